@@ -1,0 +1,52 @@
+#pragma once
+
+// Figures printed by the benchmark program, one line each:
+//   NAME: OURS ms vs REFERENCE ms = RATIOx
+// Each figure registers itself with WQIV_FIGURE(name) { ... } and reports through report().
+// The database comes from WQIV_PGHOST/PORT/USER/PASSWORD and WQIV_BENCH_DB (scripts/bench
+// creates it from the company template).
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+struct Env
+{
+    QString host, user, password, database;
+    int port = 0;
+    // libpq connection string for the reference measurements
+    QByteArray conninfo() const;
+};
+
+using FigureFn = std::function<void(const Env &)>;
+int registerFigure(const char *name, FigureFn fn);
+
+// Median wall time in milliseconds of `runs` calls of fn.
+template<typename Fn> double medianMs(int runs, Fn &&fn)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char *name, double oursMs, double referenceMs);
+
+} // namespace bench
+
+#define WQIV_FIGURE_CAT2(a, b) a##b
+#define WQIV_FIGURE_CAT(a, b) WQIV_FIGURE_CAT2(a, b)
+#define WQIV_FIGURE(name)                                                                              \
+    static void WQIV_FIGURE_CAT(figure_, __LINE__)(const bench::Env &);                                \
+    static int WQIV_FIGURE_CAT(figure_reg_, __LINE__) =                                                \
+        bench::registerFigure(name, WQIV_FIGURE_CAT(figure_, __LINE__));                                \
+    static void WQIV_FIGURE_CAT(figure_, __LINE__)(const bench::Env &env)

@@ -1,0 +1,103 @@
+#include "Bench.h"
+
+#include "data/Query.h"
+
+#include <libpq-fe.h>
+
+#include <stdexcept>
+
+namespace {
+
+data::Connection *connect(const bench::Env &env)
+{
+    static data::Connection conn;
+    conn.setServer(env.host);
+    conn.setPort(env.port);
+    conn.setDatabase(env.database);
+    conn.setUsername(env.user);
+    conn.setPassword(env.password);
+    conn.setSslMode("require");
+    return &conn;
+}
+
+PGconn *rawConnect(const bench::Env &env)
+{
+    PGconn *c = PQconnectdb(env.conninfo().constData());
+    if (PQstatus(c) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(c));
+    return c;
+}
+
+void rawExec(PGconn *c, const char *sql)
+{
+    PGresult *r = PQexec(c, sql);
+    const auto st = PQresultStatus(r);
+    PQclear(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQerrorMessage(c));
+}
+
+const char *kRowsSql = "select id, nume, cant, pret, data_doc, activ from bench_rows order by id";
+
+void ensureRows(PGconn *c)
+{
+    rawExec(c, "create table if not exists bench_rows (id int primary key, nume varchar(100), cant numeric(15,3), "
+               "pret double precision, data_doc date, activ boolean)");
+    rawExec(c, "insert into bench_rows select i, 'Articol ' || i, i % 1000 / 7.0, i * 1.5, "
+               "date '2024-01-01' + (i % 365), i % 2 = 0 from generate_series(1, 100000) i on conflict do nothing");
+}
+
+} // namespace
+
+// Opening a Query over 100,000 rows against PQexec of the same SQL reading every value.
+WQIV_FIGURE("query-open")
+{
+    PGconn *raw = rawConnect(env);
+    ensureRows(raw);
+    data::Query q(connect(env));
+    q.setSQL(kRowsSql);
+    long long sink = 0;
+    const double ours = bench::medianMs(7, [&] {
+        q.close();
+        q.open();
+        sink += q.recordCount();
+    });
+    const double ref = bench::medianMs(7, [&] {
+        PGresult *r = PQexec(raw, kRowsSql);
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < cols; ++c)
+                sink += PQgetvalue(r, i, c)[0];
+        PQclear(r);
+    });
+    PQfinish(raw);
+    bench::report("query-open", ours, ref);
+    if (sink == 42)
+        std::puts("");
+}
+
+// 1,000 small statements through Sql against 1,000 PQexecParams on one open connection.
+WQIV_FIGURE("statements")
+{
+    PGconn *raw = rawConnect(env);
+    ensureRows(raw);
+    data::Sql sql(connect(env));
+    sql.setSQL("update bench_rows set cant = cant where id = :pId");
+    const double ours = bench::medianMs(5, [&] {
+        for (int i = 1; i <= 1000; ++i) {
+            sql.setParam("pId", i);
+            sql.execute();
+        }
+    });
+    const double ref = bench::medianMs(5, [&] {
+        for (int i = 1; i <= 1000; ++i) {
+            const QByteArray id = QByteArray::number(i);
+            const char *values[] = {id.constData()};
+            PGresult *r = PQexecParams(raw, "update bench_rows set cant = cant where id = $1", 1, nullptr, values,
+                                       nullptr, nullptr, 0);
+            PQclear(r);
+        }
+    });
+    PQfinish(raw);
+    bench::report("statements", ours, ref);
+}

@@ -1,0 +1,66 @@
+#include "Bench.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+
+namespace bench {
+
+static std::vector<std::pair<const char *, FigureFn>> &figures()
+{
+    static std::vector<std::pair<const char *, FigureFn>> all;
+    return all;
+}
+
+int registerFigure(const char *name, FigureFn fn)
+{
+    figures().emplace_back(name, std::move(fn));
+    return int(figures().size());
+}
+
+void report(const char *name, double oursMs, double referenceMs)
+{
+    std::printf("%s: %.1f ms vs %.1f ms = %.2fx\n", name, oursMs, referenceMs, oursMs / referenceMs);
+    std::fflush(stdout);
+}
+
+QByteArray Env::conninfo() const
+{
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 sslmode=require")
+        .arg(host).arg(port).arg(database, user, password).toUtf8();
+}
+
+} // namespace bench
+
+// Usage: wqiv_bench [figure-name ...]   (all figures when none is named)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const auto env = QProcessEnvironment::systemEnvironment();
+    bench::Env e;
+    e.host = env.value("WQIV_PGHOST", "127.0.0.1");
+    e.port = env.value("WQIV_PGPORT").toInt();
+    e.user = env.value("WQIV_PGUSER", "qiv");
+    e.password = env.value("WQIV_PGPASSWORD");
+    e.database = env.value("WQIV_BENCH_DB", "wqiv_bench");
+    if (!e.port) {
+        std::fprintf(stderr, "WQIV_PGPORT not set: run scripts/bench\n");
+        return 2;
+    }
+    const QStringList wanted = app.arguments().mid(1);
+    int failed = 0;
+    for (auto &[name, fn] : bench::figures()) {
+        if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(name)))
+            continue;
+        try {
+            fn(e);
+        } catch (const std::exception &ex) {
+            std::fprintf(stderr, "%s: failed: %s\n", name, ex.what());
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,126 @@
+#include "Connection.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+namespace data {
+
+Connection::Connection(QObject *parent) : QObject(parent) {}
+
+Connection::~Connection()
+{
+    dropSession();
+}
+
+QString Connection::errorText(PGconn *conn)
+{
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+QString Connection::resultErrorText(const PGresult *res)
+{
+    const char *primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary && *primary)
+        return QString::fromUtf8(primary).trimmed();
+    return QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+}
+
+PGconn *Connection::connectNew() const
+{
+    const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
+                     user = m_user.toUtf8(), pass = m_password.toUtf8(), ssl = m_sslMode.toUtf8(),
+                     timeout = QByteArray::number(m_connectTimeout);
+    const char *keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "client_encoding",
+                          "connect_timeout", "application_name", nullptr};
+    const char *vals[] = {host.constData(), port.constData(), db.constData(), user.constData(), pass.constData(),
+                          ssl.constData(), "UTF8", timeout.constData(), "wqiv", nullptr};
+    PGconn *conn = PQconnectdbParams(keys, vals, 0);
+    if (!conn)
+        throw DataError(QStringLiteral("out of memory connecting to the database"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString msg = errorText(conn);
+        PQfinish(conn);
+        throw DataError(msg);
+    }
+    return conn;
+}
+
+// An idle session the server has ended (restart, terminated backend, network loss)
+// shows as a readable socket carrying an error or EOF: find that out before using it.
+static bool sessionAlive(PGconn *conn)
+{
+    if (PQstatus(conn) != CONNECTION_OK)
+        return false;
+    pollfd pfd{PQsocket(conn), POLLIN | POLLRDHUP, 0};
+    if (pfd.fd < 0)
+        return false;
+    if (poll(&pfd, 1, 0) > 0) {
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))
+            return false;
+        if (!PQconsumeInput(conn))
+            return false;
+        // a notice or notification is harmless; a terminated backend leaves the connection bad
+        while (PGnotify *n = PQnotifies(conn))
+            PQfreemem(n);
+    }
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+PGconn *Connection::session()
+{
+    if (m_conn && !m_explicit && !sessionAlive(m_conn)) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    if (!m_conn)
+        m_conn = connectNew();
+    return m_conn;
+}
+
+void Connection::dropSession()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_explicit = false;
+}
+
+void Connection::open()
+{
+    if (m_explicit && m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    session();
+    m_explicit = true;
+}
+
+void Connection::close()
+{
+    dropSession();
+}
+
+PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
+{
+    PGconn *conn = session();
+    std::vector<const char *> values;
+    values.reserve(params.size());
+    for (const auto &p : params)
+        values.push_back(p ? p->constData() : nullptr);
+    PGresult *raw = PQexecParams(conn, sql.constData(), int(params.size()), nullptr, values.data(), nullptr,
+                                 nullptr, 0);
+    PgResult res(raw, PQclear);
+    const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return res;
+    const QString msg = raw ? resultErrorText(raw) : errorText(conn);
+    const char *state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    if (PQstatus(conn) != CONNECTION_OK) // lost mid-statement: start afresh next time
+        dropSession();
+    throw DataError(msg.isEmpty() ? errorText(conn) : msg, state ? QString::fromLatin1(state) : QString());
+}
+
+int Connection::backendPid()
+{
+    return PQbackendPID(session());
+}
+
+} // namespace data

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "DataError.h"
+#include "Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+class FilterExpression;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// Rows read from a server result are decoded only when touched, so opening a large
+// result costs little more than receiving it.
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    virtual QVariant value(int row, int column) const = 0;
+};
+
+struct Record
+{
+    std::vector<QVariant> values;   // empty while the row still lives only in the source
+    int source = -1;                // row index in the dataset's RowSource
+    std::vector<QVariant> original; // key values as last read, for updates and deletes
+};
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+
+// The common dataset: typed fields, rows, a current row, edit states, navigation,
+// filtering, master/detail, and the events screens hook into.
+//
+// Subclasses supply the rows (open), and how a post or delete reaches storage.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(Dataset &)>;
+    using FilterHandler = std::function<bool(Dataset &)>;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // --- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    Field &field(int index) { return *m_fields.at(size_t(index)); }
+    const Field &field(int index) const { return *m_fields.at(size_t(index)); }
+    Field *findField(const QString &name) const;               // case-insensitive; null when absent
+    Field &fieldByName(const QString &name) const;             // throws DataError when absent
+    QStringList fieldNames() const;
+    // Field definitions added before opening (calculated fields, or a MemTable's columns).
+    void addFieldDef(const FieldDef &def);
+    const std::vector<FieldDef> &fieldDefs() const { return m_extraDefs; }
+    // Marks fields required / read-only by name (applies at each open).
+    void setRequiredFields(const QStringList &names) { m_requiredNames = names; applyFieldFlags(); }
+    void setReadOnlyFields(const QStringList &names) { m_readOnlyNames = names; applyFieldFlags(); }
+    void setDisplayLabel(const QString &field, const QString &label);
+
+    // --- state
+    bool active() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    void open();
+    void close();
+    void setActive(bool active) { active ? open() : close(); }
+    // Re-reads with the current parameters, keeping the current row (by key where the
+    // dataset has one) when it still exists.
+    virtual void refresh();
+    // Re-reads the current row from storage (no-op when the dataset cannot).
+    virtual void refreshRecord();
+
+    // --- navigation over the visible (filtered, sorted) rows
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_current + 1; } // 1-based; 0 when empty
+    void setRecNo(int recNo);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool locate(const QStringList &fields, const QVariantList &values, int options = 0);
+    bool locate(const QString &field, const QVariant &value, int options = 0)
+    { return locate(QStringList{field}, QVariantList{value}, options); }
+
+    // Values of a visible row without moving the current row (grids).
+    QVariant valueAt(int row, int column) const;
+    // Current row values: the edit buffer while editing.
+    QVariant currentValue(int column) const;
+    void setCurrentValue(int column, const QVariant &value);
+
+    // --- editing
+    void edit();
+    void append();
+    void insert() { append(); }
+    void post();
+    void cancel();
+    void remove(); // delete the current row
+    // Posts when editing; used before actions that need the row saved.
+    void checkBrowseMode();
+
+    // --- filtering
+    void setFilter(const QString &expression);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
+
+    // --- ordering (MemTable index; a Query keeps its SQL order unless set)
+    void setIndexFieldNames(const QString &names); // "a;b"
+    QString indexFieldNames() const { return m_indexFieldNames; }
+
+    // --- master/detail: this dataset follows master's current row by key fields.
+    // masterFields name the master's columns; detailFields this dataset's columns (and,
+    // for a query, its parameters take the master's values by the master field names).
+    void setMaster(Dataset *master, const QStringList &masterFields, const QStringList &detailFields);
+    Dataset *master() const { return m_master; }
+    QStringList masterFields() const { return m_masterFields; }
+    QStringList detailFields() const { return m_detailFields; }
+
+    // Key fields identify a row for refresh, update and delete.
+    void setKeyFields(const QStringList &keys) { m_keyFields = keys; }
+    QStringList keyFields() const { return m_keyFields; }
+    QVariantList keyValues() const;
+
+    // Copies the visible rows of source into this (active) dataset by column name.
+    void appendRowsFrom(Dataset &source);
+
+    // --- events
+    Handler beforeOpen, afterOpen, afterClose, onNewRecord, beforePost, afterPost, beforeDelete,
+        afterDelete, afterScroll, onCalcFields, afterEdit, afterInsert, afterCancel, afterRefresh;
+    FilterHandler onFilterRecord;
+
+    // Disables/enables the model notifications (bulk work); each level counts.
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+signals:
+    void structureChanged();              // opened, closed, re-filtered, re-sorted: reset views
+    void rowChanged(int row);             // a visible row's values changed
+    void currentChanged(int row);         // the current row moved (-1 when none)
+    void stateChanged(data::DatasetState state);
+    void editValueChanged(int column);    // a field of the edit buffer was set
+    void reopened();                      // re-read from storage (open, refresh): details follow
+
+protected:
+    // Subclass hooks.
+    virtual void doOpen() = 0; // set fields (setFieldDefs) and rows (setRows)
+    virtual void doClose() {}
+    // Writes a new or changed record; may replace rec's values with what storage returns.
+    virtual void doPostInsert(Record &rec) { (void)rec; }
+    virtual void doPostUpdate(Record &rec, const std::vector<bool> &changed) { (void)rec; (void)changed; }
+    virtual void doDelete(const Record &rec) { (void)rec; }
+    virtual bool doRefreshRecord(Record &rec) { (void)rec; return false; }
+    virtual void masterChanged();
+
+    void setFieldDefs(const std::vector<FieldDef> &defs);
+    void setRows(std::shared_ptr<RowSource> source, int count);
+    void setRows(std::vector<Record> rows);
+    bool sameStructure(const std::vector<FieldDef> &defs) const;
+
+    std::vector<FieldDef> &mutableFieldDefs() { return m_extraDefs; }
+    QVariant recordValue(const Record &rec, int column) const;
+    void materialize(Record &rec) const;
+    void rememberOriginal(Record &rec) const;
+    std::vector<Record> &records() { return m_rows; }
+    const std::vector<Record> &records() const { return m_rows; }
+    Record *currentRecord();
+    int currentRecordIndex() const { return m_current >= 0 ? m_view[size_t(m_current)] : -1; }
+    // Rebuilds the visible rows (filter, master range, order) keeping a row when possible.
+    void rebuildView(int keepRecord = -1);
+    bool masterValuesAvailable(QVariantList &values) const;
+    void calcRecord(Record &rec);
+    void setStateInternal(DatasetState state);
+    QVariantList keyValuesOf(const Record &rec) const;
+    int findRecordByKey(const QVariantList &key) const;
+    void notifyScrolled();
+
+    QVariantList m_lastMasterValues;
+    bool m_masterFollowsByFilter = true; // MemTable keeps all rows and shows the master's range
+
+private:
+    friend class Field;
+    void applyFieldFlags();
+    bool recordVisible(const Record &rec);
+    void connectMaster();
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<FieldDef> m_extraDefs;
+    QStringList m_requiredNames, m_readOnlyNames;
+    QHash<QString, QString> m_labels;
+    std::vector<Record> m_rows;
+    std::shared_ptr<RowSource> m_source;
+    std::vector<int> m_view;
+    int m_current = -1;
+    bool m_bof = true, m_eof = true;
+    DatasetState m_state = DatasetState::Inactive;
+    bool m_readOnly = false;
+    Record m_editBuffer;
+    std::vector<bool> m_changed;
+    int m_insertAt = -1;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+    std::unique_ptr<FilterExpression> m_filterExpr;
+    QString m_indexFieldNames;
+    std::vector<int> m_indexColumns;
+
+    Dataset *m_master = nullptr;
+    QStringList m_masterFields, m_detailFields;
+    QMetaObject::Connection m_masterConn[3];
+    QStringList m_keyFields;
+    int m_controlsDisabled = 0;
+    bool m_inCalc = false;
+};
+
+} // namespace data

@@ -1,0 +1,179 @@
+#include "Field.h"
+
+#include "DataError.h"
+#include "Dataset.h"
+
+#include <charconv>
+
+namespace data {
+
+QString fieldTypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::String: return QStringLiteral("String");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::LargeInt: return QStringLiteral("LargeInt");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Numeric: return QStringLiteral("Numeric");
+    case FieldType::Boolean: return QStringLiteral("Boolean");
+    case FieldType::Date: return QStringLiteral("Date");
+    case FieldType::DateTime: return QStringLiteral("DateTime");
+    case FieldType::Time: return QStringLiteral("Time");
+    case FieldType::Bytes: return QStringLiteral("Bytes");
+    }
+    return {};
+}
+
+static QString shortestNumber(double v)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+}
+
+QString variantToText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return shortestNumber(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QVariant Field::value() const { return m_dataset->currentValue(m_index); }
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+QString Field::asString() const { return variantToText(value()); }
+int Field::asInteger() const { return value().toInt(); }
+qint64 Field::asLargeInt() const { return value().toLongLong(); }
+double Field::asFloat() const { return value().toDouble(); }
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == u"true" || s == u"t" || s == u"1" || s == u"yes";
+    }
+    return v.toBool();
+}
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return v.toDateTime();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataset->setCurrentValue(m_index, coerce(value));
+}
+
+static QDate parseDate(const QString &s)
+{
+    for (const char *fmt : {"yyyy-MM-dd", "dd.MM.yyyy", "yyyyMMdd", "dd/MM/yyyy"}) {
+        QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
+        if (d.isValid())
+            return d;
+    }
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return dt.date();
+}
+
+QVariant Field::coerce(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const bool isText = v.typeId() == QMetaType::QString;
+    if (isText && m_def.type != FieldType::String && v.toString().trimmed().isEmpty())
+        return {};
+    bool ok = true;
+    QVariant out;
+    switch (m_def.type) {
+    case FieldType::String:
+        out = variantToText(v);
+        break;
+    case FieldType::Integer:
+        out = isText ? QVariant(v.toString().trimmed().toInt(&ok)) : QVariant(v.toInt(&ok));
+        break;
+    case FieldType::LargeInt:
+        out = isText ? QVariant(v.toString().trimmed().toLongLong(&ok)) : QVariant(v.toLongLong(&ok));
+        break;
+    case FieldType::Float:
+    case FieldType::Numeric:
+        if (isText) {
+            QString s = v.toString().trimmed();
+            double d = s.toDouble(&ok);
+            if (!ok) {
+                d = QLocale().toDouble(s, &ok);
+            }
+            out = d;
+        } else {
+            out = v.toDouble(&ok);
+        }
+        break;
+    case FieldType::Boolean:
+        if (isText) {
+            const QString s = v.toString().trimmed().toLower();
+            out = (s == u"true" || s == u"t" || s == u"1" || s == u"yes");
+        } else {
+            out = v.toBool();
+        }
+        break;
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QDateTime)
+            out = v.toDateTime().date();
+        else if (isText)
+            out = parseDate(v.toString().trimmed());
+        else
+            out = v.toDate();
+        ok = out.toDate().isValid();
+        break;
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDate)
+            out = v.toDate().startOfDay();
+        else if (isText) {
+            QDateTime dt = QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+            if (!dt.isValid())
+                dt = parseDate(v.toString().trimmed()).startOfDay();
+            out = dt;
+        } else
+            out = v.toDateTime();
+        ok = out.toDateTime().isValid();
+        break;
+    case FieldType::Time:
+        out = isText ? QVariant(QTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs)) : QVariant(v.toTime());
+        ok = out.toTime().isValid();
+        break;
+    case FieldType::Bytes:
+        out = v.toByteArray();
+        break;
+    }
+    if (!ok)
+        throw DataError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), m_def.name));
+    return out;
+}
+
+} // namespace data

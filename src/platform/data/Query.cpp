@@ -1,0 +1,313 @@
+#include "Query.h"
+
+#include <libpq-fe.h>
+
+namespace data {
+
+namespace {
+
+class PgRowSource : public RowSource
+{
+public:
+    PgRowSource(PgResult res, std::vector<FieldType> types) : m_res(std::move(res)), m_types(std::move(types)) {}
+    QVariant value(int row, int column) const override
+    {
+        if (column >= int(m_types.size()))
+            return {};
+        return resultValue(m_res.get(), row, column, m_types[size_t(column)]);
+    }
+
+private:
+    PgResult m_res;
+    std::vector<FieldType> m_types;
+};
+
+QByteArray quoteIdent(const QString &name)
+{
+    QByteArray n = name.toUtf8();
+    n.replace('"', "\"\"");
+    return '"' + n + '"';
+}
+
+QByteArray stripTrailingSemicolon(QByteArray sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(';'))
+        sql.chop(1);
+    return sql;
+}
+
+} // namespace
+
+Query::Query(Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection)
+{
+    m_masterFollowsByFilter = false;
+    setReadOnly(true);
+}
+
+void Query::setSQL(const QString &sql)
+{
+    if (active())
+        close();
+    m_sql = sql;
+    m_parsed = parseSql(sql);
+}
+
+void Query::setUpdatingTable(const QString &table)
+{
+    m_table = table;
+    m_tableOid = 0;
+    setReadOnly(table.isEmpty());
+}
+
+Connection &Query::conn() const
+{
+    if (!m_connection)
+        throw DataError(QStringLiteral("%1: no connection").arg(objectName()));
+    return *m_connection;
+}
+
+PgResult Query::run(const QByteArray &sql, const PgParams &params)
+{
+    return conn().exec(sql, params);
+}
+
+void Query::doOpen()
+{
+    if (master()) {
+        // a detail takes the master row's values as its parameters (null without a master row)
+        for (int i = 0; i < masterFields().size(); ++i)
+            m_params.setValue(masterFields()[i], m_lastMasterValues.value(i));
+    }
+    PgResult res = run(m_parsed.text, m_params.bind(m_parsed.names));
+    std::vector<FieldDef> defs = resultFieldDefs(res.get());
+    m_fromTable.assign(defs.size(), false);
+    if (!m_table.isEmpty()) {
+        if (!m_tableOid) {
+            PgResult t = run("select coalesce(to_regclass($1)::oid, 0)", {m_table.toUtf8()});
+            m_tableOid = unsigned(std::strtoul(PQgetvalue(t.get(), 0, 0), nullptr, 10));
+            if (!m_tableOid)
+                throw DataError(QStringLiteral("%1: table %2 not found").arg(objectName(), m_table));
+        }
+        for (size_t c = 0; c < defs.size(); ++c) {
+            bool own = PQftable(res.get(), int(c)) == m_tableOid && PQftablecol(res.get(), int(c)) > 0;
+            if (own && !m_writable.isEmpty())
+                own = m_writable.contains(defs[c].name, Qt::CaseInsensitive);
+            m_fromTable[c] = own; // joined and computed columns can be set locally, never written
+        }
+    }
+    std::vector<FieldType> types;
+    for (const auto &d : defs)
+        types.push_back(d.type);
+    setFieldDefs(defs);
+    int rows = PQntuples(res.get());
+    if (master() && m_lastMasterValues.isEmpty())
+        rows = 0; // a detail under a closed or empty master is empty
+    setRows(std::make_shared<PgRowSource>(res, std::move(types)), rows);
+}
+
+bool Query::isWritable(int column) const
+{
+    return column < int(m_fromTable.size()) && m_fromTable[size_t(column)];
+}
+
+QByteArray Query::keyWhere(int firstParam, const QString &alias) const
+{
+    QByteArray where;
+    int p = firstParam;
+    for (const QString &k : keyFields()) {
+        if (!where.isEmpty())
+            where += " and ";
+        if (!alias.isEmpty())
+            where += alias.toUtf8() + '.';
+        where += quoteIdent(k) + " = $" + QByteArray::number(p++);
+    }
+    return where;
+}
+
+void Query::takeReturned(Record &rec, const PgResult &res)
+{
+    if (PQntuples(res.get()) < 1)
+        return;
+    const int n = PQnfields(res.get());
+    for (int c = 0; c < n; ++c) {
+        Field *f = findField(QString::fromUtf8(PQfname(res.get(), c)));
+        if (f && isWritable(f->index()))
+            rec.values[size_t(f->index())] =
+                resultValue(res.get(), 0, c, fieldTypeForOid(PQftype(res.get(), c)));
+    }
+}
+
+bool Query::readBack(Record &rec, const QVariantList &key)
+{
+    if (keyFields().isEmpty())
+        return false;
+    const QByteArray sql = "select * from (" + stripTrailingSemicolon(m_parsed.text) + ") as wqiv_row where " +
+                           keyWhere(int(m_parsed.names.size()) + 1, QStringLiteral("wqiv_row"));
+    PgParams params = m_params.bind(m_parsed.names);
+    for (const QVariant &k : key)
+        params.push_back(toPgText(k));
+    PgResult res = run(sql, params);
+    if (PQntuples(res.get()) < 1)
+        return false;
+    const int n = std::min(PQnfields(res.get()), fieldCount());
+    for (int c = 0; c < n; ++c)
+        if (!field(c).calculated())
+            rec.values[size_t(c)] = resultValue(res.get(), 0, c, field(c).type());
+    return true;
+}
+
+void Query::doPostInsert(Record &rec)
+{
+    if (m_table.isEmpty())
+        throw DataError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    QByteArray cols, vals;
+    PgParams params;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!isWritable(c))
+            continue;
+        const QVariant &v = rec.values[size_t(c)];
+        if (!v.isValid() || v.isNull())
+            continue; // let the server fill defaults
+        if (!cols.isEmpty()) {
+            cols += ", ";
+            vals += ", ";
+        }
+        cols += quoteIdent(field(c).name());
+        params.push_back(toPgText(v));
+        vals += '$' + QByteArray::number(params.size());
+    }
+    const QByteArray sql = cols.isEmpty()
+        ? "insert into " + m_table.toUtf8() + " default values returning *"
+        : "insert into " + m_table.toUtf8() + " (" + cols + ") values (" + vals + ") returning *";
+    takeReturned(rec, run(sql, params));
+    readBack(rec, keyValuesOf(rec));
+}
+
+void Query::doPostUpdate(Record &rec, const std::vector<bool> &changed)
+{
+    if (m_table.isEmpty())
+        throw DataError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (keyFields().isEmpty())
+        throw DataError(QStringLiteral("%1: no key fields to identify the row").arg(objectName()));
+    QByteArray set;
+    PgParams params;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!isWritable(c) || c >= int(changed.size()) || !changed[size_t(c)])
+            continue;
+        if (!set.isEmpty())
+            set += ", ";
+        params.push_back(toPgText(rec.values[size_t(c)]));
+        set += quoteIdent(field(c).name()) + " = $" + QByteArray::number(params.size());
+    }
+    if (set.isEmpty())
+        return;
+    const QByteArray where = keyWhere(int(params.size()) + 1, QString());
+    for (const QVariant &k : rec.original) // the key as read: keys can be edited
+        params.push_back(toPgText(k));
+    PgResult res = run("update " + m_table.toUtf8() + " set " + set + " where " + where + " returning *", params);
+    if (PQntuples(res.get()) != 1)
+        throw DataError(QStringLiteral("%1: the row was not found; it may have been changed or deleted by another user")
+                            .arg(objectName()));
+    takeReturned(rec, res);
+    readBack(rec, keyValuesOf(rec));
+}
+
+void Query::doDelete(const Record &rec)
+{
+    if (m_table.isEmpty())
+        throw DataError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (keyFields().isEmpty())
+        throw DataError(QStringLiteral("%1: no key fields to identify the row").arg(objectName()));
+    PgParams params;
+    for (const QVariant &k : rec.original)
+        params.push_back(toPgText(k));
+    PgResult res = run("delete from " + m_table.toUtf8() + " where " + keyWhere(1, QString()), params);
+    if (QByteArray(PQcmdTuples(res.get())) == "0")
+        throw DataError(QStringLiteral("%1: the row was not found; it may have been deleted by another user")
+                            .arg(objectName()));
+}
+
+bool Query::doRefreshRecord(Record &rec)
+{
+    return readBack(rec, keyValuesOf(rec));
+}
+
+// ---------------------------------------------------------------- Sql
+
+Sql::Sql(Connection *connection, QObject *parent) : QObject(parent), m_connection(connection) {}
+
+void Sql::setSQL(const QString &sql)
+{
+    m_sql = sql;
+    m_parsed = parseSql(sql);
+}
+
+int Sql::execute()
+{
+    if (!m_connection)
+        throw DataError(QStringLiteral("%1: no connection").arg(objectName()));
+    m_result.reset();
+    m_result = m_connection->exec(m_parsed.text, m_params.bind(m_parsed.names));
+    const char *n = PQcmdTuples(m_result.get());
+    return n && *n ? std::atoi(n) : 0;
+}
+
+static int columnIndex(const PGresult *res, const QString &name)
+{
+    const int n = PQnfields(res);
+    for (int c = 0; c < n; ++c)
+        if (QString::fromUtf8(PQfname(res, c)).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool Sql::hasOutput(const QString &name) const
+{
+    return m_result && columnIndex(m_result.get(), name) >= 0;
+}
+
+int Sql::outputRowCount() const
+{
+    return m_result ? PQntuples(m_result.get()) : 0;
+}
+
+QVariant Sql::outputAt(int row, const QString &name) const
+{
+    if (!m_result)
+        throw DataError(QStringLiteral("%1: not executed").arg(objectName()));
+    const int c = columnIndex(m_result.get(), name);
+    if (c < 0)
+        throw DataError(QStringLiteral("%1: Parameter '%2' not found").arg(objectName(), name));
+    if (row >= PQntuples(m_result.get()))
+        return {};
+    return resultValue(m_result.get(), row, c, fieldTypeForOid(PQftype(m_result.get(), c)));
+}
+
+QVariant Sql::outputByName(const QString &name) const
+{
+    return outputAt(0, name);
+}
+
+// ---------------------------------------------------------------- StoredProc
+
+StoredProc::StoredProc(Connection *connection, const QString &functionName, const QStringList &paramNames,
+                       QObject *parent)
+    : Sql(connection, parent), m_function(functionName)
+{
+    setObjectName(functionName);
+    QStringList args;
+    for (const QString &p : paramNames)
+        args << u':' + p;
+    setSQL(QStringLiteral("select * from %1(%2)").arg(functionName, args.join(QStringLiteral(", "))));
+}
+
+QVariant StoredProc::outputByName(const QString &name) const
+{
+    if (m_result && PQnfields(m_result.get()) == 1 && name.compare(u"result", Qt::CaseInsensitive) == 0
+        && columnIndex(m_result.get(), name) < 0)
+        return outputAt(0, QString::fromUtf8(PQfname(m_result.get(), 0)));
+    return Sql::outputByName(name);
+}
+
+} // namespace data

@@ -1,0 +1,277 @@
+#include "SqlText.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace data {
+
+static bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
+static bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+ParsedSql parseSql(const QString &sql)
+{
+    ParsedSql out;
+    QString text;
+    text.reserve(sql.size() + 8);
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') { // literal or quoted identifier; doubled quote escapes
+            const int start = i++;
+            while (i < n) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            text += QStringView(sql).mid(start, i - start);
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const int start = i;
+            while (i < n && sql[i] != u'\n')
+                ++i;
+            text += QStringView(sql).mid(start, i - start);
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            text += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u'$' && (i == 0 || !isIdentChar(sql[i - 1]))) {
+            // dollar quote $tag$ ... $tag$
+            int j = i + 1;
+            while (j < n && isIdentChar(sql[j]) && !sql[j].isDigit())
+                ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int end = sql.indexOf(tag, j + 1);
+                const int stop = end < 0 ? n : end + int(tag.size());
+                text += QStringView(sql).mid(i, stop - i);
+                i = stop;
+            } else {
+                text += c;
+                ++i;
+            }
+        } else if (c == u':') {
+            if (i + 1 < n && (sql[i + 1] == u':' || sql[i + 1] == u'=')) { // ::cast or :=
+                text += QStringView(sql).mid(i, 2);
+                i += 2;
+            } else if (i + 1 < n && isIdentStart(sql[i + 1])) {
+                int j = i + 1;
+                while (j < n && isIdentChar(sql[j]))
+                    ++j;
+                const QString name = sql.mid(i + 1, j - i - 1);
+                int idx = -1;
+                for (int k = 0; k < out.names.size(); ++k)
+                    if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) {
+                        idx = k;
+                        break;
+                    }
+                if (idx < 0) {
+                    out.names << name;
+                    idx = int(out.names.size()) - 1;
+                }
+                text += u'$' + QString::number(idx + 1);
+                i = j;
+            } else {
+                text += c;
+                ++i;
+            }
+        } else {
+            text += c;
+            ++i;
+        }
+    }
+    out.text = text.toUtf8();
+    return out;
+}
+
+static QByteArray shortestDouble(double v)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QByteArray(buf, int(res.ptr - buf));
+}
+
+std::optional<QByteArray> toPgText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "t" : "f");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return shortestDouble(v.toDouble());
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        const int off = dt.offsetFromUtc();
+        QString s = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        s += QString::asprintf("%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600, (std::abs(off) % 3600) / 60);
+        return s.toLatin1();
+    }
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QByteArray:
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+PgParams Params::bind(const QStringList &names) const
+{
+    PgParams out;
+    out.reserve(size_t(names.size()));
+    for (const QString &n : names)
+        out.push_back(toPgText(value(n)));
+    return out;
+}
+
+FieldType fieldTypeForOid(unsigned oid)
+{
+    switch (oid) {
+    case 16: return FieldType::Boolean;
+    case 20: return FieldType::LargeInt;
+    case 21:
+    case 23:
+    case 26: return FieldType::Integer;
+    case 700:
+    case 701: return FieldType::Float;
+    case 1700:
+    case 790: return FieldType::Numeric;
+    case 1082: return FieldType::Date;
+    case 1114:
+    case 1184: return FieldType::DateTime;
+    case 1083:
+    case 1266: return FieldType::Time;
+    case 17: return FieldType::Bytes;
+    default: return FieldType::String;
+    }
+}
+
+std::vector<FieldDef> resultFieldDefs(const PGresult *res)
+{
+    std::vector<FieldDef> defs;
+    const int n = PQnfields(res);
+    defs.reserve(size_t(n));
+    for (int c = 0; c < n; ++c) {
+        FieldDef d;
+        d.name = QString::fromUtf8(PQfname(res, c));
+        const Oid oid = PQftype(res, c);
+        d.type = fieldTypeForOid(oid);
+        const int mod = PQfmod(res, c);
+        if ((oid == 1043 || oid == 1042) && mod > 4)
+            d.size = mod - 4;
+        defs.push_back(d);
+    }
+    return defs;
+}
+
+static int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "HH:MM:SS[.ffffff]" -> time; returns characters consumed.
+static int parseTime(const char *p, int len, QTime &out)
+{
+    if (len < 8)
+        return 0;
+    const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
+    int i = 8, ms = 0;
+    if (i < len && p[i] == '.') {
+        ++i;
+        int scale = 100, frac = 0;
+        while (i < len && p[i] >= '0' && p[i] <= '9') {
+            frac += (p[i] - '0') * scale;
+            scale /= 10;
+            ++i;
+        }
+        ms = frac;
+    }
+    out = QTime(h, m, s, ms);
+    return i;
+}
+
+QVariant resultValue(const PGresult *res, int row, int column, FieldType type)
+{
+    if (PQgetisnull(res, row, column))
+        return {};
+    const char *v = PQgetvalue(res, row, column);
+    const int len = PQgetlength(res, row, column);
+    switch (type) {
+    case FieldType::Boolean:
+        return v[0] == 't';
+    case FieldType::Integer:
+        return int(std::strtol(v, nullptr, 10));
+    case FieldType::LargeInt:
+        return qlonglong(std::strtoll(v, nullptr, 10));
+    case FieldType::Float:
+    case FieldType::Numeric: {
+        if (PQftype(res, column) == 790) // money: "$1,234.50" style text
+            return QString::fromUtf8(v, len).remove(QRegularExpression(QStringLiteral("[^0-9.\\-]"))).toDouble();
+        double d = 0;
+        std::from_chars(v, v + len, d);
+        if (len >= 3 && (std::strncmp(v, "NaN", 3) == 0))
+            return std::numeric_limits<double>::quiet_NaN();
+        return d;
+    }
+    case FieldType::Date:
+        if (len == 10)
+            return QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2));
+        return QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate); // infinity, BC: invalid
+    case FieldType::DateTime: {
+        if (len < 19)
+            return QDateTime();
+        const QDate d(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2));
+        QTime t;
+        const int used = parseTime(v + 11, len - 11, t);
+        const char *tz = v + 11 + used;
+        const int tzLen = len - 11 - used;
+        if (tzLen > 0 && (tz[0] == '+' || tz[0] == '-')) {
+            int secs = digits(tz + 1, 2) * 3600;
+            if (tzLen >= 6)
+                secs += digits(tz + 4, 2) * 60;
+            if (tz[0] == '-')
+                secs = -secs;
+            return QDateTime(d, t, QTimeZone(secs)).toLocalTime();
+        }
+        return QDateTime(d, t);
+    }
+    case FieldType::Time: {
+        QTime t;
+        parseTime(v, len, t);
+        return t;
+    }
+    case FieldType::Bytes: {
+        if (len >= 2 && v[0] == '\\' && v[1] == 'x')
+            return QByteArray::fromHex(QByteArray::fromRawData(v + 2, len - 2));
+        return QByteArray(v, len);
+    }
+    case FieldType::String:
+        break;
+    }
+    return QString::fromUtf8(v, len);
+}
+
+} // namespace data

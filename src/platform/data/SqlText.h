@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Connection.h"
+#include "Field.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+
+namespace data {
+
+// SQL with :name parameters rewritten to $n (each name once, in order of first use).
+// Literals, quoted identifiers, comments, dollar-quoted bodies and ::casts are left alone.
+struct ParsedSql
+{
+    QByteArray text;
+    QStringList names;
+};
+ParsedSql parseSql(const QString &sql);
+
+// Parameter values by name, names matched ignoring case; values stay between executions.
+class Params
+{
+public:
+    void setValue(const QString &name, const QVariant &value) { m_values.insert(name.toLower(), value); }
+    QVariant value(const QString &name) const { return m_values.value(name.toLower()); }
+    bool contains(const QString &name) const { return m_values.contains(name.toLower()); }
+    void clear() { m_values.clear(); }
+    PgParams bind(const QStringList &names) const;
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+// A value as PostgreSQL text (no value for null).
+std::optional<QByteArray> toPgText(const QVariant &value);
+
+// Field definitions of a result, by the columns' type OIDs.
+std::vector<FieldDef> resultFieldDefs(const PGresult *res);
+FieldType fieldTypeForOid(unsigned oid);
+// One value of a result, decoded by its type.
+QVariant resultValue(const PGresult *res, int row, int column, FieldType type);
+
+} // namespace data

@@ -1,0 +1,112 @@
+#include "CurlSupport.h"
+
+#include <QUrl>
+
+#include <cstring>
+#include <mutex>
+
+namespace net::detail {
+
+void ensureCurlInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
+        if (code != CURLE_OK)
+            throw NetError(QStringLiteral("libcurl initialisation failed: %1")
+                               .arg(QString::fromUtf8(curl_easy_strerror(code))),
+                           code);
+    });
+}
+
+CurlEasy::CurlEasy()
+{
+    ensureCurlInitialised();
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw NetError(QStringLiteral("libcurl could not create a transfer handle"));
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    // No signals: calls may run on any thread, and name resolution is threaded in this build.
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+}
+
+CurlEasy::~CurlEasy()
+{
+    curl_easy_cleanup(m_curl);
+}
+
+QString CurlEasy::errorText(CURLcode code) const
+{
+    const QString detail = QString::fromUtf8(m_errorBuffer).trimmed();
+    return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+}
+
+void CurlEasy::captureServerLines()
+{
+    curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &CurlEasy::debugCallback);
+    curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+}
+
+int CurlEasy::debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    // Only the server's reply lines are kept, never what we sent (it holds the password).
+    if (type == CURLINFO_HEADER_IN) {
+        auto *self = static_cast<CurlEasy *>(user);
+        const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+        if (!line.isEmpty())
+            self->m_lastServerLine = line;
+    }
+    return 0;
+}
+
+void CurlEasy::setUploadSource(const QByteArray &data)
+{
+    m_upload = data;
+    m_uploadPos = 0;
+    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlEasy::readCallback);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
+}
+
+size_t CurlEasy::readCallback(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *self = static_cast<CurlEasy *>(user);
+    const qsizetype left = self->m_upload.size() - self->m_uploadPos;
+    const qsizetype n = std::min<qsizetype>(left, qsizetype(size * count));
+    if (n > 0) {
+        std::memcpy(buffer, self->m_upload.constData() + self->m_uploadPos, size_t(n));
+        self->m_uploadPos += n;
+    }
+    return size_t(n);
+}
+
+void CurlList::append(const QByteArray &line)
+{
+    curl_slist *next = curl_slist_append(m_list, line.constData());
+    if (!next)
+        throw NetError(QStringLiteral("out of memory building a request"));
+    m_list = next;
+}
+
+QString displayUrl(const QString &url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return url.section(QLatin1Char('?'), 0, 0);
+    return parsed.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+void check(const CurlEasy &easy, CURLcode code, const QString &what)
+{
+    if (code == CURLE_OK)
+        return;
+    QString message = what + QStringLiteral(": ") + easy.errorText(code);
+    // A refusal by the server (4xx/5xx reply line) says more than curl's summary.
+    const QByteArray server = easy.lastServerLine();
+    if ((server.startsWith('4') || server.startsWith('5'))
+        && !message.contains(QString::fromUtf8(server)))
+        message += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
+    throw NetError(message, code);
+}
+
+} // namespace net::detail

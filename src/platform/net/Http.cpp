@@ -1,0 +1,198 @@
+#include "Http.h"
+
+#include "CurlSupport.h"
+
+#include <QElapsedTimer>
+#include <QSaveFile>
+
+namespace net {
+
+using detail::CurlEasy;
+using detail::CurlList;
+
+QByteArray HttpReply::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+namespace {
+
+struct Transfer
+{
+    HttpReply reply;
+    QElapsedTimer sinceActivity;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    int idleTimeoutMs = 0;
+    bool idleExpired = false;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->reply.body.append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new status line: interim (100 Continue) or redirected replies are forgotten.
+        t->reply.headers.clear();
+        const QList<QByteArray> parts = line.split(' ');
+        t->reply.status = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        const int reasonAt = line.indexOf(' ', line.indexOf(' ') + 1);
+        t->reply.statusText = reasonAt > 0 ? line.mid(reasonAt + 1).trimmed() : QByteArray();
+    } else if (const int colon = line.indexOf(':'); colon > 0) {
+        t->reply.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+int progress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (dlnow != t->lastDown || ulnow != t->lastUp) {
+        t->lastDown = dlnow;
+        t->lastUp = ulnow;
+        t->sinceActivity.restart();
+        return 0;
+    }
+    if (t->sinceActivity.elapsed() >= t->idleTimeoutMs) {
+        t->idleExpired = true;
+        return 1; // aborts the transfer
+    }
+    return 0;
+}
+
+} // namespace
+
+HttpReply Http::request(const QByteArray &method, const QString &url, const HttpHeaders &headers,
+                        const QByteArray &body, const QByteArray &contentType,
+                        const HttpOptions &options)
+{
+    CurlEasy easy;
+    CURL *c = easy.handle();
+    Transfer t;
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray verb = method.toUpper();
+
+    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    // HTTP/1.1 keeps the reason phrase that callers show on errors (HTTP/2 has none).
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this curl can decode
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options.verifyPeer ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options.verifyPeer ? 2L : 0L);
+    if (options.timeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
+    if (options.connectTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
+    if (options.idleTimeoutMs > 0) {
+        t.idleTimeoutMs = options.idleTimeoutMs;
+        t.sinceActivity.start();
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
+
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &writeHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+
+    const bool sendsBody = !body.isEmpty() || verb == "POST" || verb == "PUT";
+    if (verb == "GET" && !sendsBody) {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (verb == "HEAD") {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else {
+        if (sendsBody) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+        }
+        if (verb != "POST")
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb.constData());
+    }
+
+    CurlList list;
+    bool hasContentType = false;
+    for (const auto &h : headers) {
+        if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            hasContentType = true;
+        // "Name;" is curl's way to send a header with an empty value.
+        list.append(h.second.isEmpty() ? h.first + ';' : h.first + ": " + h.second);
+    }
+    if (!hasContentType) {
+        if (!contentType.isEmpty())
+            list.append("Content-Type: " + contentType);
+        else if (sendsBody)
+            list.append("Content-Type:"); // no form-urlencoded guess of curl's
+    }
+    list.append("Expect:"); // no 100-continue round trip for large bodies
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+
+    const CURLcode code = curl_easy_perform(c);
+    const QString what = QString::fromLatin1(verb) + QLatin1Char(' ') + detail::displayUrl(url);
+    if (code == CURLE_ABORTED_BY_CALLBACK && t.idleExpired)
+        throw NetError(QStringLiteral("%1: no data received for %2 ms")
+                           .arg(what)
+                           .arg(options.idleTimeoutMs),
+                       CURLE_OPERATION_TIMEDOUT);
+    detail::check(easy, code, what);
+
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    t.reply.status = int(status);
+    return std::move(t.reply);
+}
+
+HttpReply Http::get(const QString &url, const HttpHeaders &headers, const HttpOptions &options)
+{
+    return request("GET", url, headers, {}, {}, options);
+}
+
+HttpReply Http::post(const QString &url, const HttpHeaders &headers, const QByteArray &body,
+                     const QByteArray &contentType, const HttpOptions &options)
+{
+    return request("POST", url, headers, body, contentType, options);
+}
+
+HttpReply Http::put(const QString &url, const HttpHeaders &headers, const QByteArray &body,
+                    const QByteArray &contentType, const HttpOptions &options)
+{
+    return request("PUT", url, headers, body, contentType, options);
+}
+
+HttpReply Http::del(const QString &url, const HttpHeaders &headers, const HttpOptions &options)
+{
+    return request("DELETE", url, headers, {}, {}, options);
+}
+
+HttpReply Http::getToFile(const QString &url, const QString &filePath, bool requireSuccess,
+                          const HttpHeaders &headers, const HttpOptions &options)
+{
+    HttpReply reply = get(url, headers, options);
+    if (requireSuccess && !reply.isSuccess())
+        throw HttpStatusError(reply.status, reply.statusText, reply.body);
+
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw NetError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()));
+    if (file.write(reply.body) != reply.body.size() || !file.commit())
+        throw NetError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()));
+    return reply;
+}
+
+void Http::throwIfStatusAtLeast(const HttpReply &reply, int limit)
+{
+    if (reply.status >= limit)
+        throw HttpStatusError(reply.status, reply.statusText, reply.body);
+}
+
+} // namespace net

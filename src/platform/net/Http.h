@@ -1,0 +1,77 @@
+#pragma once
+
+// Synchronous HTTP(S) requests over libcurl.
+//
+//   net::HttpReply r = net::Http::post(url, {{"Authorization", "Bearer " + token}},
+//                                      json, "application/json");
+//   if (r.status != 200) ...
+//
+// A complete reply is returned whatever its status; only transport failures (name not resolved,
+// connection refused, hang-up, time-out, TLS) throw net::NetError. Callers decide what a status
+// means (throwIfStatusAtLeast helps with the usual "fail on 400/500 or more" rules).
+
+#include "NetError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace net {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpReply
+{
+    int status = 0;
+    QByteArray statusText; // reason phrase of the status line ("OK", "Not Found", ...)
+    HttpHeaders headers;   // of the final reply, in the order received
+    QByteArray body;       // decoded when the server compressed it
+
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    // First header of that name (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray &name) const;
+    QString text() const { return QString::fromUtf8(body); }
+};
+
+struct HttpOptions
+{
+    int timeoutMs = 0;        // whole exchange; 0: none
+    int connectTimeoutMs = 0; // connecting only; 0: curl's default
+    int idleTimeoutMs = 0;    // no byte sent or received for that long; 0: none
+    bool followRedirects = false;
+    bool verifyPeer = true;   // TLS certificate and host name checks
+};
+
+class Http
+{
+public:
+    // Any method. `contentType` (when not empty) becomes the Content-Type header unless
+    // `headers` already has one. A body is sent for every method when not empty; POST and PUT
+    // send a Content-Length of 0 for an empty body.
+    static HttpReply request(const QByteArray &method, const QString &url,
+                             const HttpHeaders &headers = {}, const QByteArray &body = {},
+                             const QByteArray &contentType = {}, const HttpOptions &options = {});
+
+    static HttpReply get(const QString &url, const HttpHeaders &headers = {},
+                         const HttpOptions &options = {});
+    static HttpReply post(const QString &url, const HttpHeaders &headers, const QByteArray &body,
+                          const QByteArray &contentType, const HttpOptions &options = {});
+    static HttpReply put(const QString &url, const HttpHeaders &headers, const QByteArray &body,
+                         const QByteArray &contentType, const HttpOptions &options = {});
+    static HttpReply del(const QString &url, const HttpHeaders &headers = {},
+                         const HttpOptions &options = {});
+
+    // GET into `filePath`. The file is written (atomically, replacing an older one) only once
+    // the whole reply has arrived, and, when `requireSuccess`, only for a 2xx status; otherwise
+    // it is left as it was and HttpStatusError is thrown. A transport failure throws NetError and
+    // leaves the file untouched too. Returns the reply (its body is what was written).
+    static HttpReply getToFile(const QString &url, const QString &filePath,
+                               bool requireSuccess, const HttpHeaders &headers = {},
+                               const HttpOptions &options = {});
+
+    // Throws HttpStatusError (message: the status text) when reply.status >= limit.
+    static void throwIfStatusAtLeast(const HttpReply &reply, int limit);
+};
+
+} // namespace net

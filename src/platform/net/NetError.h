@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace net {
+
+// A transport failure (name not resolved, connection refused, hang-up, time-out, TLS, login
+// refused, ...). The message is meant for the user: it names the peer and carries the
+// transport's own text.
+class NetError : public std::runtime_error
+{
+public:
+    explicit NetError(const QString &message, int curlCode = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_curlCode(curlCode) {}
+
+    QString message() const { return m_message; }
+    // The libcurl result code (CURLcode), 0 when the error did not come from libcurl.
+    int curlCode() const { return m_curlCode; }
+
+private:
+    QString m_message;
+    int m_curlCode;
+};
+
+// A complete HTTP reply whose status the caller did not accept. The message is the server's
+// status text (reason phrase), or "HTTP <status>" when the server sent none.
+class HttpStatusError : public NetError
+{
+public:
+    HttpStatusError(int status, const QByteArray &statusText, const QByteArray &body)
+        : NetError(statusText.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                        : QString::fromUtf8(statusText)),
+          m_status(status), m_statusText(statusText), m_body(body) {}
+
+    int status() const { return m_status; }
+    QByteArray statusText() const { return m_statusText; }
+    QByteArray body() const { return m_body; }
+
+private:
+    int m_status;
+    QByteArray m_statusText;
+    QByteArray m_body;
+};
+
+} // namespace net

@@ -1,0 +1,148 @@
+#include "DataTestSupport.h"
+#include "data/Query.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QSemaphore>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+using namespace data;
+
+TEST(Connection, StatementsShareOneBackendAndSurviveAKilledIdleSession)
+{
+    auto conn = companyConnection();
+    Sql sql(conn.get());
+    sql.setSQL("select pg_backend_pid() as pid, (select ssl from pg_stat_ssl where pid = pg_backend_pid()) as ssl");
+    sql.execute();
+    const int pid = sql.outputByName("PID").toInt();
+    EXPECT_TRUE(sql.outputByName("ssl").toBool());
+    for (int i = 0; i < 20; ++i) {
+        sql.execute();
+        ASSERT_EQ(sql.outputByName("pid").toInt(), pid) << "statement " << i << " paid for a new session";
+    }
+
+    // Another session ends ours while it is idle: the next statement must simply work.
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    QThread::msleep(100);
+    ASSERT_NO_THROW(sql.execute());
+    EXPECT_NE(sql.outputByName("pid").toInt(), pid);
+}
+
+TEST(Connection, ExplicitOpenKeepsTemporaryTablesUntilClose)
+{
+    auto conn = companyConnection();
+    conn->open();
+    Sql create(conn.get());
+    create.setSQL("create temporary table tmp_sel (x int)");
+    create.execute();
+    Sql count(conn.get());
+    count.setSQL("select count(*) as n from tmp_sel");
+    EXPECT_NO_THROW(count.execute());
+    EXPECT_TRUE(conn->connected());
+
+    conn->close();
+    EXPECT_FALSE(conn->connected());
+    try {
+        count.execute();
+        FAIL() << "the temporary table outlived close()";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("tmp_sel")) << e.message().toStdString();
+    }
+}
+
+TEST(Connection, ServerErrorsCarryTheServersMessage)
+{
+    auto conn = companyConnection();
+    Sql sql(conn.get());
+    sql.setSQL("do $$ begin raise exception 'Document anulat, nu se trimite AWB!'; end $$");
+    try {
+        sql.execute();
+        FAIL() << "no error";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Document anulat, nu se trimite AWB!"));
+        EXPECT_EQ(e.sqlState(), QStringLiteral("P0001"));
+    }
+    // the session is still usable after an error
+    sql.setSQL("select 1 as one");
+    sql.execute();
+    EXPECT_EQ(sql.outputByName("one").toInt(), 1);
+}
+
+TEST(Connection, WrongPasswordAndUnknownDatabaseGiveClearMessages)
+{
+    auto conn = companyConnection();
+    conn->setPassword("definitely-wrong");
+    Sql sql(conn.get());
+    sql.setSQL("select 1");
+    try {
+        sql.execute();
+        FAIL() << "logged in with a wrong password";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("password authentication failed")) << e.message().toStdString();
+    }
+    conn = companyConnection();
+    conn->setDatabase("no_such_db_here");
+    sql.setConnection(conn.get());
+    try {
+        sql.execute();
+        FAIL();
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("no_such_db_here")) << e.message().toStdString();
+    }
+}
+
+// A server that answers the SSL request with "N" (no SSL), as a server with ssl = off does.
+class NoSslServer : public QThread
+{
+public:
+    int port = 0;
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        port = server.serverPort();
+        ready.release();
+        if (!server.waitForNewConnection(10000))
+            return;
+        QTcpSocket *s = server.nextPendingConnection();
+        if (s->waitForReadyRead(5000)) {
+            s->readAll(); // SSLRequest
+            s->write("N");
+            s->waitForBytesWritten(2000);
+            s->waitForReadyRead(2000); // a client that goes on without SSL sends its startup here
+            gotPlainStartup = s->bytesAvailable() > 0;
+        }
+        s->close();
+    }
+    QSemaphore ready;
+    bool gotPlainStartup = false;
+};
+
+TEST(Connection, RequireRefusesAServerWithoutSsl)
+{
+    NoSslServer server;
+    server.start();
+    server.ready.acquire();
+    Connection conn;
+    conn.setServer("127.0.0.1");
+    conn.setPort(server.port);
+    conn.setDatabase("x");
+    conn.setUsername("qiv");
+    conn.setPassword("p");
+    conn.setSslMode("require");
+    Sql sql(&conn);
+    sql.setSQL("select 1");
+    try {
+        sql.execute();
+        FAIL() << "connected without SSL";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("SSL")) << e.message().toStdString();
+    }
+    server.wait();
+    EXPECT_FALSE(server.gotPlainStartup);
+}

@@ -1,0 +1,189 @@
+#include "TestPaths.h"
+#include "data/MemTable.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace data;
+
+namespace {
+
+void defineLots(MemTable &t)
+{
+    t.setObjectName("dsLots");
+    t.addFieldDef({"art", FieldType::String, 30});
+    t.addFieldDef({"lot", FieldType::String, 20});
+    t.addFieldDef({"cant", FieldType::Numeric});
+    t.addFieldDef({"nr", FieldType::Integer});
+    t.addFieldDef({"big", FieldType::LargeInt});
+    t.addFieldDef({"ok", FieldType::Boolean});
+    t.addFieldDef({"data_exp", FieldType::Date});
+    t.addFieldDef({"scanat", FieldType::DateTime});
+}
+
+void addLot(MemTable &t, const QString &art, const QString &lot, double cant)
+{
+    t.append();
+    t.fieldByName("art").setValue(art);
+    t.fieldByName("lot").setValue(lot);
+    t.fieldByName("cant").setValue(cant);
+    t.post();
+}
+
+} // namespace
+
+TEST(MemTable, StorageJsonRoundTripKeepsTypesNullsAndText)
+{
+    wqivtest::isolateStandardPaths();
+    const QString path = wqivtest::freshTempDir() + "/lots.json";
+    MemTable t;
+    defineLots(t);
+    t.open();
+    t.append();
+    t.fieldByName("art").setValue(QStringLiteral("Măr \"roșu\", 1/2"));
+    t.fieldByName("lot").setValue("L1");
+    t.fieldByName("cant").setValue(12.375);
+    t.fieldByName("nr").setValue(-7);
+    t.fieldByName("big").setValue(qint64(1) << 53);
+    t.fieldByName("ok").setValue(true);
+    t.fieldByName("data_exp").setValue(QDate(2027, 3, 31));
+    t.fieldByName("scanat").setValue(QDateTime(QDate(2026, 12, 1), QTime(8, 15, 30)));
+    t.post();
+    t.append();
+    t.fieldByName("art").setValue("A2"); // the rest null
+    t.post();
+    t.saveToFile(path);
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    const QJsonObject table = root["FDBS"].toObject()["Manager"].toObject()["TableList"].toArray()[0].toObject();
+    EXPECT_TRUE(root["FDBS"].toObject().contains("Version"));
+    EXPECT_EQ(table["ColumnList"].toArray().size(), 8);
+    EXPECT_EQ(table["RowList"].toArray()[1].toObject()["RowID"].toInt(), 1);
+    EXPECT_EQ(table["RowList"].toArray()[0].toObject()["Original"].toObject()["lot"].toString(), "L1");
+
+    MemTable back;
+    back.loadFromFile(path);
+    ASSERT_TRUE(back.active());
+    ASSERT_EQ(back.recordCount(), 2);
+    EXPECT_EQ(back.fieldByName("art").asString(), QStringLiteral("Măr \"roșu\", 1/2"));
+    EXPECT_EQ(back.fieldByName("art").size(), 30);
+    EXPECT_EQ(back.fieldByName("cant").asFloat(), 12.375);
+    EXPECT_EQ(back.fieldByName("nr").asInteger(), -7);
+    EXPECT_EQ(back.fieldByName("big").asLargeInt(), qint64(1) << 53);
+    EXPECT_TRUE(back.fieldByName("ok").asBoolean());
+    EXPECT_EQ(back.fieldByName("data_exp").asDate(), QDate(2027, 3, 31));
+    EXPECT_EQ(back.fieldByName("scanat").asDateTime(), QDateTime(QDate(2026, 12, 1), QTime(8, 15, 30)));
+    back.next();
+    EXPECT_TRUE(back.fieldByName("cant").isNull());
+    EXPECT_TRUE(back.fieldByName("ok").isNull());
+    EXPECT_TRUE(back.fieldByName("data_exp").isNull());
+}
+
+TEST(MemTable, UnreadableFilesAreRefusedWithTheFileName)
+{
+    const QString dir = wqivtest::freshTempDir();
+    MemTable t;
+    defineLots(t);
+    try {
+        t.loadFromFile(dir + "/missing.json");
+        FAIL();
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("missing.json"));
+    }
+    for (const QByteArray &bad : {QByteArray("{not json"), QByteArray("{\"other\": 1}"), QByteArray("[]")}) {
+        QFile f(dir + "/bad.json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+        f.close();
+        EXPECT_THROW(t.loadFromFile(dir + "/bad.json"), DataError) << bad.constData();
+    }
+}
+
+TEST(MemTable, IndexLocateAndCaseInsensitiveFilterSurvivingChanges)
+{
+    MemTable t;
+    defineLots(t);
+    t.open();
+    addLot(t, "pere", "L2", 2);
+    addLot(t, "Mere", "L1", 1);
+    addLot(t, "mure", "L3", 3);
+    t.setIndexFieldNames("art");
+    t.first();
+    EXPECT_EQ(t.fieldByName("art").asString(), "Mere");
+    t.last();
+    EXPECT_EQ(t.fieldByName("art").asString(), "pere");
+
+    EXPECT_TRUE(t.locate(QStringList{"art", "lot"}, QVariantList{"MURE", "L3"}, int(LocateOption::CaseInsensitive)));
+    EXPECT_FALSE(t.locate(QStringList{"art"}, QVariantList{"MURE"}));
+    EXPECT_EQ(t.fieldByName("art").asString(), "mure"); // a failed locate does not move
+    EXPECT_TRUE(t.locate("art", "pe", int(LocateOption::PartialKey)));
+
+    t.setFilterCaseInsensitive(true);
+    t.setFilter("art like 'm%'");
+    t.setFiltered(true);
+    EXPECT_EQ(t.recordCount(), 2);
+    addLot(t, "MANGO", "L4", 4); // a new row is filtered like the others
+    addLot(t, "kiwi", "L5", 5);
+    EXPECT_EQ(t.recordCount(), 3);
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 5);
+}
+
+TEST(MemTable, DetailShowsTheMastersRowsAndTakesItsKey)
+{
+    MemTable master, detail;
+    master.addFieldDef({"art", FieldType::String, 30});
+    master.open();
+    for (const char *a : {"A", "B"}) {
+        master.append();
+        master.fieldByName("art").setValue(a);
+        master.post();
+    }
+    defineLots(detail);
+    detail.open();
+    addLot(detail, "A", "a1", 1);
+    addLot(detail, "B", "b1", 1);
+    addLot(detail, "A", "a2", 1);
+    detail.setMaster(&master, {"art"}, {"art"});
+    master.first();
+    EXPECT_EQ(detail.recordCount(), 2);
+    master.next();
+    EXPECT_EQ(detail.recordCount(), 1);
+    detail.append();
+    EXPECT_EQ(detail.fieldByName("art").asString(), "B");
+    detail.fieldByName("lot").setValue("b2");
+    detail.post();
+    EXPECT_EQ(detail.recordCount(), 2);
+    master.first();
+    EXPECT_EQ(detail.recordCount(), 2);
+}
+
+TEST(MemTable, EventsAndCalculatedFields)
+{
+    MemTable t;
+    defineLots(t);
+    FieldDef calc{"valoare", FieldType::Float};
+    calc.calculated = true;
+    t.addFieldDef(calc);
+    QStringList seen;
+    t.onNewRecord = [&](Dataset &d) { d.fieldByName("cant").setValue(1); seen << "new"; };
+    t.beforePost = [&](Dataset &) { seen << "beforePost"; };
+    t.afterPost = [&](Dataset &) { seen << "afterPost"; };
+    t.afterDelete = [&](Dataset &) { seen << "afterDelete"; };
+    t.onCalcFields = [](Dataset &d) { d.fieldByName("valoare").setValue(d.fieldByName("cant").asFloat() * 10); };
+    t.open();
+    t.append();
+    EXPECT_EQ(t.fieldByName("cant").asFloat(), 1.0);
+    t.fieldByName("cant").setValue(2.5);
+    EXPECT_EQ(t.fieldByName("valoare").asFloat(), 25.0);
+    t.post();
+    EXPECT_EQ(t.fieldByName("valoare").asFloat(), 25.0);
+    EXPECT_THROW(t.fieldByName("valoare").setValue(1), DataError);
+    t.remove();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(seen, (QStringList{"new", "beforePost", "afterPost", "afterDelete"}));
+}

@@ -1,0 +1,330 @@
+#include "DataTestSupport.h"
+#include "data/MemTable.h"
+#include "data/Query.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+#include <cmath>
+
+using namespace data;
+
+namespace {
+
+// Orders with lines, a server-numbered key and a computed column, as documents have.
+void createDocTables()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), R"sql(
+        create table t_hdr (
+            data_doc date not null, tip_doc varchar(7) not null, nr_doc varchar(15) not null,
+            partener varchar(100), moneda varchar(3), total numeric(15,2) not null default 0,
+            primary key (data_doc, tip_doc, nr_doc));
+        create sequence t_hdr_nr;
+        create function t_hdr_number() returns trigger language plpgsql as $$
+        begin
+            if new.nr_doc is null or new.nr_doc = '' then
+                new.nr_doc := 'N' || nextval('t_hdr_nr');
+            end if;
+            return new;
+        end $$;
+        create trigger t_hdr_number before insert on t_hdr for each row execute function t_hdr_number();
+        create table t_line (
+            data_doc date not null, tip_doc varchar(7) not null, nr_doc varchar(15) not null,
+            scv integer not null, art text, cant numeric(15,3),
+            primary key (data_doc, tip_doc, nr_doc, scv));
+        create table t_partner (partener varchar(100) primary key, oras text);
+        insert into t_partner values ('Ștefan SRL', 'Iași'), ('Beta', 'Cluj');
+    )sql");
+}
+
+std::unique_ptr<Query> headerQuery(Connection *conn)
+{
+    auto q = std::make_unique<Query>(conn);
+    q->setObjectName("dsHdr");
+    q->setSQL("select h.*, p.oras, upper(h.moneda) as moneda_mare from t_hdr h "
+              "left join t_partner p on p.partener = h.partener "
+              "where h.data_doc >= :pDataDoc and h.tip_doc = :PTIPDOC order by h.data_doc desc, h.nr_doc");
+    q->setUpdatingTable("t_hdr");
+    q->setKeyFields({"data_doc", "tip_doc", "nr_doc"});
+    return q;
+}
+
+} // namespace
+
+TEST(Query, ParametersMatchIgnoringCaseAndKeepTheirValues)
+{
+    auto conn = companyConnection();
+    Query q(conn.get());
+    q.setSQL("select :pA::int + :pa::int as twice, :Other as other, 'x:y' as lit, '10'::int as cast");
+    EXPECT_EQ(q.paramNames(), (QStringList{"pA", "Other"}));
+    q.setParam("PA", 21);
+    q.setParam("other", QStringLiteral("ăîșțâ"));
+    q.open();
+    EXPECT_EQ(q.fieldByName("twice").asInteger(), 42);
+    EXPECT_EQ(q.fieldByName("other").asString(), QStringLiteral("ăîșțâ"));
+    EXPECT_EQ(q.fieldByName("lit").asString(), "x:y");
+    q.close();
+    q.open(); // values kept between executions
+    EXPECT_EQ(q.fieldByName("twice").asInteger(), 42);
+}
+
+TEST(Query, EveryFieldTypeRoundTrips)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table t_types (id int primary key, t varchar(20), i int, b bigint, "
+                              "f double precision, n numeric(15,4), ok boolean, d date, ts timestamp, "
+                              "tz timestamptz, tm time)");
+    auto conn = companyConnection();
+    Query q(conn.get());
+    q.setSQL("select * from t_types order by id");
+    q.setUpdatingTable("t_types");
+    q.setKeyFields({"id"});
+    q.open();
+    EXPECT_EQ(q.fieldByName("t").type(), FieldType::String);
+    EXPECT_EQ(q.fieldByName("t").size(), 20);
+    EXPECT_EQ(q.fieldByName("i").type(), FieldType::Integer);
+    EXPECT_EQ(q.fieldByName("b").type(), FieldType::LargeInt);
+    EXPECT_EQ(q.fieldByName("f").type(), FieldType::Float);
+    EXPECT_EQ(q.fieldByName("n").type(), FieldType::Numeric);
+    EXPECT_EQ(q.fieldByName("ok").type(), FieldType::Boolean);
+    EXPECT_EQ(q.fieldByName("d").type(), FieldType::Date);
+    EXPECT_EQ(q.fieldByName("ts").type(), FieldType::DateTime);
+    EXPECT_EQ(q.fieldByName("tm").type(), FieldType::Time);
+
+    const QDateTime ts(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    const QDateTime tz = QDateTime(QDate(2023, 12, 31), QTime(22, 30, 0), QTimeZone(7200));
+    q.append();
+    q.fieldByName("id").setValue(1);
+    q.fieldByName("t").setValue(QStringLiteral("Țară, „șir” 'x'"));
+    q.fieldByName("i").setValue(-2147483647);
+    q.fieldByName("b").setValue(qint64(9007199254740993LL));
+    q.fieldByName("f").setValue(0.1);
+    q.fieldByName("n").setValue(QStringLiteral("12345678901.2345"));
+    q.fieldByName("ok").setValue(false);
+    q.fieldByName("d").setValue(QDate(1999, 1, 31));
+    q.fieldByName("ts").setValue(ts);
+    q.fieldByName("tz").setValue(tz);
+    q.fieldByName("tm").setValue(QTime(7, 5, 3));
+    q.post();
+    q.append();
+    q.fieldByName("id").setValue(2); // every other column null
+    q.post();
+
+    Query r(conn.get());
+    r.setSQL("select * from t_types order by id");
+    r.open();
+    ASSERT_EQ(r.recordCount(), 2);
+    EXPECT_EQ(r.fieldByName("t").asString(), QStringLiteral("Țară, „șir” 'x'"));
+    EXPECT_EQ(r.fieldByName("i").asInteger(), -2147483647);
+    EXPECT_EQ(r.fieldByName("b").asLargeInt(), 9007199254740993LL);
+    EXPECT_EQ(r.fieldByName("f").asFloat(), 0.1);
+    EXPECT_EQ(r.fieldByName("n").asString(), "12345678901.2345");
+    EXPECT_FALSE(r.fieldByName("ok").isNull());
+    EXPECT_FALSE(r.fieldByName("ok").asBoolean());
+    EXPECT_EQ(r.fieldByName("d").asDate(), QDate(1999, 1, 31));
+    EXPECT_EQ(r.fieldByName("ts").asDateTime(), ts);
+    EXPECT_EQ(r.fieldByName("tz").asDateTime().toUTC(), tz.toUTC());
+    EXPECT_EQ(r.fieldByName("tm").value().toTime(), QTime(7, 5, 3));
+    r.next();
+    for (const char *col : {"t", "i", "b", "f", "n", "ok", "d", "ts", "tz", "tm"})
+        EXPECT_TRUE(r.fieldByName(col).isNull()) << col;
+}
+
+TEST(Query, InsertReadsBackServerKeyAndJoinedColumns)
+{
+    createDocTables();
+    auto conn = companyConnection();
+    auto q = headerQuery(conn.get());
+    q->setParam("pDataDoc", QDate(2024, 1, 1));
+    q->setParam("pTipDoc", "Cmd_C");
+    q->open();
+
+    q->append();
+    q->fieldByName("data_doc").setValue(QDate(2024, 5, 6));
+    q->fieldByName("tip_doc").setValue("Cmd_C");
+    q->fieldByName("partener").setValue(QStringLiteral("Ștefan SRL"));
+    q->fieldByName("moneda").setValue("eur");
+    q->fieldByName("oras").setValue("not a column of t_hdr"); // joined: never written
+    q->post();
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+    EXPECT_TRUE(q->fieldByName("nr_doc").asString().startsWith("N")) << q->fieldByName("nr_doc").asString().toStdString();
+    EXPECT_EQ(q->fieldByName("oras").asString(), QStringLiteral("Iași"));
+    EXPECT_EQ(q->fieldByName("moneda_mare").asString(), "EUR");
+    EXPECT_EQ(q->fieldByName("total").asFloat(), 0.0); // server default
+}
+
+TEST(Query, UpdateAfterKeyEditUsesTheOriginalKey)
+{
+    createDocTables();
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "insert into t_hdr values ('2024-03-01', 'AVZ_C', 'K1', 'Beta', 'RON', 5)");
+    auto conn = companyConnection();
+    auto q = headerQuery(conn.get());
+    q->setParam("pDataDoc", QDate(2024, 1, 1));
+    q->setParam("pTipDoc", "AVZ_C");
+    q->open();
+    ASSERT_TRUE(q->locate("nr_doc", "K1"));
+    q->edit();
+    q->fieldByName("nr_doc").setValue("K2");
+    q->fieldByName("partener").setValue(QStringLiteral("Ștefan SRL"));
+    q->post();
+    EXPECT_EQ(q->fieldByName("oras").asString(), QStringLiteral("Iași"));
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_hdr where nr_doc = 'K1'"), "0");
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select partener from t_hdr where nr_doc = 'K2'"), QStringLiteral("Ștefan SRL"));
+
+    // a second edit of the same row now goes by the new key
+    q->edit();
+    q->fieldByName("moneda").setValue("EUR");
+    q->post();
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select moneda from t_hdr where nr_doc = 'K2'"), "EUR");
+
+    // a row deleted behind our back is reported, not silently "updated"
+    dbs.exec(dbs.companyDb(), "delete from t_hdr where nr_doc = 'K2'");
+    q->edit();
+    q->fieldByName("moneda").setValue("USD");
+    EXPECT_THROW(q->post(), DataError);
+    EXPECT_EQ(q->state(), DatasetState::Edit);
+    q->cancel();
+}
+
+TEST(Query, RequiredFieldIsRefusedNamingItAndTheRowStaysInEdit)
+{
+    createDocTables();
+    auto conn = companyConnection();
+    auto q = headerQuery(conn.get());
+    q->setRequiredFields({"partener"});
+    q->setParam("pDataDoc", QDate(2024, 1, 1));
+    q->setParam("pTipDoc", "FactCI");
+    q->open();
+    q->append();
+    q->fieldByName("data_doc").setValue(QDate(2024, 7, 1));
+    q->fieldByName("tip_doc").setValue("FactCI");
+    try {
+        q->post();
+        FAIL() << "posted without a required value";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("partener")) << e.message().toStdString();
+    }
+    EXPECT_EQ(q->state(), DatasetState::Insert);
+    EXPECT_EQ(q->fieldByName("data_doc").asDate(), QDate(2024, 7, 1)); // what was typed stays
+    q->fieldByName("partener").setValue("Beta");
+    q->post();
+    EXPECT_EQ(q->state(), DatasetState::Browse);
+
+    // a server refusal (constraint) also leaves the row in edit with its values
+    q->edit();
+    q->fieldByName("tip_doc").setValue("TooLongKind");
+    EXPECT_THROW(q->post(), DataError);
+    EXPECT_EQ(q->state(), DatasetState::Edit);
+    EXPECT_EQ(q->fieldByName("tip_doc").asString(), "TooLongKind");
+    q->cancel();
+    EXPECT_EQ(q->fieldByName("tip_doc").asString(), "FactCI");
+}
+
+TEST(Query, DetailFollowsMasterAndAppendedRowTakesMasterKey)
+{
+    createDocTables();
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), R"sql(
+        insert into t_hdr values ('2025-01-02', 'MD', 'A', null, null, 0), ('2025-01-01', 'MD', 'B', null, null, 0);
+        insert into t_line values ('2025-01-02', 'MD', 'A', 1, 'art1', 1), ('2025-01-02', 'MD', 'A', 2, 'art2', 2),
+                                  ('2025-01-01', 'MD', 'B', 1, 'art3', 3);
+    )sql");
+    auto conn = companyConnection();
+    auto master = headerQuery(conn.get());
+    Query lines(conn.get());
+    lines.setSQL("select * from t_line where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
+    lines.setUpdatingTable("t_line");
+    lines.setKeyFields({"data_doc", "tip_doc", "nr_doc", "scv"});
+    lines.setMaster(master.get(), {"data_doc", "tip_doc", "nr_doc"}, {"data_doc", "tip_doc", "nr_doc"});
+
+    lines.open(); // master closed: empty
+    EXPECT_TRUE(lines.isEmpty());
+
+    master->setParam("pDataDoc", QDate(2025, 1, 1));
+    master->setParam("pTipDoc", "MD");
+    master->open();
+    EXPECT_EQ(master->fieldByName("nr_doc").asString(), "A");
+    EXPECT_EQ(lines.recordCount(), 2);
+    master->next();
+    EXPECT_EQ(master->fieldByName("nr_doc").asString(), "B");
+    ASSERT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.fieldByName("art").asString(), "art3");
+
+    lines.append();
+    EXPECT_EQ(lines.fieldByName("nr_doc").asString(), "B");
+    EXPECT_EQ(lines.fieldByName("data_doc").asDate(), QDate(2025, 1, 1));
+    lines.fieldByName("scv").setValue(2);
+    lines.fieldByName("art").setValue("art4");
+    lines.post();
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select art from t_line where nr_doc = 'B' and scv = 2"), "art4");
+
+    master->close();
+    EXPECT_TRUE(lines.active());
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(Query, RefreshKeepsTheCurrentRowAndRefreshRecordRereadsIt)
+{
+    createDocTables();
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "insert into t_hdr values ('2025-02-01', 'RF', 'R1', null, null, 1), "
+                              "('2025-02-01', 'RF', 'R2', null, null, 2), ('2025-02-01', 'RF', 'R3', null, null, 3)");
+    auto conn = companyConnection();
+    auto q = headerQuery(conn.get());
+    q->setParam("pDataDoc", QDate(2025, 2, 1));
+    q->setParam("pTipDoc", "RF");
+    q->open();
+    ASSERT_TRUE(q->locate("nr_doc", "R2"));
+    dbs.exec(dbs.companyDb(), "insert into t_hdr values ('2025-02-01', 'RF', 'R0', null, null, 0)");
+    q->refresh();
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->fieldByName("nr_doc").asString(), "R2");
+
+    dbs.exec(dbs.companyDb(), "update t_hdr set total = 99 where nr_doc = 'R2'");
+    const int recNo = q->recNo();
+    q->refreshRecord();
+    EXPECT_EQ(q->fieldByName("total").asFloat(), 99.0);
+    EXPECT_EQ(q->recNo(), recNo);
+}
+
+TEST(Query, ReadOnlyQueryRefusesEdits)
+{
+    auto conn = companyConnection();
+    Query q(conn.get());
+    q.setSQL("select 1 as x");
+    q.open();
+    EXPECT_THROW(q.edit(), DataError);
+    EXPECT_THROW(q.append(), DataError);
+}
+
+TEST(StoredProc, OutputColumnsByNameAndScalarResult)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), R"sql(
+        create function o_test_two(pdatadoc date, ptipdoc text, out vnr text, out vcount int)
+        language plpgsql as $$ begin vnr := ptipdoc || to_char(pdatadoc, 'YYYYMMDD'); vcount := 2; end $$;
+        create function o_test_scalar(p int) returns boolean language sql as $$ select p > 0 $$;
+    )sql");
+    auto conn = companyConnection();
+    StoredProc two(conn.get(), "o_test_two", {"pdatadoc", "ptipdoc"});
+    two.setParam("pDataDoc", QDate(2024, 12, 24));
+    two.setParam("pTipDoc", "AVZ_C");
+    two.execute();
+    EXPECT_EQ(two.outputByName("VNR").toString(), "AVZ_C20241224");
+    EXPECT_EQ(two.outputByName("vcount").toInt(), 2);
+    EXPECT_THROW(two.outputByName("missing"), DataError);
+
+    StoredProc scalar(conn.get(), "o_test_scalar", {"p"});
+    scalar.setParam("P", -1);
+    scalar.execute();
+    EXPECT_FALSE(scalar.outputByName("result").toBool());
+    scalar.setParam("p", QVariant()); // null in, null out
+    scalar.execute();
+    EXPECT_TRUE(scalar.outputByName("o_test_scalar").isNull());
+}

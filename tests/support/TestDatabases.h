@@ -1,0 +1,86 @@
+#pragma once
+
+// Fresh PostgreSQL databases for one test process.
+//
+// scripts/test starts a private cluster, loads the templates tpl_company, tpl_qiv_mob and
+// tpl_qiv_gen from db/, and exports WQIV_PGHOST, WQIV_PGPORT, WQIV_PGUSER, WQIV_PGPASSWORD.
+// The first call of TestDatabases::instance() in a process clones the three templates into
+// databases named t<pid>_<random>_company / _qiv_mob / _qiv_gen; they are dropped when the
+// process exits. Every test of one binary therefore shares the same three databases: give rows
+// you insert names of their own, or clean up after yourself.
+//
+//   #include "TestDatabases.h"
+//
+//   TEST(Login, UnknownCompany)
+//   {
+//       auto &dbs = wqivtest::TestDatabases::instance();   // throws when no cluster is set up
+//       dbs.exec(dbs.mobDb(), "insert into m_firma values ('ACME', '127.0.0.1', "
+//                             + QString::number(dbs.port()) + ", '" + dbs.companyDb() + "')");
+//       EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from emitent"), "0");
+//       // connect the code under test with dbs.host(), dbs.port(), dbs.user(), dbs.password()
+//   }
+//
+// The connections are made as the role "qiv" (not a superuser) with SSL required, like the
+// application's own.
+
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+struct pg_conn;
+
+namespace wqivtest {
+
+class TestDatabases
+{
+public:
+    // Creates the databases on first use. Throws std::runtime_error when the cluster is not
+    // configured ("WQIV_PGPORT not set: run scripts/test") or the databases cannot be made;
+    // inside a test body GoogleTest reports that as a failure with the message.
+    static TestDatabases &instance();
+
+    QString host() const { return m_host; }
+    int port() const { return m_port; }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+
+    QString companyDb() const { return m_companyDb; }
+    QString mobDb() const { return m_mobDb; }
+    QString genDb() const { return m_genDb; }
+
+    // Runs SQL (several statements allowed) in database db; throws std::runtime_error with the
+    // server's message on error.
+    void exec(const QString &db, const QString &sql);
+
+    // First column of the first row as text (a null QString for SQL NULL); throws when the
+    // statement fails or returns no row.
+    QString queryValue(const QString &db, const QString &sql);
+
+    TestDatabases(const TestDatabases &) = delete;
+    TestDatabases &operator=(const TestDatabases &) = delete;
+    ~TestDatabases();
+
+private:
+    TestDatabases();
+    pg_conn *connect(const QString &db) const;
+    pg_conn *cachedConnection(const QString &db);
+    void closeConnections();
+    void dropDatabases();
+
+    QString m_host;
+    int m_port = 0;
+    QString m_user;
+    QString m_password;
+    QString m_companyDb;
+    QString m_mobDb;
+    QString m_genDb;
+    long m_ownerPid = 0;
+    bool m_created = false;
+
+    std::mutex m_mutex;
+    std::map<QString, pg_conn *> m_connections;
+};
+
+} // namespace wqivtest
