@@ -28,7 +28,10 @@ TEST(Connection, StatementsShareOneBackendAndSurviveAKilledIdleSession)
     // Another session ends ours while it is idle: the next statement must simply work.
     auto &dbs = wqivtest::TestDatabases::instance();
     dbs.exec(dbs.companyDb(), QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-    QThread::msleep(100);
+    for (int i = 0; i < 100 && dbs.queryValue(dbs.companyDb(),
+             QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)) != "0"; ++i)
+        QThread::msleep(50);
+    QThread::msleep(20);
     ASSERT_NO_THROW(sql.execute());
     EXPECT_NE(sql.outputByName("pid").toInt(), pid);
 }

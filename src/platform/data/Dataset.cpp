@@ -3,6 +3,7 @@
 #include "FilterExpression.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace data {
 
@@ -322,10 +323,15 @@ void Dataset::rebuildView(int keepRecord)
         m_filterExpr.reset();
     }
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (recordVisible(m_rows[i]))
-            m_view.push_back(int(i));
+    if (!m_filtered && !(m_master && m_masterFollowsByFilter)) {
+        m_view.resize(m_rows.size());
+        std::iota(m_view.begin(), m_view.end(), 0); // every row visible
+    } else {
+        m_view.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (recordVisible(m_rows[i]))
+                m_view.push_back(int(i));
+    }
     if (!m_indexColumns.empty()) {
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
             for (int c : m_indexColumns) {

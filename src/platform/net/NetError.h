@@ -34,6 +34,9 @@ public:
         : NetError(statusText.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
                                         : QString::fromUtf8(statusText)),
           m_status(status), m_statusText(statusText), m_body(body) {}
+    HttpStatusError(int status, const QByteArray &statusText, const QByteArray &body,
+                    const QString &message)
+        : NetError(message), m_status(status), m_statusText(statusText), m_body(body) {}
 
     int status() const { return m_status; }
     QByteArray statusText() const { return m_statusText; }

@@ -1,0 +1,59 @@
+#pragma once
+
+// One e-mail through an SMTP server, built as MIME here and sent by libcurl.
+//
+//   net::SmtpServer server{.host = "mail.example.ro", .port = 25, .secure = true,
+//                          .user = "u", .password = "p"};
+//   net::MailMessage m{.to = {"a@example.ro"}, .subject = "Factura", .body = "...",
+//                      .attachmentPaths = {"/path/F1.pdf"}};
+//   net::Smtp::send(server, m);   // throws net::NetError
+//
+// Secure means STARTTLS on the plain port, required: the session fails when the server does not
+// offer it. Server certificates are not verified unless verifyPeer is set: the servers are the
+// users' own mail servers, often with certificates of their own making, and the mail client this
+// replaces did not verify them either.
+
+#include "NetError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace net {
+
+struct SmtpServer
+{
+    QString host;
+    int port = 25;
+    bool secure = false;   // STARTTLS required; otherwise plain SMTP, TLS never attempted
+    QString user;          // empty: no authentication
+    QString password;
+    bool verifyPeer = false;
+    int timeoutMs = 0;     // whole session; 0: none
+};
+
+struct MailMessage
+{
+    QString from;                // empty: null sender (MAIL FROM:<>) and no From header
+    QStringList to;              // each entry is one envelope recipient, used as given
+    QString subject;
+    QString body;                // plain text
+    QStringList attachmentPaths; // attached in this order, named after the file
+};
+
+class Smtp
+{
+public:
+    // Reads the attachments first (a missing file fails before any connection), then connects,
+    // authenticates when a user is given, sends and disconnects.
+    static void send(const SmtpServer &server, const MailMessage &message);
+
+    // The RFC 5322 / MIME text that send() transmits.
+    static QByteArray composeMessage(const MailMessage &message);
+
+    // RFC 2047 form of a header text: as it is when plain ASCII, else UTF-8 Base64 encoded
+    // words of at most 75 characters, folded onto continuation lines.
+    static QByteArray encodeHeaderText(const QString &text);
+};
+
+} // namespace net
