@@ -38,6 +38,10 @@ QByteArray Env::conninfo() const
 // Usage: wqiv_bench [figure-name ...]   (all figures when none is named)
 int main(int argc, char *argv[])
 {
+    // With TZ unset, glibc re-reads /etc/localtime on every local-time conversion (one stat per
+    // date-time value read from the server); naming the same zone file makes it read once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     const auto env = QProcessEnvironment::systemEnvironment();
     bench::Env e;

@@ -1,7 +1,20 @@
+#include "Instances.h"
+#include "u_wMenuQIV.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // With TZ unset, glibc re-reads /etc/localtime on every local-time conversion (one stat per
+    // date-time value read from the server); naming the same zone file makes it read once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
-    return 0;
+    // the main window's closing ends the process, whatever other screens are open
+    app.setQuitOnLastWindowClosed(false);
+
+    createInstances();
+    QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    wMenuQIV->show();
+    return app.exec();
 }

@@ -77,6 +77,11 @@ QStringList writable(const QStringList &cols, const QStringList &notEditable)
     return out;
 }
 
+// Which report list applies to a document: lei ("Lei" exactly, letter case included) or another currency.
+const QString kRaport = QStringLiteral(
+    ", case when doc.moneda is null then null else doc.moneda = 'Lei' end as este_raport_lei"
+    ", case when doc.moneda is null then null else doc.moneda <> 'Lei' end as este_raport_valuta");
+
 const QString kOrderBy = QStringLiteral(" order by doc.data_doc desc, doc.tip_doc, doc.nr_doc desc");
 
 // Delivery notes and invoices: the outside-warehouse state, the partner flag and the base
@@ -121,8 +126,9 @@ TdmQiv_cl::TdmQiv_cl(QObject *parent) : QObject(parent)
                 QStringLiteral(", magazie.wms_serviciu"
                                ", o_cmdc_get_status(doc.data_doc, doc.tip_doc, doc.nr_doc) as stare"
                                ", (doc.data_livrare::date - current_date) as nr_zile_scadenta"
-                               " from doc left join magazie on doc.magazie_sursa = magazie.magazie"
-                               " where doc.data_doc >= :pDataDoc and doc.tip_doc = 'Cmd_C'") +
+                               "%1 from doc left join magazie on doc.magazie_sursa = magazie.magazie"
+                               " where doc.data_doc >= :pDataDoc and doc.tip_doc = 'Cmd_C'")
+                    .arg(kRaport) +
                 kOrderBy);
         dsDocClientiCmdC->setWritableFields(writable(cols, kMasterNotEditable));
         setupMaster(dsDocClientiCmdC, QStringLiteral("Cmd_C"));
@@ -131,7 +137,7 @@ TdmQiv_cl::TdmQiv_cl(QObject *parent) : QObject(parent)
         const QStringList cols = docCols + names(kAvzColumns);
         dsDocClientiAvzC = newQuery("dsDocClientiAvzC",
                                     QStringLiteral("select ") + qualified(cols, QStringLiteral("doc")) + kAvzFactExtra +
-                                        estefacturat() + kAvzFactJoins +
+                                        estefacturat() + kRaport + kAvzFactJoins +
                                         QStringLiteral(" where doc.data_doc >= :pDataDoc and doc.tip_doc = 'AVZ_C'") +
                                         kOrderBy);
         // the base order is doc too: only the note's own columns are written
@@ -143,7 +149,7 @@ TdmQiv_cl::TdmQiv_cl(QObject *parent) : QObject(parent)
         const QStringList cols = docCols + names(kFactColumns);
         dsDocClientiFactCI = newQuery(
             "dsDocClientiFactCI",
-            QStringLiteral("select ") + qualified(cols, QStringLiteral("doc")) + kAvzFactExtra + kAvzFactJoins +
+            QStringLiteral("select ") + qualified(cols, QStringLiteral("doc")) + kAvzFactExtra + kRaport + kAvzFactJoins +
                 QStringLiteral(" where doc.data_doc >= :pDataDoc and doc.tip_doc = 'FactCI'") + kOrderBy);
         dsDocClientiFactCI->setWritableFields(writable(cols, kMasterNotEditable + kAvzFactNotEditable));
         setupMaster(dsDocClientiFactCI, QStringLiteral("FactCI"));
@@ -154,6 +160,7 @@ TdmQiv_cl::TdmQiv_cl(QObject *parent) : QObject(parent)
     dsDocClientiCmdC->afterOpen = [this](Dataset &ds) { dsDocClientiCmdCAfterOpen(ds); };
     dsDocClientiAvzC->afterOpen = [this](Dataset &ds) { dsDocClientiAvzCAfterOpen(ds); };
     dsDocClientiFactCI->afterOpen = [this](Dataset &ds) { dsDocClientiFactCIAfterOpen(ds); };
+    // run on a new row and when the currency is edited (the rows read carry the flags already)
     dsDocClientiCmdC->onCalcFields = [this](Dataset &ds) { dsDocClientiCmdCCalcFields(ds); };
     dsDocClientiAvzC->onCalcFields = [this](Dataset &ds) { dsDocClientiAvzCCalcFields(ds); };
     dsDocClientiFactCI->onCalcFields = [this](Dataset &ds) { dsDocClientiFactCICalcFields(ds); };
@@ -263,8 +270,11 @@ TdmQiv_cl::TdmQiv_cl(QObject *parent) : QObject(parent)
                                             QStringLiteral(" order by data_awb, firma_curier, awb"));
         q->setUpdatingTable(QStringLiteral("view_awb"));
         q->setWritableFields(awbWritable);
-        q->setKeyFields(awbKey);
+        q->setKeyFields(awbKey + kDocKey); // one row per AWB and document
         q->setRequiredFields(awbKey);
+        // the courier account comes with the AWB
+        q->setReadOnlyFields({QStringLiteral("client_id"), QStringLiteral("user_name"), QStringLiteral("user_pass"),
+                              QStringLiteral("protocol_transmisie"), QStringLiteral("adresa_ip")});
         q->setMaster(master, kDocKey, kDocKey);
         *member = q;
     }
@@ -446,14 +456,16 @@ void TdmQiv_cl::setupMaster(data::Query *ds, const QString &kind)
     ds->setUpdatingTable(QStringLiteral("doc"));
     ds->setKeyFields(kDocKey);
     ds->setRequiredFields({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("operator")});
-    for (const char *name : {"este_raport_lei", "este_raport_valuta"}) {
-        FieldDef def;
-        def.name = QString::fromLatin1(name);
-        def.type = FieldType::Boolean;
-        def.calculated = true;
-        def.readOnly = true;
-        ds->addFieldDef(def);
-    }
+    // The report flags arrive with every row (the same rule, evaluated by the server, so that
+    // opening a long list decodes no row); an edit of the currency re-computes them here.
+    QObject::connect(ds, &Dataset::editValueChanged, ds, [ds](int column) {
+        if (ds->field(column).name() == QLatin1String("moneda") && ds->onCalcFields)
+            ds->onCalcFields(*ds);
+    });
+    ds->afterInsert = [](Dataset &d) {
+        if (d.onCalcFields)
+            d.onCalcFields(d);
+    };
     // text filters of the filter dialog ignore case
     ds->setFilterCaseInsensitive(true);
 }

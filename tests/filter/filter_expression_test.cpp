@@ -153,9 +153,15 @@ TEST(FilterExpression, SelectsTheExpectedRows)
         SCOPED_TRACE(std::string(c.expr) + (c.ci ? " (ci)" : " (cs)"));
         EXPECT_EQ(t.matching(QString::fromUtf8(c.expr), c.ci), c.rows);
     }
-    SCOPED_TRACE(localeDate.toStdString());
-    EXPECT_EQ(t.matching("d = '" + localeDate + "'", true), (std::set<int>{0, 3}));
-    EXPECT_EQ(t.matching("ts = '" + localeDate + "'", true), (std::set<int>{0}));
+    // the regional short format, as the locale writes it and with a four-digit year
+    QString fourDigit = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!fourDigit.contains("yyyy"))
+        fourDigit.replace("yy", "yyyy");
+    for (const QString &text : {localeDate, QLocale::system().toString(QDate(2024, 3, 5), fourDigit)}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(t.matching("d = '" + text + "'", true), (std::set<int>{0, 3}));
+        EXPECT_EQ(t.matching("ts = '" + text + "'", true), (std::set<int>{0}));
+    }
 }
 
 TEST(FilterExpression, SyntaxErrorsNameTheExpression)

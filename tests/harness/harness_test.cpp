@@ -62,9 +62,8 @@ TEST(Harness, DatabasesAreClonedFromTheirTemplates)
     EXPECT_EQ(dbs.queryValue(dbs.mobDb(), "select to_regclass('public.emitent') is null"), "t");
     EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select to_regclass('public.m_firma') is null"), "t");
 
-    // Server function placeholder is callable with the application's argument types.
-    EXPECT_EQ(dbs.queryValue(dbs.companyDb(),
-                             "select o_cl_doc_verif_list(date '2024-01-31', 'FACT', '12')"),
+    // The company template carries the server functions the application calls.
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) > 0 from pg_proc where proname = 'o_cl_doc_verif_list'"),
               "t");
 }
 

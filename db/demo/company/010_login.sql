@@ -26,5 +26,13 @@ INSERT INTO log_cron (data_log, aplic, tip_mesaj, mesaj) VALUES
      'Factura FactCI 2031 nu are cod GLN la punctul de livrare'),
     (date_trunc('day', localtimestamp) - interval '1 day' + interval '2 hours', 'cron_curs_bnr', 'info',
      'Curs BNR preluat: EUR 4.9770'),
+    (date_trunc('day', localtimestamp) - interval '1 day' + interval '4 hours 10 minutes', 'cron_wms_crosspoint', 'info',
+     'Stoc sincronizat cu WMS: 412 articole'),
+    (date_trunc('day', localtimestamp) - interval '1 day' + interval '18 hours 45 minutes', 'cron_edi', 'info',
+     '3 facturi transmise prin EDI'),
+    (date_trunc('day', localtimestamp) - interval '1 day' + interval '23 hours 30 minutes', 'cron_awb_status', 'eroare',
+     'Serviciul Sameday nu a raspuns: timeout'),
     (date_trunc('day', localtimestamp) + interval '1 hour', 'cron_awb_status', 'info',
-     '8 AWB-uri actualizate, 5 livrate');
+     '8 AWB-uri actualizate, 5 livrate'),
+    (date_trunc('day', localtimestamp) + interval '2 hours', 'cron_curs_bnr', 'info',
+     'Curs BNR preluat: EUR 4.9773');

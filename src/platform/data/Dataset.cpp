@@ -664,6 +664,9 @@ void Dataset::post()
 {
     if (!isEditing())
         return;
+    emit aboutToPost();
+    if (!isEditing())
+        return;
     if (beforePost)
         beforePost(*this);
     for (const auto &f : m_fields) {

@@ -156,6 +156,7 @@ signals:
     void stateChanged(data::DatasetState state);
     void editValueChanged(int column);    // a field of the edit buffer was set
     void reopened();                      // re-read from storage (open, refresh): details follow
+    void aboutToPost();                   // controls hand over what the user is still typing
 
 protected:
     // Subclass hooks.

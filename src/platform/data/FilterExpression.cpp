@@ -77,12 +77,16 @@ QDate dateFromText(const QString &s)
         if (d.isValid())
             return d;
     }
-    const QLocale loc = QLocale::system();
-    for (auto kind : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QString fmt = loc.dateFormat(kind);
-        const QDate d = fixTwoDigitYear(loc.toDate(t, fmt), fmt);
-        if (d.isValid())
-            return d;
+    // the regional short format as written (two-digit years included) or with a four-digit year
+    for (const QLocale &loc : {QLocale::system(), QLocale()}) {
+        for (auto kind : {QLocale::ShortFormat, QLocale::LongFormat}) {
+            const QString fmt = loc.dateFormat(kind);
+            QDate d = fixTwoDigitYear(loc.toDate(t, fmt), fmt);
+            if (!d.isValid() && !fmt.contains(QLatin1String("yyyy")))
+                d = loc.toDate(t, QString(fmt).replace(QLatin1String("yy"), QLatin1String("yyyy")));
+            if (d.isValid())
+                return d;
+        }
     }
     return {};
 }

@@ -50,12 +50,11 @@ void CurlEasy::captureServerLines()
 
 int CurlEasy::debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
-    // Only the server's reply lines are kept, never what we sent (it holds the password).
-    if (type == CURLINFO_HEADER_IN) {
+    // Only the server's refusals (4xx/5xx reply lines) are kept, never what we sent (it holds
+    // the password); the polite lines after a refusal (QUIT's 221) would hide it.
+    if (type == CURLINFO_HEADER_IN && size > 0 && (data[0] == '4' || data[0] == '5')) {
         auto *self = static_cast<CurlEasy *>(user);
-        const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
-        if (!line.isEmpty())
-            self->m_lastServerLine = line;
+        self->m_lastServerLine = QByteArray(data, qsizetype(size)).trimmed();
     }
     return 0;
 }
@@ -101,10 +100,9 @@ void check(const CurlEasy &easy, CURLcode code, const QString &what)
     if (code == CURLE_OK)
         return;
     QString message = what + QStringLiteral(": ") + easy.errorText(code);
-    // A refusal by the server (4xx/5xx reply line) says more than curl's summary.
+    // The server's own refusal says more than curl's summary.
     const QByteArray server = easy.lastServerLine();
-    if ((server.startsWith('4') || server.startsWith('5'))
-        && !message.contains(QString::fromUtf8(server)))
+    if (!server.isEmpty() && !message.contains(QString::fromUtf8(server)))
         message += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
     throw NetError(message, code);
 }

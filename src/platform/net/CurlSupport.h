@@ -27,7 +27,7 @@ public:
     // curl's detailed text for the last failure (the error buffer, else the code's text).
     QString errorText(CURLcode code) const;
 
-    // Keeps the last line the server sent in a text protocol (SMTP, FTP), for messages.
+    // Keeps the last refusal line (4xx/5xx) of a text protocol's server (SMTP, FTP), for messages.
     void captureServerLines();
     QByteArray lastServerLine() const { return m_lastServerLine; }
 

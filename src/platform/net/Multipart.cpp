@@ -25,11 +25,12 @@ QByteArray randomBoundary()
 
 } // namespace
 
-Multipart::Multipart() = default;
+Multipart::Multipart() : m_boundary(randomBoundary()) {}
 
 void Multipart::addField(const QString &name, const QString &value)
 {
     m_parts.append(Part{name.toUtf8(), {}, false, {}, value.toUtf8()});
+    keepBoundaryUnique();
 }
 
 void Multipart::addFile(const QString &name, const QString &fileName, const QByteArray &data,
@@ -39,9 +40,11 @@ void Multipart::addFile(const QString &name, const QString &fileName, const QByt
                         contentType.isEmpty() ? QByteArray("application/octet-stream")
                                               : contentType,
                         data});
+    keepBoundaryUnique();
 }
 
-const QByteArray &Multipart::boundary() const
+// The boundary is fixed when parts are added, so body() and contentType() always agree.
+void Multipart::keepBoundaryUnique()
 {
     auto clashes = [this](const QByteArray &b) {
         for (const Part &p : m_parts)
@@ -49,8 +52,12 @@ const QByteArray &Multipart::boundary() const
                 return true;
         return false;
     };
-    while (m_boundary.isEmpty() || clashes(m_boundary))
+    while (clashes(m_boundary))
         m_boundary = randomBoundary();
+}
+
+const QByteArray &Multipart::boundary() const
+{
     return m_boundary;
 }
 

@@ -40,7 +40,8 @@ private:
         QByteArray data;
     };
     QList<Part> m_parts;
-    mutable QByteArray m_boundary;
+    void keepBoundaryUnique();
+    QByteArray m_boundary;
 };
 
 } // namespace net

@@ -1,0 +1,101 @@
+#include "Instances.h"
+
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "u_fmxProcURL.h"
+#include "u_fmxProcedures.h"
+#include "u_mArticolCauta.h"
+#include "u_mFilterDs.h"
+#include "u_mLogin.h"
+#include "u_mMonedaCauta.h"
+#include "u_mParteneriCauta.h"
+#include "u_wComIntCauta.h"
+#include "u_wComisionarCauta.h"
+#include "u_wDocRefCauta.h"
+#include "u_wExportDataSet.h"
+#include "u_wGrDocCauta.h"
+#include "u_wLocalitateJudetTara.h"
+#include "u_wDocsClienti.h"
+#include "u_wLogCron.h"
+#include "u_wMagazieCauta.h"
+#include "u_wMenuQIV.h"
+#include "u_wModLivrareMarfaCauta.h"
+#include "u_wTipDocFel.h"
+#include "u_wTransportatorCauta.h"
+
+// One line per creation, in the start-up order. A class not yet in the program keeps its
+// place as a comment; uncomment its line (and include its header) when it lands.
+void createInstances()
+{
+    dmCon = new TdmCon;
+    wMenuQIV = new TwMenuQIV;
+    dmQiv_cl = new TdmQiv_cl;
+    mLogin = new TmLogin;
+    wDocsClienti = new TwDocsClienti;
+    // wDocAvzC = new TwDocAvzC;
+    // wDocFactCI = new TwDocFactCI;
+    mParteneriCauta = new TmParteneriCauta;
+    wMagazieCauta = new TwMagazieCauta;
+    mArticolCauta = new TmArticolCauta;
+    wComIntCauta = new TwComIntCauta;
+    // wGenereazaDocDinDocClient = new TwGenereazaDocDinDocClient;
+    wLogCron = new TwLogCron;
+    // fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
+    fmxProcedures = new TfmxProcedures;
+    // wVizualizareScanari = new TwVizualizareScanari;
+    // wAwbTrimite = new TwAwbTrimite;
+    // wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
+    wLocalitateJudetTara = new TwLocalitateJudetTara;
+    // wTipServiciu = new TwTipServiciu;
+    // wTipPlata = new TwTipPlata;
+    // wObservatii = new TwObservatii;
+    // wEuBanca = new TwEuBanca;
+    // dmAWB = new TdmAWB;
+    // fmxProcAWB = new TfmxProcAWB;
+    // fmxProcWMS = new TfmxProcWMS;
+    // wDocsStoc = new TwDocsStoc;
+    // wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
+    // wAvizeNefacturate = new TwAvizeNefacturate;
+    // wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
+    // dmQiv_stoc = new TdmQiv_stoc;
+    // wDocVerificaPret = new TwDocVerificaPret;
+    // wArticole = new TwArticole;
+    // wParteneri = new TwParteneri;
+    // wDialogAvizCrosspoint = new TwDialogAvizCrosspoint;
+    // wDialogFactCrosspoint = new TwDialogFactCrosspoint;
+    // wStocComercial = new TwStocComercial;
+    // fmxProcEDI = new TfmxProcEDI;
+    // wAwbDpdTrimite = new TwAwbDpdTrimite;
+    // wScadStocOf = new TwScadStocOf;
+    // wVeziScadereStoc = new TwVeziScadereStoc;
+    // wDocPozCmd = new TwDocPozCmd;
+    // wDocPozAvz = new TwDocPozAvz;
+    // wDocPozAvz = new TwDocPozAvz; // created a second time into the same variable
+    // wDocPozFact = new TwDocPozFact;
+    // fmxProcConversie = new TfmxProcConversie;
+    // wImportCheltAwb_Fan = new TwImportCheltAwb_Fan;
+    // wAnalizaCheltCurieri = new TwAnalizaCheltCurieri;
+    fmxProcURL = new TfmxProcURL;
+    // wAnalizaCheltCurieriArt = new TwAnalizaCheltCurieriArt;
+    // wAnalizaCheltCurieriBrand = new TwAnalizaCheltCurieriBrand;
+    wExportDataSet = new TwExportDataSet;
+    // wDocCmdWmsR = new TwDocCmdWmsR;
+    // wDocPozCmdWmsR = new TwDocPozCmdWmsR;
+    // wGenDocDinDoc_CmdWmsR = new TwGenDocDinDoc_CmdWmsR;
+    wTipDocFel = new TwTipDocFel;
+    wGrDocCauta = new TwGrDocCauta;
+    // wAwbMultiDoc = new TwAwbMultiDoc;
+    // wDocCmdC = new TwDocCmdC;
+    // wNirDinAvzC = new TwNirDinAvzC;
+    wComisionarCauta = new TwComisionarCauta;
+    wDocRefCauta = new TwDocRefCauta;
+    wTransportatorCauta = new TwTransportatorCauta;
+    wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
+    // wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
+    mFilterDs = new TmFilterDs;
+    // wLocalitatiFan = new TwLocalitatiFan;
+    // wDifTransferMarfa = new TwDifTransferMarfa;
+    // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
+    mMonedaCauta = new TmMonedaCauta;
+    // wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
+}

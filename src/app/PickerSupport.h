@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/DatasetModel.h"
+#include "data/Query.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+// What the small pick-list windows share.
+namespace picker {
+
+// Refresh a list that is open (it keeps its filter and current row), open it otherwise.
+void refreshOrOpen(data::Dataset &ds);
+
+// A prefix filter on one column as the filter expressions write it: col = 'text*'.
+// A quote typed by the user is doubled so the expression stays one string literal.
+QString prefixFilter(const QString &column, const QString &typed);
+
+// A read-only query on the company connection, owned by parent and named as its member.
+data::Query *newQuery(QObject *parent, const char *name, const QString &sql);
+
+// A grid over model whose selected row and the dataset's current row follow each other.
+QTableView *newGrid(QWidget *parent, const char *name, data::DatasetModel *model, bool editable = false);
+
+// Whether a list has a current row to choose (open and not empty).
+bool hasRow(const data::Dataset &ds);
+
+// The OK button of a picker whose list opens by itself: with no row there is nothing to
+// choose, so the dialog closes with Cancel and the caller changes nothing; otherwise the
+// handler runs and, when it did not fail, the dialog closes with OK.
+void okOrCancel(QDialog *dlg, bool hasChoice, const std::function<void()> &handler = {});
+
+// A push button with its object name.
+QPushButton *newButton(QWidget *parent, const char *name, const QString &caption);
+
+} // namespace picker

@@ -1,0 +1,82 @@
+#include "u_mMonedaCauta.h"
+
+#include "PickerSupport.h"
+
+#include "ui/Messages.h"
+#include "ui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TmMonedaCauta *mMonedaCauta = nullptr;
+
+TmMonedaCauta::TmMonedaCauta(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("mMonedaCauta"));
+    setWindowTitle(QStringLiteral("Moneda"));
+    resize(260, 360);
+
+    dsMoneda = picker::newQuery(this, "dsMoneda",
+                                QStringLiteral("select moneda from moneda where not discontinued order by moneda"));
+
+    ListBoxMoneda = new QListWidget(this);
+    ListBoxMoneda->setObjectName(QStringLiteral("ListBoxMoneda"));
+    ListBoxMoneda->setSelectionMode(QAbstractItemView::SingleSelection);
+    ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(ButtonOK);
+    bottom->addWidget(ButtonCancel);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(ListBoxMoneda, 1);
+    lay->addLayout(bottom);
+
+    // no currency selected: nothing to hand back
+    connect(ButtonOK, &QPushButton::clicked, this,
+            [this] { picker::okOrCancel(this, !selectedMoneda().isEmpty()); });
+    connect(ListBoxMoneda, &QListWidget::itemDoubleClicked, ButtonOK, &QPushButton::click);
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
+}
+
+void TmMonedaCauta::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::runGuarded([this] { FormShow(); });
+}
+
+void TmMonedaCauta::FormShow()
+{
+    // filled once per process: currencies added later appear after a restart
+    if (ListBoxMoneda->count() == 0) {
+        dsMoneda->open();
+        try {
+            for (dsMoneda->first(); !dsMoneda->eof(); dsMoneda->next())
+                ListBoxMoneda->addItem(dsMoneda->fieldByName(QStringLiteral("moneda")).asString());
+        } catch (...) {
+            dsMoneda->close();
+            throw;
+        }
+        dsMoneda->close();
+    }
+    ListBoxMoneda->clearSelection();
+    ListBoxMoneda->setCurrentRow(-1);
+    if (!pMoneda.isEmpty()) {
+        for (int i = 0; i < ListBoxMoneda->count(); ++i) {
+            if (ListBoxMoneda->item(i)->text() == pMoneda) {
+                ListBoxMoneda->setCurrentRow(i);
+                ListBoxMoneda->item(i)->setSelected(true);
+                break;
+            }
+        }
+    }
+}
+
+QString TmMonedaCauta::selectedMoneda() const
+{
+    const auto items = ListBoxMoneda->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}

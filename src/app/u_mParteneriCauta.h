@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/DatasetModel.h"
+#include "data/Query.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// Partner picker: all active partners or those active lately, with the work points of the
+// current partner. "Select" leaves the choice in dmCon (SelPartener, SelPartenerPL,
+// SelPartenerMonedaDefault).
+class TmParteneriCauta : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TmParteneriCauta(QWidget *parent = nullptr);
+
+    QPushButton *Button1; // "Search (toti)"
+    QPushButton *Button3; // "Search (activi in ultimele 3 luni)"
+    QLineEdit *Edit1;     // partner filter
+    QTableView *Grid1;    // partners
+    QTableView *Grid2;    // work points of the current partner
+    QPushButton *Button2; // "Select"
+    QPushButton *ButtonCancel;
+
+    data::Query *dsParteneri;
+    data::Query *dsPartenerPL;
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dsParteneri
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // Grid2 - dsPartenerPL
+
+    static const QString sqlToti;
+    static const QString sqlActivi;
+
+    // handlers
+    void FormShow();
+    void Button1Click();
+    void Button3Click();
+    void Edit1ChangeTracking();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void search(const QString &sql);
+};
+
+extern TmParteneriCauta *mParteneriCauta;

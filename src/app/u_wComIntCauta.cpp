@@ -1,0 +1,74 @@
+#include "u_wComIntCauta.h"
+
+#include "FilterButton.h"
+#include "PickerSupport.h"
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+
+#include "ui/Messages.h"
+#include "ui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TwComIntCauta *wComIntCauta = nullptr;
+
+TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("wComIntCauta"));
+    setWindowTitle(QStringLiteral("Comenzi interne"));
+    resize(900, 520);
+
+    Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
+    ButtonFilter = picker::newButton(this, "ButtonFilter", QStringLiteral("Filter"));
+    LabelFilterF = new QLabel(QStringLiteral("No filtering..."), this);
+    LabelFilterF->setObjectName(QStringLiteral("LabelFilterF"));
+    Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
+    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+
+    // every column of com_int, in the table's order (com_int, com_int_sup, den_comanda, partener, ...)
+    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsComInt, this);
+    LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
+    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+
+    auto *filterBox = new QVBoxLayout;
+    filterBox->setSpacing(2);
+    filterBox->addWidget(ButtonFilter);
+    filterBox->addWidget(LabelFilterF);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Button1);
+    top->addStretch(1);
+    top->addLayout(filterBox);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(Button2);
+    bottom->addWidget(ButtonCancel);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(Grid1, 1);
+    lay->addLayout(bottom);
+
+    connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
+    connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
+    connect(Button2, &QPushButton::clicked, this, [this] { ui::acceptWith(this, [this] { Button2Click(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
+}
+
+void TwComIntCauta::Button1Click() { picker::refreshOrOpen(*dmQiv_cl->dsComInt); }
+
+void TwComIntCauta::Button2Click()
+{
+    // nothing chosen yet: the caller must not take an empty order for a choice
+    if (!picker::hasRow(*dmQiv_cl->dsComInt))
+        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+    dmCon->SelComInt = dmQiv_cl->dsComInt->fieldByName(QStringLiteral("com_int")).asString();
+}
+
+void TwComIntCauta::ButtonFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - Comanda interna"),
+                     ButtonFilter, LinkGridToDataSourceBindSourceDB1, LabelFilterF);
+}

@@ -1,0 +1,100 @@
+#include "u_wLogCron.h"
+
+#include "FilterButton.h"
+#include "u_dmQiv_cl.h"
+
+#include "ui/Messages.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TwLogCron *wLogCron = nullptr;
+
+TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wLogCron"));
+    setWindowTitle(QStringLiteral("wLogCron"));
+    resize(900, 520);
+
+    LabelTitlu = new QLabel(QStringLiteral("LogCron"), this);
+    QFont big = LabelTitlu->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    LabelTitlu->setFont(big);
+    DateEdit1 = new QDateEdit(this);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->setCalendarPopup(true);
+    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    Button1 = new QPushButton(QStringLiteral("Cauta"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    ButtonFilter = new QPushButton(QStringLiteral("Filter"), this);
+    ButtonFilter->setObjectName(QStringLiteral("ButtonFilter"));
+    LabelFilterF = new QLabel(QStringLiteral("No filtering..."), this);
+    LabelFilterF->setObjectName(QStringLiteral("LabelFilterF"));
+
+    Grid1 = new QTableView(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setAlternatingRowColors(true);
+    Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->verticalHeader()->setDefaultSectionSize(24);
+    Grid1->horizontalHeader()->setStretchLastSection(true);
+
+    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsLogCron, this);
+    LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
+    LinkGridToDataSourceBindSourceDB1->setColumns({
+        {QStringLiteral("data_log"), {}, QStringLiteral("dd.MM.yyyy HH:mm:ss"), true, 150},
+        {QStringLiteral("aplic"), {}, {}, true, 150},
+        {QStringLiteral("tip_mesaj"), {}, {}, true, 150},
+        {QStringLiteral("mesaj"), {}, {}, true, 400},
+    });
+    Grid1->setModel(LinkGridToDataSourceBindSourceDB1);
+    const auto columns = LinkGridToDataSourceBindSourceDB1->columns();
+    for (int c = 0; c < columns.size(); ++c)
+        Grid1->setColumnWidth(c, columns[c].width);
+
+    auto *filterBox = new QVBoxLayout;
+    filterBox->setSpacing(2);
+    filterBox->addWidget(ButtonFilter);
+    filterBox->addWidget(LabelFilterF);
+    auto *top = new QHBoxLayout;
+    top->addWidget(LabelTitlu);
+    top->addSpacing(16);
+    top->addWidget(DateEdit1);
+    top->addWidget(Button1);
+    top->addStretch(1);
+    top->addLayout(filterBox);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(Grid1, 1);
+
+    connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
+    connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
+
+    FormCreate();
+}
+
+void TwLogCron::FormCreate()
+{
+    DateEdit1->setDate(QDate::currentDate().addDays(-7));
+}
+
+void TwLogCron::Button1Click()
+{
+    data::Query *ds = dmQiv_cl->dsLogCron;
+    ds->setParam(QStringLiteral("pDataLog"), DateEdit1->date());
+    if (ds->active())
+        ds->refresh();
+    else
+        ds->open();
+}
+
+void TwLogCron::ButtonFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - LogCron"), ButtonFilter, LinkGridToDataSourceBindSourceDB1, LabelFilterF);
+}

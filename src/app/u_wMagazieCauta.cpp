@@ -1,0 +1,63 @@
+#include "u_wMagazieCauta.h"
+
+#include "PickerSupport.h"
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+
+#include "ui/Messages.h"
+#include "ui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TwMagazieCauta *wMagazieCauta = nullptr;
+
+TwMagazieCauta::TwMagazieCauta(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("wMagazieCauta"));
+    setWindowTitle(QStringLiteral("Magazii"));
+    resize(1000, 520);
+
+    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsMagazie, this);
+    LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
+    QList<data::DatasetModel::Column> columns;
+    for (const char *name : {"magazie", "den_magazie", "eu_punct_lucru", "gestionar", "localit", "adresa", "tip_mag",
+                             "jurnal", "data_blocare", "aq", "operator_blocare", "data_actiune", "da_nu_pos",
+                             "da_nu_modif_pret_pos", "da_nu_cod_bare", "magazie_sup", "data_licitatie",
+                             "da_nu_magazie_rezervare", "discontinued"})
+        columns.append({QString::fromLatin1(name), {}, {}, true, 0});
+    columns[0].width = 70;
+    columns[1].width = 200;
+    LinkGridToDataSourceBindSourceDB1->setColumns(columns);
+    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+
+    Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
+    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(Button1);
+    bottom->addWidget(ButtonCancel);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(Grid1, 1);
+    lay->addLayout(bottom);
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { picker::okOrCancel(this, picker::hasRow(*dmQiv_cl->dsMagazie), [this] { Button1Click(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
+}
+
+void TwMagazieCauta::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::runGuarded([this] { FormShow(); });
+}
+
+void TwMagazieCauta::FormShow() { picker::refreshOrOpen(*dmQiv_cl->dsMagazie); }
+
+void TwMagazieCauta::Button1Click()
+{
+    dmCon->SelMagazie = dmQiv_cl->dsMagazie->fieldByName(QStringLiteral("magazie")).asString();
+}

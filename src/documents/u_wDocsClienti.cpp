@@ -1,0 +1,1354 @@
+#include "u_wDocsClienti.h"
+
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "FilterButton.h"
+#include "u_mFilterDs.h"
+#include "u_wExportDataSet.h"
+
+#include "data/FieldLink.h"
+#include "ui/DateEdit.h"
+#include "ui/Expander.h"
+#include "ui/Grid.h"
+#include "ui/Messages.h"
+#include "ui/Navigator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TwDocsClienti *wDocsClienti = nullptr;
+
+const QString TwDocsClienti::msgApasatiCauta = QStringLiteral("Apasati butonul \"Cauta\".");
+const QString TwDocsClienti::msgApasatiCautaFilter = QStringLiteral("Apasati butonul \"Cauta\"");
+const QString TwDocsClienti::msgComitSauCancel = QStringLiteral("Apasati tasta comit sau cancel!");
+const QString TwDocsClienti::msgDocNegasit =
+    QStringLiteral("Document negasit sau nu se afla in perioada selectata.");
+const QString TwDocsClienti::msgInCursDeImplementare = QStringLiteral("Functie in curs de implementare.");
+
+namespace {
+
+using Col = data::DatasetModel::Column;
+
+const QString kDataDoc = QStringLiteral("pDataDoc");
+const QString kCurs = QStringLiteral("0.0000");
+const QString kNoDecimals = QStringLiteral("0");
+
+// A width that shows the usual content of the column without cutting it.
+int columnWidth(const QString &field, const QString &header)
+{
+    static const QStringList wide{"partener", "partener_punct_lucru", "adr_livrare_adresa", "adr_livrare_strada",
+                                  "adr_livrare_localitate", "adr_livrare_persoana_contact", "obs_txt", "articol",
+                                  "detaliu_text", "email_adr", "url_awb_cl", "url_avzc_cl", "url_factc_cl",
+                                  "firma_externalizare_stoc", "status", "detaliu_articol"};
+    static const QStringList moments{"data_stoc", "data_anulare", "data_inchidere", "data_listare", "data_edi",
+                                     "dt_stare_cmd_wms", "wms_data_comanda_livrare", "data_status", "dtwmstrimitere",
+                                     "data_anulare_doc"};
+    if (wide.contains(field))
+        return 180;
+    if (moments.contains(field))
+        return 150;
+    const QString shown = header.isEmpty() ? field : header;
+    int w = std::max(60, int(shown.size()) * 8 + 24);
+    if (field.startsWith(QLatin1String("data_")) || field.startsWith(QLatin1String("dt")))
+        w = std::max(w, 100);
+    if (field == QLatin1String("pret") || field == QLatin1String("awb") || field.startsWith(QLatin1String("val_mon")))
+        w = std::max(w, 110);
+    return w;
+}
+
+Col c(const char *field, const char *header = nullptr, bool readOnly = false, const QString &format = {})
+{
+    Col col;
+    col.field = QString::fromLatin1(field);
+    col.header = header ? QString::fromLatin1(header) : QString();
+    col.format = format;
+    col.readOnly = readOnly;
+    col.width = columnWidth(col.field, col.header);
+    return col;
+}
+
+Col ro(const char *field, const char *header = nullptr, const QString &format = {})
+{
+    return c(field, header, true, format);
+}
+
+// The ten delivery-address columns, the same on the three masters but for the address header.
+QList<Col> addressColumns(const char *addressHeader)
+{
+    return {c("adr_livrare_cod_iso_tara", "codIsoTara"),
+            c("adr_livrare_cod_iso_judet", "codIsoJudet"),
+            c("adr_livrare_judet", "judet"),
+            c("adr_livrare_localitate", "localitate"),
+            c("adr_livrare_strada", "strada"),
+            c("adr_livrare_nr_strada", "nrStrada"),
+            c("adr_livrare_adresa", addressHeader),
+            c("adr_livrare_cod_postal", "codPostal"),
+            c("adr_livrare_persoana_contact", "persoanaContact"),
+            c("adr_livrare_persoana_contact_telefon", "telefonPersoanaContact")};
+}
+
+QList<Col> operator+(QList<Col> a, const QList<Col> &b)
+{
+    a.append(b);
+    return a;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+// The compose-icon buttons (header and line editors).
+QToolButton *iconButton(QWidget *parent, const char *name, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("\u270E"));
+    b->setToolTip(tip);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLabel *titleLabel(QWidget *parent, const char *name, const QString &text)
+{
+    QLabel *l = label(parent, name, text);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    l->setFont(f);
+    return l;
+}
+
+QLabel *filterLabel(QWidget *parent, const char *name)
+{
+    QLabel *l = label(parent, name, noFilteringText());
+    l->setStyleSheet(QStringLiteral("color: #555"));
+    return l;
+}
+
+QComboBox *reportCombo(QWidget *parent, const char *name)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(QString::fromLatin1(name));
+    cb->setMinimumContentsLength(14);
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return cb;
+}
+
+// A grid with its grid link: the columns as given, editable unless the link is read-only.
+ui::Grid *grid(QWidget *parent, const char *name, data::DatasetModel *&link, const char *linkName,
+               data::Dataset *ds, const QList<Col> &columns, bool readOnly)
+{
+    link = new data::DatasetModel(ds, parent);
+    link->setObjectName(QString::fromLatin1(linkName));
+    link->setColumns(columns);
+    link->setReadOnly(readOnly);
+    auto *g = new ui::Grid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setDatasetModel(link);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    // the header measures itself while the list is still closed (no columns): keep it a line high
+    g->horizontalHeader()->setMinimumHeight(g->fontMetrics().height() + 8);
+    g->horizontalHeader()->setSectionsMovable(true);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->setAlternatingRowColors(true);
+    if (readOnly)
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    return g;
+}
+
+ui::Navigator *navigator(QWidget *parent, const char *name, data::Dataset *ds)
+{
+    auto *n = new ui::Navigator(ds, parent);
+    n->setObjectName(QString::fromLatin1(name));
+    return n;
+}
+
+QTreeWidgetItem *menuItem(QTreeWidget *tree, QTreeWidgetItem *parentItem, const char *name, const QString &text)
+{
+    auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(tree);
+    item->setText(0, text);
+    item->setData(0, Qt::UserRole, QString::fromLatin1(name));
+    return item;
+}
+
+// A "Menu" expander holding its tree; starts collapsed.
+ui::Expander *menuExpander(QWidget *parent, const char *name, QTreeWidget *&tree, const char *treeName)
+{
+    auto *e = new ui::Expander(QStringLiteral("Menu"), parent);
+    e->setObjectName(QString::fromLatin1(name));
+    tree = new QTreeWidget(e->contentWidget());
+    tree->setObjectName(QString::fromLatin1(treeName));
+    tree->setHeaderHidden(true);
+    tree->setMinimumWidth(190);
+    auto *lay = new QVBoxLayout(e->contentWidget());
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(tree);
+    return e;
+}
+
+QWidget *hbox(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretch = true)
+{
+    auto *w = new QWidget(parent);
+    auto *lay = new QHBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(4);
+    for (QWidget *x : widgets)
+        lay->addWidget(x);
+    if (stretch)
+        lay->addStretch(1);
+    return w;
+}
+
+// A filter button with its label under it.
+QWidget *filterBox(QWidget *parent, QPushButton *b, QLabel *l)
+{
+    auto *w = new QWidget(parent);
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(b);
+    lay->addWidget(l);
+    return w;
+}
+
+QWidget *panel(QWidget *parent, const QString &title, QWidget *bar, QWidget *body)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *lay = new QVBoxLayout(box);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setSpacing(2);
+    if (bar)
+        lay->addWidget(bar);
+    lay->addWidget(body, 1);
+    return box;
+}
+
+// One edit of the URL panel, with its open and clear buttons.
+QLineEdit *urlEdit(QWidget *parent, QGridLayout *lay, int row, const char *name, const QString &caption,
+                   QToolButton *&open, const char *openName, QToolButton *&clear, const char *clearName)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    open = new QToolButton(parent);
+    open->setObjectName(QString::fromLatin1(openName));
+    open->setText(QStringLiteral("\u2197"));
+    open->setToolTip(QStringLiteral("Deschide"));
+    clear = new QToolButton(parent);
+    clear->setObjectName(QString::fromLatin1(clearName));
+    clear->setText(QStringLiteral("\u2715"));
+    clear->setToolTip(QStringLiteral("Sterge"));
+    lay->addWidget(new QLabel(caption, parent), row, 0);
+    lay->addWidget(edit, row, 1);
+    lay->addWidget(open, row, 2);
+    lay->addWidget(clear, row, 3);
+    return edit;
+}
+
+QLineEdit *readOnlyEdit(QWidget *parent, const char *name, const QString &prompt)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setPlaceholderText(prompt);
+    e->setToolTip(prompt);
+    e->setReadOnly(true);
+    e->setMaximumWidth(120);
+    return e;
+}
+
+QSplitter *splitter(Qt::Orientation o, QWidget *parent, std::initializer_list<QWidget *> widgets,
+                    std::initializer_list<int> stretch)
+{
+    auto *s = new QSplitter(o, parent);
+    for (QWidget *w : widgets)
+        s->addWidget(w);
+    int i = 0;
+    for (int f : stretch)
+        s->setStretchFactor(i++, f);
+    s->setChildrenCollapsible(false);
+    return s;
+}
+
+} // namespace
+
+// ==================================================================== construction
+
+TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wDocsClienti"));
+    setWindowTitle(QStringLiteral("Documente clienti"));
+    resize(1366, 860);
+
+    auto *conn = dmCon ? dmCon->conQiv : nullptr;
+    dsRaportTipizate = new data::Query(conn, this);
+    dsRaportTipizate->setObjectName(QStringLiteral("dsRaportTipizate"));
+    dsRaportTipizate->setSQL(QStringLiteral(
+        "select * from raport_tipizate where tipizat = :pTipizat and da_nu_valuta = :pDaNuValuta "
+        "and r_java_service is not null and not discontinued order by r_java_service"));
+    dsRapTipizateFactCIM = new data::Query(conn, this);
+    dsRapTipizateFactCIM->setObjectName(QStringLiteral("dsRapTipizateFactCIM"));
+    dsRapTipizateFactCIM->setSQL(QStringLiteral(
+        "select tipizat, r_java_service from raport_tipizate "
+        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued"));
+    dsRapTipizatDeclConf = new data::Query(conn, this);
+    dsRapTipizatDeclConf->setObjectName(QStringLiteral("dsRapTipizatDeclConf"));
+    dsRapTipizatDeclConf->setSQL(QStringLiteral(
+        "select tipizat, r_java_service from raport_tipizate "
+        "where tipizat = 'DeclConf' and r_java_service is not null and not discontinued"));
+
+    TabControl1 = new QTabWidget(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    auto page = [this](const char *name, const QString &text) {
+        auto *w = new QWidget(TabControl1);
+        w->setObjectName(QString::fromLatin1(name));
+        TabControl1->addTab(w, text);
+        return w;
+    };
+    TabItem1 = page("TabItem1", QStringLiteral("Comenzi"));
+    TabItem2 = page("TabItem2", QStringLiteral("Avize"));
+    TabItem3 = page("TabItem3", QStringLiteral("Facturi"));
+    TabItem4 = page("TabItem4", QStringLiteral("Facturi Externe"));
+    TabItem11 = page("TabItem11", QStringLiteral("DocumenteWMS"));
+    TabItemEmailFact = page("TabItemEmailFact", QStringLiteral("E-mail facturi"));
+
+    LabelStatus = new QLabel(this);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelStatus->setMinimumHeight(22);
+
+    buildComenzi();
+    buildAvize();
+    buildFacturi();
+    buildDocumenteWms();
+    buildEmailFacturi();
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(TabControl1, 1);
+    lay->addWidget(LabelStatus);
+
+    TabControl1->setCurrentIndex(tabComenzi);
+    connectHandlers();
+    FormCreate();
+}
+
+void TwDocsClienti::buildComenzi()
+{
+    QWidget *t = TabItem1;
+
+    Button1Cauta = button(t, "Button1Cauta", QStringLiteral("Cauta"));
+    DateEditCautaDocs = new ui::DateEdit(t);
+    DateEditCautaDocs->setObjectName(QStringLiteral("DateEditCautaDocs"));
+    BindNavigator1 = navigator(t, "BindNavigator1", dmQiv_cl->bsDocClientiCmdC);
+    ExpanderMenuDoc = menuExpander(t, "ExpanderMenuDoc", TreeViewCmdC, "TreeViewCmdC");
+    TreeViewItemCmdAlteFunctiuni = menuItem(TreeViewCmdC, nullptr, "TreeViewItemCmdAlteFunctiuni",
+                                            QStringLiteral("Alte functiuni"));
+    LabelComenzi = titleLabel(t, "LabelComenzi", QStringLiteral("Comenzi"));
+    ButtonGenDoc = button(t, "ButtonGenDoc", QStringLiteral("Genereaza Doc"));
+    ComboBoxRaportPrintCmdC = reportCombo(t, "ComboBoxRaportPrintCmdC");
+    ComboBoxRaportPrintCmdCValuta = reportCombo(t, "ComboBoxRaportPrintCmdCValuta");
+    ButtonCmdPrint = button(t, "ButtonCmdPrint", QStringLiteral("Print"));
+    ButtonCmdIncepeScan = button(t, "ButtonCmdIncepeScan", QStringLiteral("Incepe Scanarea"));
+    ButtonCmdVeziScanari = button(t, "ButtonCmdVeziScanari", QStringLiteral("Vezi Scanari"));
+    ButtonCmdVerificaPret = button(t, "ButtonCmdVerificaPret", QStringLiteral("Verifica Preturi"));
+    ButtonStocComercial = button(t, "ButtonStocComercial", QStringLiteral("Stoc Comercial"));
+    ButtonCmdEdit = iconButton(t, "ButtonCmdEdit", QStringLiteral("Editeaza comanda"));
+    ButtonCmdDtInchidere = button(t, "ButtonCmdDtInchidere", QStringLiteral("Inchide Comanda"));
+    ButtonCmdAnulareDtInchidere = button(t, "ButtonCmdAnulareDtInchidere", QStringLiteral("Anulare Inchidere"));
+    ButtonCmdFilter = button(t, "ButtonCmdFilter", QStringLiteral("Filter"));
+    LabelFilterFCmd = filterLabel(t, "LabelFilterFCmd");
+    ButtonExportGridComenzi = button(t, "ButtonExportGridComenzi", QStringLiteral("Export Grid"));
+
+    Grid3 = grid(t, "Grid3", LinkGridToDataSourcebsDocClientiCmdC, "LinkGridToDataSourcebsDocClientiCmdC",
+                 dmQiv_cl->bsDocClientiCmdC,
+                 QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("stare"),
+                            c("nr_zile_scadenta", "zileScadenta"), c("data_livrare", "dtLivrare"),
+                            ro("data_inchidere", "dtInchidere"), ro("partener"),
+                            ro("partener_punct_lucru", "partenerPunctLucru"), ro("data_anulare", "dtAnulare"),
+                            c("data_edi", "dtEDI"), c("comisionar"), c("emitent"), c("operator"),
+                            c("val_mon", "valMon"), c("val_mon_tva", "valMonTva"),
+                            c("val_mon_marfa", "valMonMarfa"), ro("moneda"), ro("curs", nullptr, kCurs),
+                            c("obs_txt", "obsTxt"), ro("tip_doc_fel", "tipDocFel"), c("magazie_sursa", "magazie"),
+                            c("magazie_dest", "magazieDest"), c("data_stoc", "dtStoc")} +
+                     addressColumns("adresaLivrare") +
+                     QList<Col>{c("transport"), c("mod_livrare_marfa"), ro("com_int", "comInt"),
+                                c("termeni_livrare", "termeniLivrare"), c("conditii_plata", "conditiiPlata"),
+                                c("loc_incarcare", "locIncarcare"), c("loc_destinatie", "locDestinatie"),
+                                ro("da_nu_dropshipping_cl", "daNuDropshippingCl"),
+                                ro("clientul_emite_awb", "clientulEmiteAwb"), ro("url_awb_cl", "urlAwbCl"),
+                                ro("url_avzc_cl", "urlAvzcCl"), ro("url_factc_cl", "urlFactcCl"),
+                                c("wms_serviciu", "wmsServiciu")},
+                 false);
+
+    // lines
+    BindNavigator4 = navigator(t, "BindNavigator4", dmQiv_cl->bsDocPozClientiCmdC);
+    Button1 = button(t, "Button1", QStringLiteral("Adauga articole"));
+    ButtonCmdPozEdit = iconButton(t, "ButtonCmdPozEdit", QStringLiteral("Editeaza pozitia"));
+    ButtonCmdPozFilter = button(t, "ButtonCmdPozFilter", QStringLiteral("Filter"));
+    LabelFilterFCmdPoz = filterLabel(t, "LabelFilterFCmdPoz");
+    Grid2 = grid(t, "Grid2", LinkGridToDataSourcebsDocPozClientiCmdC, "LinkGridToDataSourcebsDocPozClientiCmdC",
+                 dmQiv_cl->bsDocPozClientiCmdC,
+                 {c("scv"), ro("articol"), c("cant"), c("cant_rest_de_livrat", "restDeLivrat", false, kNoDecimals),
+                  c("pret", nullptr, false, QStringLiteral("#,##0.00000")), ro("um"),
+                  c("proc_tva", "procTva", false, kNoDecimals), c("cod_art", "codArt"),
+                  c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
+                  c("proc_discont_emitent", "procDiscontEmitent"), ro("com_int", "comInt"),
+                  c("locatie_livrare", "locatieLivrare"), c("detaliu_text", "detaliuText")},
+                 false);
+
+    // linked documents
+    ButtonCmdDocAsocRefresh = button(t, "ButtonCmdDocAsocRefresh", QStringLiteral("Refresh"));
+    ButtonCmdDocAsocSync = button(t, "ButtonCmdDocAsocSync", QStringLiteral("Sync Doc"));
+    ButtonCmdDocAsocSterg = button(t, "ButtonCmdDocAsocSterg", QStringLiteral("Sterg Doc"));
+    ButtonCmdDocAsocScadStoc = button(t, "ButtonCmdDocAsocScadStoc", QStringLiteral("Scad Stoc"));
+    ButtonCmdDocAsocAnulStoc = button(t, "ButtonCmdDocAsocAnulStoc", QStringLiteral("Anul Stoc"));
+    Grid1 = grid(t, "Grid1", LinkGridToDataSourceBindSourceDB3, "LinkGridToDataSourceBindSourceDB3",
+                 dmQiv_cl->dsCmdRefAvzFact,
+                 {ro("data_doc", "dataDoc"), ro("tip_doc", "tipDoc"), ro("nr_doc", "nrDoc"), ro("data_stoc", "Stoc"),
+                  ro("numar_avize", "nrAvz"), ro("data_doc_urm", "dtDocUrm"), ro("tip_doc_urm", "tipDocUrm"),
+                  ro("nr_doc_urm", "nrDocUrm"), ro("data_anulare_doc", "dtAnulare"), ro("data_livrare", "dtLivrare")},
+                 true);
+
+    // layout
+    auto *bar1 = hbox(t, {Button1Cauta, DateEditCautaDocs, BindNavigator1, LabelComenzi, ButtonGenDoc,
+                          ComboBoxRaportPrintCmdC, ComboBoxRaportPrintCmdCValuta, ButtonCmdPrint});
+    auto *bar2 = hbox(t, {ButtonCmdIncepeScan, ButtonCmdVeziScanari, ButtonCmdVerificaPret, ButtonStocComercial,
+                          ButtonCmdEdit, ButtonCmdDtInchidere, ButtonCmdAnulareDtInchidere,
+                          filterBox(t, ButtonCmdFilter, LabelFilterFCmd), ButtonExportGridComenzi});
+    auto *masterArea = new QWidget(t);
+    auto *ml = new QVBoxLayout(masterArea);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    ml->addWidget(bar1);
+    ml->addWidget(bar2);
+    auto *gridRow = new QHBoxLayout;
+    gridRow->addWidget(ExpanderMenuDoc, 0, Qt::AlignTop);
+    gridRow->addWidget(Grid3, 1);
+    ml->addLayout(gridRow, 1);
+
+    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
+                           hbox(t, {BindNavigator4, Button1, ButtonCmdPozEdit,
+                                    filterBox(t, ButtonCmdPozFilter, LabelFilterFCmdPoz)}),
+                           Grid2);
+    QWidget *linked = panel(t, QStringLiteral("Documente asociate"),
+                            hbox(t, {ButtonCmdDocAsocRefresh, ButtonCmdDocAsocSync, ButtonCmdDocAsocSterg,
+                                     ButtonCmdDocAsocScadStoc, ButtonCmdDocAsocAnulStoc}),
+                            Grid1);
+    auto *bottom = splitter(Qt::Horizontal, t, {lines, linked}, {3, 2});
+    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
+    auto *lay = new QVBoxLayout(t);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(main);
+}
+
+void TwDocsClienti::buildAvize()
+{
+    QWidget *t = TabItem2;
+    Button2Cauta = button(t, "Button2Cauta", QStringLiteral("Cauta"));
+    BindNavigator2 = navigator(t, "BindNavigator2", dmQiv_cl->bsDocClientiAvzC);
+    LabelAvize = titleLabel(t, "LabelAvize", QStringLiteral("Avize"));
+    Button16 = button(t, "Button16", QStringLiteral("Gen fact din avizele partenerului"));
+    ComboBoxRaportPrintAvzC = reportCombo(t, "ComboBoxRaportPrintAvzC");
+    ComboBoxRaportPrintAvzCValuta = reportCombo(t, "ComboBoxRaportPrintAvzCValuta");
+    ButtonAvzPrint = button(t, "ButtonAvzPrint", QStringLiteral("Print"));
+    ButtonAvzScadeStoc = button(t, "ButtonAvzScadeStoc", QStringLiteral("Scade Stoc"));
+    ButtonAvzAnuleazaScadStoc = button(t, "ButtonAvzAnuleazaScadStoc", QStringLiteral("Anuleaza Stoc"));
+    ButtonAvzIncepeScan = button(t, "ButtonAvzIncepeScan", QStringLiteral("Incepe Scanarea"));
+    ButtonAvzVeziScanari = button(t, "ButtonAvzVeziScanari", QStringLiteral("Vezi Scanari"));
+    ButtonAvzEdit = iconButton(t, "ButtonAvzEdit", QStringLiteral("Editeaza avizul"));
+    ButtonAvzVerificaPret = button(t, "ButtonAvzVerificaPret", QStringLiteral("Verifica Preturi"));
+    ButtonScadeStocOf = button(t, "ButtonScadeStocOf", QStringLiteral("Scade Stoc Of"));
+    ButtonScadeStocOfBc = button(t, "ButtonScadeStocOfBc", QStringLiteral("Scade Stoc Of BC"));
+    EditAvzNrBC = readOnlyEdit(t, "EditAvzNrBC", QStringLiteral("Numar BC asoc"));
+    EditAvzDataStocBC = readOnlyEdit(t, "EditAvzDataStocBC", QStringLiteral("dtStoc BC"));
+    ButtonAvzVeziScaderea = button(t, "ButtonAvzVeziScaderea", QStringLiteral("Vezi Scaderea"));
+    ButtonAvzAnuleazaScadStocBC = button(t, "ButtonAvzAnuleazaScadStocBC", QStringLiteral("Anuleaza Stoc BC"));
+    ButtonAvzClientMail = button(t, "ButtonAvzClientMail", QStringLiteral("Mail"));
+    Button3 = button(t, "Button3", QStringLiteral("DeclConf"));
+    ExpanderMenuAvz = menuExpander(t, "ExpanderMenuAvz", TreeViewAvzC, "TreeViewAvzC");
+    QTreeWidget *tv = TreeViewAvzC;
+    TreeViewItemMenuAvizAnularePrint = menuItem(tv, nullptr, "TreeViewItemMenuAvizAnularePrint",
+                                                QStringLiteral("Anuleaza Print"));
+    TreeViewItemMenuAvizCopiazaAviz = menuItem(tv, nullptr, "TreeViewItemMenuAvizCopiazaAviz",
+                                               QStringLiteral("Copiaza aviz"));
+    TreeViewItemMenuAvizCopiazaAvizInRosu = menuItem(tv, TreeViewItemMenuAvizCopiazaAviz,
+                                                     "TreeViewItemMenuAvizCopiazaAvizInRosu", QStringLiteral("In rosu"));
+    TreeViewItemMenuAvizCopiazaAvizInNegru = menuItem(tv, TreeViewItemMenuAvizCopiazaAviz,
+                                                      "TreeViewItemMenuAvizCopiazaAvizInNegru",
+                                                      QStringLiteral("In negru"));
+    TreeViewItemMenuAvizEdiTrimitere = menuItem(tv, nullptr, "TreeViewItemMenuAvizEdiTrimitere",
+                                                QStringLiteral("EDI trimitere"));
+    TreeViewItemMenuAvizWmsLivreaza = menuItem(tv, nullptr, "TreeViewItemMenuAvizWmsLivreaza",
+                                               QStringLiteral("WMS - livreaza"));
+    TreeViewItemMenuAvizWmsAnuleazaLivrarea = menuItem(tv, nullptr, "TreeViewItemMenuAvizWmsAnuleazaLivrarea",
+                                                       QStringLiteral("WMS - anuleaza"));
+    TreeViewItemMenuAvizWmsRScanatPartial = menuItem(tv, nullptr, "TreeViewItemMenuAvizWmsRScanatPartial",
+                                                     QStringLiteral("WMS - (r)scanat partial"));
+    TreeViewItemMenuAvizAnuleazaAviz = menuItem(tv, nullptr, "TreeViewItemMenuAvizAnuleazaAviz",
+                                                QStringLiteral("Anuleaza Aviz"));
+    TreeViewItemMenuAvizDezAnuleazaAviz = menuItem(tv, nullptr, "TreeViewItemMenuAvizDezAnuleazaAviz",
+                                                   QStringLiteral("DezAnuleaza Aviz"));
+    TreeViewItemMenuAvizEmitereNir = menuItem(tv, nullptr, "TreeViewItemMenuAvizEmitereNir",
+                                              QStringLiteral("Emitere NIR"));
+    TreeViewItemMenuAvizGenerareCmdWmsR = menuItem(tv, nullptr, "TreeViewItemMenuAvizGenerareCmdWmsR",
+                                                   QStringLiteral("Generare CmdWmsR"));
+    tv->expandAll();
+    ButtonAvzFilter = button(t, "ButtonAvzFilter", QStringLiteral("Filter"));
+    LabelFilterFAvz = filterLabel(t, "LabelFilterFAvz");
+    ButtonExportGridAvize = button(t, "ButtonExportGridAvize", QStringLiteral("Export Grid"));
+
+    Grid7 = grid(t, "Grid7", LinkGridToDataSourcebsDocClientiAvzC, "LinkGridToDataSourcebsDocClientiAvzC",
+                 dmQiv_cl->bsDocClientiAvzC,
+                 QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("este_facturat", "facturat"),
+                            c("magazie_sursa", "magazie"), c("data_stoc", "dtStoc"), c("data_edi", "dtEDI"),
+                            c("wms_data_comanda_livrare", "dtWmsTrimitere"), c("stare_cmd_wms", "stareCmdWms"),
+                            c("dt_stare_cmd_wms", "dtStareCmdWms"), c("data_listare", "dtListare"),
+                            c("data_anulare", "dtAnulare"), c("partener"),
+                            c("partener_punct_lucru", "partenerPunctLucru"), c("eu_punct_lucru", "euPunctLucru"),
+                            c("comisionar"), c("emitent"), c("operator"), c("val_mon", "valMon"),
+                            c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"), ro("moneda"),
+                            ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"), ro("tip_doc_fel"),
+                            c("magazie_dest", "magazieDest"), c("da_nu_scazut_total_stoc", "daNuScazutTotalStoc")} +
+                     addressColumns("adresa") +
+                     QList<Col>{c("mod_livrare_marfa", "modLivrareMarfa"), c("transport"), c("gr_doc", "grDoc"),
+                                ro("com_int", "comInt"), c("termeni_livrare", "termeniLivrare"),
+                                c("conditii_plata", "conditiiPlata"), c("loc_incarcare", "locIncarcare"),
+                                c("loc_destinatie", "locDestinatie"), c("wms_serviciu", "wmsServiciu"),
+                                c("firma_externalizare_stoc", "firmaExternalizareStoc"),
+                                c("da_nu_jurnal_tva", "daNuJurnalTva")},
+                 false);
+
+    // lines
+    BindNavigator5 = navigator(t, "BindNavigator5", dmQiv_cl->bsDocPozClientiAvzC);
+    Button15 = button(t, "Button15", QStringLiteral("Adauga articole"));
+    ButtonAvzPozEdit = iconButton(t, "ButtonAvzPozEdit", QStringLiteral("Editeaza pozitia"));
+    ButtonAvzPozFilter = button(t, "ButtonAvzPozFilter", QStringLiteral("Filter"));
+    LabelFilterFAvzPoz = filterLabel(t, "LabelFilterFAvzPoz");
+    Grid6 = grid(t, "Grid6", LinkGridToDataSourcebsDocPozClientiAvzC, "LinkGridToDataSourcebsDocPozClientiAvzC",
+                 dmQiv_cl->bsDocPozClientiAvzC,
+                 {c("scv"), ro("articol"), c("cant"), c("pret", nullptr, false, QStringLiteral("#,##0.00000")),
+                  ro("um"), c("proc_tva", "procTva", false, kNoDecimals), c("detaliu_articol", "detaliuArticol"),
+                  c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
+                  c("com_int", "comInt"), ro("awb"), c("firma_curier", "firmaCurier"),
+                  c("gr_chelt_ven_postc", "grCheltVenPostc"), c("nr_obiect", "nrObiect"),
+                  c("tip_tratare_tva", "tipTratareTva"), c("proc_discont_emitent", "procDiscountEmitent"),
+                  c("detaliu_text", "detaliuText")},
+                 false);
+
+    // AWBs
+    ButtonEmiteAwbAvzC = button(t, "ButtonEmiteAwbAvzC", QStringLiteral("FAN"));
+    ButtonEmiteAwbAvzC->setToolTip(QStringLiteral("Emite AWB Fan Courier"));
+    ButtonEmiteAwbAvzCDpd = button(t, "ButtonEmiteAwbAvzCDpd", QStringLiteral("DPD"));
+    ButtonEmiteAwbAvzCDpd->setToolTip(QStringLiteral("Emite AWB DPD"));
+    ButtonEmiteAwbAvzCSmd = button(t, "ButtonEmiteAwbAvzCSmd", QStringLiteral("SMD"));
+    ButtonEmiteAwbAvzCSmd->setToolTip(QStringLiteral("Emite AWB Sameday"));
+    ButtonPrintAwbPdfAvzC = button(t, "ButtonPrintAwbPdfAvzC", QStringLiteral("Print - PDF"));
+    ButtonPrintAwbHtmlAvzC = button(t, "ButtonPrintAwbHtmlAvzC", QStringLiteral("Print - HTML"));
+    ButtonGetStatusAwbAvzC = button(t, "ButtonGetStatusAwbAvzC", QStringLiteral("Get Status"));
+    ButtonDeleteAwbAvzC = button(t, "ButtonDeleteAwbAvzC", QStringLiteral("Delete AWB"));
+    Grid5 = grid(t, "Grid5", LinkGridToDataSourceBindSourceDB5, "LinkGridToDataSourceBindSourceDB5",
+                 dmQiv_cl->dsAwbAvzC,
+                 {ro("awb"), c("firma_curier", "firmaCurier"), ro("data_awb", "dtAwb"), ro("tip_flux_awb", "tipFluxAwb"),
+                  ro("tip_awb", "tipAwb"), ro("loc_emitere_awb", "locEmitereAwb"), ro("status"),
+                  ro("data_status", "dtStatus")},
+                 false);
+
+    // linked documents
+    Button7 = button(t, "Button7", QStringLiteral("Refresh"));
+    Button13 = button(t, "Button13", QStringLiteral("Sync Doc"));
+    Grid4 = grid(t, "Grid4", LinkGridToDataSourceBindSourceDB4, "LinkGridToDataSourceBindSourceDB4",
+                 dmQiv_cl->dsDocAsocAvzC,
+                 {ro("data_doc_asoc", "dtDocAsoc"), ro("tip_doc_asoc", "tipDocAsoc"), ro("nr_doc_asoc", "nrDocAsoc"),
+                  ro("data_livrare", "dtLivrare")},
+                 true);
+
+    // URL panel
+    auto *urls = new QWidget(t);
+    auto *ul = new QGridLayout(urls);
+    ul->setContentsMargins(0, 0, 0, 0);
+    ul->setVerticalSpacing(1);
+    EditAvzUrlAwb = urlEdit(urls, ul, 0, "EditAvzUrlAwb", QStringLiteral("Url AWB"), EditButtonAvzUrlAwb,
+                            "EditButtonAvzUrlAwb", ClearEditButtonAvzUrlAwb, "ClearEditButtonAvzUrlAwb");
+    EditAvzUrlAviz = urlEdit(urls, ul, 1, "EditAvzUrlAviz", QStringLiteral("Url Aviz"), EditButtonAvzUrlAviz,
+                             "EditButtonAvzUrlAviz", ClearEditButtonAvzUrlAviz, "ClearEditButtonAvzUrlAviz");
+    EditAvzUrlFact = urlEdit(urls, ul, 2, "EditAvzUrlFact", QStringLiteral("Url Factura"), EditButtonAvzUrlFact,
+                             "EditButtonAvzUrlFact", ClearEditButtonAvzUrlFact, "ClearEditButtonAvzUrlFact");
+    EditAvzUrlDConf = urlEdit(urls, ul, 3, "EditAvzUrlDConf", QStringLiteral("Url DConf"), EditButtonAvzUrlDConf,
+                              "EditButtonAvzUrlDConf", ClearEditButtonAvzUrlDConf, "ClearEditButtonAvzUrlDConf");
+    EditAvzUrlCmdCL = urlEdit(urls, ul, 4, "EditAvzUrlCmdCL", QStringLiteral("Url CmdCL"), EditButtonAvzUrlCmdCL,
+                              "EditButtonAvzUrlCmdCL", ClearEditButtonAvzUrlCmdCL, "ClearEditButtonAvzUrlCmdCL");
+    EditAvzUrlDispLiv = urlEdit(urls, ul, 5, "EditAvzUrlDispLiv", QStringLiteral("Url DispLiv"),
+                                EditButtonAvzUrlDispLiv, "EditButtonAvzUrlDispLiv", ClearEditButtonAvzUrlDispLiv,
+                                "ClearEditButtonAvzUrlDispLiv");
+    EditAvzUrlCertECO = urlEdit(urls, ul, 6, "EditAvzUrlCertECO", QStringLiteral("Url CertECO"),
+                                EditButtonAvzUrlCertECO, "EditButtonAvzUrlCertECO", ClearEditButtonAvzUrlCertECO,
+                                "ClearEditButtonAvzUrlCertECO");
+    EditAvzUrlCBNotif = urlEdit(urls, ul, 7, "EditAvzUrlCBNotif", QStringLiteral("Url CB/Notif"),
+                                EditButtonAvzUrlCBNotif, "EditButtonAvzUrlCBNotif", ClearEditButtonAvzUrlCBNotif,
+                                "ClearEditButtonAvzUrlCBNotif");
+    CheckBoxAvzClientulEmiteAwb = new QCheckBox(QStringLiteral("ClientulEmiteAwb"), urls);
+    CheckBoxAvzClientulEmiteAwb->setObjectName(QStringLiteral("CheckBoxAvzClientulEmiteAwb"));
+    CheckBoxAvzClientulEmiteAwb->setEnabled(false);
+    ul->addWidget(CheckBoxAvzClientulEmiteAwb, 8, 1);
+    ul->setRowStretch(9, 1);
+
+    // layout
+    auto *bar1 = hbox(t, {Button2Cauta, BindNavigator2, LabelAvize, Button16, ComboBoxRaportPrintAvzC,
+                          ComboBoxRaportPrintAvzCValuta, ButtonAvzPrint, ButtonAvzScadeStoc, ButtonAvzAnuleazaScadStoc,
+                          ButtonAvzIncepeScan, ButtonAvzVeziScanari, ButtonAvzEdit});
+    auto *bar2 = hbox(t, {ButtonAvzVerificaPret, ButtonScadeStocOf, ButtonScadeStocOfBc, EditAvzNrBC,
+                          EditAvzDataStocBC, ButtonAvzVeziScaderea, ButtonAvzAnuleazaScadStocBC, ButtonAvzClientMail,
+                          Button3, filterBox(t, ButtonAvzFilter, LabelFilterFAvz), ButtonExportGridAvize});
+    auto *masterArea = new QWidget(t);
+    auto *ml = new QVBoxLayout(masterArea);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    ml->addWidget(bar1);
+    ml->addWidget(bar2);
+    auto *gridRow = new QHBoxLayout;
+    gridRow->addWidget(ExpanderMenuAvz, 0, Qt::AlignTop);
+    gridRow->addWidget(Grid7, 1);
+    ml->addLayout(gridRow, 1);
+
+    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
+                           hbox(t, {BindNavigator5, Button15, ButtonAvzPozEdit,
+                                    filterBox(t, ButtonAvzPozFilter, LabelFilterFAvzPoz)}),
+                           Grid6);
+    QWidget *awb = panel(t, QStringLiteral("AWB"),
+                         hbox(t, {ButtonEmiteAwbAvzC, ButtonEmiteAwbAvzCDpd, ButtonEmiteAwbAvzCSmd, ButtonPrintAwbPdfAvzC,
+                                  ButtonPrintAwbHtmlAvzC, ButtonGetStatusAwbAvzC, ButtonDeleteAwbAvzC}),
+                         Grid5);
+    QWidget *linked = panel(t, QStringLiteral("Documente asociate"), hbox(t, {Button7, Button13}), Grid4);
+    QWidget *urlPanel = panel(t, QStringLiteral("URL"), nullptr, urls);
+    auto *right = splitter(Qt::Vertical, t, {awb, linked}, {1, 1});
+    auto *bottom = splitter(Qt::Horizontal, t, {lines, right, urlPanel}, {4, 3, 2});
+    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
+    auto *lay = new QVBoxLayout(t);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(main);
+}
+
+void TwDocsClienti::buildFacturi()
+{
+    QWidget *t = TabItem3;
+    Button3Cauta = button(t, "Button3Cauta", QStringLiteral("Cauta"));
+    BindNavigator3 = navigator(t, "BindNavigator3", dmQiv_cl->bsDocClientiFactCI);
+    ExpanderMenuFactCI = menuExpander(t, "ExpanderMenuFactCI", TreeViewFactCI, "TreeViewFactCI");
+    QTreeWidget *tv = TreeViewFactCI;
+    TreeViewItemMenuFactAnuleazaPrint = menuItem(tv, nullptr, "TreeViewItemMenuFactAnuleazaPrint",
+                                                 QStringLiteral("Anuleaza Print"));
+    TreeViewItemMenuFactCopiazaFactura = menuItem(tv, nullptr, "TreeViewItemMenuFactCopiazaFactura",
+                                                  QStringLiteral("Copiaza factura"));
+    TreeViewItemMenuFactCopiazaFacturaInRosu = menuItem(tv, TreeViewItemMenuFactCopiazaFactura,
+                                                        "TreeViewItemMenuFactCopiazaFacturaInRosu",
+                                                        QStringLiteral("In rosu"));
+    TreeViewItemMenuFactCopiazaFacturaInNegru = menuItem(tv, TreeViewItemMenuFactCopiazaFactura,
+                                                         "TreeViewItemMenuFactCopiazaFacturaInNegru",
+                                                         QStringLiteral("In negru"));
+    TreeViewItemMenuFactEdiTrimitere = menuItem(tv, nullptr, "TreeViewItemMenuFactEdiTrimitere",
+                                                QStringLiteral("EDI trimitere"));
+    TreeViewItemMenuFactWmsLivreaza = menuItem(tv, nullptr, "TreeViewItemMenuFactWmsLivreaza",
+                                               QStringLiteral("WMS - livreaza"));
+    TreeViewItemMenuFactWmsAnuleazaLivrarea = menuItem(tv, nullptr, "TreeViewItemMenuFactWmsAnuleazaLivrarea",
+                                                       QStringLiteral("WMS - anuleaza"));
+    TreeViewItemMenuFactWmsRScanatPartial = menuItem(tv, nullptr, "TreeViewItemMenuFactWmsRScanatPartial",
+                                                     QStringLiteral("WMS - (r)scanat partial"));
+    TreeViewItemMenuFactAnuleazaFactura = menuItem(tv, nullptr, "TreeViewItemMenuFactAnuleazaFactura",
+                                                   QStringLiteral("Anuleaza Factura"));
+    TreeViewItemMenuFactDezAnuleazaFactura = menuItem(tv, nullptr, "TreeViewItemMenuFactDezAnuleazaFactura",
+                                                      QStringLiteral("DezAnuleaza Factura"));
+    tv->expandAll();
+    LabelFacturi = titleLabel(t, "LabelFacturi", QStringLiteral("Facturi"));
+    ComboBoxRaportPrintFactCI = reportCombo(t, "ComboBoxRaportPrintFactCI");
+    ComboBoxRaportPrintFactCIValuta = reportCombo(t, "ComboBoxRaportPrintFactCIValuta");
+    ButtonFactPrint = button(t, "ButtonFactPrint", QStringLiteral("Print"));
+    ButtonFactScadeStoc = button(t, "ButtonFactScadeStoc", QStringLiteral("Scade Stoc"));
+    ButtonFactAnuleazaScadStoc = button(t, "ButtonFactAnuleazaScadStoc", QStringLiteral("Anuleaza Stoc"));
+    ButtonFactIncepeScan = button(t, "ButtonFactIncepeScan", QStringLiteral("Incepe Scanarea"));
+    ButtonFactVeziScanari = button(t, "ButtonFactVeziScanari", QStringLiteral("Vezi Scanari"));
+    ButtonFactEdit = iconButton(t, "ButtonFactEdit", QStringLiteral("Editeaza factura"));
+    ButtonFactVerificaPret = button(t, "ButtonFactVerificaPret", QStringLiteral("Verifica Preturi"));
+    ButtonFactScadeStocOf = button(t, "ButtonFactScadeStocOf", QStringLiteral("Scade Stoc Of"));
+    ButtonFactScadeStocOfBc = button(t, "ButtonFactScadeStocOfBc", QStringLiteral("Scade Stoc Of BC"));
+    ButtonFactAnuleazaStocBc = button(t, "ButtonFactAnuleazaStocBc", QStringLiteral("Anuleaza Stoc BC"));
+    ButtonFactVeziScaderea = button(t, "ButtonFactVeziScaderea", QStringLiteral("Vezi Scaderea"));
+    Edit2 = readOnlyEdit(t, "Edit2", QStringLiteral("Numar BC asoc"));
+    Edit1 = readOnlyEdit(t, "Edit1", QStringLiteral("dtStoc BC"));
+    Button2 = button(t, "Button2", QStringLiteral("DeclConf"));
+    ButtonFactFilter = button(t, "ButtonFactFilter", QStringLiteral("Filter"));
+    LabelFilterFFact = filterLabel(t, "LabelFilterFFact");
+    ButtonExportGridFacturi = button(t, "ButtonExportGridFacturi", QStringLiteral("Export Grid"));
+
+    Grid11 = grid(t, "Grid11", LinkGridToDataSourcebsDocClientiFactCI, "LinkGridToDataSourcebsDocClientiFactCI",
+                  dmQiv_cl->bsDocClientiFactCI,
+                  QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("magazie_sursa", "magazie"),
+                             c("data_stoc", "dtStoc"), c("data_edi", "dtEDI"),
+                             c("wms_data_comanda_livrare", "dtWmsTrimitere"), c("stare_cmd_wms", "stareCmdWms"),
+                             c("dt_stare_cmd_wms", "dtStareCmdWms"), c("data_listare", "dtListare"),
+                             c("data_anulare", "dtAnulare"), c("partener"),
+                             c("partener_punct_lucru", "partenerPunctLucru"), c("data_scadenta", "dtScadenta"),
+                             c("eu_punct_lucru", "euPunctLucru"), c("comisionar"), c("emitent"), c("operator"),
+                             c("val_mon", "valMon"), c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"),
+                             ro("moneda"), ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"),
+                             ro("tip_doc_fel", "tipDocFel"), c("da_nu_scazut_total_stoc", "daNuScazutTotalStoc")} +
+                      addressColumns("adresaLivrare") +
+                      QList<Col>{c("transport"), c("mod_livrare_marfa", "modLivrareMarfa"), ro("com_int", "comInt"),
+                                 c("termeni_livrare", "termeniLivrare"), c("conditii_plata", "conditiiPlata"),
+                                 c("da_nu_jurnal_tva", "daNuJurnalTva"), c("loc_incarcare", "locIncarcare"),
+                                 c("loc_destinatie", "locDestinatie"), c("wms_serviciu", "wmsServiciu"),
+                                 c("firma_externalizare_stoc", "firmaExternalizareStoc"),
+                                 c("da_nu_emis_calculator", "daNuEmisCalculator")},
+                  false);
+
+    // lines
+    BindNavigator6 = navigator(t, "BindNavigator6", dmQiv_cl->bsDocPozClientiFactCI);
+    Button6 = button(t, "Button6", QStringLiteral("Adauga articole"));
+    ButtonFactPozEdit = iconButton(t, "ButtonFactPozEdit", QStringLiteral("Editeaza pozitia"));
+    ButtonFactPozFilter = button(t, "ButtonFactPozFilter", QStringLiteral("Filter"));
+    LabelFilterFFactPoz = filterLabel(t, "LabelFilterFFactPoz");
+    Grid10 = grid(t, "Grid10", LinkGridToDataSourcebsDocPozClientiFactCI,
+                  "LinkGridToDataSourcebsDocPozClientiFactCI", dmQiv_cl->bsDocPozClientiFactCI,
+                  {c("scv"), c("articol"), c("cant"), c("pret", nullptr, false, QStringLiteral("0.00000")), c("um"),
+                   c("proc_tva", "procTva", false, kNoDecimals), c("detaliu_articol", "detaliuArticol"),
+                   c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
+                   ro("com_int", "comInt"), c("awb"), c("firma_curier", "firmaCurier"),
+                   c("gr_chelt_ven_postc", "grCheltVenPostc"), c("nr_obiect", "nrObiect"),
+                   c("tip_tratare_tva", "tipTratareTva"), c("proc_discont_emitent", "procDiscontEmitent"),
+                   c("detaliu_text", "detaliuText"), c("da_nu_avans", "daNuAvans")},
+                  false);
+
+    // AWBs
+    ButtonEmiteAwbFactCI = button(t, "ButtonEmiteAwbFactCI", QStringLiteral("FAN"));
+    ButtonEmiteAwbFactCI->setToolTip(QStringLiteral("Emite AWB Fan Courier"));
+    ButtonEmiteAwbFactCIDpd = button(t, "ButtonEmiteAwbFactCIDpd", QStringLiteral("DPD"));
+    ButtonEmiteAwbFactCIDpd->setToolTip(QStringLiteral("Emite AWB DPD"));
+    ButtonEmiteAwbFactCISmd = button(t, "ButtonEmiteAwbFactCISmd", QStringLiteral("SMD"));
+    ButtonEmiteAwbFactCISmd->setToolTip(QStringLiteral("Emite AWB Sameday"));
+    ButtonPrintAwbPdfFactCI = button(t, "ButtonPrintAwbPdfFactCI", QStringLiteral("Print - PDF"));
+    ButtonPrintAwbHtmlFactCI = button(t, "ButtonPrintAwbHtmlFactCI", QStringLiteral("Print - HTML"));
+    ButtonGetStatusAwbFactCI = button(t, "ButtonGetStatusAwbFactCI", QStringLiteral("Get Status"));
+    ButtonDeleteAwbFactCI = button(t, "ButtonDeleteAwbFactCI", QStringLiteral("Delete AWB"));
+    Grid9 = grid(t, "Grid9", LinkGridToDataSourceBindSourceDB7, "LinkGridToDataSourceBindSourceDB7",
+                 dmQiv_cl->dsAwbFactCI,
+                 {ro("awb"), ro("firma_curier", "firmaCurier"), ro("data_awb", "dtAwb"),
+                  ro("tip_flux_awb", "tipFluxAwb"), ro("tip_awb", "tipAwb"), ro("loc_emitere_awb", "locEmitereAwb"),
+                  ro("status"), ro("data_status", "dtStatus")},
+                 false);
+
+    // linked documents
+    Button9 = button(t, "Button9", QStringLiteral("Refresh"));
+    Button14 = button(t, "Button14", QStringLiteral("Sync Doc"));
+    Grid8 = grid(t, "Grid8", LinkGridToDataSourceBindSourceDB6, "LinkGridToDataSourceBindSourceDB6",
+                 dmQiv_cl->dsDocAsocFactCI,
+                 {ro("data_doc_sursa", "dtDocAsoc"), ro("tip_doc_sursa", "tipDocAsoc"),
+                  ro("nr_doc_sursa", "nrDocAsoc"), ro("data_livrare", "dtLivrare")},
+                 true);
+
+    // URL panel
+    auto *urls = new QWidget(t);
+    auto *ul = new QGridLayout(urls);
+    ul->setContentsMargins(0, 0, 0, 0);
+    ul->setVerticalSpacing(1);
+    EditFactUrlAwb = urlEdit(urls, ul, 0, "EditFactUrlAwb", QStringLiteral("Url AWB"), EditButtonFactUrlAwb,
+                             "EditButtonFactUrlAwb", ClearEditButtonFactUrlAwb, "ClearEditButtonFactUrlAwb");
+    EditFactUrlAviz = urlEdit(urls, ul, 1, "EditFactUrlAviz", QStringLiteral("Url Aviz"), EditButtonFactUrlAviz,
+                              "EditButtonFactUrlAviz", ClearEditButtonFactUrlAviz, "ClearEditButtonFactUrlAviz");
+    EditFactUrlFact = urlEdit(urls, ul, 2, "EditFactUrlFact", QStringLiteral("Url Factura"), EditButtonFactUrlFact,
+                              "EditButtonFactUrlFact", ClearEditButtonFactUrlFact, "ClearEditButtonFactUrlFact");
+    EditFactUrlDConf = urlEdit(urls, ul, 3, "EditFactUrlDConf", QStringLiteral("Url DConf"), EditButtonFactUrlDConf,
+                               "EditButtonFactUrlDConf", ClearEditButtonFactUrlDConf, "ClearEditButtonFactUrlDConf");
+    EditFactUrlCmdCL = urlEdit(urls, ul, 4, "EditFactUrlCmdCL", QStringLiteral("Url CmdCL"), EditButtonFactUrlCmdCL,
+                               "EditButtonFactUrlCmdCL", ClearEditButtonFactUrlCmdCL, "ClearEditButtonFactUrlCmdCL");
+    EditFactUrlDispLiv = urlEdit(urls, ul, 5, "EditFactUrlDispLiv", QStringLiteral("Url DispLiv"),
+                                 EditButtonFactUrlDispLiv, "EditButtonFactUrlDispLiv", ClearEditButtonFactUrlDispLiv,
+                                 "ClearEditButtonFactUrlDispLiv");
+    EditFactUrlCertECO = urlEdit(urls, ul, 6, "EditFactUrlCertECO", QStringLiteral("Url CertECO"),
+                                 EditButtonFactUrlCertECO, "EditButtonFactUrlCertECO", ClearEditButtonFactUrlCertECO,
+                                 "ClearEditButtonFactUrlCertECO");
+    EditFactUrlCBNotif = urlEdit(urls, ul, 7, "EditFactUrlCBNotif", QStringLiteral("Url CB/Notif"),
+                                 EditButtonFactUrlCBNotif, "EditButtonFactUrlCBNotif", ClearEditButtonFactUrlCBNotif,
+                                 "ClearEditButtonFactUrlCBNotif");
+    CheckBoxFactClientulEmiteAwb = new QCheckBox(QStringLiteral("ClientulEmiteAwb"), urls);
+    CheckBoxFactClientulEmiteAwb->setObjectName(QStringLiteral("CheckBoxFactClientulEmiteAwb"));
+    CheckBoxFactClientulEmiteAwb->setEnabled(false);
+    ul->addWidget(CheckBoxFactClientulEmiteAwb, 8, 1);
+    ul->setRowStretch(9, 1);
+
+    // layout
+    auto *bar1 = hbox(t, {Button3Cauta, BindNavigator3, LabelFacturi, ComboBoxRaportPrintFactCI,
+                          ComboBoxRaportPrintFactCIValuta, ButtonFactPrint, ButtonFactScadeStoc,
+                          ButtonFactAnuleazaScadStoc, ButtonFactIncepeScan, ButtonFactVeziScanari, ButtonFactEdit});
+    auto *bar2 = hbox(t, {ButtonFactVerificaPret, ButtonFactScadeStocOf, ButtonFactScadeStocOfBc,
+                          ButtonFactAnuleazaStocBc, ButtonFactVeziScaderea, Edit2, Edit1, Button2,
+                          filterBox(t, ButtonFactFilter, LabelFilterFFact), ButtonExportGridFacturi});
+    auto *masterArea = new QWidget(t);
+    auto *ml = new QVBoxLayout(masterArea);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    ml->addWidget(bar1);
+    ml->addWidget(bar2);
+    auto *gridRow = new QHBoxLayout;
+    gridRow->addWidget(ExpanderMenuFactCI, 0, Qt::AlignTop);
+    gridRow->addWidget(Grid11, 1);
+    ml->addLayout(gridRow, 1);
+
+    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
+                           hbox(t, {BindNavigator6, Button6, ButtonFactPozEdit,
+                                    filterBox(t, ButtonFactPozFilter, LabelFilterFFactPoz)}),
+                           Grid10);
+    QWidget *awb = panel(t, QStringLiteral("AWB"),
+                         hbox(t, {ButtonEmiteAwbFactCI, ButtonEmiteAwbFactCIDpd, ButtonEmiteAwbFactCISmd,
+                                  ButtonPrintAwbPdfFactCI, ButtonPrintAwbHtmlFactCI, ButtonGetStatusAwbFactCI,
+                                  ButtonDeleteAwbFactCI}),
+                         Grid9);
+    QWidget *linked = panel(t, QStringLiteral("Documente asociate"), hbox(t, {Button9, Button14}), Grid8);
+    QWidget *urlPanel = panel(t, QStringLiteral("URL"), nullptr, urls);
+    auto *right = splitter(Qt::Vertical, t, {awb, linked}, {1, 1});
+    auto *bottom = splitter(Qt::Horizontal, t, {lines, right, urlPanel}, {4, 3, 2});
+    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
+    auto *lay = new QVBoxLayout(t);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(main);
+}
+
+void TwDocsClienti::buildDocumenteWms()
+{
+    QWidget *t = TabItem11;
+    LabelDocumenteWms = titleLabel(t, "LabelDocumenteWms", QStringLiteral("DocumenteWms"));
+    Button18 = button(t, "Button18", QStringLiteral("Cauta"));
+    ButtonDocWmsFilter = button(t, "ButtonDocWmsFilter", QStringLiteral("Filter"));
+    LabelFilterFDocWms = filterLabel(t, "LabelFilterFDocWms");
+    ButtonExport = button(t, "ButtonExport", QStringLiteral("Export"));
+    Button19 = button(t, "Button19", QStringLiteral("Sync Doc"));
+    QList<Col> cols{c("stare_cmd_wms", "stareCmdWms"), c("dt_stare_cmd_wms", "dtStareCmdWms"), c("partener"),
+                    c("data_doc", "dataDoc"), c("tip_doc", "tipDoc"), c("nr_doc", "nrDoc"), c("dtlivrare", "dtLivrare"),
+                    c("dtwmstrimitere", "dtWmsTrimitere"), c("firma_externalizare_stoc", "firmaExternalizareStoc")};
+    const int widths[] = {90, 120, 200, 90, 90, 90, 90, 100, 120};
+    for (int i = 0; i < cols.size(); ++i)
+        cols[i].width = widths[i];
+    Grid12 = grid(t, "Grid12", LinkGridToDataSourceBindSourceDB8, "LinkGridToDataSourceBindSourceDB8",
+                  dmQiv_cl->dsDocStocExtern, cols, true);
+    auto *lay = new QVBoxLayout(t);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(hbox(t, {LabelDocumenteWms, Button18, filterBox(t, ButtonDocWmsFilter, LabelFilterFDocWms),
+                            ButtonExport, Button19}));
+    lay->addWidget(Grid12, 1);
+}
+
+void TwDocsClienti::buildEmailFacturi()
+{
+    QWidget *t = TabItemEmailFact;
+    LabelEmailFacturi = titleLabel(t, "LabelEmailFacturi", QStringLiteral("E-mail facturi"));
+    DateEditDataInceputEmail = new ui::DateEdit(t);
+    DateEditDataInceputEmail->setObjectName(QStringLiteral("DateEditDataInceputEmail"));
+    DateEditDataSfEmail = new ui::DateEdit(t);
+    DateEditDataSfEmail->setObjectName(QStringLiteral("DateEditDataSfEmail"));
+    Button6CautaFact = button(t, "Button6CautaFact", QStringLiteral("Cauta"));
+    Button6SendMail = button(t, "Button6SendMail", QStringLiteral("SendMail"));
+    Button20 = button(t, "Button20", QStringLiteral("Sync Doc"));
+    Grid13 = grid(t, "Grid13", LinkGridToDataSourceBindSourceDB9, "LinkGridToDataSourceBindSourceDB9",
+                  dmQiv_cl->dsEmailFacturi,
+                  {c("data_doc", "dataDoc"), c("tip_doc", "tipDoc"), c("nr_doc", "nrDoc"), c("partener"),
+                   c("email_adr", "emailAdr"), c("email_nr", "emailNr")},
+                  true);
+    auto *lay = new QVBoxLayout(t);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(hbox(t, {LabelEmailFacturi, new QLabel(QStringLiteral("Data inceput"), t), DateEditDataInceputEmail,
+                            new QLabel(QStringLiteral("Data sfarsit"), t), DateEditDataSfEmail, Button6CautaFact,
+                            Button6SendMail, Button20}));
+    lay->addWidget(Grid13, 1);
+}
+
+// Wires the controls to their handlers. The actions of other units start disabled and get
+// their handler through setAction / setMenuAction.
+void TwDocsClienti::connectHandlers()
+{
+    // the current row's bound controls
+    data::Dataset *avz = dmQiv_cl->dsDocClientiAvzC;
+    data::Dataset *fact = dmQiv_cl->dsDocClientiFactCI;
+    data::link(EditAvzUrlAwb, avz, QStringLiteral("url_awb_cl"), true);
+    data::link(EditAvzUrlAviz, avz, QStringLiteral("url_avzc_cl"), true);
+    data::link(EditAvzUrlFact, avz, QStringLiteral("url_factc_cl"), true);
+    data::link(CheckBoxAvzClientulEmiteAwb, avz, QStringLiteral("clientul_emite_awb"), true);
+    data::link(EditFactUrlAwb, fact, QStringLiteral("url_awb_cl"), true);
+    data::link(EditFactUrlAviz, fact, QStringLiteral("url_avzc_cl"), true);
+    data::link(EditFactUrlFact, fact, QStringLiteral("url_factc_cl"), true);
+    data::link(CheckBoxFactClientulEmiteAwb, fact, QStringLiteral("clientul_emite_awb"), true);
+    data::link(EditAvzNrBC, dmQiv_cl->dsBcAsocScadStocOfAvzC, QStringLiteral("nr_doc"), true);
+    data::link(EditAvzDataStocBC, dmQiv_cl->dsBcAsocScadStocOfAvzC, QStringLiteral("data_stoc"), true);
+    data::link(Edit2, dmQiv_cl->dsBcAsocScadStocOfFactCI, QStringLiteral("nr_doc"), true);
+    data::link(Edit1, dmQiv_cl->dsBcAsocScadStocOfFactCI, QStringLiteral("data_stoc"), true);
+    for (QCheckBox *box : {CheckBoxAvzClientulEmiteAwb, CheckBoxFactClientulEmiteAwb})
+        box->setEnabled(false);
+
+    // report combos shown by the currency of the current document
+    const struct
+    {
+        QComboBox *combo;
+        data::Dataset *ds;
+        const char *field;
+    } combos[] = {{ComboBoxRaportPrintCmdC, dmQiv_cl->dsDocClientiCmdC, "este_raport_lei"},
+                  {ComboBoxRaportPrintCmdCValuta, dmQiv_cl->dsDocClientiCmdC, "este_raport_valuta"},
+                  {ComboBoxRaportPrintAvzC, avz, "este_raport_lei"},
+                  {ComboBoxRaportPrintAvzCValuta, avz, "este_raport_valuta"},
+                  {ComboBoxRaportPrintFactCI, fact, "este_raport_lei"},
+                  {ComboBoxRaportPrintFactCIValuta, fact, "este_raport_valuta"}};
+    for (const auto &cb : combos)
+        (new data::VisibilityLink(cb.combo, cb.ds, QString::fromLatin1(cb.field)))->setParent(cb.combo);
+
+    // this form's handlers
+    auto on = [this](QPushButton *b, void (TwDocsClienti::*handler)()) {
+        connect(b, &QPushButton::clicked, this, ui::guarded([this, handler] { (this->*handler)(); }));
+    };
+    on(Button1Cauta, &TwDocsClienti::Button1CautaClick);
+    on(Button2Cauta, &TwDocsClienti::Button2CautaClick);
+    on(Button3Cauta, &TwDocsClienti::Button3CautaClick);
+    on(ButtonCmdFilter, &TwDocsClienti::ButtonCmdFilterClick);
+    on(ButtonAvzFilter, &TwDocsClienti::ButtonAvzFilterClick);
+    on(ButtonFactFilter, &TwDocsClienti::ButtonFactFilterClick);
+    on(ButtonExportGridComenzi, &TwDocsClienti::ButtonExportGridComenziClick);
+    on(ButtonExportGridAvize, &TwDocsClienti::ButtonExportGridAvizeClick);
+    on(ButtonExportGridFacturi, &TwDocsClienti::ButtonExportGridFacturiClick);
+    on(ButtonCmdDocAsocRefresh, &TwDocsClienti::ButtonCmdDocAsocRefreshClick);
+    on(Button7, &TwDocsClienti::Button7Click);
+    on(Button9, &TwDocsClienti::Button9Click);
+    on(ButtonCmdDocAsocSync, &TwDocsClienti::ButtonCmdDocAsocSyncClick);
+    on(Button13, &TwDocsClienti::Button13Click);
+    on(Button14, &TwDocsClienti::Button14Click);
+    on(Button19, &TwDocsClienti::Button19Click);
+    on(Button20, &TwDocsClienti::Button20Click);
+
+    // the expanders' header runs the form's handler instead of toggling by itself
+    const std::pair<ui::Expander *, void (TwDocsClienti::*)()> expanders[] = {
+        {ExpanderMenuDoc, &TwDocsClienti::ExpanderMenuDocClick},
+        {ExpanderMenuAvz, &TwDocsClienti::ExpanderMenuAvzClick},
+        {ExpanderMenuFactCI, &TwDocsClienti::ExpanderMenuFactCIClick}};
+    for (const auto &[e, handler] : expanders) {
+        QObject::disconnect(e->headerButton(), nullptr, e, nullptr);
+        connect(e->headerButton(), &QToolButton::clicked, this, [this, e, h = handler] {
+            e->headerButton()->setChecked(e->isExpanded()); // the handler decides
+            ui::runGuarded([this, h] { (this->*h)(); });
+        });
+    }
+
+    // only the user's clicks on a tab run its click handler; switching tabs from code does not
+    connect(TabControl1, &QTabWidget::tabBarClicked, this, [this](int index) {
+        ui::runGuarded([this, index] {
+            switch (index) {
+            case tabComenzi: TabItem1Click(); break;
+            case tabAvize: TabItem2Click(); break;
+            case tabFacturi: TabItem3Click(); break;
+            case tabFacturiExterne: TabItem4Click(); break;
+            default: break;
+            }
+        });
+    });
+
+    // menu entries run what they were given; those without an action stay disabled
+    for (QTreeWidget *tree : {TreeViewCmdC, TreeViewAvzC, TreeViewFactCI}) {
+        connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { MenuItemClick(item); });
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->childCount() == 0)
+                (*it)->setDisabled(true);
+    }
+
+    // Actions of other units: placed, disabled until their handler is set.
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             ButtonGenDoc, ButtonCmdPrint, ButtonCmdIncepeScan, ButtonCmdVeziScanari, ButtonCmdVerificaPret,
+             ButtonStocComercial, ButtonCmdEdit, ButtonCmdDtInchidere, ButtonCmdAnulareDtInchidere, Button1,
+             ButtonCmdPozEdit, ButtonCmdPozFilter, ButtonCmdDocAsocSterg, ButtonCmdDocAsocScadStoc,
+             ButtonCmdDocAsocAnulStoc, Button16, ButtonAvzPrint, ButtonAvzScadeStoc, ButtonAvzAnuleazaScadStoc,
+             ButtonAvzIncepeScan, ButtonAvzVeziScanari, ButtonAvzEdit, ButtonAvzVerificaPret, ButtonScadeStocOf,
+             ButtonScadeStocOfBc, ButtonAvzVeziScaderea, ButtonAvzAnuleazaScadStocBC, ButtonAvzClientMail, Button3,
+             Button15, ButtonAvzPozEdit, ButtonAvzPozFilter, ButtonEmiteAwbAvzC, ButtonEmiteAwbAvzCDpd,
+             ButtonEmiteAwbAvzCSmd, ButtonPrintAwbPdfAvzC, ButtonPrintAwbHtmlAvzC, ButtonGetStatusAwbAvzC,
+             ButtonDeleteAwbAvzC, EditButtonAvzUrlAwb, EditButtonAvzUrlAviz, EditButtonAvzUrlFact,
+             EditButtonAvzUrlDConf, EditButtonAvzUrlCmdCL, EditButtonAvzUrlDispLiv, EditButtonAvzUrlCertECO,
+             EditButtonAvzUrlCBNotif, ClearEditButtonAvzUrlAwb, ClearEditButtonAvzUrlAviz, ClearEditButtonAvzUrlFact,
+             ClearEditButtonAvzUrlDConf, ClearEditButtonAvzUrlCmdCL, ClearEditButtonAvzUrlDispLiv,
+             ClearEditButtonAvzUrlCertECO, ClearEditButtonAvzUrlCBNotif, ButtonFactPrint, ButtonFactScadeStoc,
+             ButtonFactAnuleazaScadStoc, ButtonFactIncepeScan, ButtonFactVeziScanari, ButtonFactEdit,
+             ButtonFactVerificaPret, ButtonFactScadeStocOf, ButtonFactScadeStocOfBc, ButtonFactAnuleazaStocBc,
+             ButtonFactVeziScaderea, Button2, Button6, ButtonFactPozEdit, ButtonFactPozFilter, ButtonEmiteAwbFactCI,
+             ButtonEmiteAwbFactCIDpd, ButtonEmiteAwbFactCISmd, ButtonPrintAwbPdfFactCI, ButtonPrintAwbHtmlFactCI,
+             ButtonGetStatusAwbFactCI, ButtonDeleteAwbFactCI, EditButtonFactUrlAwb, EditButtonFactUrlAviz,
+             EditButtonFactUrlFact, EditButtonFactUrlDConf, EditButtonFactUrlCmdCL, EditButtonFactUrlDispLiv,
+             EditButtonFactUrlCertECO, EditButtonFactUrlCBNotif, ClearEditButtonFactUrlAwb, ClearEditButtonFactUrlAviz,
+             ClearEditButtonFactUrlFact, ClearEditButtonFactUrlDConf, ClearEditButtonFactUrlCmdCL,
+             ClearEditButtonFactUrlDispLiv, ClearEditButtonFactUrlCertECO, ClearEditButtonFactUrlCBNotif, Button18,
+             ButtonDocWmsFilter, ButtonExport, Button6CautaFact, Button6SendMail})
+        b->setEnabled(false);
+
+    // printing and e-mail (u_wDocsClienti_print.cpp)
+    connectPrintActions();
+}
+
+void TwDocsClienti::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        ui::runGuarded([this] { FormShow(); });
+}
+
+// ==================================================================== shared conventions
+
+void TwDocsClienti::requireRows(const data::Dataset *ds)
+{
+    if (!ds || !ds->active() || ds->isEmpty())
+        throw ui::UserError(msgApasatiCauta);
+}
+
+void TwDocsClienti::requireNotEditing(const data::Dataset *ds)
+{
+    if (ds && ds->isEditing())
+        throw ui::UserError(msgComitSauCancel);
+}
+
+void TwDocsClienti::requireOpen(const data::Dataset *ds)
+{
+    if (!ds || !ds->active())
+        throw ui::UserError(msgApasatiCautaFilter);
+}
+
+void TwDocsClienti::setStatus(const QString &text)
+{
+    LabelStatus->setText(text);
+}
+
+QString TwDocsClienti::status() const
+{
+    return LabelStatus->text();
+}
+
+bool TwDocsClienti::confirmYes(const QString &text)
+{
+    return ui::confirm(text);
+}
+
+void TwDocsClienti::reloadGrid(data::DatasetModel *link)
+{
+    if (link)
+        link->reload();
+}
+
+void TwDocsClienti::refreshAndReload(data::Dataset *ds, data::DatasetModel *link)
+{
+    ds->refresh(); // a closed list stays closed
+    reloadGrid(link);
+}
+
+void TwDocsClienti::openOrRefresh(data::Dataset *ds)
+{
+    if (ds->active())
+        ds->refresh();
+    else
+        ds->open();
+}
+
+void TwDocsClienti::collapseMenu(ui::Expander *expander)
+{
+    expander->setExpanded(false);
+}
+
+bool TwDocsClienti::menuExpanded(const ui::Expander *expander) const
+{
+    return expander->isExpanded();
+}
+
+void TwDocsClienti::setAction(QAbstractButton *button, std::function<void()> handler)
+{
+    button->setEnabled(true);
+    connect(button, &QAbstractButton::clicked, this, ui::guarded(std::move(handler)));
+}
+
+void TwDocsClienti::setMenuAction(QTreeWidgetItem *item, std::function<void()> handler)
+{
+    item->setDisabled(false);
+    m_menuActions.insert(item, std::move(handler));
+}
+
+void TwDocsClienti::MenuItemClick(QTreeWidgetItem *item)
+{
+    auto it = m_menuActions.constFind(item);
+    if (it != m_menuActions.constEnd() && !item->isDisabled())
+        ui::runGuarded(*it);
+}
+
+// ==================================================================== handlers
+
+void TwDocsClienti::FormCreate()
+{
+    DateEditCautaDocs->setDate(QDate::currentDate().addDays(-30));
+    DateEditDataInceputEmail->setDate(QDate::currentDate());
+    DateEditDataSfEmail->setDate(QDate::currentDate());
+    clearStatus();
+    collapseMenu(ExpanderMenuDoc);
+    collapseMenu(ExpanderMenuAvz);
+    collapseMenu(ExpanderMenuFactCI);
+}
+
+void TwDocsClienti::FormShow()
+{
+    // The details follow their masters; the masters themselves wait for the first search.
+    for (data::Dataset *ds : std::initializer_list<data::Dataset *>{
+             dmQiv_cl->dsCmdRefAvzFact, dmQiv_cl->dsDocAsocFactCI, dmQiv_cl->dsDocAsocAvzC, dmQiv_cl->dsAwbFactCI,
+             dmQiv_cl->dsAwbAvzC, dmQiv_cl->dsBcAsocScadStocOfAvzC, dmQiv_cl->dsBcAsocScadStocOfFactCI,
+             dsRapTipizateFactCIM, dsRapTipizatDeclConf})
+        openOrRefresh(ds);
+
+    fillReportCombo(ComboBoxRaportPrintCmdC, QStringLiteral("Cmd_C"), false);
+    fillReportCombo(ComboBoxRaportPrintCmdCValuta, QStringLiteral("Cmd_C"), true);
+    fillReportCombo(ComboBoxRaportPrintAvzC, QStringLiteral("AVZ_C"), false);
+    fillReportCombo(ComboBoxRaportPrintAvzCValuta, QStringLiteral("AVZ_C"), true);
+    fillReportCombo(ComboBoxRaportPrintFactCI, QStringLiteral("FactCI"), false);
+    fillReportCombo(ComboBoxRaportPrintFactCIValuta, QStringLiteral("FactCI"), true);
+}
+
+// A combo with a selection keeps it for the whole run; one left empty is asked again.
+void TwDocsClienti::fillReportCombo(QComboBox *combo, const QString &tipizat, bool valuta)
+{
+    if (combo->currentIndex() != -1)
+        return;
+    dsRaportTipizate->setParam(QStringLiteral("pTipizat"), tipizat);
+    dsRaportTipizate->setParam(QStringLiteral("pDaNuValuta"), valuta);
+    dsRaportTipizate->close();
+    dsRaportTipizate->open();
+    combo->clear();
+    data::Field &name = dsRaportTipizate->fieldByName(QStringLiteral("r_java_service"));
+    for (dsRaportTipizate->first(); !dsRaportTipizate->eof(); dsRaportTipizate->next())
+        combo->addItem(name.asString());
+    if (!dsRaportTipizate->isEmpty())
+        combo->setCurrentIndex(0);
+    dsRaportTipizate->close();
+}
+
+void TwDocsClienti::search(data::Query *master, data::Query *lines)
+{
+    master->setParam(kDataDoc, DateEditCautaDocs->date());
+    openOrRefresh(master);
+    if (lines)
+        openOrRefresh(lines);
+}
+
+void TwDocsClienti::Button1CautaClick()
+{
+    // the order lines follow the master: its open handler opens them
+    search(dmQiv_cl->dsDocClientiCmdC, nullptr);
+}
+
+void TwDocsClienti::Button2CautaClick()
+{
+    search(dmQiv_cl->dsDocClientiAvzC, dmQiv_cl->dsDocPozClientiAvzC);
+}
+
+void TwDocsClienti::Button3CautaClick()
+{
+    search(dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocPozClientiFactCI);
+}
+
+void TwDocsClienti::tabRefresh(data::Query *master)
+{
+    master->refresh(); // nothing to do for a list never searched
+}
+
+void TwDocsClienti::TabItem1Click()
+{
+    tabRefresh(dmQiv_cl->dsDocClientiCmdC);
+}
+
+void TwDocsClienti::TabItem2Click()
+{
+    tabRefresh(dmQiv_cl->dsDocClientiAvzC);
+}
+
+void TwDocsClienti::TabItem3Click()
+{
+    tabRefresh(dmQiv_cl->dsDocClientiFactCI);
+}
+
+void TwDocsClienti::TabItem4Click()
+{
+    ui::showMessage(msgInCursDeImplementare);
+}
+
+void TwDocsClienti::ExpanderMenuDocClick()
+{
+    ExpanderMenuDoc->toggle();
+}
+
+void TwDocsClienti::ExpanderMenuAvzClick()
+{
+    ExpanderMenuAvz->toggle();
+}
+
+void TwDocsClienti::ExpanderMenuFactCIClick()
+{
+    ExpanderMenuFactCI->toggle();
+}
+
+void TwDocsClienti::showFilter(const QString &caption, QPushButton *b, data::DatasetModel *link, QLabel *label,
+                               data::Dataset *ds)
+{
+    requireOpen(ds);
+    showFilterDialog(caption, b, link, label);
+}
+
+void TwDocsClienti::ButtonCmdFilterClick()
+{
+    showFilter(QStringLiteral("Filtru - Comenzi"), ButtonCmdFilter, LinkGridToDataSourcebsDocClientiCmdC,
+               LabelFilterFCmd, dmQiv_cl->dsDocClientiCmdC);
+}
+
+void TwDocsClienti::ButtonAvzFilterClick()
+{
+    showFilter(QStringLiteral("Filtru - Avize"), ButtonAvzFilter, LinkGridToDataSourcebsDocClientiAvzC,
+               LabelFilterFAvz, dmQiv_cl->dsDocClientiAvzC);
+}
+
+void TwDocsClienti::ButtonFactFilterClick()
+{
+    showFilter(QStringLiteral("Filtru - Facturi"), ButtonFactFilter, LinkGridToDataSourcebsDocClientiFactCI,
+               LabelFilterFFact, dmQiv_cl->dsDocClientiFactCI);
+}
+
+void TwDocsClienti::showExport(data::Dataset *ds, const QString &fileName)
+{
+    if (!wExportDataSet)
+        wExportDataSet = new TwExportDataSet;
+    wExportDataSet->PgQuery1 = ds;
+    wExportDataSet->pFileName = fileName;
+    wExportDataSet->show();
+    wExportDataSet->raise();
+    wExportDataSet->activateWindow();
+}
+
+void TwDocsClienti::ButtonExportGridComenziClick()
+{
+    showExport(dmQiv_cl->dsDocClientiCmdC, QStringLiteral("ExportComenzi"));
+}
+
+void TwDocsClienti::ButtonExportGridAvizeClick()
+{
+    showExport(dmQiv_cl->dsDocClientiAvzC, QStringLiteral("ExportAvize"));
+}
+
+void TwDocsClienti::ButtonExportGridFacturiClick()
+{
+    showExport(dmQiv_cl->dsDocClientiFactCI, QStringLiteral("ExportFacturi"));
+}
+
+void TwDocsClienti::ButtonCmdDocAsocRefreshClick()
+{
+    refreshAndReload(dmQiv_cl->dsCmdRefAvzFact, LinkGridToDataSourceBindSourceDB3);
+    // before the first orders search the lines are closed: nothing to re-read
+    refreshAndReload(dmQiv_cl->dsDocPozClientiCmdC, LinkGridToDataSourcebsDocPozClientiCmdC);
+}
+
+void TwDocsClienti::Button7Click()
+{
+    refreshAndReload(dmQiv_cl->dsDocAsocAvzC, LinkGridToDataSourceBindSourceDB4);
+}
+
+void TwDocsClienti::Button9Click()
+{
+    refreshAndReload(dmQiv_cl->dsDocAsocFactCI, LinkGridToDataSourceBindSourceDB6);
+}
+
+// Shows the source row's document on its own tab: the first target whose kind is the row's
+// kind (exact text) opens or refreshes its list and locates the document by its whole key.
+void TwDocsClienti::syncDoc(data::Dataset *source, const QString &dateField, const QString &kindField,
+                            const QString &numberField, const QList<SyncTarget> &targets)
+{
+    if (!source->active() || source->isEmpty())
+        return;
+    const QString kind = source->fieldByName(kindField).asString();
+    for (const SyncTarget &t : targets) {
+        if (kind != t.kind)
+            continue;
+        if (t.master->active()) {
+            t.master->refresh();
+        } else {
+            t.master->setParam(kDataDoc, DateEditCautaDocs->date());
+            t.master->open();
+        }
+        if (t.lines->active())
+            t.lines->refresh();
+        const QVariantList key{source->fieldByName(dateField).value(), kind,
+                               source->fieldByName(numberField).asString()};
+        if (t.master->locate(QStringList{QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                         QStringLiteral("nr_doc")},
+                             key))
+            TabControl1->setCurrentIndex(t.tab);
+        else
+            ui::showMessage(msgDocNegasit);
+        return;
+    }
+}
+
+namespace {
+const QString kCmdC = QStringLiteral("Cmd_C");
+const QString kAvzC = QStringLiteral("AVZ_C");
+const QString kFactCI = QStringLiteral("FactCI");
+} // namespace
+
+void TwDocsClienti::ButtonCmdDocAsocSyncClick()
+{
+    syncDoc(dmQiv_cl->dsCmdRefAvzFact, QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+            {{kAvzC, dmQiv_cl->dsDocClientiAvzC, dmQiv_cl->dsDocPozClientiAvzC, tabAvize},
+             {kFactCI, dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocPozClientiFactCI, tabFacturi}});
+}
+
+void TwDocsClienti::Button13Click()
+{
+    syncDoc(dmQiv_cl->dsDocAsocAvzC, QStringLiteral("data_doc_asoc"), QStringLiteral("tip_doc_asoc"),
+            QStringLiteral("nr_doc_asoc"),
+            {{kFactCI, dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocPozClientiFactCI, tabFacturi},
+             {kCmdC, dmQiv_cl->dsDocClientiCmdC, dmQiv_cl->dsDocPozClientiCmdC, tabComenzi}});
+}
+
+void TwDocsClienti::Button14Click()
+{
+    syncDoc(dmQiv_cl->dsDocAsocFactCI, QStringLiteral("data_doc_sursa"), QStringLiteral("tip_doc_sursa"),
+            QStringLiteral("nr_doc_sursa"),
+            {{kCmdC, dmQiv_cl->dsDocClientiCmdC, dmQiv_cl->dsDocPozClientiCmdC, tabComenzi},
+             {kAvzC, dmQiv_cl->dsDocClientiAvzC, dmQiv_cl->dsDocPozClientiAvzC, tabAvize}});
+}
+
+void TwDocsClienti::Button19Click()
+{
+    syncDoc(dmQiv_cl->dsDocStocExtern, QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+            {{kFactCI, dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocPozClientiFactCI, tabFacturi},
+             {kAvzC, dmQiv_cl->dsDocClientiAvzC, dmQiv_cl->dsDocPozClientiAvzC, tabAvize}});
+}
+
+void TwDocsClienti::Button20Click()
+{
+    syncDoc(dmQiv_cl->dsEmailFacturi, QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+            {{kFactCI, dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocPozClientiFactCI, tabFacturi}});
+}

@@ -1,0 +1,140 @@
+#include "DateEdit.h"
+
+#include "data/DisplayFormat.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
+
+namespace ui {
+
+DateEdit::DateEdit(QWidget *parent)
+    : QWidget(parent), m_format(data::shortDateFormat()), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
+      m_popup(new QFrame(this, Qt::Popup)), m_calendar(new QCalendarWidget(m_popup))
+{
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(1);
+    lay->addWidget(m_edit, 1);
+    lay->addWidget(m_button);
+    m_edit->setObjectName(QStringLiteral("dateText"));
+    m_button->setObjectName(QStringLiteral("datePopupButton"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    auto *popLay = new QHBoxLayout(m_popup);
+    popLay->setContentsMargins(0, 0, 0, 0);
+    popLay->addWidget(m_calendar);
+    m_popup->installEventFilter(this);
+
+    connect(m_edit, &QLineEdit::editingFinished, this, &DateEdit::textFinished);
+    connect(m_button, &QToolButton::clicked, this, &DateEdit::showPopup);
+    connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::picked);
+    connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::picked);
+    showText();
+}
+
+void DateEdit::setDate(const QDate &date)
+{
+    m_date = date.isValid() ? date : QDate();
+    showText();
+}
+
+void DateEdit::setDisplayFormat(const QString &format)
+{
+    m_format = format.isEmpty() ? data::shortDateFormat() : format;
+    showText();
+}
+
+void DateEdit::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_edit->setReadOnly(readOnly);
+    m_button->setEnabled(!readOnly);
+}
+
+void DateEdit::showText()
+{
+    m_edit->setText(m_date.isValid() ? m_date.toString(m_format) : QString());
+}
+
+QDate DateEdit::parse(const QString &text, bool *ok) const
+{
+    const QString t = text.trimmed();
+    *ok = true;
+    if (t.isEmpty())
+        return {};
+    for (const QString &f : {m_format, data::shortDateFormat(), QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"),
+                             QStringLiteral("d.M.yyyy")}) {
+        const QDate d = QDate::fromString(t, f);
+        if (d.isValid())
+            return d;
+    }
+    *ok = false;
+    return {};
+}
+
+void DateEdit::textFinished()
+{
+    if (m_readOnly)
+        return;
+    bool ok = false;
+    const QDate d = parse(m_edit->text(), &ok);
+    if (!ok) {
+        showText(); // not a date: back to the value
+        return;
+    }
+    const bool changed = d != m_date;
+    m_date = d;
+    showText();
+    if (changed)
+        emit userDateChanged(m_date);
+}
+
+void DateEdit::picked(const QDate &date)
+{
+    hidePopup();
+    if (m_readOnly || !date.isValid() || date == m_date)
+        return;
+    m_date = date;
+    showText();
+    emit userDateChanged(m_date);
+}
+
+void DateEdit::showPopup()
+{
+    if (m_readOnly)
+        return;
+    m_calendar->setSelectedDate(m_date.isValid() ? m_date : QDate::currentDate());
+    m_popup->adjustSize();
+    QPoint pos = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *screen = this->screen()) {
+        const QRect avail = screen->availableGeometry();
+        if (pos.y() + m_popup->height() > avail.bottom())
+            pos.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+        pos.setX(std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - m_popup->width())));
+    }
+    m_popup->move(pos);
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void DateEdit::hidePopup() { m_popup->hide(); }
+
+bool DateEdit::isPopupVisible() const { return m_popup->isVisible(); }
+
+bool DateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popup && event->type() == QEvent::Hide)
+        emit popupClosed();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

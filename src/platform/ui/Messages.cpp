@@ -1,0 +1,34 @@
+#include "Messages.h"
+
+#include "Seams.h"
+#include "data/DataError.h"
+
+namespace ui {
+
+void showMessage(const QString &text) { dialogSeam().showMessage(text); }
+void showError(const QString &text) { dialogSeam().showError(text); }
+bool confirm(const QString &text) { return dialogSeam().confirm(text); }
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *u = dynamic_cast<const UserError *>(&e))
+        return u->message();
+    if (const auto *d = dynamic_cast<const data::DataError *>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool runGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    } catch (...) {
+        showError(QStringLiteral("Unexpected error"));
+    }
+    return false;
+}
+
+} // namespace ui

@@ -1,0 +1,12 @@
+#include "Notifier.h"
+
+#include "Seams.h"
+
+namespace ui {
+
+void notify(const QString &name, const QString &title, const QString &text)
+{
+    notifierSeam().notify(name, title, text);
+}
+
+} // namespace ui

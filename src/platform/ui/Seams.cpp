@@ -1,0 +1,125 @@
+#include "Seams.h"
+
+#include "Messages.h"
+#include "Modal.h"
+#include "data/ErrorReport.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+QString boxTitle()
+{
+    const QString t = QGuiApplication::applicationDisplayName();
+    return t.isEmpty() ? QCoreApplication::applicationName() : t;
+}
+
+class DefaultDialogs : public DialogSeam
+{
+public:
+    void showMessage(const QString &text) override
+    {
+        QMessageBox::information(QApplication::activeWindow(), boxTitle(), text);
+    }
+    void showError(const QString &text) override
+    {
+        QMessageBox::warning(QApplication::activeWindow(), boxTitle(), text);
+    }
+    bool confirm(const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    int runModal(QDialog *dialog) override
+    {
+        const int r = dialog->exec();
+        return r == QDialog::Rejected ? mrCancel : r;
+    }
+};
+
+class DefaultShell : public ShellSeam
+{
+public:
+    bool open(const QString &target) override
+    {
+        const QString t = target.trimmed();
+        QUrl url;
+        if (QFileInfo::exists(t))
+            url = QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
+        else
+            url = QUrl::fromUserInput(t, QDir::currentPath(), QUrl::AssumeLocalFile);
+        if (!url.isValid())
+            return false;
+        return QDesktopServices::openUrl(url);
+    }
+};
+
+class DefaultNotifier : public NotifierSeam
+{
+public:
+    void notify(const QString &name, const QString &title, const QString &text) override
+    {
+        static const QString service = QStringLiteral("org.freedesktop.Notifications");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
+            // Fire and forget: nothing waits on the notification server (no introspection either).
+            QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                               service, QStringLiteral("Notify"));
+            call << name << uint(0) << QString() << title << text << QStringList() << QVariantMap() << int(-1);
+            if (bus.send(call))
+                return;
+        }
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable()) {
+            static QPointer<QSystemTrayIcon> tray;
+            if (!tray) {
+                tray = new QSystemTrayIcon(QApplication::windowIcon(), qApp);
+                tray->show();
+            }
+            tray->showMessage(title, text);
+            return;
+        }
+        std::fprintf(stderr, "[%s] %s: %s\n", qPrintable(name), qPrintable(title), qPrintable(text));
+    }
+};
+
+// Links and grid models report failed writes through the message box.
+struct InstallDataErrorHandler
+{
+    InstallDataErrorHandler() { data::setUserErrorHandler([](const QString &m) { showError(m); }); }
+} g_installDataErrorHandler;
+
+DefaultDialogs g_defaultDialogs;
+DefaultShell g_defaultShell;
+DefaultNotifier g_defaultNotifier;
+DialogSeam *g_dialogs = nullptr;
+ShellSeam *g_shell = nullptr;
+NotifierSeam *g_notifier = nullptr;
+
+} // namespace
+
+DialogSeam &dialogSeam() { return g_dialogs ? *g_dialogs : g_defaultDialogs; }
+void setDialogSeam(DialogSeam *seam) { g_dialogs = seam; }
+ShellSeam &shellSeam() { return g_shell ? *g_shell : g_defaultShell; }
+void setShellSeam(ShellSeam *seam) { g_shell = seam; }
+NotifierSeam &notifierSeam() { return g_notifier ? *g_notifier : g_defaultNotifier; }
+void setNotifierSeam(NotifierSeam *seam) { g_notifier = seam; }
+
+} // namespace ui

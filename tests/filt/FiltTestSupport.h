@@ -1,0 +1,151 @@
+#pragma once
+
+// The filter dialog and the export form against the test company database: the jobs log as
+// a real caller, and a second list screen of our own with the same button names.
+
+#include "TestDatabases.h"
+#include "TestPaths.h"
+
+#include "FilterButton.h"
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "u_mFilterDs.h"
+#include "u_wExportDataSet.h"
+#include "u_wLogCron.h"
+
+#include "data/DatasetModel.h"
+#include "data/Query.h"
+#include "ui/Messages.h"
+#include "ui/TestSeam.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+
+namespace filttest {
+
+inline QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "wQiv";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+inline wqivtest::TestDatabases &databases() { return wqivtest::TestDatabases::instance(); }
+
+inline void companySql(const QString &sql)
+{
+    auto &dbs = databases();
+    dbs.exec(dbs.companyDb(), sql);
+}
+
+inline void pointAtCompany(data::Connection *c)
+{
+    auto &dbs = databases();
+    c->setServer(dbs.host());
+    c->setPort(dbs.port());
+    c->setDatabase(dbs.companyDb());
+    c->setUsername(dbs.user());
+    c->setPassword(dbs.password());
+    c->setSslMode(QStringLiteral("require"));
+}
+
+// A second list screen: its filter button and label carry the same names as the jobs log's.
+class ListScreen : public QWidget
+{
+public:
+    ListScreen(const QString &name, data::Dataset *ds)
+    {
+        setObjectName(name);
+        auto *top = new QWidget(this);
+        top->setObjectName(QStringLiteral("PanelTop"));
+        ButtonFilter = new QPushButton(QStringLiteral("Filter"), top);
+        ButtonFilter->setObjectName(QStringLiteral("ButtonFilter"));
+        LabelFilterF = new QLabel(QStringLiteral("No filtering..."), top);
+        LabelFilterF->setObjectName(QStringLiteral("LabelFilterF"));
+        auto *tl = new QVBoxLayout(top);
+        tl->addWidget(ButtonFilter);
+        tl->addWidget(LabelFilterF);
+        Grid1 = new QTableView(this);
+        LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(ds, this);
+        Grid1->setModel(LinkGridToDataSourceBindSourceDB1);
+        auto *lay = new QVBoxLayout(this);
+        lay->addWidget(top);
+        lay->addWidget(Grid1);
+        QObject::connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
+    }
+    void ButtonFilterClick()
+    {
+        showFilterDialog(QStringLiteral("Filtru - Lista"), ButtonFilter, LinkGridToDataSourceBindSourceDB1, LabelFilterF);
+    }
+
+    QPushButton *ButtonFilter;
+    QLabel *LabelFilterF;
+    QTableView *Grid1;
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
+};
+
+// What a user's keyboard does to a line edit.
+inline void typeText(QLineEdit *edit, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+inline void backspace(QLineEdit *edit, int times)
+{
+    edit->end(false);
+    for (int i = 0; i < times; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+// The user picks a column from the list (by name).
+inline void chooseColumn(TmFilterDs *dlg, const QString &name)
+{
+    const int i = dlg->ComboBoxFilter->findText(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    dlg->ComboBoxFilter->setCurrentIndex(i);
+}
+
+// Values of one column over the rows a dataset shows.
+inline QStringList shown(data::Dataset *ds, const QString &field)
+{
+    QStringList out;
+    const int c = ds->fieldByName(field).index();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, c).toString();
+    return out;
+}
+
+// The user clicks into another window: the dialog loses activation.
+inline void activate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    QApplication::processEvents();
+}
+
+} // namespace filttest

@@ -1,0 +1,211 @@
+#include "FiltTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+using namespace filttest;
+
+namespace {
+
+// Rows as an independent CSV reader sees them (Python's csv module).
+QJsonArray readWithPythonCsv(const QString &path)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f))))\n"),
+              path});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "python csv reader failed: " << py.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        application();
+        dir = wqivtest::freshTempDir();
+        static bool seeded = false;
+        if (!seeded) {
+            seeded = true;
+            companySql(QString::fromUtf8(R"(
+                create table filt_export (id int primary key, nume text, cant numeric(15,3), pret double precision,
+                                          activ boolean, data_doc date, data_log timestamp, obs text);
+                insert into filt_export values
+                  (1, 'Simplu', 1.5, 10.25, true, '2024-03-01', '2024-03-01 10:15:30', 'x'),
+                  (2, E'Virgula, "ghilimele"\nlinie noua', 0, -3.5, false, '2024-12-31', '2024-12-31 00:00', null),
+                  (3, 'Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ', 1234567.125, 0.1, null, null, null, ''),
+                  (4, 'Ascuns', 2, 2, true, '2024-01-01', '2024-01-01 00:00', 'y');
+            )"));
+        }
+        pointAtCompany(&conn);
+        query = new data::Query(&conn);
+        query->setSQL(QStringLiteral("select * from filt_export order by id"));
+        wExportDataSet = new TwExportDataSet;
+        TwExportDataSet::setSaveFileAsker([this](QWidget *, const QString &filter, const QString &proposed) {
+            asked << filter + QLatin1Char('|') + proposed;
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        TwExportDataSet::setSaveFileAsker({});
+        delete wExportDataSet;
+        wExportDataSet = nullptr;
+        delete query;
+    }
+
+    // The caller's protocol, then the user's click on "Alegeti locatie fisier".
+    void exportThroughDialog(const QString &fileName)
+    {
+        wExportDataSet->PgQuery1 = query;
+        wExportDataSet->pFileName = fileName;
+        wExportDataSet->show();
+        wExportDataSet->ButtonLocatieFisier->click();
+    }
+
+    // Only rows 1 to 3 are visible: row 4 is filtered out.
+    void openFiltered()
+    {
+        query->open();
+        query->setFilter(QStringLiteral("id < 4"));
+        query->setFiltered(true);
+        ASSERT_EQ(query->recordCount(), 3);
+        query->setRecNo(2);
+    }
+
+    QString dir;
+    QString answer;
+    QStringList asked;
+    data::Connection conn;
+    data::Query *query = nullptr;
+    ui::ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(ExportTest, CsvWritesTheVisibleRowsAndAReaderGetsEveryValueBack)
+{
+    openFiltered();
+    answer = dir + "/comenzi.csv";
+    QFile old(answer);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older export, longer than nothing\n");
+    old.close();
+
+    exportThroughDialog("ExportComenzi");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Datele au fost exportate."});
+    EXPECT_EQ(query->recNo(), 2); // the user's row stays current
+
+    const QJsonArray rows = readWithPythonCsv(answer);
+    const QJsonArray expected = QJsonDocument::fromJson(QString::fromUtf8(R"([
+        ["id", "nume", "cant", "pret", "activ", "data_doc", "data_log", "obs"],
+        ["1", "Simplu", "1.5", "10.25", "true", "2024-03-01", "2024-03-01 10:15:30", "x"],
+        ["2", "Virgula, \"ghilimele\"\nlinie noua", "0", "-3.5", "false", "2024-12-31", "2024-12-31 00:00:00", ""],
+        ["3", "Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ", "1234567.125", "0.1", "", "", "", ""]
+    ])").toUtf8()).array();
+    EXPECT_EQ(rows, expected) << QJsonDocument(rows).toJson().toStdString();
+
+    // the layout itself: names and texts quoted, other values bare, a null empty, "" an empty text
+    const QByteArray bytes = fileBytes(answer);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"id\",\"nume\",\"cant\",\"pret\",\"activ\",\"data_doc\",\"data_log\",\"obs\"\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n1,\"Simplu\",1.5,10.25,true,2024-03-01,2024-03-01 10:15:30,\"x\"\r\n"));
+    EXPECT_TRUE(bytes.contains(",false,2024-12-31,2024-12-31 00:00:00,\r\n"));
+    EXPECT_TRUE(bytes.endsWith(",0.1,,,,\"\"\r\n"));
+    EXPECT_FALSE(bytes.contains("Ascuns"));
+}
+
+TEST_F(ExportTest, JsonWritesTheVisibleRowsAsAnArrayOfObjects)
+{
+    openFiltered();
+    answer = dir + "/comenzi.json";
+    wExportDataSet->RadioButtonJson->setChecked(true);
+    exportThroughDialog("ExportComenzi");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Datele au fost exportate."});
+
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(fileBytes(answer), &err);
+    ASSERT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
+    ASSERT_TRUE(doc.isArray());
+    const QJsonArray rows = doc.array();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject r1 = rows[0].toObject(), r2 = rows[1].toObject(), r3 = rows[2].toObject();
+    EXPECT_EQ(r1.keys().size(), 8);
+    EXPECT_EQ(r1["id"], QJsonValue(1));
+    EXPECT_EQ(r1["cant"], QJsonValue(1.5));
+    EXPECT_EQ(r1["activ"], QJsonValue(true));
+    EXPECT_EQ(r1["data_doc"], QJsonValue("2024-03-01"));
+    EXPECT_EQ(r1["data_log"], QJsonValue("2024-03-01T10:15:30"));
+    EXPECT_EQ(r2["nume"], QJsonValue("Virgula, \"ghilimele\"\nlinie noua"));
+    EXPECT_EQ(r2["obs"], QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(r2["pret"], QJsonValue(-3.5));
+    EXPECT_EQ(r3["nume"], QJsonValue(QString::fromUtf8("Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ")));
+    EXPECT_EQ(r3["cant"], QJsonValue(1234567.125));
+    EXPECT_EQ(r3["activ"], QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(r3["obs"], QJsonValue(""));
+}
+
+TEST_F(ExportTest, ProposesTheNameInTheDocumentsFolderAndCancelWritesNothing)
+{
+    query->open();
+    answer.clear(); // the user cancels
+    exportThroughDialog(QString());
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(docs.isEmpty());
+    EXPECT_EQ(asked, QStringList{"*.csv|" + QDir(docs).filePath("exportDate.csv")});
+    EXPECT_EQ(wExportDataSet->pFileName, "exportDate");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(docs).filePath("exportDate.csv")));
+
+    // json proposes the same name with its extension; the choice is kept for the next use
+    wExportDataSet->RadioButtonJson->setChecked(true);
+    wExportDataSet->ButtonLocatieFisier->click();
+    EXPECT_EQ(asked.value(1), "*.json|" + QDir(docs).filePath("exportDate.json"));
+    wExportDataSet->hide();
+    wExportDataSet->show();
+    EXPECT_TRUE(wExportDataSet->RadioButtonJson->isChecked());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(QDir(docs).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExportTest, ClosedDatasetAndUnwritableFileAreReportedAndWriteNothing)
+{
+    // closed: the user still chooses first; cancelling says nothing
+    exportThroughDialog("ExportAvize");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    answer = dir + "/avize.csv";
+    wExportDataSet->ButtonLocatieFisier->click();
+    EXPECT_EQ(dialogs.errors(), QStringList{"DataSet inactiv"});
+    EXPECT_FALSE(QFile::exists(answer));
+
+    // a location that cannot hold a file: the file system's message, no success
+    dialogs.clear();
+    query->open();
+    QFile plain(dir + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    answer = dir + "/plain/avize.csv";
+    wExportDataSet->ButtonLocatieFisier->click();
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(dialogs.errors().first().contains("avize.csv")) << dialogs.errors().first().toStdString();
+    EXPECT_FALSE(dialogs.messages().contains("Datele au fost exportate."));
+}

@@ -1,0 +1,125 @@
+#include "FakeHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace nettest {
+
+QByteArray FakeRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return "<absent>";
+}
+
+QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &contentType,
+                        const QByteArray &body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: "
+         + contentType + "\r\nContent-Length: " + QByteArray::number(body.size())
+         + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+{
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(m_listen, 16) != 0
+        || getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0
+        || pipe(m_stop) != 0)
+        throw std::runtime_error("fake HTTP server: cannot listen on loopback");
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FakeHttpServer::~FakeHttpServer()
+{
+    (void)!write(m_stop[1], "x", 1);
+    m_thread.join();
+    close(m_listen);
+    close(m_stop[0]);
+    close(m_stop[1]);
+}
+
+QList<FakeRequest> FakeHttpServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void FakeHttpServer::serve()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
+            return;
+        if (fds[0].revents & POLLIN) {
+            const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                handle(client);
+                close(client);
+            }
+        }
+    }
+}
+
+void FakeHttpServer::handle(int client)
+{
+    QByteArray data;
+    char buf[65536];
+    auto readMore = [&] {
+        pollfd p{client, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0)
+            return false;
+        const ssize_t n = read(client, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        data.append(buf, n);
+        return true;
+    };
+    while (!data.contains("\r\n\r\n"))
+        if (!readMore())
+            return;
+    const qsizetype headEnd = data.indexOf("\r\n\r\n");
+    FakeRequest r;
+    const QList<QByteArray> lines = data.left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    r.method = requestLine.value(0);
+    r.target = requestLine.value(1);
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (r.headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            length = r.headers.last().second.toLongLong();
+    }
+    while (data.size() - headEnd - 4 < length)
+        if (!readMore())
+            return;
+    r.body = data.mid(headEnd + 4, length);
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(r);
+    }
+    const QByteArray reply = m_handler(r);
+    for (qsizetype sent = 0; sent < reply.size();) {
+        const ssize_t n = write(client, reply.constData() + sent, size_t(reply.size() - sent));
+        if (n <= 0)
+            return;
+        sent += n;
+    }
+}
+
+} // namespace nettest

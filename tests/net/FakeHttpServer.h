@@ -1,0 +1,53 @@
+#pragma once
+
+// An in-process HTTP/1.1 server on a loopback port for fakes of private services: every request
+// is recorded and answered by a handler. One connection at a time; replies close the connection.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace nettest {
+
+struct FakeRequest
+{
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray header(const QByteArray &name) const;
+};
+
+// A complete reply with Content-Length and Connection: close.
+QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &contentType,
+                        const QByteArray &body);
+
+class FakeHttpServer
+{
+public:
+    using Handler = std::function<QByteArray(const FakeRequest &)>;
+    explicit FakeHttpServer(Handler handler);
+    ~FakeHttpServer();
+
+    int port() const { return m_port; }
+    QList<FakeRequest> requests() const;
+
+private:
+    void serve();
+    void handle(int client);
+
+    Handler m_handler;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    QList<FakeRequest> m_requests;
+    std::thread m_thread;
+};
+
+} // namespace nettest

@@ -1,0 +1,285 @@
+#include "net/Http.h"
+#include "net/Multipart.h"
+
+#include "LocalServers.h"
+#include "TestPaths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace net;
+
+namespace {
+
+class HttpTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = new wqivtest::HttpTestServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    static QString url(const QString &path) { return server->baseUrl() + path; }
+
+    static inline wqivtest::HttpTestServer *server = nullptr;
+};
+
+QJsonObject json(const HttpReply &r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+QByteArray echoedHeader(const QJsonObject &echo, const QString &name)
+{
+    for (const auto &h : echo.value("headers").toArray())
+        if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return h.toArray().at(1).toString().toUtf8();
+    return "<absent>";
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+TEST_F(HttpTest, ReplyCarriesStatusReasonHeadersAndBody)
+{
+    const HttpReply r = Http::get(url("/status?code=201&reason=Created%20Here&body=hello"));
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.statusText, "Created Here");
+    EXPECT_EQ(r.header("x-test"), "yes");
+    EXPECT_EQ(r.header("Content-Length"), "5");
+    EXPECT_EQ(r.body, "hello");
+    EXPECT_TRUE(r.isSuccess());
+}
+
+TEST_F(HttpTest, EveryMethodSendsItsHeadersAndExactBody)
+{
+    QByteArray binary("a\0b\r\n--\xff", 8);
+    binary += QByteArray(3 * 1024 * 1024, 'x'); // large enough for curl to consider 100-continue
+    struct Case { QByteArray method; QByteArray body; QByteArray contentType; };
+    const Case cases[] = {
+        {"POST", binary, "application/octet-stream"},
+        {"PUT", R"({"a":1})", "application/json"},
+        {"DELETE", {}, {}},
+        {"GET", {}, {}},
+        {"POST", {}, {}}, // empty POST: Content-Length 0 and no invented content type
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method.constData());
+        const HttpReply r = Http::request(c.method, url("/echo?q=1"),
+                                          {{"Authorization", "Bearer tok+en/="}, {"X-Empty", ""}},
+                                          c.body, c.contentType);
+        ASSERT_EQ(r.status, 200);
+        const QJsonObject echo = json(r);
+        EXPECT_EQ(echo.value("method").toString(), QString::fromLatin1(c.method));
+        EXPECT_EQ(echo.value("path").toString(), "/echo?q=1");
+        EXPECT_EQ(QByteArray::fromBase64(echo.value("body_b64").toString().toLatin1()), c.body);
+        EXPECT_EQ(echoedHeader(echo, "Authorization"), "Bearer tok+en/=");
+        EXPECT_EQ(echoedHeader(echo, "X-Empty"), "");
+        EXPECT_EQ(echoedHeader(echo, "Expect"), "<absent>");
+        EXPECT_EQ(echoedHeader(echo, "Content-Type"),
+                  c.contentType.isEmpty() ? QByteArray("<absent>") : c.contentType);
+        if (c.method == "POST" || c.method == "PUT") {
+            EXPECT_EQ(echoedHeader(echo, "Content-Length"), QByteArray::number(c.body.size()));
+        }
+    }
+}
+
+TEST_F(HttpTest, ExplicitContentTypeHeaderWins)
+{
+    const HttpReply r = Http::post(url("/echo"), {{"content-type", "text/plain; charset=utf-8"}},
+                                   "x", "application/json");
+    const QJsonObject echo = json(r);
+    EXPECT_EQ(echoedHeader(echo, "Content-Type"), "text/plain; charset=utf-8");
+    int count = 0;
+    for (const auto &h : echo.value("headers").toArray())
+        count += h.toArray().at(0).toString().compare("Content-Type", Qt::CaseInsensitive) == 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(HttpTest, CompressedReplyIsDecoded)
+{
+    const HttpReply r = Http::get(url("/gzip"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("Content-Encoding"), "gzip");
+    EXPECT_TRUE(r.header("X-Accept-Encoding-Seen").contains("gzip"));
+    EXPECT_EQ(r.body, QByteArray("compressed reply ").repeated(50));
+}
+
+TEST_F(HttpTest, ErrorStatusIsAReplyNotAnException)
+{
+    const HttpReply r = Http::get(url("/status?code=404&reason=Nu%20exista&body=missing"));
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.statusText, "Nu exista");
+    EXPECT_EQ(r.body, "missing");
+    EXPECT_FALSE(r.isSuccess());
+
+    EXPECT_NO_THROW(Http::throwIfStatusAtLeast(r, 500));
+    try {
+        Http::throwIfStatusAtLeast(r, 400);
+        FAIL() << "no HttpStatusError";
+    } catch (const HttpStatusError &e) {
+        EXPECT_EQ(e.message(), "Nu exista");
+        EXPECT_EQ(e.status(), 404);
+        EXPECT_EQ(e.body(), "missing");
+    }
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedOnlyWhenAsked)
+{
+    const HttpReply plain = Http::get(url("/redirect"));
+    EXPECT_EQ(plain.status, 302);
+    EXPECT_EQ(plain.header("Location"), "/echo");
+
+    HttpOptions follow;
+    follow.followRedirects = true;
+    const HttpReply followed = Http::get(url("/redirect"), {}, follow);
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(followed.statusText, "OK");
+    EXPECT_EQ(json(followed).value("path").toString(), "/echo");
+    EXPECT_TRUE(followed.header("Location").isEmpty()); // headers of the final reply only
+}
+
+TEST_F(HttpTest, TransportFailuresThrowWithUrlAndCurlText)
+{
+    struct Case { QString path; QString expected; };
+    const Case cases[] = {
+        {"/hangup", "transfer closed with 990 bytes remaining"},
+        {"/nothing", "Empty reply from server"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            Http::get(url(c.path));
+            FAIL() << "no NetError";
+        } catch (const NetError &e) {
+            EXPECT_TRUE(e.message().startsWith("GET " + url(c.path) + ": ")) << e.what();
+            EXPECT_TRUE(e.message().contains(c.expected)) << e.what();
+            EXPECT_NE(e.curlCode(), 0);
+        }
+    }
+}
+
+TEST_F(HttpTest, RefusedConnectionThrowsWithoutLeakingTheQuery)
+{
+    const int port = wqivtest::freeLoopbackPort(); // nothing listens there
+    const QString address = QStringLiteral("http://127.0.0.1:%1/print?username=u&password=secret").arg(port);
+    try {
+        Http::get(address);
+        FAIL() << "no NetError";
+    } catch (const NetError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("http://127.0.0.1:%1/print").arg(port))) << e.what();
+        EXPECT_TRUE(e.message().contains("Couldn't connect to server")) << e.what();
+        EXPECT_FALSE(e.message().contains("secret")) << e.what();
+    }
+}
+
+TEST_F(HttpTest, TimeoutsAreHonoured)
+{
+    HttpOptions total;
+    total.timeoutMs = 500;
+    HttpOptions idle;
+    idle.idleTimeoutMs = 700;
+    for (const HttpOptions &o : {total, idle}) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            Http::get(url("/slow?delay=4"), {}, o);
+            FAIL() << "no NetError";
+        } catch (const NetError &e) {
+            EXPECT_TRUE(e.message().contains("/slow")) << e.what();
+            EXPECT_EQ(e.curlCode(), 28) << e.what(); // CURLE_OPERATION_TIMEDOUT
+        }
+        EXPECT_LT(timer.elapsed(), 3000); // well before the server's reply
+    }
+    // A reply within the limit is not cut.
+    total.timeoutMs = 5000;
+    EXPECT_EQ(Http::get(url("/slow?delay=0.2"), {}, total).body, "late");
+}
+
+TEST_F(HttpTest, GetToFileWritesOnlyCompleteAcceptedReplies)
+{
+    const QString path = wqivtest::freshTempDir() + "/Awb.pdf";
+    writeFile(path, "old label");
+
+    // A complete 2xx reply replaces the file with exactly its bytes.
+    const HttpReply ok = Http::getToFile(url("/bytes?size=300000"), path, true);
+    EXPECT_EQ(ok.status, 200);
+    const QByteArray bytes = fileBytes(path);
+    ASSERT_EQ(bytes.size(), 300000);
+    EXPECT_EQ(bytes, ok.body);
+    EXPECT_EQ(uchar(bytes.at(251 + 7)), 7);
+
+    writeFile(path, "old label");
+    // Required success and a 404: the file stays as it was.
+    EXPECT_THROW(Http::getToFile(url("/status?code=404&body=err"), path, true), HttpStatusError);
+    EXPECT_EQ(fileBytes(path), "old label");
+    // Broken transfer: the file stays as it was.
+    EXPECT_THROW(Http::getToFile(url("/hangup"), path, false), NetError);
+    EXPECT_EQ(fileBytes(path), "old label");
+    // Success not required: whatever complete body came is written.
+    EXPECT_EQ(Http::getToFile(url("/status?code=404&body=err"), path, false).status, 404);
+    EXPECT_EQ(fileBytes(path), "err");
+}
+
+TEST(HttpsTest, CertificatesAreVerifiedUnlessTurnedOff)
+{
+    wqivtest::HttpTestServer tls(true);
+    try {
+        Http::get(tls.baseUrl() + "/echo");
+        FAIL() << "a self-signed certificate was accepted";
+    } catch (const NetError &e) {
+        EXPECT_TRUE(e.message().contains("certificate")) << e.what();
+    }
+    HttpOptions trusting;
+    trusting.verifyPeer = false;
+    const HttpReply r = Http::get(tls.baseUrl() + "/echo", {}, trusting);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(json(r).value("method").toString(), "GET");
+}
+
+TEST_F(HttpTest, MultipartBodyIsParsedBackPartForPart)
+{
+    static const char raw[] = "%PDF-1.4\r\n--not a boundary\r\n\0\x01\xfe";
+    const QByteArray file(raw, sizeof raw - 1);
+    Multipart form;
+    form.addField("username", "ion.popescu@firma.ro");
+    form.addField("password", "p\"a ss;ș");
+    form.addFile("fisier", "zarvo awb.csv", file, "text/csv");
+    form.addField("empty", "");
+
+    const HttpReply r = Http::post(url("/multipart"), {}, form.body(), form.contentType());
+    ASSERT_EQ(r.status, 200) << r.body.constData();
+    const QJsonArray parts = QJsonDocument::fromJson(r.body).array();
+    ASSERT_EQ(parts.size(), 4) << r.body.constData();
+    auto value = [&](int i) { return QByteArray::fromBase64(parts[i][3].toString().toLatin1()); };
+    EXPECT_EQ(parts[0][0].toString(), "username");
+    EXPECT_EQ(value(0), "ion.popescu@firma.ro");
+    EXPECT_TRUE(parts[0][1].isNull()); // a field is no file
+    EXPECT_EQ(parts[1][0].toString(), "password");
+    EXPECT_EQ(QString::fromUtf8(value(1)), QString::fromUtf8("p\"a ss;ș"));
+    EXPECT_EQ(parts[2][0].toString(), "fisier");
+    EXPECT_EQ(parts[2][1].toString(), "zarvo awb.csv");
+    EXPECT_EQ(parts[2][2].toString(), "text/csv");
+    EXPECT_EQ(value(2), file);
+    EXPECT_EQ(parts[3][0].toString(), "empty");
+    EXPECT_EQ(value(3), "");
+    EXPECT_TRUE(form.contentType().startsWith("multipart/form-data; boundary="));
+}

@@ -1,0 +1,154 @@
+#include "net/Soap.h"
+
+#include "FakeHttpServer.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
+
+using namespace net;
+using nettest::FakeHttpServer;
+using nettest::httpResponse;
+
+namespace {
+
+const QByteArray soapNs = "http://schemas.xmlsoap.org/soap/envelope/";
+
+QByteArray envelope(const QByteArray &body)
+{
+    return "<?xml version='1.0' encoding='UTF-8'?><S:Envelope xmlns:S=\"" + soapNs
+         + "\"><S:Body>" + body + "</S:Body></S:Envelope>";
+}
+
+QByteArray printDocBody()
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeNamespace("http://qivWebReport/", "ns1");
+    w.writeStartElement("http://qivWebReport/", "printDoc");
+    w.writeStartElement("accessPoint");
+    w.writeTextElement("dataBase", "firma_ș&<>");
+    w.writeEndElement();
+    w.writeEndElement();
+    return out;
+}
+
+QString endpoint(const FakeHttpServer &server)
+{
+    return QStringLiteral("http://127.0.0.1:%1/JavaReportService/QivWebReportService?WSDL")
+        .arg(server.port());
+}
+
+} // namespace
+
+TEST(SoapTest, RequestIsASoap11PostAndTheReplyBodyElementIsReturned)
+{
+    FakeHttpServer server([](const nettest::FakeRequest &) {
+        return httpResponse(200, "OK", "text/xml;charset=utf-8",
+                            envelope("<ns2:printDocResponse xmlns:ns2=\"http://qivWebReport/\">"
+                                     "<return>JVBERi0xLjQK</return></ns2:printDocResponse>"));
+    });
+    const SoapElement reply = SoapClient::call(endpoint(server), "", printDocBody());
+    EXPECT_EQ(reply.name, "printDocResponse");
+    EXPECT_EQ(reply.namespaceUri, "http://qivWebReport/");
+    EXPECT_EQ(reply.childText("return"), "JVBERi0xLjQK");
+    EXPECT_FALSE(reply.child("return")->isNil());
+    EXPECT_EQ(reply.child("missing"), nullptr);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const nettest::FakeRequest r = server.requests().first();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/JavaReportService/QivWebReportService?WSDL");
+    EXPECT_EQ(r.header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(r.header("SOAPAction"), "\"\"");
+    EXPECT_TRUE(r.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    // Envelope > Body > ns1:printDoc > accessPoint (unqualified) > dataBase, text intact.
+    QXmlStreamReader x(r.body);
+    QStringList path;
+    QString text;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement())
+            path << x.namespaceUri().toString() + "|" + x.name().toString();
+        if (x.isCharacters())
+            text += x.text();
+    }
+    ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
+    EXPECT_EQ(path, (QStringList{soapNs + "|Envelope", soapNs + "|Body",
+                                 "http://qivWebReport/|printDoc", "|accessPoint", "|dataBase"}));
+    EXPECT_EQ(text, QString::fromUtf8("firma_ș&<>"));
+}
+
+TEST(SoapTest, FaultsRaiseSoapFaultWithTheBestMessage)
+{
+    struct Case { const char *what; QByteArray fault; QString message; QString faultString; };
+    const Case cases[] = {
+        {"detail Exception/message",
+         "<S:Fault><faultcode>S:Server</faultcode><faultstring>java.lang.Exception</faultstring>"
+         "<detail><ns2:Exception xmlns:ns2=\"http://qivWebReport/\"><message>Raportul FactCI nu "
+         "exista</message></ns2:Exception></detail></S:Fault>",
+         "Raportul FactCI nu exista", "java.lang.Exception"},
+        {"faultstring only",
+         "<S:Fault><faultcode>S:Client</faultcode><faultstring>Cannot find dispatch method"
+         "</faultstring></S:Fault>",
+         "Cannot find dispatch method", "Cannot find dispatch method"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHttpServer server([&](const nettest::FakeRequest &) {
+            return httpResponse(500, "Internal Server Error", "text/xml", envelope(c.fault));
+        });
+        try {
+            SoapClient::call(endpoint(server), "", printDocBody());
+            FAIL() << "no SoapFault";
+        } catch (const SoapFault &e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.faultString(), c.faultString);
+        }
+    }
+}
+
+TEST(SoapTest, NonSoapRepliesAndBadRequestsFailClearly)
+{
+    struct Case { const char *what; QByteArray reply; QString expected; };
+    const Case cases[] = {
+        {"HTTP error page", httpResponse(404, "Not Found", "text/html", "<html>404</html>"),
+         "HTTP 404 Not Found"},
+        {"500 without a fault", httpResponse(500, "Server Error", "text/plain", "boom"),
+         "HTTP 500 Server Error"},
+        {"200 that is not SOAP", httpResponse(200, "OK", "text/html", "<html><body/></html>"),
+         "not a SOAP 1.1 message"},
+        {"200 that is not XML", httpResponse(200, "OK", "text/plain", "plain"),
+         "not a SOAP 1.1 message"},
+        {"empty body", httpResponse(200, "OK", "text/xml", envelope("")), "empty body"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHttpServer server([&](const nettest::FakeRequest &) { return c.reply; });
+        try {
+            SoapClient::call(endpoint(server), "", printDocBody());
+            FAIL() << "no error";
+        } catch (const SoapFault &e) {
+            FAIL() << "unexpected fault " << e.what();
+        } catch (const NetError &e) {
+            EXPECT_TRUE(e.message().contains(c.expected)) << e.what();
+            EXPECT_TRUE(e.message().contains("/JavaReportService/QivWebReportService")) << e.what();
+        }
+    }
+
+    // A malformed request body is refused before anything is sent.
+    FakeHttpServer server([](const nettest::FakeRequest &) { return httpResponse(200, "OK", "text/xml", ""); });
+    EXPECT_THROW(SoapClient::call(endpoint(server), "", "<printDoc><a></printDoc>"), NetError);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(SoapTest, NilElementsAreRecognised)
+{
+    const SoapElement e = SoapClient::parseReply(envelope(
+        "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><return xsi:nil=\"true\"/></r>"));
+    ASSERT_NE(e.child("return"), nullptr);
+    EXPECT_TRUE(e.child("return")->isNil());
+    EXPECT_EQ(e.childText("return"), "");
+}

@@ -1,0 +1,5 @@
+#include "PickTestSupport.h"
+
+namespace {
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new picktest::Environment);
+}

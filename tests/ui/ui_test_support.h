@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/MemTable.h"
+
+#include <QVariantList>
+
+#include <memory>
+
+// A MemTable with typed columns and rows, open.
+inline std::unique_ptr<data::MemTable> makeTable(const std::vector<std::pair<QString, data::FieldType>> &cols,
+                                                 const std::vector<QVariantList> &rows)
+{
+    auto t = std::make_unique<data::MemTable>();
+    t->setObjectName(QStringLiteral("mt"));
+    for (const auto &[name, type] : cols) {
+        data::FieldDef d;
+        d.name = name;
+        d.type = type;
+        t->addFieldDef(d);
+    }
+    t->open();
+    for (const auto &r : rows) {
+        t->append();
+        for (int c = 0; c < r.size(); ++c)
+            t->field(c).setValue(r[c]);
+        t->post();
+    }
+    t->first();
+    return t;
+}
