@@ -16,6 +16,12 @@
 #include "u_wGrDocCauta.h"
 #include "u_wLocalitateJudetTara.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocAvzC.h"
+#include "u_wDocCmdC.h"
+#include "u_wDocFactCI.h"
+#include "u_wDocPozAvz.h"
+#include "u_wDocPozCmd.h"
+#include "u_wDocPozFact.h"
 #include "u_wLogCron.h"
 #include "u_wMagazieCauta.h"
 #include "u_wMenuQIV.h"
@@ -32,8 +38,8 @@ void createInstances()
     dmQiv_cl = new TdmQiv_cl;
     mLogin = new TmLogin;
     wDocsClienti = new TwDocsClienti;
-    // wDocAvzC = new TwDocAvzC;
-    // wDocFactCI = new TwDocFactCI;
+    wDocAvzC = new TwDocAvzC;
+    wDocFactCI = new TwDocFactCI;
     mParteneriCauta = new TmParteneriCauta;
     wMagazieCauta = new TwMagazieCauta;
     mArticolCauta = new TmArticolCauta;
@@ -68,10 +74,10 @@ void createInstances()
     // wAwbDpdTrimite = new TwAwbDpdTrimite;
     // wScadStocOf = new TwScadStocOf;
     // wVeziScadereStoc = new TwVeziScadereStoc;
-    // wDocPozCmd = new TwDocPozCmd;
-    // wDocPozAvz = new TwDocPozAvz;
+    wDocPozCmd = new TwDocPozCmd;
+    wDocPozAvz = new TwDocPozAvz;
     // wDocPozAvz = new TwDocPozAvz; // created a second time into the same variable
-    // wDocPozFact = new TwDocPozFact;
+    wDocPozFact = new TwDocPozFact;
     // fmxProcConversie = new TfmxProcConversie;
     // wImportCheltAwb_Fan = new TwImportCheltAwb_Fan;
     // wAnalizaCheltCurieri = new TwAnalizaCheltCurieri;
@@ -85,7 +91,7 @@ void createInstances()
     wTipDocFel = new TwTipDocFel;
     wGrDocCauta = new TwGrDocCauta;
     // wAwbMultiDoc = new TwAwbMultiDoc;
-    // wDocCmdC = new TwDocCmdC;
+    wDocCmdC = new TwDocCmdC;
     // wNirDinAvzC = new TwNirDinAvzC;
     wComisionarCauta = new TwComisionarCauta;
     wDocRefCauta = new TwDocRefCauta;

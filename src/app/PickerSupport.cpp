@@ -2,13 +2,18 @@
 
 #include "u_dmCon.h"
 
+#include "ui/Messages.h"
 #include "ui/Modal.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace picker {
 
@@ -25,6 +30,16 @@ QString prefixFilter(const QString &column, const QString &typed)
     QString literal = typed;
     literal.replace(QLatin1Char('\''), QLatin1String("''"));
     return column + QLatin1String(" = '") + literal + QLatin1String("*'");
+}
+
+void setPrefixFilter(data::Dataset &ds, const QString &column, const QString &typed)
+{
+    if (!typed.isEmpty()) {
+        ds.setFilter(prefixFilter(column, typed));
+        ds.setFiltered(true);
+    } else {
+        ds.setFiltered(false);
+    }
 }
 
 data::Query *newQuery(QObject *parent, const char *name, const QString &sql)
@@ -76,6 +91,12 @@ QTableView *newGrid(QWidget *parent, const char *name, data::DatasetModel *model
 
 bool hasRow(const data::Dataset &ds) { return ds.active() && !ds.isEmpty() && ds.recNo() > 0; }
 
+void requireRow(const data::Dataset &ds)
+{
+    if (!hasRow(ds))
+        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+}
+
 void okOrCancel(QDialog *dlg, bool hasChoice, const std::function<void()> &handler)
 {
     if (!hasChoice) {
@@ -91,6 +112,43 @@ QPushButton *newButton(QWidget *parent, const char *name, const QString &caption
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+data::DatasetModel::Column column(const char *field, int width, const char *header)
+{
+    return {QString::fromLatin1(field), header ? QString::fromLatin1(header) : QString(), {}, true, width};
+}
+
+QLineEdit *newFilterEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setPlaceholderText(QStringLiteral("Filter"));
+    e->setClearButtonEnabled(true);
+    e->setEnabled(false);
+    return e;
+}
+
+QVBoxLayout *newFilterBox(QWidget *parent, QPushButton *&button, QLabel *&label)
+{
+    button = newButton(parent, "ButtonFilter", QStringLiteral("Filter"));
+    label = new QLabel(QStringLiteral("No filtering..."), parent);
+    label->setObjectName(QStringLiteral("LabelFilterF"));
+    auto *box = new QVBoxLayout;
+    box->setSpacing(2);
+    box->addWidget(button);
+    box->addWidget(label);
+    return box;
+}
+
+QHBoxLayout *newOkCancelRow(QDialog *dlg, QPushButton *ok, QPushButton *cancel)
+{
+    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { ui::closeWith(dlg, ui::mrCancel); });
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 } // namespace picker

@@ -46,19 +46,9 @@ QComboBox *newCriterion(QWidget *parent, const char *name)
     return c;
 }
 
-QLineEdit *newFilterEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setPlaceholderText(QStringLiteral("Filter"));
-    e->setClearButtonEnabled(true);
-    e->setEnabled(false);
-    return e;
-}
-
 } // namespace
 
-TmArticolCauta::TmArticolCauta(QWidget *parent) : QDialog(parent)
+TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("mArticolCauta"));
     setWindowTitle(QStringLiteral("Articole"));
@@ -118,19 +108,19 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : QDialog(parent)
 
     Button3 = picker::newButton(this, "Button3", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruInStoc = newCriterion(this, "ComboBoxCriteriuFiltruInStoc");
-    Edit1 = newFilterEdit(this, "Edit1");
+    Edit1 = picker::newFilterEdit(this, "Edit1");
     Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
     GridInStoc = picker::newGrid(this, "GridInStoc", LinkGridToDataSourceBindSourceDB1);
 
     Button4 = picker::newButton(this, "Button4", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruServicii = newCriterion(this, "ComboBoxCriteriuFiltruServicii");
-    Edit2 = newFilterEdit(this, "Edit2");
+    Edit2 = picker::newFilterEdit(this, "Edit2");
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
     GridServicii = picker::newGrid(this, "GridServicii", LinkGridToDataSourceBindSourceDB2);
 
     Button9 = picker::newButton(this, "Button9", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruStocabile = newCriterion(this, "ComboBoxCriteriuFiltruStocabile");
-    Edit3 = newFilterEdit(this, "Edit3");
+    Edit3 = picker::newFilterEdit(this, "Edit3");
     Button7 = picker::newButton(this, "Button7", QStringLiteral("Select"));
     GridStocabile = picker::newGrid(this, "GridStocabile", LinkGridToDataSourceBindSourceDB3);
 
@@ -211,12 +201,6 @@ QWidget *TmArticolCauta::buildTab(const Tab &tab, QPushButton *search, QPushButt
     return page;
 }
 
-void TmArticolCauta::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
-}
-
 void TmArticolCauta::FormShow()
 {
     for (const Tab &tab : {inStoc(), servicii(), stocabile()}) {
@@ -258,13 +242,7 @@ void TmArticolCauta::filterChanged(const Tab &tab)
 {
     if (!tab.ds->active())
         return;
-    const QString text = tab.edit->text();
-    if (!text.isEmpty()) {
-        tab.ds->setFilter(picker::prefixFilter(tab.criterion->currentText(), text));
-        tab.ds->setFiltered(true);
-    } else {
-        tab.ds->setFiltered(false);
-    }
+    picker::setPrefixFilter(*tab.ds, tab.criterion->currentText(), tab.edit->text());
     tab.link->reload();
 }
 
@@ -274,8 +252,7 @@ void TmArticolCauta::Edit3ChangeTracking() { filterChanged(stocabile()); }
 
 void TmArticolCauta::selectFrom(const Tab &tab)
 {
-    if (!picker::hasRow(*tab.ds))
-        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+    picker::requireRow(*tab.ds);
     if (!dsSelected->active())
         dsSelected->open();
     const QVariant articol = tab.ds->fieldByName(QStringLiteral("articol")).value();

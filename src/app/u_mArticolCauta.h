@@ -1,10 +1,11 @@
 #pragma once
 
+#include "PickerDialog.h"
+
 #include "data/DatasetModel.h"
 #include "data/MemTable.h"
 #include "data/Query.h"
 
-#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
@@ -15,7 +16,7 @@ class QTableView;
 // Article picker: three lists (in stock in the user's warehouses, services, stockable
 // articles); each "Select" adds the current article to the selection dsSelected with quantity
 // 1. The caller copies dsSelected on OK and empties it; after Cancel the selection stays.
-class TmArticolCauta : public QDialog
+class TmArticolCauta : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -56,7 +57,7 @@ public:
     data::DatasetModel *LinkGridToDataSourceBindSourceDB4; // GridSelected - dsSelected
 
     // handlers
-    void FormShow();
+    void FormShow() override;
     void Button3Click();
     void Button4Click();
     void Button9Click();
@@ -70,9 +71,6 @@ public:
     void Button1Click();
     void Button7Click();
     void Button8Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     struct Tab

@@ -2,7 +2,6 @@
 
 #include "PickerSupport.h"
 
-#include "ui/Messages.h"
 #include "ui/Modal.h"
 
 #include <QHBoxLayout>
@@ -12,7 +11,7 @@
 
 TmMonedaCauta *mMonedaCauta = nullptr;
 
-TmMonedaCauta::TmMonedaCauta(QWidget *parent) : QDialog(parent)
+TmMonedaCauta::TmMonedaCauta(QWidget *parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("mMonedaCauta"));
     setWindowTitle(QStringLiteral("Moneda"));
@@ -27,25 +26,14 @@ TmMonedaCauta::TmMonedaCauta(QWidget *parent) : QDialog(parent)
     ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ButtonOK);
-    bottom->addWidget(ButtonCancel);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(ListBoxMoneda, 1);
-    lay->addLayout(bottom);
+    lay->addLayout(picker::newOkCancelRow(this, ButtonOK, ButtonCancel));
 
     // no currency selected: nothing to hand back
     connect(ButtonOK, &QPushButton::clicked, this,
             [this] { picker::okOrCancel(this, !selectedMoneda().isEmpty()); });
     connect(ListBoxMoneda, &QListWidget::itemDoubleClicked, ButtonOK, &QPushButton::click);
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
-}
-
-void TmMonedaCauta::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
 }
 
 void TmMonedaCauta::FormShow()

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "PickerDialog.h"
+
 #include "data/Query.h"
 
-#include <QDialog>
 
 class QListWidget;
 class QPushButton;
 
 // Currency picker: the active currency codes, read once per process; the caller reads the
 // selected item of ListBoxMoneda.
-class TmMonedaCauta : public QDialog
+class TmMonedaCauta : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -26,10 +27,7 @@ public:
     QString selectedMoneda() const;
 
     // handlers
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 };
 
 extern TmMonedaCauta *mMonedaCauta;

@@ -24,7 +24,7 @@ const QString TmParteneriCauta::sqlActivi = QStringLiteral(
     "current_date - 100 and tip_doc in ('FactCI', 'Cmd_C')) as a left outer join partener on a.partener = "
     "partener.partener order by partener;");
 
-TmParteneriCauta::TmParteneriCauta(QWidget *parent) : QDialog(parent)
+TmParteneriCauta::TmParteneriCauta(QWidget *parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("mParteneriCauta"));
     setWindowTitle(QStringLiteral("Parteneri"));
@@ -40,28 +40,24 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : QDialog(parent)
 
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Search (toti)"));
     Button3 = picker::newButton(this, "Button3", QStringLiteral("Search (activi in ultimele 3 luni)"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setPlaceholderText(QStringLiteral("Filter"));
-    Edit1->setClearButtonEnabled(true);
-    Edit1->setEnabled(false);
+    Edit1 = picker::newFilterEdit(this, "Edit1");
     Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsParteneri, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    LinkGridToDataSourceBindSourceDB1->setColumns({{QStringLiteral("partener"), QStringLiteral("Partener"), {}, true, 300}});
+    LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("partener", 300, "Partener")});
     Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsPartenerPL, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB2->setColumns({
-        {QStringLiteral("partener_punct_lucru"), QStringLiteral("PartenerPunctLucru"), {}, true, 180},
-        {QStringLiteral("adr_pl_cod_iso_judet"), QStringLiteral("CodJudet"), {}, true, 70},
-        {QStringLiteral("adr_pl_localitate"), QStringLiteral("Localitate"), {}, true, 140},
-        {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), {}, true, 160},
-        {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("NrStrada"), {}, true, 70},
-        {QStringLiteral("adr_pl_adresa"), QStringLiteral("Adresa"), {}, true, 160},
+        picker::column("partener_punct_lucru", 180, "PartenerPunctLucru"),
+        picker::column("adr_pl_cod_iso_judet", 70, "CodJudet"),
+        picker::column("adr_pl_localitate", 140, "Localitate"),
+        picker::column("adr_pl_strada", 160, "Strada"),
+        picker::column("adr_pl_nr_strada", 70, "NrStrada"),
+        picker::column("adr_pl_adresa", 160, "Adresa"),
     });
     Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
@@ -75,26 +71,15 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : QDialog(parent)
     plBox->addWidget(new QLabel(QStringLiteral("Puncte de lucru"), this));
     plBox->addWidget(Grid2, 1);
     grids->addLayout(plBox, 3);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Button2);
-    bottom->addWidget(ButtonCancel);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addLayout(grids, 1);
-    lay->addLayout(bottom);
+    lay->addLayout(picker::newOkCancelRow(this, Button2, ButtonCancel));
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
     connect(Button3, &QPushButton::clicked, this, ui::guarded([this] { Button3Click(); }));
     connect(Edit1, &QLineEdit::textChanged, this, ui::guarded([this] { Edit1ChangeTracking(); }));
     connect(Button2, &QPushButton::clicked, this, [this] { ui::acceptWith(this, [this] { Button2Click(); }); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
-}
-
-void TmParteneriCauta::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
 }
 
 void TmParteneriCauta::FormShow()
@@ -119,21 +104,13 @@ void TmParteneriCauta::Button3Click() { search(sqlActivi); }
 
 void TmParteneriCauta::Edit1ChangeTracking()
 {
-    const QString text = Edit1->text();
-    if (!text.isEmpty()) {
-        dsParteneri->setFilter(picker::prefixFilter(QStringLiteral("partener"), text));
-        dsParteneri->setFiltered(true);
-    } else {
-        dsParteneri->setFiltered(false);
-    }
+    picker::setPrefixFilter(*dsParteneri, QStringLiteral("partener"), Edit1->text());
     LinkGridToDataSourceBindSourceDB1->reload();
 }
 
 void TmParteneriCauta::Button2Click()
 {
-    // nothing chosen yet: the caller must not take an empty partner for a choice
-    if (!picker::hasRow(*dsParteneri))
-        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+    picker::requireRow(*dsParteneri);
     dmCon->SelPartener = dsParteneri->fieldByName(QStringLiteral("partener")).asString();
     dmCon->SelPartenerPL = picker::hasRow(*dsPartenerPL)
                                ? dsPartenerPL->fieldByName(QStringLiteral("partener_punct_lucru")).asString()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "PickerDialog.h"
+
 #include "data/DatasetModel.h"
 #include "data/Query.h"
 
-#include <QDialog>
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +13,7 @@ class QTableView;
 // Partner picker: all active partners or those active lately, with the work points of the
 // current partner. "Select" leaves the choice in dmCon (SelPartener, SelPartenerPL,
 // SelPartenerMonedaDefault).
-class TmParteneriCauta : public QDialog
+class TmParteneriCauta : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -35,14 +36,11 @@ public:
     static const QString sqlActivi;
 
     // handlers
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button3Click();
     void Edit1ChangeTracking();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void search(const QString &sql);

@@ -9,7 +9,6 @@
 #include "ui/Modal.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -23,9 +22,7 @@ TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
     resize(900, 520);
 
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
-    ButtonFilter = picker::newButton(this, "ButtonFilter", QStringLiteral("Filter"));
-    LabelFilterF = new QLabel(QStringLiteral("No filtering..."), this);
-    LabelFilterF->setObjectName(QStringLiteral("LabelFilterF"));
+    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
     Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
@@ -34,36 +31,25 @@ TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
-    auto *filterBox = new QVBoxLayout;
-    filterBox->setSpacing(2);
-    filterBox->addWidget(ButtonFilter);
-    filterBox->addWidget(LabelFilterF);
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);
     top->addStretch(1);
     top->addLayout(filterBox);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Button2);
-    bottom->addWidget(ButtonCancel);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(Grid1, 1);
-    lay->addLayout(bottom);
+    lay->addLayout(picker::newOkCancelRow(this, Button2, ButtonCancel));
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(Button2, &QPushButton::clicked, this, [this] { ui::acceptWith(this, [this] { Button2Click(); }); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
 }
 
 void TwComIntCauta::Button1Click() { picker::refreshOrOpen(*dmQiv_cl->dsComInt); }
 
 void TwComIntCauta::Button2Click()
 {
-    // nothing chosen yet: the caller must not take an empty order for a choice
-    if (!picker::hasRow(*dmQiv_cl->dsComInt))
-        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+    picker::requireRow(*dmQiv_cl->dsComInt);
     dmCon->SelComInt = dmQiv_cl->dsComInt->fieldByName(QStringLiteral("com_int")).asString();
 }
 

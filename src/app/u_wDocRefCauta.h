@@ -1,17 +1,10 @@
 #pragma once
 
-#include "data/DatasetModel.h"
-#include "data/Query.h"
-
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTableView;
+#include "ListPicker.h"
 
 // Open client orders of one partner (pPartener), to reference from an invoice; the caller
 // reads data_doc, tip_doc and nr_doc of the current row.
-class TwDocRefCauta : public QDialog
+class TwDocRefCauta : public FilteredListPicker
 {
     Q_OBJECT
 public:
@@ -19,20 +12,10 @@ public:
 
     QString pPartener; // the partner whose open orders are listed
 
-    QPushButton *ButtonFilter;
-    QLabel *LabelFilterF;
-    QTableView *Grid1;
-    QPushButton *ButtonOK;
-    QPushButton *ButtonCancel;
     data::Query *dsComenzi;
-    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dsComenzi
 
     // handlers
-    void FormShow();
-    void ButtonFilterClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 };
 
 extern TwDocRefCauta *wDocRefCauta;

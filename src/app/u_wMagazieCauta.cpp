@@ -4,7 +4,6 @@
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 
-#include "ui/Messages.h"
 #include "ui/Modal.h"
 
 #include <QHBoxLayout>
@@ -14,7 +13,7 @@
 
 TwMagazieCauta *wMagazieCauta = nullptr;
 
-TwMagazieCauta::TwMagazieCauta(QWidget *parent) : QDialog(parent)
+TwMagazieCauta::TwMagazieCauta(QWidget *parent) : PickerDialog(parent)
 {
     setObjectName(QStringLiteral("wMagazieCauta"));
     setWindowTitle(QStringLiteral("Magazii"));
@@ -36,23 +35,12 @@ TwMagazieCauta::TwMagazieCauta(QWidget *parent) : QDialog(parent)
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(Button1);
-    bottom->addWidget(ButtonCancel);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Grid1, 1);
-    lay->addLayout(bottom);
+    lay->addLayout(picker::newOkCancelRow(this, Button1, ButtonCancel));
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { picker::okOrCancel(this, picker::hasRow(*dmQiv_cl->dsMagazie), [this] { Button1Click(); }); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
-}
-
-void TwMagazieCauta::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
 }
 
 void TwMagazieCauta::FormShow() { picker::refreshOrOpen(*dmQiv_cl->dsMagazie); }

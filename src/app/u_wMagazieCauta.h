@@ -1,14 +1,15 @@
 #pragma once
 
+#include "PickerDialog.h"
+
 #include "data/DatasetModel.h"
 
-#include <QDialog>
 
 class QPushButton;
 class QTableView;
 
 // Warehouse picker over the active warehouses; "Select" leaves the code in dmCon->SelMagazie.
-class TwMagazieCauta : public QDialog
+class TwMagazieCauta : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -20,11 +21,8 @@ public:
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dmQiv_cl->dsMagazie
 
     // handlers
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwMagazieCauta *wMagazieCauta;

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "data/DatasetModel.h"
-#include "data/Query.h"
-
-#include <QDialog>
-
-class QPushButton;
-class QTableView;
+#include "ListPicker.h"
 
 // Subtypes of one document type (paramTipDoc); the caller reads tip_doc_fel of the current row.
-class TwTipDocFel : public QDialog
+class TwTipDocFel : public ListPicker
 {
     Q_OBJECT
 public:
@@ -17,17 +11,10 @@ public:
 
     QString paramTipDoc; // the document type whose subtypes are listed
 
-    QTableView *Grid1;
-    QPushButton *ButtonOK;
-    QPushButton *ButtonCancel;
     data::Query *dsTipDocFel;
-    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dsTipDocFel
 
     // handlers
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 };
 
 extern TwTipDocFel *wTipDocFel;

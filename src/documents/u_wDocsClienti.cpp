@@ -1007,6 +1007,8 @@ void TwDocsClienti::connectHandlers()
 
     // printing and e-mail (u_wDocsClienti_print.cpp)
     connectPrintActions();
+    // lines panels and editors (u_wDocsClienti_lines.cpp)
+    connectLinesActions();
 }
 
 void TwDocsClienti::showEvent(QShowEvent *event)

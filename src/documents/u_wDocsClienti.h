@@ -228,6 +228,24 @@ public:
     void connectPrintActions();
     // ---- end of printing and e-mail
 
+    // ---- lines panels, line and header editor buttons (u_wDocsClienti_lines.cpp)
+    static const QString msgDocFaraPozitii; // "Document fara pozitii."
+    void Button1Click();  // "Adauga articole" on orders
+    void Button15Click(); // "Adauga articole" on delivery notes
+    void Button6Click();  // "Adauga articole" on invoices
+    void ButtonCmdPozEditClick();
+    void ButtonAvzPozEditClick();
+    void ButtonFactPozEditClick();
+    void ButtonCmdPozFilterClick();
+    void ButtonAvzPozFilterClick();
+    void ButtonFactPozFilterClick();
+    void ButtonCmdEditClick();
+    void ButtonAvzEditClick();
+    void ButtonFactEditClick();
+    // Gives the buttons above their handlers (called once the form's controls exist).
+    void connectLinesActions();
+    // ---- end of lines panels
+
     // ---- conventions shared by every action of the form
     // "Apasati butonul \"Cauta\"." when ds is closed or has no rows.
     static void requireRows(const data::Dataset *ds);

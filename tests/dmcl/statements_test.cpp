@@ -201,3 +201,26 @@ TEST_F(StatementsTest, DeleteFollowsTheDatabaseRules)
     EXPECT_EQ(dmQiv_cl->PgSQLStergeDoc->execute(), 1);
     EXPECT_EQ(value("select count(*) from doc_poz where nr_doc = 'DEL-1'"), "0");
 }
+
+// The invoices' e-mail list counts the e-mails of each invoice; never e-mailed shows null.
+TEST_F(StatementsTest, InvoiceEmailCount)
+{
+    doc("'2023-02-01'", "FactCI", "EM-1");
+    doc("'2023-02-01'", "FactCI", "EM-2");
+    data::Sql *ins = dmQiv_cl->PgSQLInsertDocEmail;
+    setKey(ins, "FactCI", "EM-2", QDate(2023, 2, 1));
+    ins->setParam("pEmitent", "tester");
+    ins->setParam("pEmailAdr", "t@example.invalid");
+    ins->execute();
+    ins->execute();
+    data::Query *q = dmQiv_cl->dsEmailFacturi;
+    q->setParam("pDataIncep", QDate(2023, 2, 1));
+    q->setParam("pDataSf", QDate(2023, 2, 1));
+    q->open();
+    ASSERT_EQ(q->recordCount(), 2);
+    ASSERT_TRUE(q->locate("nr_doc", "EM-1"));
+    EXPECT_TRUE(q->fieldByName("email_nr").isNull());
+    EXPECT_EQ(q->fieldByName("email_adr").asString(), "t@example.invalid");
+    ASSERT_TRUE(q->locate("nr_doc", "EM-2"));
+    EXPECT_EQ(q->fieldByName("email_nr").asLargeInt(), 2);
+}

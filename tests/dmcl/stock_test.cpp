@@ -322,3 +322,45 @@ TEST_F(StockTest, NoteFromWhatIsLeftOfAnOrder)
             << e.message().toStdString();
     }
 }
+
+// One partner's uninvoiced notes, ticked in the session's temporary list, become one invoice; the
+// call must run in the session that holds the list.
+TEST_F(StockTest, InvoiceFromTickedNotesOfTheSession)
+{
+    const QString d = "'2024-02-11'";
+    for (const char *nr : {"TCK-1", "TCK-2", "TCK-3"}) {
+        doc(d, "AVZ_C", nr, "tip_doc_fel, moneda", "'Urmeaza factura', 'Lei'");
+        line(d, "AVZ_C", nr, "T-Stocabil", 2, 10);
+    }
+    dmCon->conQiv->open(); // one session for the temporary list
+    data::Sql make(dmCon->conQiv);
+    make.setSQL("create temp table temp_avize_nefacturate as select data_doc, tip_doc, nr_doc, partener,"
+                " false as selectat from doc where tip_doc = 'AVZ_C' and partener = :pPartener and data_doc = :pData");
+    make.setParam("pPartener", "T-PARTENER SRL");
+    make.setParam("pData", QDate(2024, 2, 11));
+    make.execute();
+    data::Sql tick(dmCon->conQiv);
+    tick.setSQL("update temp_avize_nefacturate set selectat = true where nr_doc in ('TCK-1', 'TCK-3')");
+    tick.execute();
+    data::StoredProc gen(dmCon->conQiv, "o_generare_factc_din_avzc_cumulat", {"pemitent", "pdatafactc", "ptipfactc", "pnrfactc"});
+    call(&gen, {"tester", QDate(2024, 2, 12), "FactCI", ""}, {"pEmitent", "pDataFactC", "pTipFactC", "pNrFactC"});
+    const QString nr = gen.outputByName("pnrfactc").toString();
+    dmCon->conQiv->close();
+    ASSERT_FALSE(nr.isEmpty());
+    // cumulated per article: one line of 4
+    EXPECT_EQ(value("select string_agg(articol || '=' || cant::float8, ',') from doc_poz where tip_doc = 'FactCI'"
+                    " and nr_doc = '" + nr + "'"),
+              "T-Stocabil=4");
+    openAt(dmQiv_cl->dsDocClientiAvzC, "AVZ_C", "TCK-1");
+    EXPECT_TRUE(dmQiv_cl->dsDocClientiAvzC->fieldByName("este_facturat").asBoolean());
+    ASSERT_TRUE(dmQiv_cl->dsDocClientiAvzC->locate("nr_doc", "TCK-2"));
+    EXPECT_FALSE(dmQiv_cl->dsDocClientiAvzC->fieldByName("este_facturat").asBoolean());
+
+    // without the session's list the call says so
+    try {
+        gen.execute();
+        ADD_FAILURE() << "no error";
+    } catch (const data::DataError &e) {
+        EXPECT_TRUE(e.message().contains("Lista avizelor nefacturate nu exista")) << e.message().toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include <QSet>
 #include <libpq-fe.h>
 
 namespace data {
@@ -88,11 +89,26 @@ void Query::doOpen()
             m_tableOid = unsigned(std::strtoul(PQgetvalue(t.get(), 0, 0), nullptr, 10));
             if (!m_tableOid)
                 throw DataError(QStringLiteral("%1: table %2 not found").arg(objectName(), m_table));
+            PgResult cols = run("select attnum, attname from pg_attribute where attrelid = $1 and attnum > 0 "
+                                "and not attisdropped",
+                                {QByteArray::number(m_tableOid)});
+            m_tableColumns.clear();
+            for (int r = 0; r < PQntuples(cols.get()); ++r)
+                m_tableColumns.insert(std::atoi(PQgetvalue(cols.get(), r, 0)),
+                                      QString::fromUtf8(PQgetvalue(cols.get(), r, 1)));
         }
+        // A column is the table's own when it comes from the table under its own name and is
+        // the first to do so: an alias, or a second copy of the table joined in (a document's
+        // base document), is shown but never written.
+        QSet<int> taken;
         for (size_t c = 0; c < defs.size(); ++c) {
-            bool own = PQftable(res.get(), int(c)) == m_tableOid && PQftablecol(res.get(), int(c)) > 0;
+            const int attnum = PQftablecol(res.get(), int(c));
+            bool own = PQftable(res.get(), int(c)) == m_tableOid && attnum > 0
+                && m_tableColumns.value(attnum) == defs[c].name && !taken.contains(attnum);
             if (own && !m_writable.isEmpty())
                 own = m_writable.contains(defs[c].name, Qt::CaseInsensitive);
+            if (own)
+                taken.insert(attnum);
             m_fromTable[c] = own; // joined and computed columns can be set locally, never written
         }
     }

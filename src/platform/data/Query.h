@@ -56,6 +56,7 @@ private:
     QStringList m_writable;
     std::vector<bool> m_fromTable;
     unsigned m_tableOid = 0;
+    QHash<int, QString> m_tableColumns; // attnum -> name
 };
 
 // One statement with :name parameters; each execution commits by itself.

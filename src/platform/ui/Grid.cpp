@@ -16,6 +16,8 @@ Grid::Grid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // A header measured while its list is closed (no columns yet) would keep zero height.
+    horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
 }
 
 void Grid::setDatasetModel(data::DatasetModel *model)

@@ -1,0 +1,25 @@
+#include "u_wDocPozAvz.h"
+
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "u_wComIntCauta.h"
+
+#include <QLineEdit>
+
+TwDocPozAvz *wDocPozAvz = nullptr;
+
+TwDocPozAvz::TwDocPozAvz(QWidget *parent)
+    : DocLineEditor("wDocPozAvz", QStringLiteral("Poz Aviz"), dmQiv_cl->bsDocPozClientiAvzC, false, parent)
+{
+    EditComInt = newEdit("EditComInt", "com_int");
+    EllipsesEditButtonComInt = addLookup(EditComInt, "EllipsesEditButtonComInt", [this] { EllipsesEditButtonComIntClick(); });
+    arrange({{QStringLiteral("Com int"), EditComInt}});
+}
+
+void TwDocPozAvz::EllipsesEditButtonComIntClick()
+{
+    lookup(wComIntCauta, [this] {
+        startEdit();
+        setField(QStringLiteral("com_int"), dmCon->SelComInt); // the link shows it
+    });
+}

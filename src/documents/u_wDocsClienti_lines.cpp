@@ -1,0 +1,162 @@
+// The lines panels of the browser ("Adauga articole", line editor, lines filter) and the
+// buttons that show the header editors.
+
+#include "u_wDocsClienti.h"
+
+#include "FilterButton.h"
+#include "u_dmQiv_cl.h"
+#include "u_mArticolCauta.h"
+#include "u_wDocAvzC.h"
+#include "u_wDocCmdC.h"
+#include "u_wDocFactCI.h"
+#include "u_wDocPozAvz.h"
+#include "u_wDocPozCmd.h"
+#include "u_wDocPozFact.h"
+
+#include "ui/Messages.h"
+#include "ui/Modal.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+const QString TwDocsClienti::msgDocFaraPozitii = QStringLiteral("Document fara pozitii.");
+
+namespace {
+
+// Editors are created at start-up; a process that did not create one (a tool, a test of the
+// browser alone) gets it on first use.
+template<typename Form>
+Form *instance(Form *&global)
+{
+    if (!global)
+        global = new Form;
+    return global;
+}
+
+void showNonModal(QWidget *form)
+{
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+// Appends the articles chosen in the article picker as lines of the current document. An
+// article leaves the selection as soon as its line is stored, so after a failure the selection
+// holds exactly the articles still to add and confirming again adds no line twice.
+void addArticles(data::Query *lines, bool withProcTva, data::DatasetModel *gridLink)
+{
+    TmArticolCauta *picker = instance(mArticolCauta);
+    ui::showModal(picker, [&](int result) {
+        if (result != ui::mrOk)
+            return;
+        data::MemTable *sel = picker->dsSelected;
+        try {
+            if (sel->active()) {
+                sel->first();
+                while (!sel->isEmpty()) {
+                    sel->first();
+                    lines->append(); // the document's key comes from the master
+                    lines->fieldByName(QStringLiteral("articol"))
+                        .setValue(sel->fieldByName(QStringLiteral("articol")).asString());
+                    lines->fieldByName(QStringLiteral("cant")).setValue(sel->fieldByName(QStringLiteral("cant")).value());
+                    // an order line takes its VAT from the database
+                    if (withProcTva)
+                        lines->fieldByName(QStringLiteral("proc_tva"))
+                            .setValue(sel->fieldByName(QStringLiteral("proc_tva")).value());
+                    lines->post();
+                    sel->remove();
+                }
+                sel->emptyDataset();
+            }
+            picker->LinkGridToDataSourceBindSourceDB4->reload(); // the selection grid
+            lines->refresh();
+            TwDocsClienti::reloadGrid(gridLink);
+        } catch (const std::exception &e) {
+            const QString message = ui::errorText(e);
+            if (lines->isEditing())
+                ui::runGuarded([lines] { lines->cancel(); });
+            picker->LinkGridToDataSourceBindSourceDB4->reload(); // what is left to add
+            ui::showMessage(message);
+        }
+    });
+}
+
+void showLineEditor(data::Dataset *master, data::Dataset *lines, QWidget *editor)
+{
+    TwDocsClienti::requireRows(master);
+    if (!lines->active() || lines->isEmpty())
+        throw ui::UserError(TwDocsClienti::msgDocFaraPozitii);
+    showNonModal(editor);
+}
+
+} // namespace
+
+void TwDocsClienti::Button1Click()
+{
+    addArticles(dmQiv_cl->dsDocPozClientiCmdC, false, LinkGridToDataSourcebsDocPozClientiCmdC);
+}
+
+void TwDocsClienti::Button15Click()
+{
+    addArticles(dmQiv_cl->dsDocPozClientiAvzC, true, LinkGridToDataSourcebsDocPozClientiAvzC);
+}
+
+void TwDocsClienti::Button6Click()
+{
+    addArticles(dmQiv_cl->dsDocPozClientiFactCI, true, LinkGridToDataSourcebsDocPozClientiFactCI);
+}
+
+void TwDocsClienti::ButtonCmdPozEditClick()
+{
+    showLineEditor(dmQiv_cl->dsDocClientiCmdC, dmQiv_cl->dsDocPozClientiCmdC, instance(wDocPozCmd));
+}
+
+void TwDocsClienti::ButtonAvzPozEditClick()
+{
+    showLineEditor(dmQiv_cl->dsDocClientiAvzC, dmQiv_cl->dsDocPozClientiAvzC, instance(wDocPozAvz));
+}
+
+void TwDocsClienti::ButtonFactPozEditClick()
+{
+    showLineEditor(dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocPozClientiFactCI, instance(wDocPozFact));
+}
+
+void TwDocsClienti::ButtonCmdPozFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - Pozitii comanda"), ButtonCmdPozFilter,
+                     LinkGridToDataSourcebsDocPozClientiCmdC, LabelFilterFCmdPoz);
+}
+
+void TwDocsClienti::ButtonAvzPozFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - Pozitii aviz"), ButtonAvzPozFilter,
+                     LinkGridToDataSourcebsDocPozClientiAvzC, LabelFilterFAvzPoz);
+}
+
+void TwDocsClienti::ButtonFactPozFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - Pozitii factura"), ButtonFactPozFilter,
+                     LinkGridToDataSourcebsDocPozClientiFactCI, LabelFilterFFactPoz);
+}
+
+void TwDocsClienti::ButtonCmdEditClick() { showNonModal(instance(wDocCmdC)); }
+
+void TwDocsClienti::ButtonAvzEditClick() { showNonModal(instance(wDocAvzC)); }
+
+void TwDocsClienti::ButtonFactEditClick() { showNonModal(instance(wDocFactCI)); }
+
+void TwDocsClienti::connectLinesActions()
+{
+    setAction(Button1, [this] { Button1Click(); });
+    setAction(Button15, [this] { Button15Click(); });
+    setAction(Button6, [this] { Button6Click(); });
+    setAction(ButtonCmdPozEdit, [this] { ButtonCmdPozEditClick(); });
+    setAction(ButtonAvzPozEdit, [this] { ButtonAvzPozEditClick(); });
+    setAction(ButtonFactPozEdit, [this] { ButtonFactPozEditClick(); });
+    setAction(ButtonCmdPozFilter, [this] { ButtonCmdPozFilterClick(); });
+    setAction(ButtonAvzPozFilter, [this] { ButtonAvzPozFilterClick(); });
+    setAction(ButtonFactPozFilter, [this] { ButtonFactPozFilterClick(); });
+    setAction(ButtonCmdEdit, [this] { ButtonCmdEditClick(); });
+    setAction(ButtonAvzEdit, [this] { ButtonAvzEditClick(); });
+    setAction(ButtonFactEdit, [this] { ButtonFactEditClick(); });
+}
