@@ -6,7 +6,6 @@
 #include "data/MemTable.h"
 #include "data/Query.h"
 
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;

@@ -4,7 +4,6 @@
 
 #include "data/Query.h"
 
-
 class QListWidget;
 class QPushButton;
 

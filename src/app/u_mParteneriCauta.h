@@ -5,7 +5,6 @@
 #include "data/DatasetModel.h"
 #include "data/Query.h"
 
-
 class QLineEdit;
 class QPushButton;
 class QTableView;

@@ -26,7 +26,7 @@ TwMagazieCauta::TwMagazieCauta(QWidget *parent) : PickerDialog(parent)
                              "jurnal", "data_blocare", "aq", "operator_blocare", "data_actiune", "da_nu_pos",
                              "da_nu_modif_pret_pos", "da_nu_cod_bare", "magazie_sup", "data_licitatie",
                              "da_nu_magazie_rezervare", "discontinued"})
-        columns.append({QString::fromLatin1(name), {}, {}, true, 0});
+        columns.append(picker::column(name, 0));
     columns[0].width = 70;
     columns[1].width = 200;
     LinkGridToDataSourceBindSourceDB1->setColumns(columns);

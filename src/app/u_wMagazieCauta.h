@@ -4,7 +4,6 @@
 
 #include "data/DatasetModel.h"
 
-
 class QPushButton;
 class QTableView;
 

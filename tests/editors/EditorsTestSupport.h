@@ -31,6 +31,7 @@
 #include "u_wTransportatorCauta.h"
 
 #include "data/FieldLink.h"
+#include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/TestSeam.h"
 
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -8,8 +8,6 @@ using namespace edtest;
 
 namespace {
 
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Environment);
-
 struct HeaderCase
 {
     const char *kind;
@@ -365,8 +363,10 @@ TEST_F(HeaderEditors, LookupOnANewRowKeepsItInInsertState)
 
 TEST_F(HeaderEditors, ReferenceLookupAndClear)
 {
-    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C9"), 5, QStringLiteral("partener"), QStringLiteral("'E-Cu Euro'"));
-    doc(QStringLiteral("FactCI"), QStringLiteral("E-F1"), 2, QStringLiteral("partener"), QStringLiteral("'E-Cu Euro'"));
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C9"), 5);
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C8"), 4); // another partner's order
+    doc(QStringLiteral("FactCI"), QStringLiteral("E-F1"), 2);
+    sql("update doc set partener = 'E-Cu Euro' where nr_doc in ('E-C9', 'E-F1')");
     search(QStringLiteral("FactCI"));
     ASSERT_TRUE(locateDoc(QStringLiteral("FactCI"), QStringLiteral("E-F1")));
     data::Dataset *ds = wDocFactCI->dataset();
@@ -375,6 +375,7 @@ TEST_F(HeaderEditors, ReferenceLookupAndClear)
     answerRow(seam, wDocRefCauta, wDocRefCauta->dsComenzi, QStringLiteral("nr_doc"), QStringLiteral("E-C9"));
     wDocFactCI->ButtonReferintaCauta->click();
     EXPECT_EQ(wDocRefCauta->pPartener, QStringLiteral("E-Cu Euro"));
+    EXPECT_FALSE(wDocRefCauta->dsComenzi->locate(QStringLiteral("nr_doc"), QStringLiteral("E-C8")));
     const QDate orderDate = QDate::currentDate().addDays(-5);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("data_doc_baza")).asDate(), orderDate);
     EXPECT_EQ(field(ds, "tip_doc_baza"), QStringLiteral("Cmd_C"));
