@@ -72,6 +72,9 @@ DocEditorForm::DocEditorForm(const char *objectName, const QString &caption, dat
 
     BindNavigator1 = new ui::Navigator(dataset, this);
     BindNavigator1->setObjectName(QStringLiteral("BindNavigator1"));
+
+    // fields changed only through their buttons look different from those the user types into
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #f3f3f3; color: #202020; }"));
 }
 
 void DocEditorForm::FormClose()
@@ -144,6 +147,16 @@ QToolButton *DocEditorForm::newDateClear(const char *name, std::function<void()>
     b->setAutoRaise(true);
     connect(b, &QToolButton::clicked, this, ui::guarded(std::move(handler)));
     return b;
+}
+
+QWidget *DocEditorForm::datePad()
+{
+    auto *pad = new QWidget(this);
+    QToolButton probe;
+    probe.setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+    probe.setAutoRaise(true);
+    pad->setFixedSize(probe.sizeHint());
+    return pad;
 }
 
 QGroupBox *DocEditorForm::newGroup(const QString &title, QGridLayout **grid)
@@ -419,7 +432,7 @@ void DocHeaderEditor::arrange(QWidget *documentGroup, QWidget *datesGroup, QWidg
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addLayout(body, 1);
-    resize(1060, 560);
+    resize(1060, sizeHint().height());
 }
 
 // ==================================================================== DocLineEditor
@@ -472,5 +485,5 @@ void DocLineEditor::arrange(const QList<QPair<QString, QWidget *>> &extra)
     lay->addWidget(doc);
     lay->addWidget(line);
     lay->addStretch(1);
-    resize(640, 380);
+    resize(640, sizeHint().height());
 }

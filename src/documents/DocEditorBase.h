@@ -60,6 +60,8 @@ protected:
     QAction *addClear(QLineEdit *edit, const char *name, std::function<void()> handler);
     // A separate button beside a date editor.
     QToolButton *newDateClear(const char *name, std::function<void()> handler);
+    // An empty cell as wide as a date-clear button, so that date editors without one line up.
+    QWidget *datePad();
     // A group box with a two-column grid of captioned controls.
     QGroupBox *newGroup(const QString &title, QGridLayout **grid);
     // Adds "caption [control][extra]" at row, pair column col (0 or 1) of grid.

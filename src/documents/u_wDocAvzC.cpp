@@ -63,9 +63,9 @@ TwDocAvzC::TwDocAvzC(QWidget *parent)
     addRow(d, 0, 0, QStringLiteral("Data emitere"), DateEditAvzDataEmitere, ButtonClearDataEmitere);
     addRow(d, 0, 1, QStringLiteral("Data livrare"), DateEditAvzDataLivrare, ButtonClearDataLivrare);
     addRow(d, 1, 0, QStringLiteral("Data expediere"), DateEditDataExpediere, ButtonClearDataExpediere);
-    addRow(d, 1, 1, QStringLiteral("Data listare"), DateEditAvzDataListare);
-    addRow(d, 2, 0, QStringLiteral("Data anulare"), DateEditAvzDataAnulare);
-    addRow(d, 2, 1, QStringLiteral("Data EDI"), DateEditAvzDataEDI);
+    addRow(d, 1, 1, QStringLiteral("Data listare"), DateEditAvzDataListare, datePad());
+    addRow(d, 2, 0, QStringLiteral("Data anulare"), DateEditAvzDataAnulare, datePad());
+    addRow(d, 2, 1, QStringLiteral("Data EDI"), DateEditAvzDataEDI, datePad());
 
     arrange(doc, dates);
 }

@@ -47,7 +47,7 @@ TwDocCmdC::TwDocCmdC(QWidget *parent)
     addRow(d, 0, 1, QStringLiteral("Data livrare"), DateEditCmdDataLivrare, ButtonClearDataLivrare);
     addRow(d, 1, 0, QStringLiteral("Data inchidere"), DateEditCmdDataInchidere, ButtonClearDataInchidere);
     addRow(d, 1, 1, QStringLiteral("Data anulare"), DateEditCmdDataAnulare, ButtonClearDataAnulare);
-    addRow(d, 2, 0, QStringLiteral("Data EDI"), DateEditCmdDataEdi);
+    addRow(d, 2, 0, QStringLiteral("Data EDI"), DateEditCmdDataEdi, datePad());
 
     arrange(doc, dates);
 }

@@ -62,10 +62,10 @@ TwDocFactCI::TwDocFactCI(QWidget *parent)
     addRow(d, 0, 0, QStringLiteral("Data emitere"), DateEditFactDataEmitere, ButtonClearDataEmitere);
     addRow(d, 0, 1, QStringLiteral("Data livrare"), DateEditFactDataLivrare, ButtonClearDataLivrare);
     addRow(d, 1, 0, QStringLiteral("Data expediere"), DateEditDataExpediere, ButtonClearDataExpediere);
-    addRow(d, 1, 1, QStringLiteral("Data scadenta"), DateEditFactDataScadenta);
-    addRow(d, 2, 0, QStringLiteral("Data listare"), DateEditFactDataListare);
-    addRow(d, 2, 1, QStringLiteral("Data anulare"), DateEditFactDataAnulare);
-    addRow(d, 3, 0, QStringLiteral("Data EDI"), DateEditFactDataEDI);
+    addRow(d, 1, 1, QStringLiteral("Data scadenta"), DateEditFactDataScadenta, datePad());
+    addRow(d, 2, 0, QStringLiteral("Data listare"), DateEditFactDataListare, datePad());
+    addRow(d, 2, 1, QStringLiteral("Data anulare"), DateEditFactDataAnulare, datePad());
+    addRow(d, 3, 0, QStringLiteral("Data EDI"), DateEditFactDataEDI, datePad());
 
     QGridLayout *r = nullptr;
     QGroupBox *ref = newGroup(QStringLiteral("DocReferinta"), &r);

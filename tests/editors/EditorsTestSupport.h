@@ -229,8 +229,9 @@ protected:
         seam.onModal(QStringLiteral("mParteneriCauta"), [partner, workPoint](QDialog *) {
             mParteneriCauta->Button1->click();
             EXPECT_TRUE(mParteneriCauta->dsParteneri->locate(QStringLiteral("partener"), partner)) << partner.toStdString();
-            if (!workPoint.isEmpty())
+            if (!workPoint.isEmpty()) {
                 EXPECT_TRUE(mParteneriCauta->dsPartenerPL->locate(QStringLiteral("partener_punct_lucru"), workPoint));
+            }
             mParteneriCauta->Button2->click();
             return ui::ScriptedDialogs::UseDialogResult;
         });

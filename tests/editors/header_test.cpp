@@ -31,6 +31,10 @@ protected:
         for (const HeaderCase &h : kHeaders) {
             doc(QString::fromLatin1(h.kind), QString::fromLatin1(h.nr), 2,
                 QStringLiteral("curs, partener_punct_lucru, obs_txt"), QStringLiteral("4.9750, 'PL vechi', 'obs'"));
+        }
+        // a currency that none of the choices below gives
+        sql("update doc set moneda = 'USD' where nr_doc like 'E-%'");
+        for (const HeaderCase &h : kHeaders) {
             search(QString::fromLatin1(h.kind));
             ASSERT_TRUE(locateDoc(QString::fromLatin1(h.kind), QString::fromLatin1(h.nr)));
         }
@@ -129,7 +133,7 @@ TEST_F(HeaderEditors, PartnerLookupWritesPartnerWorkPointCurrencyAndClearsTheRat
             EXPECT_EQ(value(QStringLiteral("select partener from doc where nr_doc = '%1'").arg(QLatin1String(h.nr))),
                       QStringLiteral("E-Client"));
             ds->cancel();
-            EXPECT_EQ(field(ds, "moneda"), QStringLiteral("Lei"));
+            EXPECT_EQ(field(ds, "moneda"), QStringLiteral("USD"));
         }
     }
     // a posted choice is stored
@@ -173,7 +177,7 @@ TEST_F(HeaderEditors, CurrencyLookupClearsTheRateEvenForTheSameCurrency)
             ui::ScriptedDialogs seam;
             answerMoneda(seam, QString::fromLatin1(m));
             ed->EllipsesEditButtonMonedaClick();
-            EXPECT_EQ(mMonedaCauta->pMoneda, QStringLiteral("Lei")) << "picker not given the current currency";
+            EXPECT_EQ(mMonedaCauta->pMoneda, QStringLiteral("USD")) << "picker not given the current currency";
             EXPECT_EQ(field(ds, "moneda"), QString::fromLatin1(m));
             EXPECT_TRUE(isNull(ds, "curs"));
             EXPECT_EQ(ed->EditMoneda->text(), QString::fromLatin1(m));

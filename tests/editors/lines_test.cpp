@@ -217,8 +217,10 @@ TEST_F(LinesPanels, LineEditorGuardsAndShowsTheCurrentLine)
         EXPECT_EQ(ed->EditArticol->text(), QStringLiteral("E-Art 2"));
 
         // an edit in the line editor goes to the line and the header's totals follow
+        ui::ScriptedDialogs seam;
         type(ed->EditPret, QStringLiteral("4"));
         EXPECT_FALSE(ed->close()) << "closed while the line is being edited";
+        EXPECT_EQ(seam.messages(), QStringList{QStringLiteral("Apasati tasta comit sau cancel!")});
         ASSERT_TRUE(ed->BindNavigator1->click(ui::Navigator::Post));
         EXPECT_EQ(master(kind)->fieldByName(QStringLiteral("val_mon_marfa")).asFloat(), 34.0);
         EXPECT_TRUE(ed->close());
