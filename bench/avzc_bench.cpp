@@ -1,41 +1,19 @@
-#include "Bench.h"
+#include "BenchSupport.h"
 
-#include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
-
-#include <libpq-fe.h>
 
 #include <stdexcept>
 
 namespace {
 
-PGconn *rawConnect(const bench::Env &env)
-{
-    PGconn *c = PQconnectdb(env.conninfo().constData());
-    if (PQstatus(c) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(c));
-    return c;
-}
-
-void rawExec(PGconn *c, const char *sql)
-{
-    PGresult *r = PQexec(c, sql);
-    const auto st = PQresultStatus(r);
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw std::runtime_error(PQerrorMessage(c));
-}
-
 // 100,000 delivery notes with two lines each, a tenth sent to the outside warehouse, a tenth
-// invoiced; bulk-loaded with the line triggers off, totals computed once.
+// invoiced; bulk-loaded with the line triggers off, totals computed once. All or nothing.
 void ensureNotes(PGconn *c)
 {
-    PGresult *r = PQexec(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'B%'");
-    const bool have = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)).toLongLong() >= 100000;
-    PQclear(r);
-    if (have)
+    if (bench::rawCount(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'B%'") >= 100000)
         return;
-    rawExec(c, R"sql(
+    bench::rawExec(c, "begin");
+    bench::rawExec(c, R"sql(
         set client_min_messages = warning;
         insert into partener (partener) values ('BENCH SRL') on conflict do nothing;
         insert into magazie (magazie) values ('BM1') on conflict do nothing;
@@ -45,12 +23,14 @@ void ensureNotes(PGconn *c)
         select date '2024-01-01' + (i % 365), 'AVZ_C', 'B' || i, 'bench', 'bench', 'BENCH SRL', 'BM1',
                case when i % 3 = 0 then 'EUR' else 'Lei' end, 'Aviz de test ' || i, 'Bucuresti', 'Str. Test ' || i
           from generate_series(1, 100000) i;
-        alter table doc_poz disable trigger user;
+    )sql");
+    bench::insertLinesWithoutTriggers(c, R"sql(
         insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva)
         select d.data_doc, d.tip_doc, d.nr_doc, s, 'Bench articol ' || s, s, 10.5, 19
           from doc d, generate_series(1, 2) s
          where d.tip_doc = 'AVZ_C' and d.nr_doc like 'B%';
-        alter table doc_poz enable trigger user;
+    )sql");
+    bench::rawExec(c, R"sql(
         update doc set val_mon_marfa = 52.5, val_mon_tva = 9.98, val_mon = 62.48
          where tip_doc = 'AVZ_C' and nr_doc like 'B%';
         insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc)
@@ -64,6 +44,7 @@ void ensureNotes(PGconn *c)
          where tip_doc = 'FactCI' and nr_doc like 'BF%';
         analyze doc; analyze doc_poz; analyze doc_stoc_extern; analyze doc_creare;
     )sql");
+    bench::rawExec(c, "commit");
 }
 
 } // namespace
@@ -72,17 +53,10 @@ void ensureNotes(PGconn *c)
 // the same two statements through raw libpq reading every value.
 WQIV_FIGURE("avzc-master-open")
 {
-    PGconn *raw = rawConnect(env);
+    bench::RawConnection raw(env);
     ensureNotes(raw);
 
-    dmCon = new TdmCon;
-    dmCon->conQiv->setServer(env.host);
-    dmCon->conQiv->setPort(env.port);
-    dmCon->conQiv->setDatabase(env.database);
-    dmCon->conQiv->setUsername(env.user);
-    dmCon->conQiv->setPassword(env.password);
-    dmCon->conQiv->setSslMode(QStringLiteral("require"));
-    dmQiv_cl = new TdmQiv_cl;
+    bench::ClientModule module(env);
     data::Query *master = dmQiv_cl->dsDocClientiAvzC;
     data::Query *lines = dmQiv_cl->dsDocPozClientiAvzC;
     master->setParam(QStringLiteral("pDataDoc"), QDate(2023, 12, 31));
@@ -107,10 +81,7 @@ WQIV_FIGURE("avzc-master-open")
         PGresult *r = PQexecParams(raw, masterSql.constData(), 1, nullptr, p, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             throw std::runtime_error(PQerrorMessage(raw));
-        const int rows = PQntuples(r), cols = PQnfields(r);
-        for (int i = 0; i < rows; ++i)
-            for (int c = 0; c < cols; ++c)
-                sink += PQgetvalue(r, i, c)[0];
+        sink += bench::readAll(r);
         const QByteArray d = PQgetvalue(r, 0, 0), t = PQgetvalue(r, 0, 1), n = PQgetvalue(r, 0, 2);
         const char *k[] = {d.constData(), t.constData(), n.constData()};
         PGresult *l = PQexecParams(raw, lineSql.constData(), 3, nullptr, k, nullptr, nullptr, 0);
@@ -118,11 +89,6 @@ WQIV_FIGURE("avzc-master-open")
         PQclear(l);
         PQclear(r);
     });
-    PQfinish(raw);
-    delete dmQiv_cl;
-    dmQiv_cl = nullptr;
-    delete dmCon;
-    dmCon = nullptr;
     bench::report("avzc-master-open", ours, ref);
     if (sink == 42)
         std::puts("");

@@ -1,11 +1,8 @@
-#include "Bench.h"
+#include "BenchSupport.h"
 
 #include "data/DatasetModel.h"
 #include "data/Query.h"
-#include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
-
-#include <libpq-fe.h>
 
 #include <QDate>
 
@@ -19,32 +16,12 @@
 
 namespace {
 
-PGconn *rawConnect(const bench::Env &env)
-{
-    PGconn *c = PQconnectdb(env.conninfo().constData());
-    if (PQstatus(c) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(c));
-    return c;
-}
-
-void rawExec(PGconn *c, const char *sql)
-{
-    PGresult *r = PQexec(c, sql);
-    const auto st = PQresultStatus(r);
-    const std::string err = PQresultErrorMessage(r);
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw std::runtime_error(err);
-}
-
 const int kDocs = 100000;
 
 void ensureDocuments(PGconn *c)
 {
-    PGresult *r = PQexec(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'BN-%'");
-    const bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)).toInt() >= kDocs;
-    PQclear(r);
-    if (ready)
+    using bench::rawExec;
+    if (bench::rawCount(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'BN-%'") >= kDocs)
         return;
     rawExec(c, "insert into partener (partener, da_nu_persoana_juridica) values ('BN-CLIENT', true) on conflict do nothing");
     rawExec(c, "insert into magazie (magazie, den_magazie) values ('BN1', 'Bench') on conflict do nothing");
@@ -56,12 +33,11 @@ void ensureDocuments(PGconn *c)
                "case when i % 5 = 0 then 'EUR' else 'Lei' end, 'Localitate ' || (i % 97), 'Strada ' || i, "
                "'Observatii pentru avizul ' || i, i * 1.19, i * 0.19, i "
                "from generate_series(1, 100000) i on conflict do nothing");
-    // two lines per note; the totals are already on the notes, so the line triggers are skipped
-    rawExec(c, "alter table doc_poz disable trigger user");
-    rawExec(c, "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, um, proc_tva) "
-               "select current_date - (i % 300), 'AVZ_C', 'BN-' || i, s, 'BN-Articol ' || s, s * 2, 10.5, 'buc', 19 "
-               "from generate_series(1, 100000) i, generate_series(1, 2) s on conflict do nothing");
-    rawExec(c, "alter table doc_poz enable trigger user");
+    // two lines per note
+    bench::insertLinesWithoutTriggers(
+        c, "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, um, proc_tva) "
+           "select current_date - (i % 300), 'AVZ_C', 'BN-' || i, s, 'BN-Articol ' || s, s * 2, 10.5, 'buc', 19 "
+           "from generate_series(1, 100000) i, generate_series(1, 2) s on conflict do nothing");
     rawExec(c, "analyze doc; analyze doc_poz");
 }
 
@@ -77,11 +53,7 @@ long long rawRun(PGconn *c, const data::ParsedSql &sql, const data::PgParams &pa
         PQclear(r);
         throw std::runtime_error(err);
     }
-    long long sink = 0;
-    const int rows = PQntuples(r), cols = PQnfields(r);
-    for (int i = 0; i < rows; ++i)
-        for (int col = 0; col < cols; ++col)
-            sink += PQgetvalue(r, i, col)[0];
+    const long long sink = bench::readAll(r);
     if (keep)
         *keep = r;
     else
@@ -104,17 +76,10 @@ long long readModel(data::DatasetModel &m)
 
 WQIV_FIGURE("avzc-search")
 {
-    PGconn *raw = rawConnect(env);
+    bench::RawConnection raw(env);
     ensureDocuments(raw);
 
-    dmCon = new TdmCon;
-    dmCon->conQiv->setServer(env.host);
-    dmCon->conQiv->setPort(env.port);
-    dmCon->conQiv->setDatabase(env.database);
-    dmCon->conQiv->setUsername(env.user);
-    dmCon->conQiv->setPassword(env.password);
-    dmCon->conQiv->setSslMode(QStringLiteral("require"));
-    dmQiv_cl = new TdmQiv_cl;
+    bench::ClientModule module(env);
 
     data::Query *master = dmQiv_cl->dsDocClientiAvzC;
     data::Query *lines = dmQiv_cl->dsDocPozClientiAvzC;
@@ -159,12 +124,7 @@ WQIV_FIGURE("avzc-search")
         sink += rawRun(raw, detailSql[0], p.bind(detailSql[0].names)); // the lines again, as "Cauta" does
     });
 
-    PQfinish(raw);
     bench::report("avzc-search", ours, ref);
     if (sink == 42)
         std::puts("");
-    delete dmQiv_cl;
-    dmQiv_cl = nullptr;
-    delete dmCon;
-    dmCon = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "Bench.h"
+#include "BenchSupport.h"
 
 #include "data/Query.h"
 #include "u_wExportDataSet.h"
@@ -8,8 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <libpq-fe.h>
-
 #include <stdexcept>
 
 namespace {
@@ -18,14 +16,9 @@ const char *kExportSql = "select * from bench_export_rows order by id";
 
 void prepareRows(const bench::Env &env)
 {
-    PGconn *c = PQconnectdb(env.conninfo().constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string err = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error(err);
-    }
+    bench::RawConnection c(env);
     // Texts that need quoting (commas, quotes, diacritics), numbers, dates, Booleans, nulls.
-    PGresult *r = PQexec(c,
+    bench::rawExec(c,
         "set client_min_messages = warning;"
         "create table if not exists bench_export_rows (id int primary key, nume varchar(100), "
         "cant numeric(15,3), pret double precision, data_doc date, data_log timestamp, activ boolean, obs text);"
@@ -33,12 +26,6 @@ void prepareRows(const bench::Env &env)
         "i % 1000 / 7.0, i * 1.5, date '2024-01-01' + (i % 365), timestamp '2024-01-01 08:30' + i * interval '1 minute', "
         "i % 2 = 0, case when i % 3 = 0 then null else 'Observatie ăîșțâ ' || i end "
         "from generate_series(1, 100000) i on conflict do nothing");
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const std::string err = PQerrorMessage(c);
-    PQclear(r);
-    PQfinish(c);
-    if (!ok)
-        throw std::runtime_error(err);
 }
 
 qint64 lineCount(const QString &path)
@@ -73,12 +60,7 @@ WQIV_FIGURE("csv-export")
 
     const double ours = bench::medianMs(7, [&] {
         data::Connection conn;
-        conn.setServer(env.host);
-        conn.setPort(env.port);
-        conn.setDatabase(env.database);
-        conn.setUsername(env.user);
-        conn.setPassword(env.password);
-        conn.setSslMode(QStringLiteral("require"));
+        bench::pointAt(conn, env);
         data::Query q(&conn);
         q.setSQL(QString::fromLatin1(kExportSql));
         q.open();

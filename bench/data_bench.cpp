@@ -1,46 +1,21 @@
-#include "Bench.h"
+#include "BenchSupport.h"
 
 #include "data/Query.h"
-
-#include <libpq-fe.h>
-
-#include <stdexcept>
 
 namespace {
 
 data::Connection *connect(const bench::Env &env)
 {
     static data::Connection conn;
-    conn.setServer(env.host);
-    conn.setPort(env.port);
-    conn.setDatabase(env.database);
-    conn.setUsername(env.user);
-    conn.setPassword(env.password);
-    conn.setSslMode("require");
+    bench::pointAt(conn, env);
     return &conn;
-}
-
-PGconn *rawConnect(const bench::Env &env)
-{
-    PGconn *c = PQconnectdb(env.conninfo().constData());
-    if (PQstatus(c) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(c));
-    return c;
-}
-
-void rawExec(PGconn *c, const char *sql)
-{
-    PGresult *r = PQexec(c, sql);
-    const auto st = PQresultStatus(r);
-    PQclear(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw std::runtime_error(PQerrorMessage(c));
 }
 
 const char *kRowsSql = "select id, nume, cant, pret, data_doc, activ from bench_rows order by id";
 
 void ensureRows(PGconn *c)
 {
+    using bench::rawExec;
     rawExec(c, "create table if not exists bench_rows (id int primary key, nume varchar(100), cant numeric(15,3), "
                "pret double precision, data_doc date, activ boolean)");
     rawExec(c, "insert into bench_rows select i, 'Articol ' || i, i % 1000 / 7.0, i * 1.5, "
@@ -52,7 +27,7 @@ void ensureRows(PGconn *c)
 // Opening a Query over 100,000 rows against PQexec of the same SQL reading every value.
 WQIV_FIGURE("query-open")
 {
-    PGconn *raw = rawConnect(env);
+    bench::RawConnection raw(env);
     ensureRows(raw);
     data::Query q(connect(env));
     q.setSQL(kRowsSql);
@@ -64,13 +39,9 @@ WQIV_FIGURE("query-open")
     });
     const double ref = bench::medianMs(7, [&] {
         PGresult *r = PQexec(raw, kRowsSql);
-        const int rows = PQntuples(r), cols = PQnfields(r);
-        for (int i = 0; i < rows; ++i)
-            for (int c = 0; c < cols; ++c)
-                sink += PQgetvalue(r, i, c)[0];
+        sink += bench::readAll(r);
         PQclear(r);
     });
-    PQfinish(raw);
     bench::report("query-open", ours, ref);
     if (sink == 42)
         std::puts("");
@@ -79,7 +50,7 @@ WQIV_FIGURE("query-open")
 // 1,000 small statements through Sql against 1,000 PQexecParams on one open connection.
 WQIV_FIGURE("statements")
 {
-    PGconn *raw = rawConnect(env);
+    bench::RawConnection raw(env);
     ensureRows(raw);
     data::Sql sql(connect(env));
     sql.setSQL("update bench_rows set cant = cant where id = :pId");
@@ -98,6 +69,5 @@ WQIV_FIGURE("statements")
             PQclear(r);
         }
     });
-    PQfinish(raw);
     bench::report("statements", ours, ref);
 }

@@ -10,30 +10,29 @@ namespace QivWebReportService {
 
 namespace {
 
+QString xmlText(const QString &v) { return v; }
+QString xmlText(const QDateTime &v) { return toXsDateTime(v); }
+QString xmlText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString xmlText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+void writeProperties(QXmlStreamWriter &) {}
+
 // Unqualified elements: no namespace, so they inherit none from the operation element.
-void writeText(QXmlStreamWriter &w, const char *name, const Specified<QString> &p)
+template<typename T, typename... Rest>
+void writeProperties(QXmlStreamWriter &w, const char *name, const Specified<T> &p, const Rest &...rest)
 {
     if (p.specified())
-        w.writeTextElement(QString::fromLatin1(name), p.value());
+        w.writeTextElement(QString::fromLatin1(name), xmlText(p.value()));
+    writeProperties(w, rest...);
 }
 
-void writeDateTime(QXmlStreamWriter &w, const char *name, const Specified<QDateTime> &p)
+// <elementName> with the specified ones of the (name, property) pairs, in the order given.
+template<typename... Properties>
+void writeElement(QXmlStreamWriter &w, const QString &elementName, const Properties &...properties)
 {
-    if (p.specified())
-        w.writeTextElement(QString::fromLatin1(name), toXsDateTime(p.value()));
-}
-
-void writeBool(QXmlStreamWriter &w, const char *name, const Specified<bool> &p)
-{
-    if (p.specified())
-        w.writeTextElement(QString::fromLatin1(name), p.value() ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-void writeDouble(QXmlStreamWriter &w, const char *name, const Specified<double> &p)
-{
-    if (p.specified())
-        w.writeTextElement(QString::fromLatin1(name),
-                           QString::number(p.value(), 'g', QLocale::FloatingPointShortest));
+    w.writeStartElement(elementName);
+    writeProperties(w, properties...);
+    w.writeEndElement();
 }
 
 } // namespace
@@ -45,55 +44,32 @@ QString toXsDateTime(const QDateTime &dt)
 
 void accessClass::writeXml(QXmlStreamWriter &w, const QString &elementName) const
 {
-    w.writeStartElement(elementName);
-    writeText(w, "dataBase", m_dataBase);
-    writeText(w, "fileType", m_fileType);
-    writeText(w, "password", m_password);
-    writeText(w, "reportName", m_reportName);
-    writeText(w, "user", m_user);
-    w.writeEndElement();
+    writeElement(w, elementName, "dataBase", m_dataBase, "fileType", m_fileType, "password", m_password,
+                 "reportName", m_reportName, "user", m_user);
 }
 
 void parametersClass::writeXml(QXmlStreamWriter &w, const QString &elementName) const
 {
-    w.writeStartElement(elementName);
-    writeDateTime(w, "dataDoc", m_dataDoc);
-    writeBool(w, "marcheazaListare", m_marcheazaListare);
-    writeText(w, "nrDoc", m_nrDoc);
-    writeText(w, "tipDoc", m_tipDoc);
-    w.writeEndElement();
+    writeElement(w, elementName, "dataDoc", m_dataDoc, "marcheazaListare", m_marcheazaListare, "nrDoc", m_nrDoc,
+                 "tipDoc", m_tipDoc);
 }
 
 void parametersClassListaDocCuData::writeXml(QXmlStreamWriter &w, const QString &elementName) const
 {
-    w.writeStartElement(elementName);
-    writeDateTime(w, "dataList", m_dataList);
-    writeText(w, "numeLista", m_numeLista);
-    writeText(w, "partener", m_partener);
-    w.writeEndElement();
+    writeElement(w, elementName, "dataList", m_dataList, "numeLista", m_numeLista, "partener", m_partener);
 }
 
 void paramDataList::writeXml(QXmlStreamWriter &w, const QString &elementName) const
 {
-    w.writeStartElement(elementName);
-    writeDouble(w, "cursRaportare", m_cursRaportare);
-    writeDateTime(w, "dataIncep", m_dataIncep);
-    writeDateTime(w, "dataIncepBal", m_dataIncepBal);
-    writeDateTime(w, "dataIncepFin", m_dataIncepFin);
-    writeDateTime(w, "dataSf", m_dataSf);
-    writeDateTime(w, "dataSfBal", m_dataSfBal);
-    writeDateTime(w, "dataSfFin", m_dataSfFin);
-    writeText(w, "monedaRaportare", m_monedaRaportare);
-    writeText(w, "titluRaport", m_titluRaport);
-    writeText(w, "whereClause", m_whereClause);
-    w.writeEndElement();
+    writeElement(w, elementName, "cursRaportare", m_cursRaportare, "dataIncep", m_dataIncep, "dataIncepBal",
+                 m_dataIncepBal, "dataIncepFin", m_dataIncepFin, "dataSf", m_dataSf, "dataSfBal", m_dataSfBal,
+                 "dataSfFin", m_dataSfFin, "monedaRaportare", m_monedaRaportare, "titluRaport", m_titluRaport,
+                 "whereClause", m_whereClause);
 }
 
 void Exception2::writeXml(QXmlStreamWriter &w, const QString &elementName) const
 {
-    w.writeStartElement(elementName);
-    writeText(w, "message", m_message);
-    w.writeEndElement();
+    writeElement(w, elementName, "message", m_message);
 }
 
 QByteArray QivWebReport::printDocRequestBody(const accessClass &accessPoint, const parametersClass &paramsCall)

@@ -1,6 +1,7 @@
 #include "u_wLogCron.h"
 
 #include "FilterButton.h"
+#include "PickerSupport.h"
 #include "u_dmQiv_cl.h"
 
 #include "ui/Messages.h"
@@ -30,12 +31,8 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    Button1 = new QPushButton(QStringLiteral("Cauta"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    ButtonFilter = new QPushButton(QStringLiteral("Filter"), this);
-    ButtonFilter->setObjectName(QStringLiteral("ButtonFilter"));
-    LabelFilterF = new QLabel(QStringLiteral("No filtering..."), this);
-    LabelFilterF->setObjectName(QStringLiteral("LabelFilterF"));
+    Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
+    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     Grid1 = new QTableView(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -58,10 +55,6 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     for (int c = 0; c < columns.size(); ++c)
         Grid1->setColumnWidth(c, columns[c].width);
 
-    auto *filterBox = new QVBoxLayout;
-    filterBox->setSpacing(2);
-    filterBox->addWidget(ButtonFilter);
-    filterBox->addWidget(LabelFilterF);
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu);
     top->addSpacing(16);
@@ -86,12 +79,8 @@ void TwLogCron::FormCreate()
 
 void TwLogCron::Button1Click()
 {
-    data::Query *ds = dmQiv_cl->dsLogCron;
-    ds->setParam(QStringLiteral("pDataLog"), DateEdit1->date());
-    if (ds->active())
-        ds->refresh();
-    else
-        ds->open();
+    dmQiv_cl->dsLogCron->setParam(QStringLiteral("pDataLog"), DateEdit1->date());
+    picker::refreshOrOpen(*dmQiv_cl->dsLogCron);
 }
 
 void TwLogCron::ButtonFilterClick()

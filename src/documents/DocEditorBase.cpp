@@ -7,6 +7,7 @@
 #include "u_wLocalitateJudetTara.h"
 #include "u_wMagazieCauta.h"
 #include "u_wModLivrareMarfaCauta.h"
+#include "u_wTipDocFel.h"
 #include "u_wTransportatorCauta.h"
 
 #include "data/FieldLink.h"
@@ -52,6 +53,12 @@ QIcon ellipsisIcon()
 }
 
 const QString kLei = QStringLiteral("Lei");
+
+// The text of a column of a picker's current row.
+QString pickerValue(data::Dataset *ds, const char *column)
+{
+    return ds->fieldByName(QString::fromLatin1(column)).asString();
+}
 
 } // namespace
 
@@ -202,6 +209,18 @@ void DocEditorForm::lookup(QDialog *picker, const std::function<void()> &onOk)
     });
 }
 
+void DocEditorForm::pickInto(QDialog *picker, const std::function<QString()> &value, const QString &field,
+                             QLineEdit *display)
+{
+    lookup(picker, [this, value, field, display] {
+        const QString v = value();
+        startEdit();
+        setField(field, v);
+        if (display)
+            display->setText(v);
+    });
+}
+
 void DocEditorForm::startEdit()
 {
     if (!m_dataset->isEditing())
@@ -297,11 +316,7 @@ void DocHeaderEditor::EllipsesEditButtonPartenerClick()
 
 void DocHeaderEditor::EllipsesEditButtonMagazieClick()
 {
-    lookup(wMagazieCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("magazie_sursa"), dmCon->SelMagazie);
-        EditMagazie->setText(dmCon->SelMagazie);
-    });
+    pickInto(wMagazieCauta, [] { return dmCon->SelMagazie; }, QStringLiteral("magazie_sursa"), EditMagazie);
 }
 
 void DocHeaderEditor::localityLookup()
@@ -327,12 +342,8 @@ void DocHeaderEditor::EllipsesEditButtonLocalitateClick() { localityLookup(); }
 
 void DocHeaderEditor::EllipsesEditButtonComisionarClick()
 {
-    lookup(wComisionarCauta, [this] {
-        const QString v = wComisionarCauta->dsComisionar->fieldByName(QStringLiteral("emitent")).asString();
-        startEdit();
-        setField(QStringLiteral("comisionar"), v);
-        EditComisionar->setText(v);
-    });
+    pickInto(wComisionarCauta, [] { return pickerValue(wComisionarCauta->dsComisionar, "emitent"); },
+             QStringLiteral("comisionar"), EditComisionar);
 }
 
 void DocHeaderEditor::EllipsesEditButtonMonedaClick()
@@ -352,23 +363,22 @@ void DocHeaderEditor::EllipsesEditButtonMonedaClick()
 
 void DocHeaderEditor::EllipsesEditButtonTransportatorClick()
 {
-    lookup(wTransportatorCauta, [this] {
-        const QString v = wTransportatorCauta->dsDiscountAlteTransp->fieldByName(QStringLiteral("transport")).asString();
-        startEdit();
-        setField(QStringLiteral("transport"), v);
-        EditTransportator->setText(v);
-    });
+    pickInto(wTransportatorCauta, [] { return pickerValue(wTransportatorCauta->dsDiscountAlteTransp, "transport"); },
+             QStringLiteral("transport"), EditTransportator);
 }
 
 void DocHeaderEditor::EllipsesEditButtonModLivrMarfaClick()
 {
-    lookup(wModLivrareMarfaCauta, [this] {
-        const QString v =
-            wModLivrareMarfaCauta->dsModLivrMarfa->fieldByName(QStringLiteral("mod_livrare_marfa")).asString();
-        startEdit();
-        setField(QStringLiteral("mod_livrare_marfa"), v);
-        EditModLivrMarfa->setText(v);
-    });
+    pickInto(wModLivrareMarfaCauta,
+             [] { return pickerValue(wModLivrareMarfaCauta->dsModLivrMarfa, "mod_livrare_marfa"); },
+             QStringLiteral("mod_livrare_marfa"), EditModLivrMarfa);
+}
+
+void DocHeaderEditor::tipDocFelLookup(QLineEdit *edit)
+{
+    wTipDocFel->paramTipDoc = fieldValue(QStringLiteral("tip_doc")).toString();
+    pickInto(wTipDocFel, [] { return pickerValue(wTipDocFel->dsTipDocFel, "tip_doc_fel"); },
+             QStringLiteral("tip_doc_fel"), edit);
 }
 
 void DocHeaderEditor::ClearEditButtonMagazieClick() { EditMagazie->setFocus(); }
@@ -376,6 +386,39 @@ void DocHeaderEditor::ClearEditButtonPlPartenerClick() { EditPlPartener->setFocu
 void DocHeaderEditor::ClearEditButtonComisionarClick() { EditComisionar->setFocus(); }
 void DocHeaderEditor::ClearEditButtonTransportatorClick() { EditTransportator->setFocus(); }
 void DocHeaderEditor::ClearEditButtonModLivrMarfaClick() { EditModLivrMarfa->setFocus(); }
+
+QGroupBox *DocHeaderEditor::documentGroup(const QList<QPair<QString, QWidget *>> &extra)
+{
+    QGridLayout *g = nullptr;
+    QGroupBox *box = newGroup(QStringLiteral("Document"), &g);
+    addRow(g, 0, 0, QStringLiteral("Data doc"), EditDataDoc);
+    addRow(g, 0, 1, QStringLiteral("Nr doc"), EditNrDoc);
+    addRow(g, 1, -1, QStringLiteral("Partener"), EditPartener);
+    addRow(g, 2, -1, QStringLiteral("Punct lucru"), EditPlPartener);
+    addRow(g, 3, 0, QStringLiteral("Magazie"), EditMagazie);
+    int cell = 7; // row 3, second column
+    for (const auto &[caption, control] : extra) {
+        addRow(g, cell / 2, cell % 2, caption, control);
+        ++cell;
+    }
+    const int row = (cell + 1) / 2;
+    addRow(g, row, 0, QStringLiteral("Moneda"), EditMoneda);
+    addRow(g, row, 1, QStringLiteral("Curs"), EditCurs);
+    addRow(g, row + 1, -1, QStringLiteral("Comisionar"), EditComisionar);
+    addRow(g, row + 2, -1, QStringLiteral("Observatii"), EditObs);
+    return box;
+}
+
+QGroupBox *DocHeaderEditor::datesGroup(const QList<DateCell> &dates)
+{
+    QGridLayout *g = nullptr;
+    QGroupBox *box = newGroup(QStringLiteral("Date"), &g);
+    for (int i = 0; i < dates.size(); ++i) {
+        const DateCell &d = dates[i];
+        addRow(g, i / 2, i % 2, d.caption, d.edit, d.clear ? d.clear : datePad());
+    }
+    return box;
+}
 
 QGroupBox *DocHeaderEditor::addressGroup()
 {

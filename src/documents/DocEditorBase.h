@@ -71,6 +71,10 @@ protected:
     // ---- actions
     // Shows picker modally; onOk runs only when it closed with OK.
     static void lookup(QDialog *picker, const std::function<void()> &onOk);
+    // The usual lookup: on OK, value() (what the picker chose) goes into field, the row left in
+    // edit state, and into display when there is one (a linked edit shows it by itself).
+    void pickInto(QDialog *picker, const std::function<QString()> &value, const QString &field,
+                  QLineEdit *display = nullptr);
     // Edit state for the shared row (no-op while editing or inserting).
     void startEdit();
     void setField(const QString &field, const QVariant &value);
@@ -121,6 +125,21 @@ public:
     void ClearEditButtonModLivrMarfaClick();
 
 protected:
+    // The "Document" group: date and number, partner, work point, the source warehouse with the
+    // first of extra beside it and the rest of extra two to a row, then currency and rate, agent
+    // and remarks.
+    QGroupBox *documentGroup(const QList<QPair<QString, QWidget *>> &extra);
+    struct DateCell
+    {
+        QString caption;
+        ui::DateEdit *edit;
+        QToolButton *clear = nullptr; // none: a pad keeps the editors lined up
+    };
+    // The "Date" group, two dates to a row.
+    QGroupBox *datesGroup(const QList<DateCell> &dates);
+    // The lookup of the document variant (tip_doc_fel) among those of the row's tip_doc.
+    void tipDocFelLookup(QLineEdit *edit);
+
     // Lays out the document, dates, address and transport groups; extra groups go below the
     // document group (left) or the dates (right).
     void arrange(QWidget *documentGroup, QWidget *datesGroup, QWidget *leftExtra = nullptr,

@@ -4,11 +4,9 @@
 #include "u_dmQiv_cl.h"
 #include "u_wGrDocCauta.h"
 #include "u_wMagazieCauta.h"
-#include "u_wTipDocFel.h"
 
 #include "ui/Messages.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -43,30 +41,15 @@ TwDocAvzC::TwDocAvzC(QWidget *parent)
     ButtonClearDataLivrare = newDateClear("ButtonClearDataLivrare", [this] { ButtonClearDataLivrareClick(); });
     ButtonClearDataExpediere = newDateClear("ButtonClearDataExpediere", [this] { ButtonClearDataExpediereClick(); });
 
-    QGridLayout *g = nullptr;
-    QGroupBox *doc = newGroup(QStringLiteral("Document"), &g);
-    addRow(g, 0, 0, QStringLiteral("Data doc"), EditDataDoc);
-    addRow(g, 0, 1, QStringLiteral("Nr doc"), EditNrDoc);
-    addRow(g, 1, -1, QStringLiteral("Partener"), EditPartener);
-    addRow(g, 2, -1, QStringLiteral("Punct lucru"), EditPlPartener);
-    addRow(g, 3, 0, QStringLiteral("Magazie"), EditMagazie);
-    addRow(g, 3, 1, QStringLiteral("Magazie dest"), EditMagazieDest);
-    addRow(g, 4, 0, QStringLiteral("Tip doc fel"), EditTipDocFel);
-    addRow(g, 4, 1, QStringLiteral("Grup doc"), EditGrDoc);
-    addRow(g, 5, 0, QStringLiteral("Moneda"), EditMoneda);
-    addRow(g, 5, 1, QStringLiteral("Curs"), EditCurs);
-    addRow(g, 6, -1, QStringLiteral("Comisionar"), EditComisionar);
-    addRow(g, 7, -1, QStringLiteral("Observatii"), EditObs);
-
-    QGridLayout *d = nullptr;
-    QGroupBox *dates = newGroup(QStringLiteral("Date"), &d);
-    addRow(d, 0, 0, QStringLiteral("Data emitere"), DateEditAvzDataEmitere, ButtonClearDataEmitere);
-    addRow(d, 0, 1, QStringLiteral("Data livrare"), DateEditAvzDataLivrare, ButtonClearDataLivrare);
-    addRow(d, 1, 0, QStringLiteral("Data expediere"), DateEditDataExpediere, ButtonClearDataExpediere);
-    addRow(d, 1, 1, QStringLiteral("Data listare"), DateEditAvzDataListare, datePad());
-    addRow(d, 2, 0, QStringLiteral("Data anulare"), DateEditAvzDataAnulare, datePad());
-    addRow(d, 2, 1, QStringLiteral("Data EDI"), DateEditAvzDataEDI, datePad());
-
+    QGroupBox *doc = documentGroup({{QStringLiteral("Magazie dest"), EditMagazieDest},
+                                    {QStringLiteral("Tip doc fel"), EditTipDocFel},
+                                    {QStringLiteral("Grup doc"), EditGrDoc}});
+    QGroupBox *dates = datesGroup({{QStringLiteral("Data emitere"), DateEditAvzDataEmitere, ButtonClearDataEmitere},
+                                   {QStringLiteral("Data livrare"), DateEditAvzDataLivrare, ButtonClearDataLivrare},
+                                   {QStringLiteral("Data expediere"), DateEditDataExpediere, ButtonClearDataExpediere},
+                                   {QStringLiteral("Data listare"), DateEditAvzDataListare},
+                                   {QStringLiteral("Data anulare"), DateEditAvzDataAnulare},
+                                   {QStringLiteral("Data EDI"), DateEditAvzDataEDI}});
     arrange(doc, dates);
 }
 
@@ -82,36 +65,19 @@ void TwDocAvzC::FormShow()
     EditTipDocFel->setText(fieldValue(QStringLiteral("tip_doc_fel")).toString());
 }
 
-void TwDocAvzC::EllipsesEditButtonTipDocFelClick()
-{
-    wTipDocFel->paramTipDoc = fieldValue(QStringLiteral("tip_doc")).toString();
-    lookup(wTipDocFel, [this] {
-        const QString v = wTipDocFel->dsTipDocFel->fieldByName(QStringLiteral("tip_doc_fel")).asString();
-        startEdit();
-        setField(QStringLiteral("tip_doc_fel"), v);
-        EditTipDocFel->setText(v);
-    });
-}
+void TwDocAvzC::EllipsesEditButtonTipDocFelClick() { tipDocFelLookup(EditTipDocFel); }
 
 void TwDocAvzC::EllipsesEditButtonGrDocClick()
 {
-    lookup(wGrDocCauta, [this] {
-        const QString v = wGrDocCauta->dsGrDoc->fieldByName(QStringLiteral("gr_doc")).asString();
-        startEdit();
-        setField(QStringLiteral("gr_doc"), v);
-        EditGrDoc->setText(v);
-    });
+    pickInto(wGrDocCauta, [] { return wGrDocCauta->dsGrDoc->fieldByName(QStringLiteral("gr_doc")).asString(); },
+             QStringLiteral("gr_doc"), EditGrDoc);
 }
 
 void TwDocAvzC::ClearEditButtonGrDocClick() { EditGrDoc->setFocus(); }
 
 void TwDocAvzC::EllipsesEditButtonMagazieDestClick()
 {
-    lookup(wMagazieCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("magazie_dest"), dmCon->SelMagazie);
-        EditMagazieDest->setText(dmCon->SelMagazie);
-    });
+    pickInto(wMagazieCauta, [] { return dmCon->SelMagazie; }, QStringLiteral("magazie_dest"), EditMagazieDest);
 }
 
 void TwDocAvzC::ClearEditButtonMagazieDestClick() { EditMagazieDest->setFocus(); }

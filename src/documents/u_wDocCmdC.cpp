@@ -4,7 +4,6 @@
 #include "u_dmQiv_cl.h"
 #include "u_wComIntCauta.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -28,36 +27,18 @@ TwDocCmdC::TwDocCmdC(QWidget *parent)
     ButtonClearDataInchidere = newDateClear("ButtonClearDataInchidere", [this] { ButtonClearDataInchidereClick(); });
     ButtonClearDataAnulare = newDateClear("ButtonClearDataAnulare", [this] { ButtonClearDataAnulareClick(); });
 
-    QGridLayout *g = nullptr;
-    QGroupBox *doc = newGroup(QStringLiteral("Document"), &g);
-    addRow(g, 0, 0, QStringLiteral("Data doc"), EditDataDoc);
-    addRow(g, 0, 1, QStringLiteral("Nr doc"), EditNrDoc);
-    addRow(g, 1, -1, QStringLiteral("Partener"), EditPartener);
-    addRow(g, 2, -1, QStringLiteral("Punct lucru"), EditPlPartener);
-    addRow(g, 3, 0, QStringLiteral("Magazie"), EditMagazie);
-    addRow(g, 3, 1, QStringLiteral("Com int"), EditComInt);
-    addRow(g, 4, 0, QStringLiteral("Moneda"), EditMoneda);
-    addRow(g, 4, 1, QStringLiteral("Curs"), EditCurs);
-    addRow(g, 5, -1, QStringLiteral("Comisionar"), EditComisionar);
-    addRow(g, 6, -1, QStringLiteral("Observatii"), EditObs);
-
-    QGridLayout *d = nullptr;
-    QGroupBox *dates = newGroup(QStringLiteral("Date"), &d);
-    addRow(d, 0, 0, QStringLiteral("Data emitere"), DateEditCmdDataEmitere, ButtonClearDataEmitere);
-    addRow(d, 0, 1, QStringLiteral("Data livrare"), DateEditCmdDataLivrare, ButtonClearDataLivrare);
-    addRow(d, 1, 0, QStringLiteral("Data inchidere"), DateEditCmdDataInchidere, ButtonClearDataInchidere);
-    addRow(d, 1, 1, QStringLiteral("Data anulare"), DateEditCmdDataAnulare, ButtonClearDataAnulare);
-    addRow(d, 2, 0, QStringLiteral("Data EDI"), DateEditCmdDataEdi, datePad());
-
+    QGroupBox *doc = documentGroup({{QStringLiteral("Com int"), EditComInt}});
+    QGroupBox *dates = datesGroup({{QStringLiteral("Data emitere"), DateEditCmdDataEmitere, ButtonClearDataEmitere},
+                                   {QStringLiteral("Data livrare"), DateEditCmdDataLivrare, ButtonClearDataLivrare},
+                                   {QStringLiteral("Data inchidere"), DateEditCmdDataInchidere, ButtonClearDataInchidere},
+                                   {QStringLiteral("Data anulare"), DateEditCmdDataAnulare, ButtonClearDataAnulare},
+                                   {QStringLiteral("Data EDI"), DateEditCmdDataEdi}});
     arrange(doc, dates);
 }
 
 void TwDocCmdC::EllipsesEditButtonComIntClick()
 {
-    lookup(wComIntCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("com_int"), dmCon->SelComInt); // the link shows it
-    });
+    pickInto(wComIntCauta, [] { return dmCon->SelComInt; }, QStringLiteral("com_int")); // the link shows it
 }
 
 void TwDocCmdC::ClearEditButtonComIntClick() { EditComInt->setFocus(); }

@@ -2,7 +2,6 @@
 
 #include "u_dmQiv_cl.h"
 #include "u_wDocRefCauta.h"
-#include "u_wTipDocFel.h"
 
 #include "ui/Messages.h"
 
@@ -44,28 +43,14 @@ TwDocFactCI::TwDocFactCI(QWidget *parent)
     connect(ButtonReferintaCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonReferintaCautaClick(); }));
     connect(ButtonReferintaClear, &QPushButton::clicked, this, ui::guarded([this] { ButtonReferintaClearClick(); }));
 
-    QGridLayout *g = nullptr;
-    QGroupBox *doc = newGroup(QStringLiteral("Document"), &g);
-    addRow(g, 0, 0, QStringLiteral("Data doc"), EditDataDoc);
-    addRow(g, 0, 1, QStringLiteral("Nr doc"), EditNrDoc);
-    addRow(g, 1, -1, QStringLiteral("Partener"), EditPartener);
-    addRow(g, 2, -1, QStringLiteral("Punct lucru"), EditPlPartener);
-    addRow(g, 3, 0, QStringLiteral("Magazie"), EditMagazie);
-    addRow(g, 3, 1, QStringLiteral("Tip doc fel"), EditTipDocFel);
-    addRow(g, 4, 0, QStringLiteral("Moneda"), EditMoneda);
-    addRow(g, 4, 1, QStringLiteral("Curs"), EditCurs);
-    addRow(g, 5, -1, QStringLiteral("Comisionar"), EditComisionar);
-    addRow(g, 6, -1, QStringLiteral("Observatii"), EditObs);
-
-    QGridLayout *d = nullptr;
-    QGroupBox *dates = newGroup(QStringLiteral("Date"), &d);
-    addRow(d, 0, 0, QStringLiteral("Data emitere"), DateEditFactDataEmitere, ButtonClearDataEmitere);
-    addRow(d, 0, 1, QStringLiteral("Data livrare"), DateEditFactDataLivrare, ButtonClearDataLivrare);
-    addRow(d, 1, 0, QStringLiteral("Data expediere"), DateEditDataExpediere, ButtonClearDataExpediere);
-    addRow(d, 1, 1, QStringLiteral("Data scadenta"), DateEditFactDataScadenta, datePad());
-    addRow(d, 2, 0, QStringLiteral("Data listare"), DateEditFactDataListare, datePad());
-    addRow(d, 2, 1, QStringLiteral("Data anulare"), DateEditFactDataAnulare, datePad());
-    addRow(d, 3, 0, QStringLiteral("Data EDI"), DateEditFactDataEDI, datePad());
+    QGroupBox *doc = documentGroup({{QStringLiteral("Tip doc fel"), EditTipDocFel}});
+    QGroupBox *dates = datesGroup({{QStringLiteral("Data emitere"), DateEditFactDataEmitere, ButtonClearDataEmitere},
+                                   {QStringLiteral("Data livrare"), DateEditFactDataLivrare, ButtonClearDataLivrare},
+                                   {QStringLiteral("Data expediere"), DateEditDataExpediere, ButtonClearDataExpediere},
+                                   {QStringLiteral("Data scadenta"), DateEditFactDataScadenta},
+                                   {QStringLiteral("Data listare"), DateEditFactDataListare},
+                                   {QStringLiteral("Data anulare"), DateEditFactDataAnulare},
+                                   {QStringLiteral("Data EDI"), DateEditFactDataEDI}});
 
     QGridLayout *r = nullptr;
     QGroupBox *ref = newGroup(QStringLiteral("DocReferinta"), &r);
@@ -84,16 +69,7 @@ TwDocFactCI::TwDocFactCI(QWidget *parent)
     arrange(doc, dates, ref);
 }
 
-void TwDocFactCI::EllipsesEditButtonTipDocFelClick()
-{
-    wTipDocFel->paramTipDoc = fieldValue(QStringLiteral("tip_doc")).toString();
-    lookup(wTipDocFel, [this] {
-        const QString v = wTipDocFel->dsTipDocFel->fieldByName(QStringLiteral("tip_doc_fel")).asString();
-        startEdit();
-        setField(QStringLiteral("tip_doc_fel"), v);
-        EditTipDocFel->setText(v);
-    });
-}
+void TwDocFactCI::EllipsesEditButtonTipDocFelClick() { tipDocFelLookup(EditTipDocFel); }
 
 void TwDocFactCI::ButtonReferintaCautaClick()
 {

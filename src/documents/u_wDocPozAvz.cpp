@@ -18,8 +18,5 @@ TwDocPozAvz::TwDocPozAvz(QWidget *parent)
 
 void TwDocPozAvz::EllipsesEditButtonComIntClick()
 {
-    lookup(wComIntCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("com_int"), dmCon->SelComInt); // the link shows it
-    });
+    pickInto(wComIntCauta, [] { return dmCon->SelComInt; }, QStringLiteral("com_int")); // the link shows it
 }

@@ -22,18 +22,12 @@ TwDocPozCmd::TwDocPozCmd(QWidget *parent)
 
 void TwDocPozCmd::EllipsesEditButtonComIntClick()
 {
-    lookup(wComIntCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("com_int"), dmCon->SelComInt); // the link shows it
-    });
+    pickInto(wComIntCauta, [] { return dmCon->SelComInt; }, QStringLiteral("com_int")); // the link shows it
 }
 
 // The chosen partner's work point is the delivery place; the partner itself is not copied.
 void TwDocPozCmd::EllipsesEditButtonLocatieLivrareClick()
 {
-    lookup(mParteneriCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("locatie_livrare"), dmCon->SelPartenerPL);
-        EditLocatieLivrare->setText(dmCon->SelPartenerPL);
-    });
+    pickInto(mParteneriCauta, [] { return dmCon->SelPartenerPL; }, QStringLiteral("locatie_livrare"),
+             EditLocatieLivrare);
 }

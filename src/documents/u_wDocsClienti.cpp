@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 TwDocsClienti *wDocsClienti = nullptr;
 
 const QString TwDocsClienti::msgApasatiCauta = QStringLiteral("Apasati butonul \"Cauta\".");
@@ -98,12 +100,6 @@ QList<Col> addressColumns(const char *addressHeader)
             c("adr_livrare_cod_postal", "codPostal"),
             c("adr_livrare_persoana_contact", "persoanaContact"),
             c("adr_livrare_persoana_contact_telefon", "telefonPersoanaContact")};
-}
-
-QList<Col> operator+(QList<Col> a, const QList<Col> &b)
-{
-    a.append(b);
-    return a;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -213,7 +209,7 @@ ui::Expander *menuExpander(QWidget *parent, const char *name, QTreeWidget *&tree
     return e;
 }
 
-QWidget *hbox(QWidget *parent, std::initializer_list<QWidget *> widgets, bool stretch = true)
+QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets, bool stretch = true)
 {
     auto *w = new QWidget(parent);
     auto *lay = new QHBoxLayout(w);
@@ -250,27 +246,6 @@ QWidget *panel(QWidget *parent, const QString &title, QWidget *bar, QWidget *bod
     return box;
 }
 
-// One edit of the URL panel, with its open and clear buttons.
-QLineEdit *urlEdit(QWidget *parent, QGridLayout *lay, int row, const char *name, const QString &caption,
-                   QToolButton *&open, const char *openName, QToolButton *&clear, const char *clearName)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    open = new QToolButton(parent);
-    open->setObjectName(QString::fromLatin1(openName));
-    open->setText(QStringLiteral("\u2197"));
-    open->setToolTip(QStringLiteral("Deschide"));
-    clear = new QToolButton(parent);
-    clear->setObjectName(QString::fromLatin1(clearName));
-    clear->setText(QStringLiteral("\u2715"));
-    clear->setToolTip(QStringLiteral("Sterge"));
-    lay->addWidget(new QLabel(caption, parent), row, 0);
-    lay->addWidget(edit, row, 1);
-    lay->addWidget(open, row, 2);
-    lay->addWidget(clear, row, 3);
-    return edit;
-}
-
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name, const QString &prompt)
 {
     auto *e = new QLineEdit(parent);
@@ -293,6 +268,314 @@ QSplitter *splitter(Qt::Orientation o, QWidget *parent, std::initializer_list<QW
         s->setStretchFactor(i++, f);
     s->setChildrenCollapsible(false);
     return s;
+}
+
+
+// ---- the columns of the document tabs' grids
+
+QList<Col> ordersColumns()
+{
+    return QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("stare"),
+                      c("nr_zile_scadenta", "zileScadenta"), c("data_livrare", "dtLivrare"),
+                      ro("data_inchidere", "dtInchidere"), ro("partener"),
+                      ro("partener_punct_lucru", "partenerPunctLucru"), ro("data_anulare", "dtAnulare"),
+                      c("data_edi", "dtEDI"), c("comisionar"), c("emitent"), c("operator"), c("val_mon", "valMon"),
+                      c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"), ro("moneda"),
+                      ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"), ro("tip_doc_fel", "tipDocFel"),
+                      c("magazie_sursa", "magazie"), c("magazie_dest", "magazieDest"), c("data_stoc", "dtStoc")} +
+           addressColumns("adresaLivrare") +
+           QList<Col>{c("transport"), c("mod_livrare_marfa"), ro("com_int", "comInt"),
+                      c("termeni_livrare", "termeniLivrare"), c("conditii_plata", "conditiiPlata"),
+                      c("loc_incarcare", "locIncarcare"), c("loc_destinatie", "locDestinatie"),
+                      ro("da_nu_dropshipping_cl", "daNuDropshippingCl"), ro("clientul_emite_awb", "clientulEmiteAwb"),
+                      ro("url_awb_cl", "urlAwbCl"), ro("url_avzc_cl", "urlAvzcCl"), ro("url_factc_cl", "urlFactcCl"),
+                      c("wms_serviciu", "wmsServiciu")};
+}
+
+QList<Col> deliveryNotesColumns()
+{
+    return QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("este_facturat", "facturat"),
+                      c("magazie_sursa", "magazie"), c("data_stoc", "dtStoc"), c("data_edi", "dtEDI"),
+                      c("wms_data_comanda_livrare", "dtWmsTrimitere"), c("stare_cmd_wms", "stareCmdWms"),
+                      c("dt_stare_cmd_wms", "dtStareCmdWms"), c("data_listare", "dtListare"),
+                      c("data_anulare", "dtAnulare"), c("partener"), c("partener_punct_lucru", "partenerPunctLucru"),
+                      c("eu_punct_lucru", "euPunctLucru"), c("comisionar"), c("emitent"), c("operator"),
+                      c("val_mon", "valMon"), c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"),
+                      ro("moneda"), ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"), ro("tip_doc_fel"),
+                      c("magazie_dest", "magazieDest"), c("da_nu_scazut_total_stoc", "daNuScazutTotalStoc")} +
+           addressColumns("adresa") +
+           QList<Col>{c("mod_livrare_marfa", "modLivrareMarfa"), c("transport"), c("gr_doc", "grDoc"),
+                      ro("com_int", "comInt"), c("termeni_livrare", "termeniLivrare"),
+                      c("conditii_plata", "conditiiPlata"), c("loc_incarcare", "locIncarcare"),
+                      c("loc_destinatie", "locDestinatie"), c("wms_serviciu", "wmsServiciu"),
+                      c("firma_externalizare_stoc", "firmaExternalizareStoc"), c("da_nu_jurnal_tva", "daNuJurnalTva")};
+}
+
+QList<Col> invoicesColumns()
+{
+    return QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("magazie_sursa", "magazie"),
+                      c("data_stoc", "dtStoc"), c("data_edi", "dtEDI"), c("wms_data_comanda_livrare", "dtWmsTrimitere"),
+                      c("stare_cmd_wms", "stareCmdWms"), c("dt_stare_cmd_wms", "dtStareCmdWms"),
+                      c("data_listare", "dtListare"), c("data_anulare", "dtAnulare"), c("partener"),
+                      c("partener_punct_lucru", "partenerPunctLucru"), c("data_scadenta", "dtScadenta"),
+                      c("eu_punct_lucru", "euPunctLucru"), c("comisionar"), c("emitent"), c("operator"),
+                      c("val_mon", "valMon"), c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"),
+                      ro("moneda"), ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"), ro("tip_doc_fel", "tipDocFel"),
+                      c("da_nu_scazut_total_stoc", "daNuScazutTotalStoc")} +
+           addressColumns("adresaLivrare") +
+           QList<Col>{c("transport"), c("mod_livrare_marfa", "modLivrareMarfa"), ro("com_int", "comInt"),
+                      c("termeni_livrare", "termeniLivrare"), c("conditii_plata", "conditiiPlata"),
+                      c("da_nu_jurnal_tva", "daNuJurnalTva"), c("loc_incarcare", "locIncarcare"),
+                      c("loc_destinatie", "locDestinatie"), c("wms_serviciu", "wmsServiciu"),
+                      c("firma_externalizare_stoc", "firmaExternalizareStoc"),
+                      c("da_nu_emis_calculator", "daNuEmisCalculator")};
+}
+
+QList<Col> orderLinesColumns()
+{
+    return {c("scv"), ro("articol"), c("cant"), c("cant_rest_de_livrat", "restDeLivrat", false, kNoDecimals),
+            c("pret", nullptr, false, QStringLiteral("#,##0.00000")), ro("um"),
+            c("proc_tva", "procTva", false, kNoDecimals), c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"),
+            ro("nr_um_ambalare", "nrUmAmbalare"), c("proc_discont_emitent", "procDiscontEmitent"),
+            ro("com_int", "comInt"), c("locatie_livrare", "locatieLivrare"), c("detaliu_text", "detaliuText")};
+}
+
+QList<Col> deliveryNoteLinesColumns()
+{
+    return {c("scv"), ro("articol"), c("cant"), c("pret", nullptr, false, QStringLiteral("#,##0.00000")), ro("um"),
+            c("proc_tva", "procTva", false, kNoDecimals), c("detaliu_articol", "detaliuArticol"),
+            c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
+            c("com_int", "comInt"), ro("awb"), c("firma_curier", "firmaCurier"),
+            c("gr_chelt_ven_postc", "grCheltVenPostc"), c("nr_obiect", "nrObiect"),
+            c("tip_tratare_tva", "tipTratareTva"), c("proc_discont_emitent", "procDiscountEmitent"),
+            c("detaliu_text", "detaliuText")};
+}
+
+QList<Col> invoiceLinesColumns()
+{
+    return {c("scv"), c("articol"), c("cant"), c("pret", nullptr, false, QStringLiteral("0.00000")), c("um"),
+            c("proc_tva", "procTva", false, kNoDecimals), c("detaliu_articol", "detaliuArticol"),
+            c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
+            ro("com_int", "comInt"), c("awb"), c("firma_curier", "firmaCurier"),
+            c("gr_chelt_ven_postc", "grCheltVenPostc"), c("nr_obiect", "nrObiect"),
+            c("tip_tratare_tva", "tipTratareTva"), c("proc_discont_emitent", "procDiscontEmitent"),
+            c("detaliu_text", "detaliuText"), c("da_nu_avans", "daNuAvans")};
+}
+
+// The courier is typed on a delivery note's AWB and only shown on an invoice's.
+QList<Col> awbColumns(bool courierReadOnly)
+{
+    return {ro("awb"), c("firma_curier", "firmaCurier", courierReadOnly), ro("data_awb", "dtAwb"),
+            ro("tip_flux_awb", "tipFluxAwb"), ro("tip_awb", "tipAwb"), ro("loc_emitere_awb", "locEmitereAwb"),
+            ro("status"), ro("data_status", "dtStatus")};
+}
+
+// The linked documents of a delivery note or an invoice: its key fields are named after the link.
+QList<Col> linkedDocColumns(const char *date, const char *kind, const char *number)
+{
+    return {ro(date, "dtDocAsoc"), ro(kind, "tipDocAsoc"), ro(number, "nrDocAsoc"), ro("data_livrare", "dtLivrare")};
+}
+
+// ---- the parts every document tab ("Comenzi", "Avize", "Facturi") has
+
+// A member of the form and its object name, which is always the member's own name.
+template<typename T>
+struct Named
+{
+    T **member = nullptr;
+    const char *name = nullptr;
+};
+#define NAMED(member) {&member, #member}
+
+// A grid with its grid link over one list.
+struct GridPart
+{
+    Named<QTableView> grid;
+    Named<data::DatasetModel> link;
+    data::Dataset *ds = nullptr;
+    QList<Col> columns;
+};
+
+QTableView *makeGrid(QWidget *parent, const GridPart &g, bool readOnly)
+{
+    return *g.grid.member = grid(parent, g.grid.name, *g.link.member, g.link.name, g.ds, g.columns, readOnly);
+}
+
+struct CaptionedButton
+{
+    Named<QPushButton> button;
+    QString caption;
+};
+
+// The lines panel: "Adauga articole", the line editor, the lines filter and the grid.
+struct LinesPart
+{
+    Named<ui::Navigator> navigator;
+    Named<QPushButton> addArticles;
+    Named<QToolButton> edit;
+    Named<QPushButton> filter;
+    Named<QLabel> filterLabel;
+    GridPart grid;
+};
+
+// What one document tab is made of besides its own header controls, which exist already.
+// Delivery notes and invoices also have the AWB and URL panels; orders leave them empty.
+struct DocTab
+{
+    QWidget *page = nullptr;
+    // the header: the tab's own controls in two rows; the filter box and "Export Grid" end the second
+    QList<QWidget *> bar1, bar2;
+    ui::Expander *menu = nullptr;
+    Named<QPushButton> filter;
+    Named<QLabel> filterLabel;
+    Named<QPushButton> exportGrid;
+    GridPart master;
+    LinesPart lines;
+    // AWB panel: the buttons of kAwbButtons, in that order
+    QList<Named<QPushButton>> awbButtons{};
+    GridPart awb{};
+    // linked documents
+    QList<CaptionedButton> linkedButtons;
+    GridPart linked;
+    // URL panel: for kind "Avz" the edits EditAvzUrlAwb..., with EditButtonAvzUrlAwb... to open
+    // and ClearEditButtonAvzUrlAwb... to clear them, in the order of kUrlRows
+    const char *urlKind = nullptr;
+    std::array<QLineEdit **, 8> urlEdits{};
+    std::array<QToolButton **, 8> urlOpen{}, urlClear{};
+    Named<QCheckBox> clientulEmiteAwb{};
+};
+
+const struct
+{
+    const char *caption;
+    const char *hint;
+} kAwbButtons[] = {{"FAN", "Emite AWB Fan Courier"}, {"DPD", "Emite AWB DPD"}, {"SMD", "Emite AWB Sameday"},
+                   {"Print - PDF", nullptr}, {"Print - HTML", nullptr}, {"Get Status", nullptr},
+                   {"Delete AWB", nullptr}};
+
+const struct
+{
+    const char *name;
+    const char *caption;
+} kUrlRows[] = {{"Awb", "Url AWB"},         {"Aviz", "Url Aviz"},       {"Fact", "Url Factura"},
+                {"DConf", "Url DConf"},     {"CmdCL", "Url CmdCL"},     {"DispLiv", "Url DispLiv"},
+                {"CertECO", "Url CertECO"}, {"CBNotif", "Url CB/Notif"}};
+
+QWidget *urlPanel(QWidget *parent, const DocTab &d)
+{
+    auto *urls = new QWidget(parent);
+    auto *ul = new QGridLayout(urls);
+    ul->setContentsMargins(0, 0, 0, 0);
+    ul->setVerticalSpacing(1);
+    const QString kind = QString::fromLatin1(d.urlKind);
+    for (int row = 0; row < int(std::size(kUrlRows)); ++row) {
+        const QString url = kind + QLatin1String("Url") + QLatin1String(kUrlRows[row].name);
+        auto *edit = *d.urlEdits[row] = new QLineEdit(urls);
+        edit->setObjectName(QLatin1String("Edit") + url);
+        auto *open = *d.urlOpen[row] = new QToolButton(urls);
+        open->setObjectName(QLatin1String("EditButton") + url);
+        open->setText(QStringLiteral("\u2197"));
+        open->setToolTip(QStringLiteral("Deschide"));
+        auto *clear = *d.urlClear[row] = new QToolButton(urls);
+        clear->setObjectName(QLatin1String("ClearEditButton") + url);
+        clear->setText(QStringLiteral("\u2715"));
+        clear->setToolTip(QStringLiteral("Sterge"));
+        ul->addWidget(new QLabel(QString::fromLatin1(kUrlRows[row].caption), urls), row, 0);
+        ul->addWidget(edit, row, 1);
+        ul->addWidget(open, row, 2);
+        ul->addWidget(clear, row, 3);
+    }
+    auto *box = *d.clientulEmiteAwb.member = new QCheckBox(QStringLiteral("ClientulEmiteAwb"), urls);
+    box->setObjectName(QString::fromLatin1(d.clientulEmiteAwb.name));
+    box->setEnabled(false);
+    ul->addWidget(box, 8, 1);
+    ul->setRowStretch(9, 1);
+    return urls;
+}
+
+// Makes the parts of d in the same order on every tab and lays the tab out: the header rows and
+// the master grid above; below them the lines, then the AWBs over the linked documents, then
+// the URLs (orders: the lines and the linked documents).
+void buildDocTab(const DocTab &d)
+{
+    QWidget *t = d.page;
+    QPushButton *filter = *d.filter.member = button(t, d.filter.name, QStringLiteral("Filter"));
+    QLabel *label = *d.filterLabel.member = filterLabel(t, d.filterLabel.name);
+    QPushButton *exportGrid = *d.exportGrid.member = button(t, d.exportGrid.name, QStringLiteral("Export Grid"));
+    QTableView *masterGrid = makeGrid(t, d.master, false);
+
+    const LinesPart &l = d.lines;
+    QWidget *linesNavigator = *l.navigator.member = navigator(t, l.navigator.name, l.grid.ds);
+    QWidget *add = *l.addArticles.member = button(t, l.addArticles.name, QStringLiteral("Adauga articole"));
+    QWidget *lineEdit = *l.edit.member = iconButton(t, l.edit.name, QStringLiteral("Editeaza pozitia"));
+    QPushButton *linesFilter = *l.filter.member = button(t, l.filter.name, QStringLiteral("Filter"));
+    QLabel *linesLabel = *l.filterLabel.member = filterLabel(t, l.filterLabel.name);
+    QTableView *linesGrid = makeGrid(t, l.grid, false);
+
+    QList<QWidget *> awbBar;
+    Q_ASSERT(d.awbButtons.isEmpty() || d.awbButtons.size() == qsizetype(std::size(kAwbButtons)));
+    for (qsizetype i = 0; i < d.awbButtons.size(); ++i) {
+        QPushButton *b = *d.awbButtons[i].member =
+            button(t, d.awbButtons[i].name, QString::fromLatin1(kAwbButtons[i].caption));
+        if (kAwbButtons[i].hint)
+            b->setToolTip(QString::fromLatin1(kAwbButtons[i].hint));
+        awbBar << b;
+    }
+    QTableView *awbGrid = awbBar.isEmpty() ? nullptr : makeGrid(t, d.awb, false);
+
+    QList<QWidget *> linkedBar;
+    for (const CaptionedButton &b : d.linkedButtons)
+        linkedBar << (*b.button.member = button(t, b.button.name, b.caption));
+    QTableView *linkedGrid = makeGrid(t, d.linked, true);
+
+    QWidget *urls = d.urlKind ? urlPanel(t, d) : nullptr;
+
+    // layout
+    QWidget *bar1 = hbox(t, d.bar1);
+    QWidget *bar2 = hbox(t, d.bar2 + QList<QWidget *>{filterBox(t, filter, label), exportGrid});
+    auto *masterArea = new QWidget(t);
+    auto *ml = new QVBoxLayout(masterArea);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->setSpacing(2);
+    ml->addWidget(bar1);
+    ml->addWidget(bar2);
+    auto *gridRow = new QHBoxLayout;
+    gridRow->addWidget(d.menu, 0, Qt::AlignTop);
+    gridRow->addWidget(masterGrid, 1);
+    ml->addLayout(gridRow, 1);
+
+    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
+                           hbox(t, {linesNavigator, add, lineEdit, filterBox(t, linesFilter, linesLabel)}), linesGrid);
+    QWidget *awb = awbGrid ? panel(t, QStringLiteral("AWB"), hbox(t, awbBar), awbGrid) : nullptr;
+    QWidget *linked = panel(t, QStringLiteral("Documente asociate"), hbox(t, linkedBar), linkedGrid);
+    QSplitter *bottom = nullptr;
+    if (awb) { // delivery notes and invoices: their URL panel too
+        Q_ASSERT(urls);
+        QWidget *urlBox = panel(t, QStringLiteral("URL"), nullptr, urls);
+        auto *right = splitter(Qt::Vertical, t, {awb, linked}, {1, 1});
+        bottom = splitter(Qt::Horizontal, t, {lines, right, urlBox}, {4, 3, 2});
+    } else {
+        bottom = splitter(Qt::Horizontal, t, {lines, linked}, {3, 2});
+    }
+    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
+    auto *lay = new QVBoxLayout(t);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(main);
+}
+
+// The entries the delivery notes' and the invoices' menus both begin with: "Anuleaza Print",
+// the copy entry with "In rosu" and "In negru" under it, "EDI trimitere" and the three WMS entries.
+void sharedMenuEntries(QTreeWidget *tree, const QString &copyCaption, const std::array<Named<QTreeWidgetItem>, 8> &e)
+{
+    const std::pair<const char *, int> entries[] = {{"Anuleaza Print", -1}, {nullptr, -1},
+                                                    {"In rosu", 1},         {"In negru", 1},
+                                                    {"EDI trimitere", -1},  {"WMS - livreaza", -1},
+                                                    {"WMS - anuleaza", -1}, {"WMS - (r)scanat partial", -1}};
+    for (size_t i = 0; i < e.size(); ++i) {
+        const auto &[caption, parent] = entries[i];
+        *e[i].member = menuItem(tree, parent < 0 ? nullptr : *e[parent].member, e[i].name,
+                                caption ? QString::fromLatin1(caption) : copyCaption);
+    }
 }
 
 } // namespace
@@ -361,7 +644,6 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
 void TwDocsClienti::buildComenzi()
 {
     QWidget *t = TabItem1;
-
     Button1Cauta = button(t, "Button1Cauta", QStringLiteral("Cauta"));
     DateEditCautaDocs = new ui::DateEdit(t);
     DateEditCautaDocs->setObjectName(QStringLiteral("DateEditCautaDocs"));
@@ -381,90 +663,34 @@ void TwDocsClienti::buildComenzi()
     ButtonCmdEdit = iconButton(t, "ButtonCmdEdit", QStringLiteral("Editeaza comanda"));
     ButtonCmdDtInchidere = button(t, "ButtonCmdDtInchidere", QStringLiteral("Inchide Comanda"));
     ButtonCmdAnulareDtInchidere = button(t, "ButtonCmdAnulareDtInchidere", QStringLiteral("Anulare Inchidere"));
-    ButtonCmdFilter = button(t, "ButtonCmdFilter", QStringLiteral("Filter"));
-    LabelFilterFCmd = filterLabel(t, "LabelFilterFCmd");
-    ButtonExportGridComenzi = button(t, "ButtonExportGridComenzi", QStringLiteral("Export Grid"));
 
-    Grid3 = grid(t, "Grid3", LinkGridToDataSourcebsDocClientiCmdC, "LinkGridToDataSourcebsDocClientiCmdC",
-                 dmQiv_cl->bsDocClientiCmdC,
-                 QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("stare"),
-                            c("nr_zile_scadenta", "zileScadenta"), c("data_livrare", "dtLivrare"),
-                            ro("data_inchidere", "dtInchidere"), ro("partener"),
-                            ro("partener_punct_lucru", "partenerPunctLucru"), ro("data_anulare", "dtAnulare"),
-                            c("data_edi", "dtEDI"), c("comisionar"), c("emitent"), c("operator"),
-                            c("val_mon", "valMon"), c("val_mon_tva", "valMonTva"),
-                            c("val_mon_marfa", "valMonMarfa"), ro("moneda"), ro("curs", nullptr, kCurs),
-                            c("obs_txt", "obsTxt"), ro("tip_doc_fel", "tipDocFel"), c("magazie_sursa", "magazie"),
-                            c("magazie_dest", "magazieDest"), c("data_stoc", "dtStoc")} +
-                     addressColumns("adresaLivrare") +
-                     QList<Col>{c("transport"), c("mod_livrare_marfa"), ro("com_int", "comInt"),
-                                c("termeni_livrare", "termeniLivrare"), c("conditii_plata", "conditiiPlata"),
-                                c("loc_incarcare", "locIncarcare"), c("loc_destinatie", "locDestinatie"),
-                                ro("da_nu_dropshipping_cl", "daNuDropshippingCl"),
-                                ro("clientul_emite_awb", "clientulEmiteAwb"), ro("url_awb_cl", "urlAwbCl"),
-                                ro("url_avzc_cl", "urlAvzcCl"), ro("url_factc_cl", "urlFactcCl"),
-                                c("wms_serviciu", "wmsServiciu")},
-                 false);
-
-    // lines
-    BindNavigator4 = navigator(t, "BindNavigator4", dmQiv_cl->bsDocPozClientiCmdC);
-    Button1 = button(t, "Button1", QStringLiteral("Adauga articole"));
-    ButtonCmdPozEdit = iconButton(t, "ButtonCmdPozEdit", QStringLiteral("Editeaza pozitia"));
-    ButtonCmdPozFilter = button(t, "ButtonCmdPozFilter", QStringLiteral("Filter"));
-    LabelFilterFCmdPoz = filterLabel(t, "LabelFilterFCmdPoz");
-    Grid2 = grid(t, "Grid2", LinkGridToDataSourcebsDocPozClientiCmdC, "LinkGridToDataSourcebsDocPozClientiCmdC",
-                 dmQiv_cl->bsDocPozClientiCmdC,
-                 {c("scv"), ro("articol"), c("cant"), c("cant_rest_de_livrat", "restDeLivrat", false, kNoDecimals),
-                  c("pret", nullptr, false, QStringLiteral("#,##0.00000")), ro("um"),
-                  c("proc_tva", "procTva", false, kNoDecimals), c("cod_art", "codArt"),
-                  c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
-                  c("proc_discont_emitent", "procDiscontEmitent"), ro("com_int", "comInt"),
-                  c("locatie_livrare", "locatieLivrare"), c("detaliu_text", "detaliuText")},
-                 false);
-
-    // linked documents
-    ButtonCmdDocAsocRefresh = button(t, "ButtonCmdDocAsocRefresh", QStringLiteral("Refresh"));
-    ButtonCmdDocAsocSync = button(t, "ButtonCmdDocAsocSync", QStringLiteral("Sync Doc"));
-    ButtonCmdDocAsocSterg = button(t, "ButtonCmdDocAsocSterg", QStringLiteral("Sterg Doc"));
-    ButtonCmdDocAsocScadStoc = button(t, "ButtonCmdDocAsocScadStoc", QStringLiteral("Scad Stoc"));
-    ButtonCmdDocAsocAnulStoc = button(t, "ButtonCmdDocAsocAnulStoc", QStringLiteral("Anul Stoc"));
-    Grid1 = grid(t, "Grid1", LinkGridToDataSourceBindSourceDB3, "LinkGridToDataSourceBindSourceDB3",
-                 dmQiv_cl->dsCmdRefAvzFact,
-                 {ro("data_doc", "dataDoc"), ro("tip_doc", "tipDoc"), ro("nr_doc", "nrDoc"), ro("data_stoc", "Stoc"),
-                  ro("numar_avize", "nrAvz"), ro("data_doc_urm", "dtDocUrm"), ro("tip_doc_urm", "tipDocUrm"),
-                  ro("nr_doc_urm", "nrDocUrm"), ro("data_anulare_doc", "dtAnulare"), ro("data_livrare", "dtLivrare")},
-                 true);
-
-    // layout
-    auto *bar1 = hbox(t, {Button1Cauta, DateEditCautaDocs, BindNavigator1, LabelComenzi, ButtonGenDoc,
-                          ComboBoxRaportPrintCmdC, ComboBoxRaportPrintCmdCValuta, ButtonCmdPrint});
-    auto *bar2 = hbox(t, {ButtonCmdIncepeScan, ButtonCmdVeziScanari, ButtonCmdVerificaPret, ButtonStocComercial,
-                          ButtonCmdEdit, ButtonCmdDtInchidere, ButtonCmdAnulareDtInchidere,
-                          filterBox(t, ButtonCmdFilter, LabelFilterFCmd), ButtonExportGridComenzi});
-    auto *masterArea = new QWidget(t);
-    auto *ml = new QVBoxLayout(masterArea);
-    ml->setContentsMargins(0, 0, 0, 0);
-    ml->setSpacing(2);
-    ml->addWidget(bar1);
-    ml->addWidget(bar2);
-    auto *gridRow = new QHBoxLayout;
-    gridRow->addWidget(ExpanderMenuDoc, 0, Qt::AlignTop);
-    gridRow->addWidget(Grid3, 1);
-    ml->addLayout(gridRow, 1);
-
-    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
-                           hbox(t, {BindNavigator4, Button1, ButtonCmdPozEdit,
-                                    filterBox(t, ButtonCmdPozFilter, LabelFilterFCmdPoz)}),
-                           Grid2);
-    QWidget *linked = panel(t, QStringLiteral("Documente asociate"),
-                            hbox(t, {ButtonCmdDocAsocRefresh, ButtonCmdDocAsocSync, ButtonCmdDocAsocSterg,
-                                     ButtonCmdDocAsocScadStoc, ButtonCmdDocAsocAnulStoc}),
-                            Grid1);
-    auto *bottom = splitter(Qt::Horizontal, t, {lines, linked}, {3, 2});
-    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
-    auto *lay = new QVBoxLayout(t);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(main);
+    buildDocTab({
+        .page = t,
+        .bar1 = {Button1Cauta, DateEditCautaDocs, BindNavigator1, LabelComenzi, ButtonGenDoc, ComboBoxRaportPrintCmdC,
+                 ComboBoxRaportPrintCmdCValuta, ButtonCmdPrint},
+        .bar2 = {ButtonCmdIncepeScan, ButtonCmdVeziScanari, ButtonCmdVerificaPret, ButtonStocComercial, ButtonCmdEdit,
+                 ButtonCmdDtInchidere, ButtonCmdAnulareDtInchidere},
+        .menu = ExpanderMenuDoc,
+        .filter = NAMED(ButtonCmdFilter),
+        .filterLabel = NAMED(LabelFilterFCmd),
+        .exportGrid = NAMED(ButtonExportGridComenzi),
+        .master = {NAMED(Grid3), NAMED(LinkGridToDataSourcebsDocClientiCmdC), dmQiv_cl->bsDocClientiCmdC,
+                   ordersColumns()},
+        .lines = {NAMED(BindNavigator4), NAMED(Button1), NAMED(ButtonCmdPozEdit), NAMED(ButtonCmdPozFilter),
+                  NAMED(LabelFilterFCmdPoz),
+                  {NAMED(Grid2), NAMED(LinkGridToDataSourcebsDocPozClientiCmdC), dmQiv_cl->bsDocPozClientiCmdC,
+                   orderLinesColumns()}},
+        .linkedButtons = {{NAMED(ButtonCmdDocAsocRefresh), QStringLiteral("Refresh")},
+                          {NAMED(ButtonCmdDocAsocSync), QStringLiteral("Sync Doc")},
+                          {NAMED(ButtonCmdDocAsocSterg), QStringLiteral("Sterg Doc")},
+                          {NAMED(ButtonCmdDocAsocScadStoc), QStringLiteral("Scad Stoc")},
+                          {NAMED(ButtonCmdDocAsocAnulStoc), QStringLiteral("Anul Stoc")}},
+        .linked = {NAMED(Grid1), NAMED(LinkGridToDataSourceBindSourceDB3), dmQiv_cl->dsCmdRefAvzFact,
+                   {ro("data_doc", "dataDoc"), ro("tip_doc", "tipDoc"), ro("nr_doc", "nrDoc"), ro("data_stoc", "Stoc"),
+                    ro("numar_avize", "nrAvz"), ro("data_doc_urm", "dtDocUrm"), ro("tip_doc_urm", "tipDocUrm"),
+                    ro("nr_doc_urm", "nrDocUrm"), ro("data_anulare_doc", "dtAnulare"),
+                    ro("data_livrare", "dtLivrare")}},
+    });
 }
 
 void TwDocsClienti::buildAvize()
@@ -492,166 +718,56 @@ void TwDocsClienti::buildAvize()
     ButtonAvzClientMail = button(t, "ButtonAvzClientMail", QStringLiteral("Mail"));
     Button3 = button(t, "Button3", QStringLiteral("DeclConf"));
     ExpanderMenuAvz = menuExpander(t, "ExpanderMenuAvz", TreeViewAvzC, "TreeViewAvzC");
-    QTreeWidget *tv = TreeViewAvzC;
-    TreeViewItemMenuAvizAnularePrint = menuItem(tv, nullptr, "TreeViewItemMenuAvizAnularePrint",
-                                                QStringLiteral("Anuleaza Print"));
-    TreeViewItemMenuAvizCopiazaAviz = menuItem(tv, nullptr, "TreeViewItemMenuAvizCopiazaAviz",
-                                               QStringLiteral("Copiaza aviz"));
-    TreeViewItemMenuAvizCopiazaAvizInRosu = menuItem(tv, TreeViewItemMenuAvizCopiazaAviz,
-                                                     "TreeViewItemMenuAvizCopiazaAvizInRosu", QStringLiteral("In rosu"));
-    TreeViewItemMenuAvizCopiazaAvizInNegru = menuItem(tv, TreeViewItemMenuAvizCopiazaAviz,
-                                                      "TreeViewItemMenuAvizCopiazaAvizInNegru",
-                                                      QStringLiteral("In negru"));
-    TreeViewItemMenuAvizEdiTrimitere = menuItem(tv, nullptr, "TreeViewItemMenuAvizEdiTrimitere",
-                                                QStringLiteral("EDI trimitere"));
-    TreeViewItemMenuAvizWmsLivreaza = menuItem(tv, nullptr, "TreeViewItemMenuAvizWmsLivreaza",
-                                               QStringLiteral("WMS - livreaza"));
-    TreeViewItemMenuAvizWmsAnuleazaLivrarea = menuItem(tv, nullptr, "TreeViewItemMenuAvizWmsAnuleazaLivrarea",
-                                                       QStringLiteral("WMS - anuleaza"));
-    TreeViewItemMenuAvizWmsRScanatPartial = menuItem(tv, nullptr, "TreeViewItemMenuAvizWmsRScanatPartial",
-                                                     QStringLiteral("WMS - (r)scanat partial"));
-    TreeViewItemMenuAvizAnuleazaAviz = menuItem(tv, nullptr, "TreeViewItemMenuAvizAnuleazaAviz",
+    sharedMenuEntries(TreeViewAvzC, QStringLiteral("Copiaza aviz"),
+                      {{NAMED(TreeViewItemMenuAvizAnularePrint), NAMED(TreeViewItemMenuAvizCopiazaAviz),
+                        NAMED(TreeViewItemMenuAvizCopiazaAvizInRosu), NAMED(TreeViewItemMenuAvizCopiazaAvizInNegru),
+                        NAMED(TreeViewItemMenuAvizEdiTrimitere), NAMED(TreeViewItemMenuAvizWmsLivreaza),
+                        NAMED(TreeViewItemMenuAvizWmsAnuleazaLivrarea), NAMED(TreeViewItemMenuAvizWmsRScanatPartial)}});
+    TreeViewItemMenuAvizAnuleazaAviz = menuItem(TreeViewAvzC, nullptr, "TreeViewItemMenuAvizAnuleazaAviz",
                                                 QStringLiteral("Anuleaza Aviz"));
-    TreeViewItemMenuAvizDezAnuleazaAviz = menuItem(tv, nullptr, "TreeViewItemMenuAvizDezAnuleazaAviz",
+    TreeViewItemMenuAvizDezAnuleazaAviz = menuItem(TreeViewAvzC, nullptr, "TreeViewItemMenuAvizDezAnuleazaAviz",
                                                    QStringLiteral("DezAnuleaza Aviz"));
-    TreeViewItemMenuAvizEmitereNir = menuItem(tv, nullptr, "TreeViewItemMenuAvizEmitereNir",
+    TreeViewItemMenuAvizEmitereNir = menuItem(TreeViewAvzC, nullptr, "TreeViewItemMenuAvizEmitereNir",
                                               QStringLiteral("Emitere NIR"));
-    TreeViewItemMenuAvizGenerareCmdWmsR = menuItem(tv, nullptr, "TreeViewItemMenuAvizGenerareCmdWmsR",
+    TreeViewItemMenuAvizGenerareCmdWmsR = menuItem(TreeViewAvzC, nullptr, "TreeViewItemMenuAvizGenerareCmdWmsR",
                                                    QStringLiteral("Generare CmdWmsR"));
-    tv->expandAll();
-    ButtonAvzFilter = button(t, "ButtonAvzFilter", QStringLiteral("Filter"));
-    LabelFilterFAvz = filterLabel(t, "LabelFilterFAvz");
-    ButtonExportGridAvize = button(t, "ButtonExportGridAvize", QStringLiteral("Export Grid"));
+    TreeViewAvzC->expandAll();
 
-    Grid7 = grid(t, "Grid7", LinkGridToDataSourcebsDocClientiAvzC, "LinkGridToDataSourcebsDocClientiAvzC",
-                 dmQiv_cl->bsDocClientiAvzC,
-                 QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("este_facturat", "facturat"),
-                            c("magazie_sursa", "magazie"), c("data_stoc", "dtStoc"), c("data_edi", "dtEDI"),
-                            c("wms_data_comanda_livrare", "dtWmsTrimitere"), c("stare_cmd_wms", "stareCmdWms"),
-                            c("dt_stare_cmd_wms", "dtStareCmdWms"), c("data_listare", "dtListare"),
-                            c("data_anulare", "dtAnulare"), c("partener"),
-                            c("partener_punct_lucru", "partenerPunctLucru"), c("eu_punct_lucru", "euPunctLucru"),
-                            c("comisionar"), c("emitent"), c("operator"), c("val_mon", "valMon"),
-                            c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"), ro("moneda"),
-                            ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"), ro("tip_doc_fel"),
-                            c("magazie_dest", "magazieDest"), c("da_nu_scazut_total_stoc", "daNuScazutTotalStoc")} +
-                     addressColumns("adresa") +
-                     QList<Col>{c("mod_livrare_marfa", "modLivrareMarfa"), c("transport"), c("gr_doc", "grDoc"),
-                                ro("com_int", "comInt"), c("termeni_livrare", "termeniLivrare"),
-                                c("conditii_plata", "conditiiPlata"), c("loc_incarcare", "locIncarcare"),
-                                c("loc_destinatie", "locDestinatie"), c("wms_serviciu", "wmsServiciu"),
-                                c("firma_externalizare_stoc", "firmaExternalizareStoc"),
-                                c("da_nu_jurnal_tva", "daNuJurnalTva")},
-                 false);
-
-    // lines
-    BindNavigator5 = navigator(t, "BindNavigator5", dmQiv_cl->bsDocPozClientiAvzC);
-    Button15 = button(t, "Button15", QStringLiteral("Adauga articole"));
-    ButtonAvzPozEdit = iconButton(t, "ButtonAvzPozEdit", QStringLiteral("Editeaza pozitia"));
-    ButtonAvzPozFilter = button(t, "ButtonAvzPozFilter", QStringLiteral("Filter"));
-    LabelFilterFAvzPoz = filterLabel(t, "LabelFilterFAvzPoz");
-    Grid6 = grid(t, "Grid6", LinkGridToDataSourcebsDocPozClientiAvzC, "LinkGridToDataSourcebsDocPozClientiAvzC",
-                 dmQiv_cl->bsDocPozClientiAvzC,
-                 {c("scv"), ro("articol"), c("cant"), c("pret", nullptr, false, QStringLiteral("#,##0.00000")),
-                  ro("um"), c("proc_tva", "procTva", false, kNoDecimals), c("detaliu_articol", "detaliuArticol"),
-                  c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
-                  c("com_int", "comInt"), ro("awb"), c("firma_curier", "firmaCurier"),
-                  c("gr_chelt_ven_postc", "grCheltVenPostc"), c("nr_obiect", "nrObiect"),
-                  c("tip_tratare_tva", "tipTratareTva"), c("proc_discont_emitent", "procDiscountEmitent"),
-                  c("detaliu_text", "detaliuText")},
-                 false);
-
-    // AWBs
-    ButtonEmiteAwbAvzC = button(t, "ButtonEmiteAwbAvzC", QStringLiteral("FAN"));
-    ButtonEmiteAwbAvzC->setToolTip(QStringLiteral("Emite AWB Fan Courier"));
-    ButtonEmiteAwbAvzCDpd = button(t, "ButtonEmiteAwbAvzCDpd", QStringLiteral("DPD"));
-    ButtonEmiteAwbAvzCDpd->setToolTip(QStringLiteral("Emite AWB DPD"));
-    ButtonEmiteAwbAvzCSmd = button(t, "ButtonEmiteAwbAvzCSmd", QStringLiteral("SMD"));
-    ButtonEmiteAwbAvzCSmd->setToolTip(QStringLiteral("Emite AWB Sameday"));
-    ButtonPrintAwbPdfAvzC = button(t, "ButtonPrintAwbPdfAvzC", QStringLiteral("Print - PDF"));
-    ButtonPrintAwbHtmlAvzC = button(t, "ButtonPrintAwbHtmlAvzC", QStringLiteral("Print - HTML"));
-    ButtonGetStatusAwbAvzC = button(t, "ButtonGetStatusAwbAvzC", QStringLiteral("Get Status"));
-    ButtonDeleteAwbAvzC = button(t, "ButtonDeleteAwbAvzC", QStringLiteral("Delete AWB"));
-    Grid5 = grid(t, "Grid5", LinkGridToDataSourceBindSourceDB5, "LinkGridToDataSourceBindSourceDB5",
-                 dmQiv_cl->dsAwbAvzC,
-                 {ro("awb"), c("firma_curier", "firmaCurier"), ro("data_awb", "dtAwb"), ro("tip_flux_awb", "tipFluxAwb"),
-                  ro("tip_awb", "tipAwb"), ro("loc_emitere_awb", "locEmitereAwb"), ro("status"),
-                  ro("data_status", "dtStatus")},
-                 false);
-
-    // linked documents
-    Button7 = button(t, "Button7", QStringLiteral("Refresh"));
-    Button13 = button(t, "Button13", QStringLiteral("Sync Doc"));
-    Grid4 = grid(t, "Grid4", LinkGridToDataSourceBindSourceDB4, "LinkGridToDataSourceBindSourceDB4",
-                 dmQiv_cl->dsDocAsocAvzC,
-                 {ro("data_doc_asoc", "dtDocAsoc"), ro("tip_doc_asoc", "tipDocAsoc"), ro("nr_doc_asoc", "nrDocAsoc"),
-                  ro("data_livrare", "dtLivrare")},
-                 true);
-
-    // URL panel
-    auto *urls = new QWidget(t);
-    auto *ul = new QGridLayout(urls);
-    ul->setContentsMargins(0, 0, 0, 0);
-    ul->setVerticalSpacing(1);
-    EditAvzUrlAwb = urlEdit(urls, ul, 0, "EditAvzUrlAwb", QStringLiteral("Url AWB"), EditButtonAvzUrlAwb,
-                            "EditButtonAvzUrlAwb", ClearEditButtonAvzUrlAwb, "ClearEditButtonAvzUrlAwb");
-    EditAvzUrlAviz = urlEdit(urls, ul, 1, "EditAvzUrlAviz", QStringLiteral("Url Aviz"), EditButtonAvzUrlAviz,
-                             "EditButtonAvzUrlAviz", ClearEditButtonAvzUrlAviz, "ClearEditButtonAvzUrlAviz");
-    EditAvzUrlFact = urlEdit(urls, ul, 2, "EditAvzUrlFact", QStringLiteral("Url Factura"), EditButtonAvzUrlFact,
-                             "EditButtonAvzUrlFact", ClearEditButtonAvzUrlFact, "ClearEditButtonAvzUrlFact");
-    EditAvzUrlDConf = urlEdit(urls, ul, 3, "EditAvzUrlDConf", QStringLiteral("Url DConf"), EditButtonAvzUrlDConf,
-                              "EditButtonAvzUrlDConf", ClearEditButtonAvzUrlDConf, "ClearEditButtonAvzUrlDConf");
-    EditAvzUrlCmdCL = urlEdit(urls, ul, 4, "EditAvzUrlCmdCL", QStringLiteral("Url CmdCL"), EditButtonAvzUrlCmdCL,
-                              "EditButtonAvzUrlCmdCL", ClearEditButtonAvzUrlCmdCL, "ClearEditButtonAvzUrlCmdCL");
-    EditAvzUrlDispLiv = urlEdit(urls, ul, 5, "EditAvzUrlDispLiv", QStringLiteral("Url DispLiv"),
-                                EditButtonAvzUrlDispLiv, "EditButtonAvzUrlDispLiv", ClearEditButtonAvzUrlDispLiv,
-                                "ClearEditButtonAvzUrlDispLiv");
-    EditAvzUrlCertECO = urlEdit(urls, ul, 6, "EditAvzUrlCertECO", QStringLiteral("Url CertECO"),
-                                EditButtonAvzUrlCertECO, "EditButtonAvzUrlCertECO", ClearEditButtonAvzUrlCertECO,
-                                "ClearEditButtonAvzUrlCertECO");
-    EditAvzUrlCBNotif = urlEdit(urls, ul, 7, "EditAvzUrlCBNotif", QStringLiteral("Url CB/Notif"),
-                                EditButtonAvzUrlCBNotif, "EditButtonAvzUrlCBNotif", ClearEditButtonAvzUrlCBNotif,
-                                "ClearEditButtonAvzUrlCBNotif");
-    CheckBoxAvzClientulEmiteAwb = new QCheckBox(QStringLiteral("ClientulEmiteAwb"), urls);
-    CheckBoxAvzClientulEmiteAwb->setObjectName(QStringLiteral("CheckBoxAvzClientulEmiteAwb"));
-    CheckBoxAvzClientulEmiteAwb->setEnabled(false);
-    ul->addWidget(CheckBoxAvzClientulEmiteAwb, 8, 1);
-    ul->setRowStretch(9, 1);
-
-    // layout
-    auto *bar1 = hbox(t, {Button2Cauta, BindNavigator2, LabelAvize, Button16, ComboBoxRaportPrintAvzC,
-                          ComboBoxRaportPrintAvzCValuta, ButtonAvzPrint, ButtonAvzScadeStoc, ButtonAvzAnuleazaScadStoc,
-                          ButtonAvzIncepeScan, ButtonAvzVeziScanari, ButtonAvzEdit});
-    auto *bar2 = hbox(t, {ButtonAvzVerificaPret, ButtonScadeStocOf, ButtonScadeStocOfBc, EditAvzNrBC,
-                          EditAvzDataStocBC, ButtonAvzVeziScaderea, ButtonAvzAnuleazaScadStocBC, ButtonAvzClientMail,
-                          Button3, filterBox(t, ButtonAvzFilter, LabelFilterFAvz), ButtonExportGridAvize});
-    auto *masterArea = new QWidget(t);
-    auto *ml = new QVBoxLayout(masterArea);
-    ml->setContentsMargins(0, 0, 0, 0);
-    ml->setSpacing(2);
-    ml->addWidget(bar1);
-    ml->addWidget(bar2);
-    auto *gridRow = new QHBoxLayout;
-    gridRow->addWidget(ExpanderMenuAvz, 0, Qt::AlignTop);
-    gridRow->addWidget(Grid7, 1);
-    ml->addLayout(gridRow, 1);
-
-    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
-                           hbox(t, {BindNavigator5, Button15, ButtonAvzPozEdit,
-                                    filterBox(t, ButtonAvzPozFilter, LabelFilterFAvzPoz)}),
-                           Grid6);
-    QWidget *awb = panel(t, QStringLiteral("AWB"),
-                         hbox(t, {ButtonEmiteAwbAvzC, ButtonEmiteAwbAvzCDpd, ButtonEmiteAwbAvzCSmd, ButtonPrintAwbPdfAvzC,
-                                  ButtonPrintAwbHtmlAvzC, ButtonGetStatusAwbAvzC, ButtonDeleteAwbAvzC}),
-                         Grid5);
-    QWidget *linked = panel(t, QStringLiteral("Documente asociate"), hbox(t, {Button7, Button13}), Grid4);
-    QWidget *urlPanel = panel(t, QStringLiteral("URL"), nullptr, urls);
-    auto *right = splitter(Qt::Vertical, t, {awb, linked}, {1, 1});
-    auto *bottom = splitter(Qt::Horizontal, t, {lines, right, urlPanel}, {4, 3, 2});
-    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
-    auto *lay = new QVBoxLayout(t);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(main);
+    buildDocTab({
+        .page = t,
+        .bar1 = {Button2Cauta, BindNavigator2, LabelAvize, Button16, ComboBoxRaportPrintAvzC,
+                 ComboBoxRaportPrintAvzCValuta, ButtonAvzPrint, ButtonAvzScadeStoc, ButtonAvzAnuleazaScadStoc,
+                 ButtonAvzIncepeScan, ButtonAvzVeziScanari, ButtonAvzEdit},
+        .bar2 = {ButtonAvzVerificaPret, ButtonScadeStocOf, ButtonScadeStocOfBc, EditAvzNrBC, EditAvzDataStocBC,
+                 ButtonAvzVeziScaderea, ButtonAvzAnuleazaScadStocBC, ButtonAvzClientMail, Button3},
+        .menu = ExpanderMenuAvz,
+        .filter = NAMED(ButtonAvzFilter),
+        .filterLabel = NAMED(LabelFilterFAvz),
+        .exportGrid = NAMED(ButtonExportGridAvize),
+        .master = {NAMED(Grid7), NAMED(LinkGridToDataSourcebsDocClientiAvzC), dmQiv_cl->bsDocClientiAvzC,
+                   deliveryNotesColumns()},
+        .lines = {NAMED(BindNavigator5), NAMED(Button15), NAMED(ButtonAvzPozEdit), NAMED(ButtonAvzPozFilter),
+                  NAMED(LabelFilterFAvzPoz),
+                  {NAMED(Grid6), NAMED(LinkGridToDataSourcebsDocPozClientiAvzC), dmQiv_cl->bsDocPozClientiAvzC,
+                   deliveryNoteLinesColumns()}},
+        .awbButtons = {NAMED(ButtonEmiteAwbAvzC), NAMED(ButtonEmiteAwbAvzCDpd), NAMED(ButtonEmiteAwbAvzCSmd),
+                       NAMED(ButtonPrintAwbPdfAvzC), NAMED(ButtonPrintAwbHtmlAvzC), NAMED(ButtonGetStatusAwbAvzC),
+                       NAMED(ButtonDeleteAwbAvzC)},
+        .awb = {NAMED(Grid5), NAMED(LinkGridToDataSourceBindSourceDB5), dmQiv_cl->dsAwbAvzC, awbColumns(false)},
+        .linkedButtons = {{NAMED(Button7), QStringLiteral("Refresh")}, {NAMED(Button13), QStringLiteral("Sync Doc")}},
+        .linked = {NAMED(Grid4), NAMED(LinkGridToDataSourceBindSourceDB4), dmQiv_cl->dsDocAsocAvzC,
+                   linkedDocColumns("data_doc_asoc", "tip_doc_asoc", "nr_doc_asoc")},
+        .urlKind = "Avz",
+        .urlEdits = {&EditAvzUrlAwb, &EditAvzUrlAviz, &EditAvzUrlFact, &EditAvzUrlDConf, &EditAvzUrlCmdCL,
+                     &EditAvzUrlDispLiv, &EditAvzUrlCertECO, &EditAvzUrlCBNotif},
+        .urlOpen = {&EditButtonAvzUrlAwb, &EditButtonAvzUrlAviz, &EditButtonAvzUrlFact, &EditButtonAvzUrlDConf,
+                    &EditButtonAvzUrlCmdCL, &EditButtonAvzUrlDispLiv, &EditButtonAvzUrlCertECO,
+                    &EditButtonAvzUrlCBNotif},
+        .urlClear = {&ClearEditButtonAvzUrlAwb, &ClearEditButtonAvzUrlAviz, &ClearEditButtonAvzUrlFact,
+                     &ClearEditButtonAvzUrlDConf, &ClearEditButtonAvzUrlCmdCL, &ClearEditButtonAvzUrlDispLiv,
+                     &ClearEditButtonAvzUrlCertECO, &ClearEditButtonAvzUrlCBNotif},
+        .clientulEmiteAwb = NAMED(CheckBoxAvzClientulEmiteAwb),
+    });
 }
 
 void TwDocsClienti::buildFacturi()
@@ -660,30 +776,17 @@ void TwDocsClienti::buildFacturi()
     Button3Cauta = button(t, "Button3Cauta", QStringLiteral("Cauta"));
     BindNavigator3 = navigator(t, "BindNavigator3", dmQiv_cl->bsDocClientiFactCI);
     ExpanderMenuFactCI = menuExpander(t, "ExpanderMenuFactCI", TreeViewFactCI, "TreeViewFactCI");
-    QTreeWidget *tv = TreeViewFactCI;
-    TreeViewItemMenuFactAnuleazaPrint = menuItem(tv, nullptr, "TreeViewItemMenuFactAnuleazaPrint",
-                                                 QStringLiteral("Anuleaza Print"));
-    TreeViewItemMenuFactCopiazaFactura = menuItem(tv, nullptr, "TreeViewItemMenuFactCopiazaFactura",
-                                                  QStringLiteral("Copiaza factura"));
-    TreeViewItemMenuFactCopiazaFacturaInRosu = menuItem(tv, TreeViewItemMenuFactCopiazaFactura,
-                                                        "TreeViewItemMenuFactCopiazaFacturaInRosu",
-                                                        QStringLiteral("In rosu"));
-    TreeViewItemMenuFactCopiazaFacturaInNegru = menuItem(tv, TreeViewItemMenuFactCopiazaFactura,
-                                                         "TreeViewItemMenuFactCopiazaFacturaInNegru",
-                                                         QStringLiteral("In negru"));
-    TreeViewItemMenuFactEdiTrimitere = menuItem(tv, nullptr, "TreeViewItemMenuFactEdiTrimitere",
-                                                QStringLiteral("EDI trimitere"));
-    TreeViewItemMenuFactWmsLivreaza = menuItem(tv, nullptr, "TreeViewItemMenuFactWmsLivreaza",
-                                               QStringLiteral("WMS - livreaza"));
-    TreeViewItemMenuFactWmsAnuleazaLivrarea = menuItem(tv, nullptr, "TreeViewItemMenuFactWmsAnuleazaLivrarea",
-                                                       QStringLiteral("WMS - anuleaza"));
-    TreeViewItemMenuFactWmsRScanatPartial = menuItem(tv, nullptr, "TreeViewItemMenuFactWmsRScanatPartial",
-                                                     QStringLiteral("WMS - (r)scanat partial"));
-    TreeViewItemMenuFactAnuleazaFactura = menuItem(tv, nullptr, "TreeViewItemMenuFactAnuleazaFactura",
+    sharedMenuEntries(TreeViewFactCI, QStringLiteral("Copiaza factura"),
+                      {{NAMED(TreeViewItemMenuFactAnuleazaPrint), NAMED(TreeViewItemMenuFactCopiazaFactura),
+                        NAMED(TreeViewItemMenuFactCopiazaFacturaInRosu),
+                        NAMED(TreeViewItemMenuFactCopiazaFacturaInNegru), NAMED(TreeViewItemMenuFactEdiTrimitere),
+                        NAMED(TreeViewItemMenuFactWmsLivreaza), NAMED(TreeViewItemMenuFactWmsAnuleazaLivrarea),
+                        NAMED(TreeViewItemMenuFactWmsRScanatPartial)}});
+    TreeViewItemMenuFactAnuleazaFactura = menuItem(TreeViewFactCI, nullptr, "TreeViewItemMenuFactAnuleazaFactura",
                                                    QStringLiteral("Anuleaza Factura"));
-    TreeViewItemMenuFactDezAnuleazaFactura = menuItem(tv, nullptr, "TreeViewItemMenuFactDezAnuleazaFactura",
+    TreeViewItemMenuFactDezAnuleazaFactura = menuItem(TreeViewFactCI, nullptr, "TreeViewItemMenuFactDezAnuleazaFactura",
                                                       QStringLiteral("DezAnuleaza Factura"));
-    tv->expandAll();
+    TreeViewFactCI->expandAll();
     LabelFacturi = titleLabel(t, "LabelFacturi", QStringLiteral("Facturi"));
     ComboBoxRaportPrintFactCI = reportCombo(t, "ComboBoxRaportPrintFactCI");
     ComboBoxRaportPrintFactCIValuta = reportCombo(t, "ComboBoxRaportPrintFactCIValuta");
@@ -701,140 +804,42 @@ void TwDocsClienti::buildFacturi()
     Edit2 = readOnlyEdit(t, "Edit2", QStringLiteral("Numar BC asoc"));
     Edit1 = readOnlyEdit(t, "Edit1", QStringLiteral("dtStoc BC"));
     Button2 = button(t, "Button2", QStringLiteral("DeclConf"));
-    ButtonFactFilter = button(t, "ButtonFactFilter", QStringLiteral("Filter"));
-    LabelFilterFFact = filterLabel(t, "LabelFilterFFact");
-    ButtonExportGridFacturi = button(t, "ButtonExportGridFacturi", QStringLiteral("Export Grid"));
 
-    Grid11 = grid(t, "Grid11", LinkGridToDataSourcebsDocClientiFactCI, "LinkGridToDataSourcebsDocClientiFactCI",
-                  dmQiv_cl->bsDocClientiFactCI,
-                  QList<Col>{c("data_doc", "dataDoc"), c("nr_doc", "nrDoc"), c("magazie_sursa", "magazie"),
-                             c("data_stoc", "dtStoc"), c("data_edi", "dtEDI"),
-                             c("wms_data_comanda_livrare", "dtWmsTrimitere"), c("stare_cmd_wms", "stareCmdWms"),
-                             c("dt_stare_cmd_wms", "dtStareCmdWms"), c("data_listare", "dtListare"),
-                             c("data_anulare", "dtAnulare"), c("partener"),
-                             c("partener_punct_lucru", "partenerPunctLucru"), c("data_scadenta", "dtScadenta"),
-                             c("eu_punct_lucru", "euPunctLucru"), c("comisionar"), c("emitent"), c("operator"),
-                             c("val_mon", "valMon"), c("val_mon_tva", "valMonTva"), c("val_mon_marfa", "valMonMarfa"),
-                             ro("moneda"), ro("curs", nullptr, kCurs), c("obs_txt", "obsTxt"),
-                             ro("tip_doc_fel", "tipDocFel"), c("da_nu_scazut_total_stoc", "daNuScazutTotalStoc")} +
-                      addressColumns("adresaLivrare") +
-                      QList<Col>{c("transport"), c("mod_livrare_marfa", "modLivrareMarfa"), ro("com_int", "comInt"),
-                                 c("termeni_livrare", "termeniLivrare"), c("conditii_plata", "conditiiPlata"),
-                                 c("da_nu_jurnal_tva", "daNuJurnalTva"), c("loc_incarcare", "locIncarcare"),
-                                 c("loc_destinatie", "locDestinatie"), c("wms_serviciu", "wmsServiciu"),
-                                 c("firma_externalizare_stoc", "firmaExternalizareStoc"),
-                                 c("da_nu_emis_calculator", "daNuEmisCalculator")},
-                  false);
-
-    // lines
-    BindNavigator6 = navigator(t, "BindNavigator6", dmQiv_cl->bsDocPozClientiFactCI);
-    Button6 = button(t, "Button6", QStringLiteral("Adauga articole"));
-    ButtonFactPozEdit = iconButton(t, "ButtonFactPozEdit", QStringLiteral("Editeaza pozitia"));
-    ButtonFactPozFilter = button(t, "ButtonFactPozFilter", QStringLiteral("Filter"));
-    LabelFilterFFactPoz = filterLabel(t, "LabelFilterFFactPoz");
-    Grid10 = grid(t, "Grid10", LinkGridToDataSourcebsDocPozClientiFactCI,
-                  "LinkGridToDataSourcebsDocPozClientiFactCI", dmQiv_cl->bsDocPozClientiFactCI,
-                  {c("scv"), c("articol"), c("cant"), c("pret", nullptr, false, QStringLiteral("0.00000")), c("um"),
-                   c("proc_tva", "procTva", false, kNoDecimals), c("detaliu_articol", "detaliuArticol"),
-                   c("cod_art", "codArt"), c("da_nu_urm_lot", "daNuUrmLot"), ro("nr_um_ambalare", "nrUmAmbalare"),
-                   ro("com_int", "comInt"), c("awb"), c("firma_curier", "firmaCurier"),
-                   c("gr_chelt_ven_postc", "grCheltVenPostc"), c("nr_obiect", "nrObiect"),
-                   c("tip_tratare_tva", "tipTratareTva"), c("proc_discont_emitent", "procDiscontEmitent"),
-                   c("detaliu_text", "detaliuText"), c("da_nu_avans", "daNuAvans")},
-                  false);
-
-    // AWBs
-    ButtonEmiteAwbFactCI = button(t, "ButtonEmiteAwbFactCI", QStringLiteral("FAN"));
-    ButtonEmiteAwbFactCI->setToolTip(QStringLiteral("Emite AWB Fan Courier"));
-    ButtonEmiteAwbFactCIDpd = button(t, "ButtonEmiteAwbFactCIDpd", QStringLiteral("DPD"));
-    ButtonEmiteAwbFactCIDpd->setToolTip(QStringLiteral("Emite AWB DPD"));
-    ButtonEmiteAwbFactCISmd = button(t, "ButtonEmiteAwbFactCISmd", QStringLiteral("SMD"));
-    ButtonEmiteAwbFactCISmd->setToolTip(QStringLiteral("Emite AWB Sameday"));
-    ButtonPrintAwbPdfFactCI = button(t, "ButtonPrintAwbPdfFactCI", QStringLiteral("Print - PDF"));
-    ButtonPrintAwbHtmlFactCI = button(t, "ButtonPrintAwbHtmlFactCI", QStringLiteral("Print - HTML"));
-    ButtonGetStatusAwbFactCI = button(t, "ButtonGetStatusAwbFactCI", QStringLiteral("Get Status"));
-    ButtonDeleteAwbFactCI = button(t, "ButtonDeleteAwbFactCI", QStringLiteral("Delete AWB"));
-    Grid9 = grid(t, "Grid9", LinkGridToDataSourceBindSourceDB7, "LinkGridToDataSourceBindSourceDB7",
-                 dmQiv_cl->dsAwbFactCI,
-                 {ro("awb"), ro("firma_curier", "firmaCurier"), ro("data_awb", "dtAwb"),
-                  ro("tip_flux_awb", "tipFluxAwb"), ro("tip_awb", "tipAwb"), ro("loc_emitere_awb", "locEmitereAwb"),
-                  ro("status"), ro("data_status", "dtStatus")},
-                 false);
-
-    // linked documents
-    Button9 = button(t, "Button9", QStringLiteral("Refresh"));
-    Button14 = button(t, "Button14", QStringLiteral("Sync Doc"));
-    Grid8 = grid(t, "Grid8", LinkGridToDataSourceBindSourceDB6, "LinkGridToDataSourceBindSourceDB6",
-                 dmQiv_cl->dsDocAsocFactCI,
-                 {ro("data_doc_sursa", "dtDocAsoc"), ro("tip_doc_sursa", "tipDocAsoc"),
-                  ro("nr_doc_sursa", "nrDocAsoc"), ro("data_livrare", "dtLivrare")},
-                 true);
-
-    // URL panel
-    auto *urls = new QWidget(t);
-    auto *ul = new QGridLayout(urls);
-    ul->setContentsMargins(0, 0, 0, 0);
-    ul->setVerticalSpacing(1);
-    EditFactUrlAwb = urlEdit(urls, ul, 0, "EditFactUrlAwb", QStringLiteral("Url AWB"), EditButtonFactUrlAwb,
-                             "EditButtonFactUrlAwb", ClearEditButtonFactUrlAwb, "ClearEditButtonFactUrlAwb");
-    EditFactUrlAviz = urlEdit(urls, ul, 1, "EditFactUrlAviz", QStringLiteral("Url Aviz"), EditButtonFactUrlAviz,
-                              "EditButtonFactUrlAviz", ClearEditButtonFactUrlAviz, "ClearEditButtonFactUrlAviz");
-    EditFactUrlFact = urlEdit(urls, ul, 2, "EditFactUrlFact", QStringLiteral("Url Factura"), EditButtonFactUrlFact,
-                              "EditButtonFactUrlFact", ClearEditButtonFactUrlFact, "ClearEditButtonFactUrlFact");
-    EditFactUrlDConf = urlEdit(urls, ul, 3, "EditFactUrlDConf", QStringLiteral("Url DConf"), EditButtonFactUrlDConf,
-                               "EditButtonFactUrlDConf", ClearEditButtonFactUrlDConf, "ClearEditButtonFactUrlDConf");
-    EditFactUrlCmdCL = urlEdit(urls, ul, 4, "EditFactUrlCmdCL", QStringLiteral("Url CmdCL"), EditButtonFactUrlCmdCL,
-                               "EditButtonFactUrlCmdCL", ClearEditButtonFactUrlCmdCL, "ClearEditButtonFactUrlCmdCL");
-    EditFactUrlDispLiv = urlEdit(urls, ul, 5, "EditFactUrlDispLiv", QStringLiteral("Url DispLiv"),
-                                 EditButtonFactUrlDispLiv, "EditButtonFactUrlDispLiv", ClearEditButtonFactUrlDispLiv,
-                                 "ClearEditButtonFactUrlDispLiv");
-    EditFactUrlCertECO = urlEdit(urls, ul, 6, "EditFactUrlCertECO", QStringLiteral("Url CertECO"),
-                                 EditButtonFactUrlCertECO, "EditButtonFactUrlCertECO", ClearEditButtonFactUrlCertECO,
-                                 "ClearEditButtonFactUrlCertECO");
-    EditFactUrlCBNotif = urlEdit(urls, ul, 7, "EditFactUrlCBNotif", QStringLiteral("Url CB/Notif"),
-                                 EditButtonFactUrlCBNotif, "EditButtonFactUrlCBNotif", ClearEditButtonFactUrlCBNotif,
-                                 "ClearEditButtonFactUrlCBNotif");
-    CheckBoxFactClientulEmiteAwb = new QCheckBox(QStringLiteral("ClientulEmiteAwb"), urls);
-    CheckBoxFactClientulEmiteAwb->setObjectName(QStringLiteral("CheckBoxFactClientulEmiteAwb"));
-    CheckBoxFactClientulEmiteAwb->setEnabled(false);
-    ul->addWidget(CheckBoxFactClientulEmiteAwb, 8, 1);
-    ul->setRowStretch(9, 1);
-
-    // layout
-    auto *bar1 = hbox(t, {Button3Cauta, BindNavigator3, LabelFacturi, ComboBoxRaportPrintFactCI,
-                          ComboBoxRaportPrintFactCIValuta, ButtonFactPrint, ButtonFactScadeStoc,
-                          ButtonFactAnuleazaScadStoc, ButtonFactIncepeScan, ButtonFactVeziScanari, ButtonFactEdit});
-    auto *bar2 = hbox(t, {ButtonFactVerificaPret, ButtonFactScadeStocOf, ButtonFactScadeStocOfBc,
-                          ButtonFactAnuleazaStocBc, ButtonFactVeziScaderea, Edit2, Edit1, Button2,
-                          filterBox(t, ButtonFactFilter, LabelFilterFFact), ButtonExportGridFacturi});
-    auto *masterArea = new QWidget(t);
-    auto *ml = new QVBoxLayout(masterArea);
-    ml->setContentsMargins(0, 0, 0, 0);
-    ml->setSpacing(2);
-    ml->addWidget(bar1);
-    ml->addWidget(bar2);
-    auto *gridRow = new QHBoxLayout;
-    gridRow->addWidget(ExpanderMenuFactCI, 0, Qt::AlignTop);
-    gridRow->addWidget(Grid11, 1);
-    ml->addLayout(gridRow, 1);
-
-    QWidget *lines = panel(t, QStringLiteral("Pozitii"),
-                           hbox(t, {BindNavigator6, Button6, ButtonFactPozEdit,
-                                    filterBox(t, ButtonFactPozFilter, LabelFilterFFactPoz)}),
-                           Grid10);
-    QWidget *awb = panel(t, QStringLiteral("AWB"),
-                         hbox(t, {ButtonEmiteAwbFactCI, ButtonEmiteAwbFactCIDpd, ButtonEmiteAwbFactCISmd,
-                                  ButtonPrintAwbPdfFactCI, ButtonPrintAwbHtmlFactCI, ButtonGetStatusAwbFactCI,
-                                  ButtonDeleteAwbFactCI}),
-                         Grid9);
-    QWidget *linked = panel(t, QStringLiteral("Documente asociate"), hbox(t, {Button9, Button14}), Grid8);
-    QWidget *urlPanel = panel(t, QStringLiteral("URL"), nullptr, urls);
-    auto *right = splitter(Qt::Vertical, t, {awb, linked}, {1, 1});
-    auto *bottom = splitter(Qt::Horizontal, t, {lines, right, urlPanel}, {4, 3, 2});
-    auto *main = splitter(Qt::Vertical, t, {masterArea, bottom}, {3, 2});
-    auto *lay = new QVBoxLayout(t);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(main);
+    buildDocTab({
+        .page = t,
+        .bar1 = {Button3Cauta, BindNavigator3, LabelFacturi, ComboBoxRaportPrintFactCI, ComboBoxRaportPrintFactCIValuta,
+                 ButtonFactPrint, ButtonFactScadeStoc, ButtonFactAnuleazaScadStoc, ButtonFactIncepeScan,
+                 ButtonFactVeziScanari, ButtonFactEdit},
+        .bar2 = {ButtonFactVerificaPret, ButtonFactScadeStocOf, ButtonFactScadeStocOfBc, ButtonFactAnuleazaStocBc,
+                 ButtonFactVeziScaderea, Edit2, Edit1, Button2},
+        .menu = ExpanderMenuFactCI,
+        .filter = NAMED(ButtonFactFilter),
+        .filterLabel = NAMED(LabelFilterFFact),
+        .exportGrid = NAMED(ButtonExportGridFacturi),
+        .master = {NAMED(Grid11), NAMED(LinkGridToDataSourcebsDocClientiFactCI), dmQiv_cl->bsDocClientiFactCI,
+                   invoicesColumns()},
+        .lines = {NAMED(BindNavigator6), NAMED(Button6), NAMED(ButtonFactPozEdit), NAMED(ButtonFactPozFilter),
+                  NAMED(LabelFilterFFactPoz),
+                  {NAMED(Grid10), NAMED(LinkGridToDataSourcebsDocPozClientiFactCI), dmQiv_cl->bsDocPozClientiFactCI,
+                   invoiceLinesColumns()}},
+        .awbButtons = {NAMED(ButtonEmiteAwbFactCI), NAMED(ButtonEmiteAwbFactCIDpd), NAMED(ButtonEmiteAwbFactCISmd),
+                       NAMED(ButtonPrintAwbPdfFactCI), NAMED(ButtonPrintAwbHtmlFactCI),
+                       NAMED(ButtonGetStatusAwbFactCI), NAMED(ButtonDeleteAwbFactCI)},
+        .awb = {NAMED(Grid9), NAMED(LinkGridToDataSourceBindSourceDB7), dmQiv_cl->dsAwbFactCI, awbColumns(true)},
+        .linkedButtons = {{NAMED(Button9), QStringLiteral("Refresh")}, {NAMED(Button14), QStringLiteral("Sync Doc")}},
+        .linked = {NAMED(Grid8), NAMED(LinkGridToDataSourceBindSourceDB6), dmQiv_cl->dsDocAsocFactCI,
+                   linkedDocColumns("data_doc_sursa", "tip_doc_sursa", "nr_doc_sursa")},
+        .urlKind = "Fact",
+        .urlEdits = {&EditFactUrlAwb, &EditFactUrlAviz, &EditFactUrlFact, &EditFactUrlDConf, &EditFactUrlCmdCL,
+                     &EditFactUrlDispLiv, &EditFactUrlCertECO, &EditFactUrlCBNotif},
+        .urlOpen = {&EditButtonFactUrlAwb, &EditButtonFactUrlAviz, &EditButtonFactUrlFact, &EditButtonFactUrlDConf,
+                    &EditButtonFactUrlCmdCL, &EditButtonFactUrlDispLiv, &EditButtonFactUrlCertECO,
+                    &EditButtonFactUrlCBNotif},
+        .urlClear = {&ClearEditButtonFactUrlAwb, &ClearEditButtonFactUrlAviz, &ClearEditButtonFactUrlFact,
+                     &ClearEditButtonFactUrlDConf, &ClearEditButtonFactUrlCmdCL, &ClearEditButtonFactUrlDispLiv,
+                     &ClearEditButtonFactUrlCertECO, &ClearEditButtonFactUrlCBNotif},
+        .clientulEmiteAwb = NAMED(CheckBoxFactClientulEmiteAwb),
+    });
 }
 
 void TwDocsClienti::buildDocumenteWms()

@@ -3,9 +3,9 @@
 // The shell's forms and data modules against the test databases: a company "ACME" in the
 // directory, users and applications in its database, the sound host refusing connections.
 
-#include "TestDatabases.h"
-#include "TestPaths.h"
+#include "AppFixture.h"
 #include "LocalServers.h"
+#include "TestPaths.h"
 
 #include "AppConfig.h"
 #include "u_dmCon.h"
@@ -14,29 +14,16 @@
 #include "u_wLogCron.h"
 #include "u_wMenuQIV.h"
 
-#include "ui/Messages.h"
 #include "ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 namespace apptest {
 
-inline QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "wQiv";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        auto *a = new QApplication(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("wQiv"));
-        return a;
-    }();
-    return *app;
-}
+inline QApplication &application() { return wqivtest::application(); }
 
 inline wqivtest::TestDatabases &databases()
 {
@@ -44,13 +31,9 @@ inline wqivtest::TestDatabases &databases()
     static bool seeded = false;
     if (!seeded) {
         seeded = true;
-        const QString company = dbs.companyDb();
-        dbs.exec(dbs.mobDb(), QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, activ) values "
-                                             "('ACME', '%1', %2, '%3', true), ('Inchisa', '%1', %2, '%3', false)")
-                                  .arg(dbs.host())
-                                  .arg(dbs.port())
-                                  .arg(company));
-        dbs.exec(company, QStringLiteral(R"(
+        wqivtest::registerCompany(QStringLiteral("ACME"));
+        wqivtest::registerCompany(QStringLiteral("Inchisa"), false);
+        wqivtest::companySql(QStringLiteral(R"(
             insert into emitent (emitent, operator_parola, eu_punct_lucru, da_nu_modif_data_listare, da_nu_fact_pe_calc)
             values ('ion', 'pw1', 'PL1', true, true), ('ana', 'pw2', 'PL2', false, false);
             insert into emitent (emitent, operator_parola, discontinued) values ('vechi', 'pw3', true);
@@ -76,37 +59,22 @@ protected:
     void SetUp() override
     {
         application();
-        wqivtest::isolateStandardPaths();
-        auto &dbs = databases();
-        qputenv("WQIV_CONFIG", (wqivtest::freshTempDir() + "/none.conf").toUtf8());
-        qputenv("WQIV_DIR_HOST", dbs.host().toUtf8());
-        qputenv("WQIV_DIR_PORT", QByteArray::number(dbs.port()));
-        qputenv("WQIV_DB_PASSWORD", dbs.password().toUtf8());
-        qputenv("WQIV_WEB_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()));
+        databases();
+        wqivtest::useFixtureDirectory("127.0.0.1:" + QByteArray::number(refusingPort()));
         QCoreApplication::setApplicationName(QStringLiteral("wQiv"));
+        wqivtest::isolateStandardPaths();
         QDir(AppConfig::dataDir()).removeRecursively();
 
-        dmCon = new TdmCon;
-        dmCon->conQivMob->setDatabase(dbs.mobDb());
-        dmCon->conQivGen->setDatabase(dbs.genDb());
-        wMenuQIV = new TwMenuQIV;
-        dmQiv_cl = new TdmQiv_cl;
-        mLogin = new TmLogin;
-        wLogCron = new TwLogCron;
+        wqivtest::pointAtFixtureDirectory(instances.make(dmCon));
+        instances.make(wMenuQIV);
+        instances.make(dmQiv_cl);
+        instances.make(mLogin);
+        instances.make(wLogCron);
     }
 
     void TearDown() override
     {
-        delete wLogCron;
-        delete mLogin;
-        delete dmQiv_cl;
-        delete wMenuQIV;
-        delete dmCon;
-        wLogCron = nullptr;
-        mLogin = nullptr;
-        dmQiv_cl = nullptr;
-        wMenuQIV = nullptr;
-        dmCon = nullptr;
+        instances.destroyAll();
         QCoreApplication::setApplicationName(QStringLiteral("wQiv"));
     }
 
@@ -114,28 +82,13 @@ protected:
     // failed attempt (empty on success).
     static QString pressLogin(const QString &company, const QString &user, const QString &password)
     {
-        mLogin->Edit1->setText(company);
-        mLogin->Edit2->setText(user);
-        mLogin->Edit3->setText(password);
-        try {
-            mLogin->Button1Click();
-        } catch (const std::exception &e) {
-            return ui::errorText(e);
-        }
-        return {};
+        return wqivtest::logIn(company, user, password);
     }
 
-    static QString value(const QString &sql)
-    {
-        auto &dbs = databases();
-        return dbs.queryValue(dbs.companyDb(), sql);
-    }
+    static QString value(const QString &sql) { return wqivtest::companyValue(sql); }
+    static void companySql(const QString &sql) { wqivtest::companySql(sql); }
 
-    static void companySql(const QString &sql)
-    {
-        auto &dbs = databases();
-        dbs.exec(dbs.companyDb(), sql);
-    }
+    wqivtest::Instances instances;
 };
 
 } // namespace apptest

@@ -205,14 +205,5 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
     EXPECT_TRUE(wMenuQIV->Layout2->isHidden());
     // the first form made is the main window: nothing else is shown at start-up
     EXPECT_FALSE(wLogCron->isVisible());
-    delete wLogCron;
-    delete mLogin;
-    delete dmQiv_cl;
-    delete wMenuQIV;
-    delete dmCon;
-    wLogCron = nullptr;
-    mLogin = nullptr;
-    dmQiv_cl = nullptr;
-    wMenuQIV = nullptr;
-    dmCon = nullptr;
+    wqivtest::destroy(wLogCron, mLogin, dmQiv_cl, wMenuQIV, dmCon);
 }

@@ -5,7 +5,7 @@
 // database with SSL required. The browser's own rows are named "B-..." so they never meet
 // other rows; documents are dated relative to today, as the from-date is.
 
-#include "TestDatabases.h"
+#include "AppFixture.h"
 
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
@@ -20,9 +20,8 @@
 
 namespace browsertest {
 
-inline wqivtest::TestDatabases &dbs() { return wqivtest::TestDatabases::instance(); }
-inline void sql(const QString &text) { dbs().exec(dbs().companyDb(), text); }
-inline QString value(const QString &text) { return dbs().queryValue(dbs().companyDb(), text); }
+inline void sql(const QString &text) { wqivtest::companySql(text); }
+inline QString value(const QString &text) { return wqivtest::companyValue(text); }
 
 // SQL date literal of today minus days.
 inline QString ago(int days) { return QStringLiteral("current_date - %1").arg(days); }
@@ -40,45 +39,18 @@ inline void createReference()
     )sql");
 }
 
-class Environment : public ::testing::Environment
+class Environment : public wqivtest::SharedInstancesEnvironment
 {
 public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_browser";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
+    Environment() : SharedInstancesEnvironment("test_browser", QStringLiteral("b-user")) {}
 
-        auto &d = dbs();
-        dmCon = new TdmCon;
-        dmCon->conQiv->setServer(d.host());
-        dmCon->conQiv->setPort(d.port());
-        dmCon->conQiv->setDatabase(d.companyDb());
-        dmCon->conQiv->setUsername(d.user());
-        dmCon->conQiv->setPassword(d.password());
-        dmCon->conQiv->setSslMode(QStringLiteral("require"));
-        dmCon->glUser = QStringLiteral("b-user");
-        dmQiv_cl = new TdmQiv_cl;
-        createReference();
-        wDocsClienti = new TwDocsClienti;
-    }
-    void TearDown() override
+protected:
+    void createReference() override { browsertest::createReference(); }
+    void createInstances() override
     {
-        delete wDocsClienti;
-        wDocsClienti = nullptr;
-        delete dmQiv_cl;
-        dmQiv_cl = nullptr;
-        delete dmCon;
-        dmCon = nullptr;
-        delete m_app;
-        m_app = nullptr;
+        instances.make(dmQiv_cl);
+        instances.make(wDocsClienti);
     }
-
-private:
-    QApplication *m_app = nullptr;
 };
 
 // Every test starts from the state right after start-up: closed lists, no filters, the
@@ -90,13 +62,7 @@ protected:
     {
         w = wDocsClienti;
         w->hide();
-        for (data::Query *q : dmQiv_cl->findChildren<data::Query *>()) {
-            if (q->isEditing())
-                q->cancel();
-            q->setFiltered(false);
-            q->setFilter(QString());
-            q->close();
-        }
+        wqivtest::closeQueries(dmQiv_cl);
         sql(QStringLiteral("delete from doc where nr_doc like 'B-%'"));
         w->FormCreate();
         w->TabControl1->setCurrentIndex(0);
@@ -125,13 +91,7 @@ protected:
 
     static QStringList numbers(data::Dataset *ds)
     {
-        QStringList out;
-        if (!ds->active())
-            return out;
-        const int c = ds->fieldByName(QStringLiteral("nr_doc")).index();
-        for (int r = 0; r < ds->recordCount(); ++r)
-            out << ds->valueAt(r, c).toString();
-        return out;
+        return ds->active() ? wqivtest::shown(ds, QStringLiteral("nr_doc")) : QStringList();
     }
     static bool at(data::Dataset *ds, const QString &nr)
     {

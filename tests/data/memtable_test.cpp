@@ -10,17 +10,26 @@ using namespace data;
 
 namespace {
 
+FieldDef def(const char *name, FieldType type, int size = 0)
+{
+    FieldDef d;
+    d.name = QString::fromLatin1(name);
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
 void defineLots(MemTable &t)
 {
     t.setObjectName("dsLots");
-    t.addFieldDef({"art", FieldType::String, 30});
-    t.addFieldDef({"lot", FieldType::String, 20});
-    t.addFieldDef({"cant", FieldType::Numeric});
-    t.addFieldDef({"nr", FieldType::Integer});
-    t.addFieldDef({"big", FieldType::LargeInt});
-    t.addFieldDef({"ok", FieldType::Boolean});
-    t.addFieldDef({"data_exp", FieldType::Date});
-    t.addFieldDef({"scanat", FieldType::DateTime});
+    t.addFieldDef(def("art", FieldType::String, 30));
+    t.addFieldDef(def("lot", FieldType::String, 20));
+    t.addFieldDef(def("cant", FieldType::Numeric));
+    t.addFieldDef(def("nr", FieldType::Integer));
+    t.addFieldDef(def("big", FieldType::LargeInt));
+    t.addFieldDef(def("ok", FieldType::Boolean));
+    t.addFieldDef(def("data_exp", FieldType::Date));
+    t.addFieldDef(def("scanat", FieldType::DateTime));
 }
 
 void addLot(MemTable &t, const QString &art, const QString &lot, double cant)
@@ -136,7 +145,7 @@ TEST(MemTable, IndexLocateAndCaseInsensitiveFilterSurvivingChanges)
 TEST(MemTable, DetailShowsTheMastersRowsAndTakesItsKey)
 {
     MemTable master, detail;
-    master.addFieldDef({"art", FieldType::String, 30});
+    master.addFieldDef(def("art", FieldType::String, 30));
     master.open();
     for (const char *a : {"A", "B"}) {
         master.append();
@@ -166,7 +175,7 @@ TEST(MemTable, EventsAndCalculatedFields)
 {
     MemTable t;
     defineLots(t);
-    FieldDef calc{"valoare", FieldType::Float};
+    FieldDef calc = def("valoare", FieldType::Float);
     calc.calculated = true;
     t.addFieldDef(calc);
     QStringList seen;

@@ -4,26 +4,17 @@
 // process, conQiv pointed at the fixture's company database with SSL required, and a few
 // reference rows (partners, warehouses, articles) the tests' documents use.
 
-#include "TestDatabases.h"
+#include "AppFixture.h"
+#include "QtPrinters.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 
-#include <gtest/gtest.h>
-
 #include <QDate>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace dmcltest {
 
-inline wqivtest::TestDatabases &dbs() { return wqivtest::TestDatabases::instance(); }
-
-inline void sql(const QString &text) { dbs().exec(dbs().companyDb(), text); }
-inline QString value(const QString &text) { return dbs().queryValue(dbs().companyDb(), text); }
+inline void sql(const QString &text) { wqivtest::companySql(text); }
+inline QString value(const QString &text) { return wqivtest::companyValue(text); }
 
 // Reference rows shared by every test; names start with "T-" so they never meet the demo's.
 inline void createReference()
@@ -44,48 +35,22 @@ inline void createReference()
     )sql");
 }
 
-// Every test of the binary shares the module; this puts it back to closed lists and no filters.
-inline void resetModule()
-{
-    for (data::Query *q : dmQiv_cl->findChildren<data::Query *>()) {
-        if (q->isEditing())
-            q->cancel();
-        q->setFiltered(false);
-        q->setFilter(QString());
-        q->close();
-    }
-}
-
-class Environment : public ::testing::Environment
+// Every test of the binary shares the module (no widgets, so no QApplication).
+class Environment : public wqivtest::SharedInstancesEnvironment
 {
 public:
-    void SetUp() override
-    {
-        auto &d = dbs();
-        dmCon = new TdmCon;
-        dmCon->conQiv->setServer(d.host());
-        dmCon->conQiv->setPort(d.port());
-        dmCon->conQiv->setDatabase(d.companyDb());
-        dmCon->conQiv->setUsername(d.user());
-        dmCon->conQiv->setPassword(d.password());
-        dmCon->conQiv->setSslMode(QStringLiteral("require"));
-        dmCon->glUser = QStringLiteral("tester");
-        dmQiv_cl = new TdmQiv_cl;
-        createReference();
-    }
-    void TearDown() override
-    {
-        delete dmQiv_cl;
-        dmQiv_cl = nullptr;
-        delete dmCon;
-        dmCon = nullptr;
-    }
+    Environment() : SharedInstancesEnvironment(nullptr, QStringLiteral("tester")) {}
+
+protected:
+    void createReference() override { dmcltest::createReference(); }
+    void createInstances() override { instances.make(dmQiv_cl); }
 };
 
 class DmclTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { resetModule(); }
+    // back to closed lists and no filters for the next test
+    void TearDown() override { wqivtest::closeQueries(dmQiv_cl); }
 
     // A document row; nr and other columns as SQL literals.
     static void doc(const QString &date, const QString &kind, const QString &nr, const QString &extraCols = {},

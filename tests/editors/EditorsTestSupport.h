@@ -5,7 +5,8 @@
 // test process. Reference rows and documents are named "E-..." so they meet no other rows;
 // documents are dated a few days back, inside the browser's default from-date.
 
-#include "TestDatabases.h"
+#include "AppFixture.h"
+#include "QtPrinters.h"
 
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
@@ -31,7 +32,6 @@
 #include "u_wTransportatorCauta.h"
 
 #include "data/FieldLink.h"
-#include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/TestSeam.h"
 
@@ -40,19 +40,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace edtest {
 
-inline wqivtest::TestDatabases &dbs() { return wqivtest::TestDatabases::instance(); }
-inline void sql(const QString &text) { dbs().exec(dbs().companyDb(), text); }
-inline QString value(const QString &text) { return dbs().queryValue(dbs().companyDb(), text); }
+inline void sql(const QString &text) { wqivtest::companySql(text); }
+inline QString value(const QString &text) { return wqivtest::companyValue(text); }
 
 inline void createReference()
 {
@@ -76,69 +68,38 @@ inline void createReference()
     )sql");
 }
 
-class Environment : public ::testing::Environment
+class Environment : public wqivtest::SharedInstancesEnvironment
 {
 public:
-    void SetUp() override
+    Environment() : SharedInstancesEnvironment("test_editors", QStringLiteral("e-user")) {}
+
+protected:
+    void createReference() override { edtest::createReference(); }
+    // the start-up order of these classes
+    void createInstances() override
     {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_editors";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-
-        auto &d = dbs();
-        dmCon = new TdmCon;
-        dmCon->conQiv->setServer(d.host());
-        dmCon->conQiv->setPort(d.port());
-        dmCon->conQiv->setDatabase(d.companyDb());
-        dmCon->conQiv->setUsername(d.user());
-        dmCon->conQiv->setPassword(d.password());
-        dmCon->conQiv->setSslMode(QStringLiteral("require"));
-        dmCon->glUser = QStringLiteral("e-user");
-        createReference();
-
-        // the start-up order of these classes
-        dmQiv_cl = new TdmQiv_cl;
-        wDocsClienti = new TwDocsClienti;
-        wDocAvzC = new TwDocAvzC;
-        wDocFactCI = new TwDocFactCI;
-        mParteneriCauta = new TmParteneriCauta;
-        wMagazieCauta = new TwMagazieCauta;
-        mArticolCauta = new TmArticolCauta;
-        wComIntCauta = new TwComIntCauta;
-        wLocalitateJudetTara = new TwLocalitateJudetTara;
-        wDocPozCmd = new TwDocPozCmd;
-        wDocPozAvz = new TwDocPozAvz;
-        wDocPozFact = new TwDocPozFact;
-        wTipDocFel = new TwTipDocFel;
-        wGrDocCauta = new TwGrDocCauta;
-        wDocCmdC = new TwDocCmdC;
-        wComisionarCauta = new TwComisionarCauta;
-        wDocRefCauta = new TwDocRefCauta;
-        wTransportatorCauta = new TwTransportatorCauta;
-        wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
-        mFilterDs = new TmFilterDs;
-        mMonedaCauta = new TmMonedaCauta;
+        instances.make(dmQiv_cl);
+        instances.make(wDocsClienti);
+        instances.make(wDocAvzC);
+        instances.make(wDocFactCI);
+        instances.make(mParteneriCauta);
+        instances.make(wMagazieCauta);
+        instances.make(mArticolCauta);
+        instances.make(wComIntCauta);
+        instances.make(wLocalitateJudetTara);
+        instances.make(wDocPozCmd);
+        instances.make(wDocPozAvz);
+        instances.make(wDocPozFact);
+        instances.make(wTipDocFel);
+        instances.make(wGrDocCauta);
+        instances.make(wDocCmdC);
+        instances.make(wComisionarCauta);
+        instances.make(wDocRefCauta);
+        instances.make(wTransportatorCauta);
+        instances.make(wModLivrareMarfaCauta);
+        instances.make(mFilterDs);
+        instances.make(mMonedaCauta);
     }
-    void TearDown() override
-    {
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 wDocCmdC, wDocAvzC, wDocFactCI, wDocPozCmd, wDocPozAvz, wDocPozFact, wDocsClienti, mParteneriCauta,
-                 wMagazieCauta, mArticolCauta, wComIntCauta, wLocalitateJudetTara, wTipDocFel, wGrDocCauta,
-                 wComisionarCauta, wDocRefCauta, wTransportatorCauta, wModLivrareMarfaCauta, mFilterDs, mMonedaCauta})
-            delete w;
-        delete dmQiv_cl;
-        dmQiv_cl = nullptr;
-        delete dmCon;
-        dmCon = nullptr;
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication *m_app = nullptr;
 };
 
 // Every test starts with closed lists, no pending edits, the editors hidden and no "E-" documents.
@@ -149,13 +110,7 @@ protected:
     {
         for (DocEditorForm *e : editors())
             e->hide();
-        for (data::Query *q : dmQiv_cl->findChildren<data::Query *>()) {
-            if (q->isEditing())
-                q->cancel();
-            q->setFiltered(false);
-            q->setFilter(QString());
-            q->close();
-        }
+        wqivtest::closeQueries(dmQiv_cl);
         if (mArticolCauta->dsSelected->active())
             mArticolCauta->dsSelected->emptyDataset();
         sql(QStringLiteral("delete from doc where nr_doc like 'E-%'"));

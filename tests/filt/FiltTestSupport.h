@@ -3,7 +3,8 @@
 // The filter dialog and the export form against the test company database: the jobs log as
 // a real caller, and a second list screen of our own with the same button names.
 
-#include "TestDatabases.h"
+#include "AppFixture.h"
+#include "QtPrinters.h"
 #include "TestPaths.h"
 
 #include "FilterButton.h"
@@ -29,45 +30,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
-
 namespace filttest {
 
-inline QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "wQiv";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-inline wqivtest::TestDatabases &databases() { return wqivtest::TestDatabases::instance(); }
-
-inline void companySql(const QString &sql)
-{
-    auto &dbs = databases();
-    dbs.exec(dbs.companyDb(), sql);
-}
-
-inline void pointAtCompany(data::Connection *c)
-{
-    auto &dbs = databases();
-    c->setServer(dbs.host());
-    c->setPort(dbs.port());
-    c->setDatabase(dbs.companyDb());
-    c->setUsername(dbs.user());
-    c->setPassword(dbs.password());
-    c->setSslMode(QStringLiteral("require"));
-}
+inline QApplication &application() { return wqivtest::application(); }
+using wqivtest::companySql;
+using wqivtest::pointAtCompany;
+using wqivtest::shown;
 
 // A second list screen: its filter button and label carry the same names as the jobs log's.
 class ListScreen : public QWidget
@@ -128,16 +96,6 @@ inline void chooseColumn(TmFilterDs *dlg, const QString &name)
     const int i = dlg->ComboBoxFilter->findText(name);
     ASSERT_GE(i, 0) << name.toStdString();
     dlg->ComboBoxFilter->setCurrentIndex(i);
-}
-
-// Values of one column over the rows a dataset shows.
-inline QStringList shown(data::Dataset *ds, const QString &field)
-{
-    QStringList out;
-    const int c = ds->fieldByName(field).index();
-    for (int r = 0; r < ds->recordCount(); ++r)
-        out << ds->valueAt(r, c).toString();
-    return out;
 }
 
 // The user clicks into another window: the dialog loses activation.

@@ -30,12 +30,6 @@ QJsonArray readWithPythonCsv(const QString &path)
     return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ExportTest : public ::testing::Test
 {
 protected:
@@ -126,7 +120,7 @@ TEST_F(ExportTest, CsvWritesTheVisibleRowsAndAReaderGetsEveryValueBack)
     EXPECT_EQ(rows, expected) << QJsonDocument(rows).toJson().toStdString();
 
     // the layout itself: names and texts quoted, other values bare, a null empty, "" an empty text
-    const QByteArray bytes = fileBytes(answer);
+    const QByteArray bytes = wqivtest::readFile(answer);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"id\",\"nume\",\"cant\",\"pret\",\"activ\",\"data_doc\",\"data_log\",\"obs\"\r\n"));
     EXPECT_TRUE(bytes.contains("\r\n1,\"Simplu\",1.5,10.25,true,2024-03-01,2024-03-01 10:15:30,\"x\"\r\n"));
     EXPECT_TRUE(bytes.contains(",false,2024-12-31,2024-12-31 00:00:00,\r\n"));
@@ -143,7 +137,7 @@ TEST_F(ExportTest, JsonWritesTheVisibleRowsAsAnArrayOfObjects)
     EXPECT_EQ(dialogs.messages(), QStringList{"Datele au fost exportate."});
 
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(fileBytes(answer), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(wqivtest::readFile(answer), &err);
     ASSERT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
     ASSERT_TRUE(doc.isArray());
     const QJsonArray rows = doc.array();

@@ -30,11 +30,10 @@ protected:
                   (4, 'Gama', true, null, 'z');
             )");
         }
-        dmCon = new TdmCon;
-        pointAtCompany(dmCon->conQiv);
-        dmQiv_cl = new TdmQiv_cl;
-        wLogCron = new TwLogCron;
-        mFilterDs = new TmFilterDs;
+        wqivtest::makeCompanyDmCon(instances, QString());
+        instances.make(dmQiv_cl);
+        instances.make(wLogCron);
+        instances.make(mFilterDs);
         rowsB = new data::Query(dmCon->conQiv);
         rowsB->setSQL(QStringLiteral("select id, nume, activ, data_doc, obs from filt_rows order by id"));
         screenB = new ListScreen(QStringLiteral("wB"), rowsB);
@@ -44,14 +43,7 @@ protected:
     {
         delete screenB;
         delete rowsB;
-        delete mFilterDs;
-        delete wLogCron;
-        delete dmQiv_cl;
-        delete dmCon;
-        mFilterDs = nullptr;
-        wLogCron = nullptr;
-        dmQiv_cl = nullptr;
-        dmCon = nullptr;
+        instances.destroyAll();
     }
 
     // Search in the jobs log and open its filter, as the user does.
@@ -79,6 +71,7 @@ protected:
     data::Query *logCron() const { return dmQiv_cl->dsLogCron; }
 
     ui::ScriptedDialogs dialogs;
+    wqivtest::Instances instances;
     data::Query *rowsB = nullptr;
     ListScreen *screenB = nullptr;
 };

@@ -4,7 +4,8 @@
 // picker per test process, conQiv pointed at the fixture's company database with SSL, and
 // reference rows whose names start with "P-" (or "p-") so they are the pickers' own.
 
-#include "TestDatabases.h"
+#include "AppFixture.h"
+#include "QtPrinters.h"
 
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
@@ -26,17 +27,10 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace picktest {
 
-inline wqivtest::TestDatabases &dbs() { return wqivtest::TestDatabases::instance(); }
-inline void sql(const QString &text) { dbs().exec(dbs().companyDb(), text); }
+inline void sql(const QString &text) { wqivtest::companySql(text); }
 
 inline void createReference()
 {
@@ -98,78 +92,32 @@ inline void createReference()
     )sql");
 }
 
-class Environment : public ::testing::Environment
+class Environment : public wqivtest::SharedInstancesEnvironment
 {
 public:
-    void SetUp() override
+    Environment() : SharedInstancesEnvironment("test_pick", QStringLiteral("P-user")) {}
+
+protected:
+    void createReference() override { picktest::createReference(); }
+    void createInstances() override
     {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_pick";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-
-        auto &d = dbs();
-        dmCon = new TdmCon;
-        dmCon->conQiv->setServer(d.host());
-        dmCon->conQiv->setPort(d.port());
-        dmCon->conQiv->setDatabase(d.companyDb());
-        dmCon->conQiv->setUsername(d.user());
-        dmCon->conQiv->setPassword(d.password());
-        dmCon->conQiv->setSslMode(QStringLiteral("require"));
-        dmCon->glUser = QStringLiteral("P-user");
-        dmQiv_cl = new TdmQiv_cl;
-        createReference();
-
-        mParteneriCauta = new TmParteneriCauta;
-        wMagazieCauta = new TwMagazieCauta;
-        mArticolCauta = new TmArticolCauta;
-        wComIntCauta = new TwComIntCauta;
-        wLocalitateJudetTara = new TwLocalitateJudetTara;
-        wTipDocFel = new TwTipDocFel;
-        wGrDocCauta = new TwGrDocCauta;
-        wComisionarCauta = new TwComisionarCauta;
-        wDocRefCauta = new TwDocRefCauta;
-        wTransportatorCauta = new TwTransportatorCauta;
-        wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
-        mMonedaCauta = new TmMonedaCauta;
+        instances.make(dmQiv_cl);
+        instances.make(mParteneriCauta);
+        instances.make(wMagazieCauta);
+        instances.make(mArticolCauta);
+        instances.make(wComIntCauta);
+        instances.make(wLocalitateJudetTara);
+        instances.make(wTipDocFel);
+        instances.make(wGrDocCauta);
+        instances.make(wComisionarCauta);
+        instances.make(wDocRefCauta);
+        instances.make(wTransportatorCauta);
+        instances.make(wModLivrareMarfaCauta);
+        instances.make(mMonedaCauta);
     }
-    void TearDown() override
-    {
-        delete mParteneriCauta;
-        delete wMagazieCauta;
-        delete mArticolCauta;
-        delete wComIntCauta;
-        delete wLocalitateJudetTara;
-        delete wTipDocFel;
-        delete wGrDocCauta;
-        delete wComisionarCauta;
-        delete wDocRefCauta;
-        delete wTransportatorCauta;
-        delete wModLivrareMarfaCauta;
-        delete mMonedaCauta;
-        delete dmQiv_cl;
-        dmQiv_cl = nullptr;
-        delete dmCon;
-        dmCon = nullptr;
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication *m_app = nullptr;
 };
 
-// Values of one column over the rows a dataset shows.
-inline QStringList shown(data::Dataset *ds, const QString &field)
-{
-    QStringList out;
-    const int c = ds->fieldByName(field).index();
-    for (int r = 0; r < ds->recordCount(); ++r)
-        out << ds->valueAt(r, c).toString();
-    return out;
-}
+using wqivtest::shown;
 
 // Only the rows of the fixture ("P-"/"p-"), so rows another test added do not matter.
 inline QStringList own(const QStringList &values)

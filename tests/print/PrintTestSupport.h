@@ -2,9 +2,10 @@
 
 // Printing and e-mail against the test databases, the fake report server and a real SMTP server.
 
+#include "AppFixture.h"
+#include "QtPrinters.h"
 #include "FakeReportServer.h"
 #include "LocalServers.h"
-#include "TestDatabases.h"
 #include "TestPaths.h"
 
 #include "AppConfig.h"
@@ -13,73 +14,36 @@
 #include "u_fmxProcURL.h"
 #include "u_fmxProcedures.h"
 
-#include "ui/Messages.h"
 #include "ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <ctime>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join("|").toStdString() << ']'; }
-inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toStdString() << '"'; }
 
 namespace printtest {
 
 inline QApplication &application()
 {
-    static int argc = 1;
-    static char name[] = "wQiv";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        // A zone east of UTC with summer time: a document date sent as local midnight or local
-        // noon would show up as another day or hour.
+    // A zone east of UTC with summer time: a document date sent as local midnight or local
+    // noon would show up as another day or hour. Set before the application exists.
+    static const bool zoneSet = [] {
         qputenv("TZ", "Europe/Bucharest");
         tzset();
-        auto *a = new QApplication(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("wQiv"));
-        return a;
+        return true;
     }();
-    return *app;
+    (void)zoneSet;
+    return wqivtest::application();
 }
 
 inline wqivtest::TestDatabases &databases() { return wqivtest::TestDatabases::instance(); }
 
-inline QString companySqlValue(const QString &sql)
-{
-    auto &dbs = databases();
-    return dbs.queryValue(dbs.companyDb(), sql);
-}
-
-inline void companySql(const QString &sql)
-{
-    auto &dbs = databases();
-    dbs.exec(dbs.companyDb(), sql);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The message a failing call shows the user; empty when it did not fail.
-template<typename F>
-QString failureOf(F &&call)
-{
-    try {
-        call();
-    } catch (const std::exception &e) {
-        return ui::errorText(e);
-    }
-    return {};
-}
+inline QString companySqlValue(const QString &sql) { return wqivtest::companyValue(sql); }
+using wqivtest::companySql;
+using wqivtest::failureOf;
+using wqivtest::readFile;
 
 // dmCon / dmQiv_cl / the two service forms on the test company, a session user, and the
 // report server of the session pointed at a fake.
@@ -90,43 +54,26 @@ protected:
     {
         application();
         wqivtest::isolateStandardPaths();
-        auto &dbs = databases();
         QDir(AppConfig::dataDir()).removeRecursively();
 
-        dmCon = new TdmCon;
-        dmCon->conQiv->setServer(dbs.host());
-        dmCon->conQiv->setPort(dbs.port());
-        dmCon->conQiv->setDatabase(dbs.companyDb());
-        dmCon->conQiv->setUsername(dbs.user());
-        dmCon->conQiv->setPassword(dbs.password());
-        dmCon->conQiv->setSslMode(QStringLiteral("require"));
-        dmQiv_cl = new TdmQiv_cl;
-        fmxProcedures = new TfmxProcedures;
-        fmxProcURL = new TfmxProcURL;
+        wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+        instances.make(dmQiv_cl);
+        instances.make(fmxProcedures);
+        instances.make(fmxProcURL);
 
-        dmCon->glUser = QStringLiteral("ion");
         dmCon->glUserPass = QStringLiteral("pw-ion");
         dmCon->glJasProtocol = QStringLiteral("http");
         dmCon->glJasIP = jas.hostAndPort();
     }
 
-    void TearDown() override
-    {
-        delete fmxProcURL;
-        delete fmxProcedures;
-        delete dmQiv_cl;
-        delete dmCon;
-        fmxProcURL = nullptr;
-        fmxProcedures = nullptr;
-        dmQiv_cl = nullptr;
-        dmCon = nullptr;
-    }
+    void TearDown() override { instances.destroyAll(); }
 
     static QString dataFile(const QString &name) { return QDir(AppConfig::dataDir()).filePath(name); }
     static QStringList dataFiles() { return QDir(AppConfig::dataDir()).entryList(QDir::Files, QDir::Name); }
 
     wqivtest::FakeReportServer jas;
     ui::ScriptedDialogs seam;
+    wqivtest::Instances instances;
 };
 
 } // namespace printtest

@@ -140,7 +140,7 @@ TEST_F(ReportServiceTest, PrintingUnderTheSameNameReplacesTheFile)
 
 TEST_F(ReportServiceTest, EmptyOrNilReturnGivesAnEmptyFileAndEmptyBase64)
 {
-    for (const QString report : {QStringLiteral("rptEmpty"), QStringLiteral("rptNil")}) {
+    for (const QString &report : {QStringLiteral("rptEmpty"), QStringLiteral("rptNil")}) {
         const QString path = fmxProcedures->printDocNume(QDate(2025, 4, 15), stockKind, "1", false, report, report,
                                                          "open", 0);
         EXPECT_TRUE(QFile::exists(path)) << report.toStdString();
@@ -156,8 +156,9 @@ TEST_F(ReportServiceTest, Base64IsStandardWithCrLfEvery76Characters)
     ASSERT_GT(pdf.toBase64().size(), 76 * 2); // at least three lines
     const QStringList lines = b64.split("\r\n");
     for (int i = 0; i < lines.size(); ++i) {
-        if (i + 1 < lines.size())
+        if (i + 1 < lines.size()) {
             EXPECT_EQ(lines[i].size(), 76) << i;
+        }
         EXPECT_FALSE(lines[i].contains('\n') || lines[i].contains('\r'));
     }
     EXPECT_EQ(lines.join(QString()).toLatin1(), pdf.toBase64());

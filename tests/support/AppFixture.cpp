@@ -1,0 +1,170 @@
+#include "AppFixture.h"
+
+#include "AppConfig.h"
+#include "TestPaths.h"
+#include "u_dmCon.h"
+#include "u_mLogin.h"
+
+#include "data/Connection.h"
+#include "data/Query.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+
+// Under LeakSanitizer: fontconfig, which every binary with a QApplication loads for its fonts,
+// keeps a few allocations of its own (font cache set-up) that it never frees; they belong to the
+// system library, not to this program. Defined here, next to application(), so that every test
+// binary making its QApplication through it links this in.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace wqivtest {
+
+namespace {
+QApplication *g_app = nullptr;
+}
+
+QApplication &application(const char *name)
+{
+    if (!g_app) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // QApplication keeps argc and argv for its whole life.
+        static int argc = 1;
+        static QByteArray program;
+        static char *argv[] = {nullptr, nullptr};
+        program = name;
+        argv[0] = program.data();
+        g_app = new QApplication(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromLatin1(name));
+    }
+    return *g_app;
+}
+
+void destroyApplication()
+{
+    delete g_app;
+    g_app = nullptr;
+}
+
+void companySql(const QString &sql)
+{
+    auto &dbs = TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), sql);
+}
+
+QString companyValue(const QString &sql)
+{
+    auto &dbs = TestDatabases::instance();
+    return dbs.queryValue(dbs.companyDb(), sql);
+}
+
+void pointAtCompany(data::Connection *c)
+{
+    auto &dbs = TestDatabases::instance();
+    c->setServer(dbs.host());
+    c->setPort(dbs.port());
+    c->setDatabase(dbs.companyDb());
+    c->setUsername(dbs.user());
+    c->setPassword(dbs.password());
+    c->setSslMode(QStringLiteral("require"));
+}
+
+void useFixtureDirectory(const QByteArray &webHost)
+{
+    auto &dbs = TestDatabases::instance();
+    qputenv("WQIV_CONFIG", (freshTempDir() + "/none.conf").toUtf8());
+    qputenv("WQIV_DIR_HOST", dbs.host().toUtf8());
+    qputenv("WQIV_DIR_PORT", QByteArray::number(dbs.port()));
+    qputenv("WQIV_DB_PASSWORD", dbs.password().toUtf8());
+    qputenv("WQIV_WEB_HOST", webHost);
+}
+
+void pointAtFixtureDirectory(TdmCon *con)
+{
+    auto &dbs = TestDatabases::instance();
+    con->conQivMob->setDatabase(dbs.mobDb());
+    con->conQivGen->setDatabase(dbs.genDb());
+}
+
+void registerCompany(const QString &name, bool active)
+{
+    auto &dbs = TestDatabases::instance();
+    dbs.exec(dbs.mobDb(), QStringLiteral("insert into m_firma (nume_firma, ip, port, db_name, activ) values "
+                                         "('%1', '%2', %3, '%4', %5) on conflict do nothing")
+                              .arg(name, dbs.host())
+                              .arg(dbs.port())
+                              .arg(dbs.companyDb(), active ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+QString logIn(const QString &company, const QString &user, const QString &password)
+{
+    mLogin->Edit1->setText(company);
+    mLogin->Edit2->setText(user);
+    mLogin->Edit3->setText(password);
+    return failureOf([] { mLogin->Button1Click(); });
+}
+
+void closeQueries(QObject *module)
+{
+    for (data::Query *q : module->findChildren<data::Query *>()) {
+        if (q->isEditing())
+            q->cancel();
+        q->setFiltered(false);
+        q->setFilter(QString());
+        q->close();
+    }
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList shown(data::Dataset *ds, const QString &field)
+{
+    QStringList out;
+    const int c = ds->fieldByName(field).index();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, c).toString();
+    return out;
+}
+
+void Instances::destroyAll()
+{
+    while (!m_undo.empty()) {
+        const auto undo = std::move(m_undo.back());
+        m_undo.pop_back();
+        undo();
+    }
+}
+
+TdmCon *makeCompanyDmCon(Instances &instances, const QString &user)
+{
+    instances.make(dmCon);
+    pointAtCompany(dmCon->conQiv);
+    dmCon->glUser = user;
+    return dmCon;
+}
+
+void SharedInstancesEnvironment::SetUp()
+{
+    if (m_appName)
+        application(m_appName);
+    makeCompanyDmCon(instances, m_user);
+    createReference();
+    createInstances();
+}
+
+void SharedInstancesEnvironment::TearDown()
+{
+    instances.destroyAll();
+    if (m_appName)
+        destroyApplication();
+}
+
+} // namespace wqivtest
