@@ -94,6 +94,21 @@ BEGIN
 END
 $$;
 
+-- A document can be operated in stock only when it is not cancelled, not already operated and
+-- has its warehouse.
+CREATE FUNCTION o_stoc_verif_de_operat(d doc) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    IF d.data_anulare IS NOT NULL THEN
+        RAISE EXCEPTION 'Documentul % nr. % este anulat.', d.tip_doc, d.nr_doc;
+    END IF;
+    IF d.data_stoc IS NOT NULL THEN
+        RAISE EXCEPTION 'Documentul % nr. % este deja operat in stoc.', d.tip_doc, d.nr_doc;
+    END IF;
+    IF d.magazie_sursa IS NULL THEN
+        RAISE EXCEPTION 'Documentul % nr. % nu are magazie.', d.tip_doc, d.nr_doc;
+    END IF;
+END $$;
+
 -- Takes one line out of stock (positive quantity) or gives it back (negative quantity).
 -- Exits go by expiry date then receipt order; what no lot covers comes from the unlotted balance.
 CREATE FUNCTION o_stoc_scad_linie(d doc, p doc_poz, pdoar_pret_egal boolean) RETURNS void
@@ -166,15 +181,7 @@ BEGIN
     IF NOT (t.stoc_iesire OR t.stoc_intrare) THEN
         RAISE EXCEPTION 'Documentele de tipul % nu se opereaza in stoc.', d.tip_doc;
     END IF;
-    IF d.data_anulare IS NOT NULL THEN
-        RAISE EXCEPTION 'Documentul % nr. % este anulat.', d.tip_doc, d.nr_doc;
-    END IF;
-    IF d.data_stoc IS NOT NULL THEN
-        RAISE EXCEPTION 'Documentul % nr. % este deja operat in stoc.', d.tip_doc, d.nr_doc;
-    END IF;
-    IF d.magazie_sursa IS NULL THEN
-        RAISE EXCEPTION 'Documentul % nr. % nu are magazie.', d.tip_doc, d.nr_doc;
-    END IF;
+    PERFORM o_stoc_verif_de_operat(d);
     FOR p IN SELECT dp.* FROM doc_poz dp JOIN articol a ON a.articol = dp.articol AND a.da_nu_stocabil
               WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc AND dp.nr_doc = d.nr_doc
               ORDER BY dp.scv LOOP
@@ -270,15 +277,7 @@ BEGIN
     IF d.tip_doc NOT IN ('AVZ_C', 'FactCI', 'FactCE') THEN
         RAISE EXCEPTION 'Documentele de tipul % nu se scad prin bon de consum.', d.tip_doc;
     END IF;
-    IF d.data_anulare IS NOT NULL THEN
-        RAISE EXCEPTION 'Documentul % nr. % este anulat.', d.tip_doc, d.nr_doc;
-    END IF;
-    IF d.data_stoc IS NOT NULL THEN
-        RAISE EXCEPTION 'Documentul % nr. % este deja operat in stoc.', d.tip_doc, d.nr_doc;
-    END IF;
-    IF d.magazie_sursa IS NULL THEN
-        RAISE EXCEPTION 'Documentul % nr. % nu are magazie.', d.tip_doc, d.nr_doc;
-    END IF;
+    PERFORM o_stoc_verif_de_operat(d);
     IF EXISTS (SELECT 1 FROM doc_poz p JOIN articol a ON a.articol = p.articol AND a.da_nu_stocabil
                 WHERE p.data_doc = d.data_doc AND p.tip_doc = d.tip_doc AND p.nr_doc = d.nr_doc AND p.cant <> 0) THEN
         SELECT * INTO bc FROM o_stoc_creeaza_bc(d, NULL);

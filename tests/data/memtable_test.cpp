@@ -140,6 +140,16 @@ TEST(MemTable, IndexLocateAndCaseInsensitiveFilterSurvivingChanges)
     EXPECT_EQ(t.recordCount(), 3);
     t.setFiltered(false);
     EXPECT_EQ(t.recordCount(), 5);
+
+    // an order given before opening applies once the table is open
+    MemTable u;
+    defineLots(u);
+    u.setIndexFieldNames("art");
+    u.open();
+    addLot(u, "zmeura", "Z", 1);
+    addLot(u, "afine", "A", 1);
+    u.first();
+    EXPECT_EQ(u.fieldByName("art").asString(), "afine");
 }
 
 TEST(MemTable, DetailShowsTheMastersRowsAndTakesItsKey)

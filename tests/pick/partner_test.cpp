@@ -80,9 +80,10 @@ TEST_F(PartnerPicker, SelectLeavesPartnerWorkPointAndCurrency)
         const int result = pick(seam, p(), [&c](QDialog *) {
             p()->Button1->click();
             ASSERT_TRUE(p()->dsParteneri->locate(QStringLiteral("partener"), QString::fromUtf8(c.partner)));
-            if (c.workPoint)
+            if (c.workPoint) {
                 ASSERT_TRUE(p()->dsPartenerPL->locate(QStringLiteral("partener_punct_lucru"),
                                                       QString::fromUtf8(c.workPoint)));
+            }
             p()->Button2->click();
         });
         EXPECT_EQ(result, ui::mrOk);

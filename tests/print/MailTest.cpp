@@ -103,7 +103,7 @@ TEST_F(MailTest, SecureFlagFailsWhenTheServerOffersNoStartTls)
 
 TEST_F(MailTest, WithoutTheSecureFlagNoTlsIsAttemptedEvenWhenOffered)
 {
-    SmtpTestServer smtp(SmtpServerOptions{.startTls = true});
+    SmtpTestServer smtp(SmtpServerOptions{.startTls = true, .requireStartTls = false, .user = {}, .password = {}});
     fmxProcedures->SmtpPort = smtp.port();
     for (const QVariant &secure : {QVariant(false), QVariant()}) {
         settings("127.0.0.1", 25, secure, "u@acme.ro", "p");
@@ -156,7 +156,7 @@ TEST_F(MailTest, SeveralAddressesInOneTextGoAsOneRecipient)
     fmxProcedures->SmtpPort = smtp.port();
     // Sent whole as one envelope address, which this server refuses as such; split into two
     // recipients it would have been delivered.
-    for (const QString to : {QStringLiteral("a@example.ro,b@example.ro"), QStringLiteral("a@example.ro; b@example.ro")}) {
+    for (const QString &to : {QStringLiteral("a@example.ro,b@example.ro"), QStringLiteral("a@example.ro; b@example.ro")}) {
         const QString message = failureOf([&] { fmxProcedures->sendMailQIV("s", "b", to, {}); });
         EXPECT_TRUE(message.contains("RCPT")) << message.toStdString();
     }

@@ -53,7 +53,7 @@ TEST_F(UrlDownloadTest, ErrorStatusOrTransportFailureKeepsThePreviousFile)
     }
     EXPECT_EQ(readFile(path), bytes(100));
 
-    for (const QString url : {http.baseUrl() + "/hangup", http.baseUrl() + "/nothing",
+    for (const QString &url : {http.baseUrl() + "/hangup", http.baseUrl() + "/nothing",
                               QStringLiteral("http://127.0.0.1:%1/x").arg(wqivtest::freeLoopbackPort()),
                               QString()}) {
         EXPECT_FALSE(failureOf([&] { fmxProcURL->GetFileFromURL(url); }).isEmpty()) << url.toStdString();

@@ -322,6 +322,9 @@ void Dataset::rebuildView(int keepRecord)
     } else {
         m_filterExpr.reset();
     }
+    m_indexColumns.clear();
+    for (const QString &n : m_indexFieldNames.split(u';', Qt::SkipEmptyParts))
+        m_indexColumns.push_back(fieldByName(n.trimmed()).index());
     m_view.clear();
     if (!m_filtered && !(m_master && m_masterFollowsByFilter)) {
         m_view.resize(m_rows.size());
@@ -775,13 +778,8 @@ void Dataset::setFilter(const QString &expression)
     if (!expression.trimmed().isEmpty())
         FilterExpression probe(expression); // refuse a bad expression before changing anything
     m_filterText = expression;
-    if (m_filtered && active()) {
-        checkBrowseMode();
-        rebuildView();
-        if (m_controlsDisabled == 0)
-            emit structureChanged();
-        notifyScrolled();
-    }
+    if (m_filtered)
+        reshow();
 }
 
 void Dataset::setFiltered(bool filtered)
@@ -789,13 +787,7 @@ void Dataset::setFiltered(bool filtered)
     if (filtered == m_filtered)
         return;
     m_filtered = filtered;
-    if (active()) {
-        checkBrowseMode();
-        rebuildView();
-        if (m_controlsDisabled == 0)
-            emit structureChanged();
-        notifyScrolled();
-    }
+    reshow();
 }
 
 void Dataset::setFilterCaseInsensitive(bool on)
@@ -803,22 +795,22 @@ void Dataset::setFilterCaseInsensitive(bool on)
     if (on == m_filterCaseInsensitive)
         return;
     m_filterCaseInsensitive = on;
-    if (m_filtered && active()) {
-        rebuildView();
-        if (m_controlsDisabled == 0)
-            emit structureChanged();
-        notifyScrolled();
-    }
+    if (m_filtered)
+        reshow();
 }
 
 void Dataset::setIndexFieldNames(const QString &names)
 {
     m_indexFieldNames = names;
-    m_indexColumns.clear();
+    reshow();
+}
+
+// Shows the rows again after the filter or the order changed.
+void Dataset::reshow()
+{
     if (!active())
         return;
-    for (const QString &n : names.split(u';', Qt::SkipEmptyParts))
-        m_indexColumns.push_back(fieldByName(n.trimmed()).index());
+    checkBrowseMode();
     rebuildView();
     if (m_controlsDisabled == 0)
         emit structureChanged();

@@ -197,6 +197,7 @@ protected:
 private:
     friend class Field;
     void applyFieldFlags();
+    void reshow();
     bool recordVisible(const Record &rec);
     void connectMaster();
 
