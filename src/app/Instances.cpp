@@ -1,8 +1,10 @@
 #include "Instances.h"
 
+#include "u_dmAWB.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 #include "u_fmxProcURL.h"
+#include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcedures.h"
 #include "u_mArticolCauta.h"
 #include "u_mFilterDs.h"
@@ -16,6 +18,8 @@
 #include "u_wGrDocCauta.h"
 #include "u_wLocalitateJudetTara.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocVerificaPret.h"
+#include "u_wDocVerificaPretFurnizor.h"
 #include "u_wDocAvzC.h"
 #include "u_wDocCmdC.h"
 #include "u_wDocFactCI.h"
@@ -46,7 +50,7 @@ void createInstances()
     wComIntCauta = new TwComIntCauta;
     // wGenereazaDocDinDocClient = new TwGenereazaDocDinDocClient;
     wLogCron = new TwLogCron;
-    // fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
+    fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
     fmxProcedures = new TfmxProcedures;
     // wVizualizareScanari = new TwVizualizareScanari;
     // wAwbTrimite = new TwAwbTrimite;
@@ -56,7 +60,7 @@ void createInstances()
     // wTipPlata = new TwTipPlata;
     // wObservatii = new TwObservatii;
     // wEuBanca = new TwEuBanca;
-    // dmAWB = new TdmAWB;
+    dmAWB = new TdmAWB;
     // fmxProcAWB = new TfmxProcAWB;
     // fmxProcWMS = new TfmxProcWMS;
     // wDocsStoc = new TwDocsStoc;
@@ -64,7 +68,7 @@ void createInstances()
     // wAvizeNefacturate = new TwAvizeNefacturate;
     // wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
     // dmQiv_stoc = new TdmQiv_stoc;
-    // wDocVerificaPret = new TwDocVerificaPret;
+    wDocVerificaPret = new TwDocVerificaPret;
     // wArticole = new TwArticole;
     // wParteneri = new TwParteneri;
     // wDialogAvizCrosspoint = new TwDialogAvizCrosspoint;
@@ -103,5 +107,5 @@ void createInstances()
     // wDifTransferMarfa = new TwDifTransferMarfa;
     // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
-    // wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
+    wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/Query.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+// Data module of courier shipments: the lines of a document still to ship, the documents still
+// without an AWB, the statements that record an AWB and its status, and the calls of the AWB
+// server functions. Every component runs on dmCon->conQiv; creating the module opens nothing.
+class TdmAWB : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmAWB(QObject *parent = nullptr);
+
+    data::Query *dsAwbPoz;            // lines of one document without AWB (pDataDoc, pTipDoc, pNrDoc)
+    data::Dataset *dsouAwbPoz;        // its bind source: the very dataset
+    data::Query *dsVerifFactGenerata; // text replaced by the invoice AWB actions before each use
+    data::Sql *cmdScrieAWB;
+    data::Sql *cmdActualizeazaDoc_poz;
+    data::Query *dsDocFaraAwb;        // documents still without AWB from pDataIncep
+    data::StoredProc *o_awb_multi_doc_get_info_curier;
+    data::StoredProc *o_awb_multi_doc_scrie_awb;
+    data::StoredProc *o_awb_multi_doc_scrie_awb_dpd;
+    data::StoredProc *o_awb_sterge;
+    data::StoredProc *o_awb_multi_doc_scrie_awb_gen;
+    data::Sql *PgSQLScrieStatusAwb;
+
+    // --- the JSON handed to the AWB server functions
+
+    struct DocKey
+    {
+        QDate dataDoc;
+        QString tipDoc;
+        QString nrDoc;
+    };
+    struct LineRef
+    {
+        int scv = 0;
+        QString art;
+    };
+
+    // [{"dataDoc":"YYYY-MM-DD","tipDoc":..,"nrDoc":..},..] in the order given, no white space.
+    static QString docKeyList(const std::vector<DocKey> &docs);
+    // The one-document list with "secvente": [{"scv":"3","art":..},..] in the order given.
+    static QString docLinesList(const DocKey &doc, const std::vector<LineRef> &lines);
+};
+
+extern TdmAWB *dmAWB;

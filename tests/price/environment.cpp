@@ -1,0 +1,5 @@
+#include "PriceTestSupport.h"
+
+namespace {
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new pricetest::Environment);
+}

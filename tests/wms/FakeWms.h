@@ -1,0 +1,57 @@
+#pragma once
+
+// A stand-in for the warehouse's WMS interface on a loopback port. It answers as the real one:
+// POST only, under /CrosspointInterfaceREST/Interface.svc/<resource>, JSON bodies; "Login" checks
+// the credentials and issues a token; every other resource wants a token it issued in the
+// "ApiToken" header, a JSON object body with the keys it needs, and answers
+// {"succes": ..., "mesaj": ...}. Tokens contain "+", "/", "=" and "%" so that any re-encoding
+// on the way shows.
+//
+// Faults per resource: fail(resource, Fault) for the next requests to it.
+
+#include "../net/FakeHttpServer.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace wmstest {
+
+enum class Fault { None, Refuse, Status404, Status503, NotJson, HangUp, Slow, NoSuccesKey };
+
+class FakeWms
+{
+public:
+    FakeWms(QString username, QString password, QString codClient3PL);
+
+    int port() const { return m_server->port(); }
+    QString baseUrl() const;
+
+    void fail(const QString &resource, Fault fault);
+    QList<nettest::FakeRequest> requests() const { return m_server->requests(); }
+    // Resources requested, in order ("Login", "PostPartener", ...).
+    QStringList resources() const;
+    // The body of the n-th request as a JSON object.
+    QJsonObject json(int n) const;
+    QSet<QString> issuedTokens() const;
+
+    static constexpr const char *kPath = "/CrosspointInterfaceREST/Interface.svc/";
+    static constexpr int kSlowMs = 11500;
+
+private:
+    QByteArray handle(const nettest::FakeRequest &r);
+
+    QString m_username, m_password, m_cod;
+    mutable std::mutex m_mutex;
+    QMap<QString, Fault> m_faults;
+    QSet<QString> m_tokens;
+    int m_next = 0;
+    std::unique_ptr<nettest::FakeHttpServer> m_server;
+};
+
+} // namespace wmstest
