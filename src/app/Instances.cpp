@@ -3,6 +3,8 @@
 #include "u_dmAWB.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
+#include "u_dmQiv_stoc.h"
+#include "u_fmxProcAWB.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcedures.h"
@@ -61,13 +63,13 @@ void createInstances()
     // wObservatii = new TwObservatii;
     // wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
-    // fmxProcAWB = new TfmxProcAWB;
+    fmxProcAWB = new TfmxProcAWB;
     // fmxProcWMS = new TfmxProcWMS;
     // wDocsStoc = new TwDocsStoc;
     // wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
     // wAvizeNefacturate = new TwAvizeNefacturate;
     // wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
-    // dmQiv_stoc = new TdmQiv_stoc;
+    dmQiv_stoc = new TdmQiv_stoc;
     wDocVerificaPret = new TwDocVerificaPret;
     // wArticole = new TwArticole;
     // wParteneri = new TwParteneri;

@@ -68,7 +68,7 @@ QByteArray TfmxProcWmsCrosspoint::jsonObjectText(const QList<QPair<QString, QStr
                 out += "\\\"";
             else if (c == '\\')
                 out += "\\\\";
-            else if (c < 0x20 || c > 0x7f)
+            else if (c < 0x20 || c >= 0x7f)
                 out += "\\u" + QByteArray::number(c, 16).rightJustified(4, '0');
             else
                 out += char(c);

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/Query.h"
+#include "net/Http.h"
+
+#include <QObject>
+#include <QString>
+
+// The courier service client: each public operation is one exchange with a courier's web
+// service and returns its outcome to the caller. The form is never shown; it only holds the
+// queries and the HTTP settings the operations share.
+//
+// FAN Courier: every operation logs in anew (the token lands in vTokenFanCourier) and then sends
+// its one request with "Authorization: Bearer <token>". Failures are raised as errors whose
+// message the caller shows; only the deletion reports a refusal through its result.
+class TfmxProcAWB : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TfmxProcAWB(QObject *parent = nullptr);
+
+    // --- components (company connection)
+    data::Query *dsFirmaServiciiWeb;           // first courier account of firma = :pFirma
+    data::Query *dsAwbColeteAgg;               // agg_colete: the parcels of :pAwb joined by "|"
+    data::StoredProc *o_awb_fan_v2_genereaza;  // the body of a FAN Courier AWB write (pjson)
+
+    // Settings of every FAN Courier request (TLS checks, time-outs). No time-out by default.
+    net::HttpOptions httpOptions;
+
+    // --- public fields
+    QString vTokenFanCourier; // token of the last FAN Courier login; replaced by every login
+    QString vTokenSameDay;
+    QString vBaseUrlSameDay;
+
+    // The FAN Courier API host (host[:port], no scheme): WQIV_FAN_API_HOST, else the setting
+    // "fancourier/apiHost" of the settings file, else 127.0.0.1 (the installation sets it).
+    static QString fanCourierApiHost();
+    // Folder shared by the users of this computer where the FAN Courier labels are written:
+    // WQIV_COMMON_DATA_DIR, else the setting "paths/commonData", else the generic data folder
+    // of the desktop + "/wqiv". Created when missing.
+    static QString commonAppDataDir();
+
+    // --- FAN Courier
+    QString GetTokenFanCourierApi(const QString &pUserName, const QString &pUserPass);
+    QString fncFanCourierScrieAWBApi(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                     const QString &pURL, const QString &pTipServiciu, const QString &pBanca,
+                                     const QString &pIBAN, const QString &pPlataExpeditie,
+                                     const QString &pPlataRambursLa, const QString &pObservatii,
+                                     const QString &pContinut, const QString &pNumeDestinatar,
+                                     const QString &pPersoanaContact, const QString &pTelefon,
+                                     const QString &pEmail, const QString &pJudet, const QString &pLocalitatea,
+                                     const QString &pStrada, const QString &pNr, const QString &pCodPostal,
+                                     const QString &pRestituire, const QString &pCentruCost,
+                                     const QString &pOptiuni, int pNrPlicuri, int pNrColete, double pGreutate,
+                                     double pCod, double pValoareDeclarata, double pInaltimePachet,
+                                     double pLatimePachet, double pLungimePachet);
+    QString fncFanCourierPrintAWB_htmlApi(const QString &pClientID, const QString &pUserName,
+                                          const QString &pUserPass, const QString &pURL, const QString &pNrAWB);
+    QString fncFanCourierPrintAWBApi(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                     const QString &pURL, const QString &pNrAWB);
+    QString fncFanCourierPrintAWBb64Api(const QString &pClientID, const QString &pUserName,
+                                        const QString &pUserPass, const QString &pURL, const QString &pNrAWB);
+    QString fncFanCourierGetStatusAWBApi(const QString &pClientID, const QString &pUserName,
+                                         const QString &pUserPass, const QString &pURL, const QString &pNrAWB);
+    QString fncFanCourierStergeAWBApi(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                      const QString &pURL, const QString &pNrAWB);
+
+    // The text as one quoted CSV field: every double quote doubled, the whole enclosed in quotes.
+    static QString fncQIVsirCSV(const QString &pSir);
+
+private:
+    net::HttpHeaders bearer() const;
+    // Label request of the two file variants; pdf selects "pdf=1".
+    net::HttpReply fetchLabel(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                              const QString &pURL, const QString &pNrAWB, bool pdf);
+};
+
+extern TfmxProcAWB *fmxProcAWB;

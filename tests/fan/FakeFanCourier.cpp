@@ -1,0 +1,352 @@
+#include "FakeFanCourier.h"
+
+#include "LocalServers.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace fantest {
+
+namespace {
+
+QByteArray reply(int status, const QByteArray &reason, const QByteArray &contentType, const QByteArray &body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray json(int status, const QByteArray &reason, const QJsonObject &o)
+{
+    return reply(status, reason, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QByteArray unauthorized()
+{
+    return json(401, "Unauthorized", {{"status", "fail"}, {"message", "Unauthenticated."}});
+}
+
+// Query values as sent: the client puts them into the address without encoding.
+QMap<QByteArray, QByteArray> queryOf(const QByteArray &query)
+{
+    QMap<QByteArray, QByteArray> m;
+    for (const QByteArray &pair : query.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            m.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    return m;
+}
+
+} // namespace
+
+QByteArray Request::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return "<absent>";
+}
+
+QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body)
+{
+    QList<FormPart> parts;
+    const QByteArray marker = "boundary=";
+    const qsizetype b = contentType.indexOf(marker);
+    if (!contentType.startsWith("multipart/form-data") || b < 0)
+        return parts;
+    QByteArray boundary = contentType.mid(b + marker.size());
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delim = "--" + boundary;
+    if (!body.startsWith(delim + "\r\n") || !body.endsWith(delim + "--\r\n"))
+        return parts;
+    qsizetype pos = delim.size() + 2;
+    for (;;) {
+        const qsizetype next = body.indexOf("\r\n" + delim, pos);
+        if (next < 0)
+            return {};
+        const QByteArray chunk = body.mid(pos, next - pos);
+        const qsizetype headEnd = chunk.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return {};
+        FormPart p;
+        p.headers = chunk.left(headEnd);
+        p.data = chunk.mid(headEnd + 4);
+        const qsizetype n = p.headers.indexOf("name=\"");
+        if (n >= 0)
+            p.name = p.headers.mid(n + 6, p.headers.indexOf('"', n + 6) - n - 6);
+        parts.append(p);
+        pos = next + 2 + delim.size();
+        if (body.mid(pos, 2) == "--")
+            return parts;
+        pos += 2; // CR LF after the delimiter
+    }
+}
+
+QByteArray FakeFanCourier::pdfFor(const QString &awb)
+{
+    QByteArray pdf = "%PDF-1.4\n% label " + awb.toUtf8() + "\n";
+    for (int i = 0; i < 300; ++i)
+        pdf.append(char(i % 256)); // binary content: nothing may be re-encoded on the way
+    return pdf + "\n%%EOF\n";
+}
+
+QByteArray FakeFanCourier::htmlFor(const QString &awb)
+{
+    return "<html><head><meta charset=\"utf-8\"></head><body>AWB " + awb.toUtf8() +
+           " \xc8\x99\xc8\x9b Bucure\xc8\x99ti</body></html>";
+}
+
+FakeFanCourier::FakeFanCourier(QString user, QString password, QString clientId)
+    : m_user(std::move(user)), m_password(std::move(password)), m_clientId(std::move(clientId))
+{
+    QTemporaryDir dir;
+    wqivtest::makeSelfSignedCertificate(dir.path());
+    QFile c(dir.filePath("cert.pem")), k(dir.filePath("key.pem"));
+    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly))
+        throw std::runtime_error("fake FAN Courier: no certificate");
+    m_cert = c.readAll();
+    m_key = k.readAll();
+
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(m_listen, 16) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 || pipe(m_stop) != 0)
+        throw std::runtime_error("fake FAN Courier: cannot listen on loopback");
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FakeFanCourier::~FakeFanCourier()
+{
+    (void)!write(m_stop[1], "x", 1);
+    m_thread.join();
+    close(m_listen);
+    close(m_stop[0]);
+    close(m_stop[1]);
+}
+
+void FakeFanCourier::fail(const QByteArray &path, Fault fault, const QByteArray &body)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(path, {fault, body});
+}
+
+void FakeFanCourier::addAwb(const QString &awb)
+{
+    std::lock_guard lock(m_mutex);
+    m_awbs.insert(awb);
+}
+
+QSet<QString> FakeFanCourier::awbs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_awbs;
+}
+
+QList<Request> FakeFanCourier::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+QStringList FakeFanCourier::paths() const
+{
+    QStringList l;
+    for (const Request &r : requests())
+        l << QString::fromUtf8(r.method + ' ' + r.path());
+    return l;
+}
+
+QStringList FakeFanCourier::issuedTokens() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tokens;
+}
+
+void FakeFanCourier::serve()
+{
+    for (;;) {
+        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
+            return;
+        if (fds[0].revents & POLLIN) {
+            const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                handle(client);
+        }
+    }
+}
+
+void FakeFanCourier::handle(int fd)
+{
+    QSslSocket s;
+    if (!s.setSocketDescriptor(fd)) {
+        close(fd);
+        return;
+    }
+    s.setLocalCertificate(QSslCertificate(m_cert));
+    s.setPrivateKey(QSslKey(m_key, QSsl::Rsa));
+    s.setPeerVerifyMode(QSslSocket::VerifyNone);
+    s.startServerEncryption();
+    if (!s.waitForEncrypted(10000))
+        return;
+
+    QByteArray data;
+    auto readMore = [&] {
+        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000))
+            return false;
+        data.append(s.readAll());
+        return true;
+    };
+    while (!data.contains("\r\n\r\n"))
+        if (!readMore())
+            return;
+    const qsizetype headEnd = data.indexOf("\r\n\r\n");
+    Request r;
+    const QList<QByteArray> lines = data.left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    r.method = requestLine.value(0);
+    r.target = requestLine.value(1);
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (r.headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            length = r.headers.last().second.toLongLong();
+    }
+    while (data.size() - headEnd - 4 < length)
+        if (!readMore())
+            return;
+    r.body = data.mid(headEnd + 4, length);
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(r);
+    }
+    bool hangUp = false;
+    const QByteArray out = answer(r, hangUp);
+    if (hangUp) {
+        s.abort();
+        return;
+    }
+    s.write(out);
+    while (s.bytesToWrite() > 0 && s.waitForBytesWritten(10000)) {
+    }
+    s.disconnectFromHost();
+    if (s.state() != QAbstractSocket::UnconnectedState)
+        s.waitForDisconnected(2000);
+}
+
+QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
+{
+    std::lock_guard lock(m_mutex);
+    const QByteArray path = r.path();
+    const auto fault = m_faults.value(path, {Fault::None, {}});
+    switch (fault.first) {
+    case Fault::None:
+        break;
+    case Fault::Status400:
+        return json(400, "Bad Request", {{"status", "fail"}, {"message", "Datele trimise nu sunt valide"}});
+    case Fault::Status401:
+        return unauthorized();
+    case Fault::Status404:
+        return reply(404, "Not Found", "text/html", "<h1>404</h1>");
+    case Fault::Status500:
+        return reply(500, "Internal Server Error", "text/html", "<h1>500</h1>");
+    case Fault::Status503:
+        return reply(503, "Service Unavailable", "text/html", "<h1>503</h1>");
+    case Fault::NotJson:
+        return reply(200, "OK", "text/html", "<html>Mentenanta</html>");
+    case Fault::NoToken:
+        return json(200, "OK", {{"status", "success"}, {"data", QJsonObject{{"expiresAt", "2030-01-01"}}}});
+    case Fault::HangUp:
+        hangUp = true;
+        return {};
+    case Fault::Custom:
+        return reply(200, "OK", "application/json", fault.second);
+    }
+
+    if (r.method == "POST" && path == "/login") {
+        const QList<FormPart> parts = parseMultipart(r.header("Content-Type"), r.body);
+        QMap<QByteArray, QByteArray> fields;
+        for (const FormPart &p : parts)
+            fields.insert(p.name, p.data);
+        if (fields.value("username") != m_user.toUtf8() || fields.value("password") != m_password.toUtf8())
+            return json(401, "Unauthorized", {{"status", "fail"}, {"message", "Datele de autentificare sunt gresite"}});
+        const QString token = QStringLiteral("%1|tok+en/%2==").arg(m_tokens.size() + 1).arg(m_port);
+        m_tokens << token;
+        return json(200, "OK",
+                    {{"status", "success"},
+                     {"data", QJsonObject{{"token", token}, {"expiresAt", "2030-01-01 00:00:00"}}}});
+    }
+
+    // Everything else wants a token this service issued.
+    const QByteArray auth = r.header("Authorization");
+    if (!auth.startsWith("Bearer ") || !m_tokens.contains(QString::fromUtf8(auth.mid(7))))
+        return unauthorized();
+    const QMap<QByteArray, QByteArray> q = queryOf(r.query());
+
+    if (r.method == "POST" && path == "/intern-awb") {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        if (body.value("clientId").toString() != m_clientId || !body.value("shipments").isArray())
+            return json(400, "Bad Request", {{"status", "fail"}, {"message", "clientId invalid"}});
+        const QString awb = QStringLiteral("2%1").arg(m_nextAwb++, 9, 10, QChar(u'0'));
+        m_awbs.insert(awb);
+        return json(200, "OK",
+                    {{"response", QJsonArray{QJsonObject{{"errors", QJsonValue()}, {"awbNumber", awb}}}}});
+    }
+    if (q.value("clientId") != m_clientId.toUtf8())
+        return json(403, "Forbidden", {{"status", "fail"}, {"message", "clientId invalid"}});
+
+    if (r.method == "GET" && path == "/awb/label") {
+        const QString awb = QString::fromUtf8(q.value("awbs[]"));
+        if (!m_awbs.contains(awb) || q.value("language") != "ro")
+            return reply(404, "Not Found", "application/json", "{\"status\":\"fail\",\"message\":\"AWB inexistent\"}");
+        if (q.value("pdf") == "1")
+            return reply(200, "OK", "application/pdf", pdfFor(awb));
+        if (q.value("pdf") == "0")
+            return reply(200, "OK", "text/html; charset=utf-8", htmlFor(awb));
+        return reply(400, "Bad Request", "text/plain", "pdf");
+    }
+    if (r.method == "GET" && path == "/reports/awb/tracking") {
+        const QString awb = QString::fromUtf8(q.value("awb[]"));
+        QJsonObject o{{"status", "success"},
+                      {"data", QJsonArray{QJsonObject{
+                                   {"info", QJsonObject{{"awbNumber", awb}}},
+                                   {"events", QJsonArray{QJsonObject{{"id", "C0"}, {"name", "Expeditie in livrare"}}}}}}}};
+        if (!m_awbs.contains(awb))
+            o = {{"status", "success"}, {"data", QJsonArray{}}};
+        return json(200, "OK", o);
+    }
+    if (r.method == "DELETE" && path == "/awb") {
+        const QString awb = QString::fromUtf8(q.value("awb"));
+        if (!m_awbs.remove(awb))
+            return reply(200, "OK", "application/json", "{\"status\":\"fail\",\"message\":\"AWB-ul nu poate fi sters\"}");
+        return reply(200, "OK", "application/json", "{\"status\":\"success\",\"data\":\"AWB-ul a fost sters cu succes\"}");
+    }
+    return reply(404, "Not Found", "text/plain", "no such path");
+}
+
+} // namespace fantest

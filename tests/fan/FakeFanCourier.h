@@ -1,0 +1,91 @@
+#pragma once
+
+// A stand-in for the FAN Courier bearer-token API on a loopback port, over TLS with a self-signed
+// certificate (the login is always made over https). It answers as the real service does:
+//   POST   /login                multipart/form-data "username", "password" ->
+//                                {"status":"success","data":{"token":..,"expiresAt":..}}, else 401
+//   POST   /intern-awb           JSON body of one shipment -> {"response":[{"awbNumber":..}]}
+//   GET    /awb/label?clientId=&awbs[]=&pdf=0|1&language=ro   HTML page or PDF bytes; 404 unknown AWB
+//   GET    /reports/awb/tracking?clientId=&awb[]=&language=ro   tracking JSON
+//   DELETE /awb?clientId=&awb=   {"status":"success","data":"AWB-ul a fost sters cu succes"}
+// Every resource but /login wants "Authorization: Bearer <a token it issued>" (401 otherwise) and
+// the account's client id. Tokens hold "+", "/", "=" so that any re-encoding shows.
+// Faults per path: fail(path, Fault) for the next requests to that path.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <thread>
+
+namespace fantest {
+
+struct Request
+{
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray header(const QByteArray &name) const; // "<absent>" when missing
+    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    QByteArray query() const { return target.indexOf('?') < 0 ? QByteArray() : target.mid(target.indexOf('?') + 1); }
+};
+
+struct FormPart
+{
+    QByteArray name;
+    QByteArray headers;
+    QByteArray data;
+};
+// The parts of a multipart/form-data body; empty when it is not one.
+QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+
+enum class Fault { None, Status400, Status401, Status404, Status500, Status503, NotJson, NoToken, HangUp, Custom };
+
+class FakeFanCourier
+{
+public:
+    FakeFanCourier(QString user, QString password, QString clientId);
+    ~FakeFanCourier();
+
+    int port() const { return m_port; }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString baseUrl() const { return QStringLiteral("https://") + host(); }
+
+    // The next requests to `path` get the fault; Custom answers 200 with `body`.
+    void fail(const QByteArray &path, Fault fault, const QByteArray &body = {});
+    void addAwb(const QString &awb); // an AWB the courier knows (label, tracking, delete)
+    QSet<QString> awbs() const;
+
+    QList<Request> requests() const;
+    QStringList paths() const; // "POST /login", "GET /awb/label", ...
+    QStringList issuedTokens() const;
+
+    static QByteArray pdfFor(const QString &awb);
+    static QByteArray htmlFor(const QString &awb);
+
+private:
+    void serve();
+    void handle(int fd);
+    QByteArray answer(const Request &r, bool &hangUp);
+
+    QString m_user, m_password, m_clientId;
+    QByteArray m_cert, m_key;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    QList<Request> m_requests;
+    QMap<QByteArray, QPair<Fault, QByteArray>> m_faults;
+    QStringList m_tokens;
+    QSet<QString> m_awbs;
+    int m_nextAwb = 1;
+    std::thread m_thread;
+};
+
+} // namespace fantest
