@@ -14,14 +14,27 @@
 #include "u_mMonedaCauta.h"
 #include "u_mParteneriCauta.h"
 #include "u_wComIntCauta.h"
+#include "u_wAvizeNefacturate.h"
+#include "u_wAvzCNefactUnPartener.h"
+#include "u_wCopiereDocRosuNegru.h"
+#include "u_wGenereazaDocDinDocClient.h"
+#include "u_wNirDinAvzC.h"
 #include "u_wComisionarCauta.h"
 #include "u_wDocRefCauta.h"
 #include "u_wExportDataSet.h"
+#include "u_wVeziScadereStoc.h"
+#include "u_wScadStocOf.h"
+#include "u_wStocComercial.h"
+#include "u_wVizualizareScanari.h"
 #include "u_wGrDocCauta.h"
 #include "u_wLocalitateJudetTara.h"
 #include "u_wDocsClienti.h"
 #include "u_wDocVerificaPret.h"
 #include "u_wDocVerificaPretFurnizor.h"
+#include "u_wDifTransferMarfa.h"
+#include "u_wDocCmdWmsR.h"
+#include "u_wDocPozCmdWmsR.h"
+#include "u_wGenDocDinDoc_CmdWmsR.h"
 #include "u_wDocAvzC.h"
 #include "u_wDocCmdC.h"
 #include "u_wDocFactCI.h"
@@ -50,11 +63,11 @@ void createInstances()
     wMagazieCauta = new TwMagazieCauta;
     mArticolCauta = new TmArticolCauta;
     wComIntCauta = new TwComIntCauta;
-    // wGenereazaDocDinDocClient = new TwGenereazaDocDinDocClient;
+    wGenereazaDocDinDocClient = new TwGenereazaDocDinDocClient;
     wLogCron = new TwLogCron;
     fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
     fmxProcedures = new TfmxProcedures;
-    // wVizualizareScanari = new TwVizualizareScanari;
+    wVizualizareScanari = new TwVizualizareScanari;
     // wAwbTrimite = new TwAwbTrimite;
     // wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
     wLocalitateJudetTara = new TwLocalitateJudetTara;
@@ -66,20 +79,20 @@ void createInstances()
     fmxProcAWB = new TfmxProcAWB;
     // fmxProcWMS = new TfmxProcWMS;
     // wDocsStoc = new TwDocsStoc;
-    // wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
-    // wAvizeNefacturate = new TwAvizeNefacturate;
-    // wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
+    wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
+    wAvizeNefacturate = new TwAvizeNefacturate;
+    wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
     dmQiv_stoc = new TdmQiv_stoc;
     wDocVerificaPret = new TwDocVerificaPret;
     // wArticole = new TwArticole;
     // wParteneri = new TwParteneri;
     // wDialogAvizCrosspoint = new TwDialogAvizCrosspoint;
     // wDialogFactCrosspoint = new TwDialogFactCrosspoint;
-    // wStocComercial = new TwStocComercial;
+    wStocComercial = new TwStocComercial;
     // fmxProcEDI = new TfmxProcEDI;
     // wAwbDpdTrimite = new TwAwbDpdTrimite;
-    // wScadStocOf = new TwScadStocOf;
-    // wVeziScadereStoc = new TwVeziScadereStoc;
+    wScadStocOf = new TwScadStocOf;
+    wVeziScadereStoc = new TwVeziScadereStoc;
     wDocPozCmd = new TwDocPozCmd;
     wDocPozAvz = new TwDocPozAvz;
     // wDocPozAvz = new TwDocPozAvz; // created a second time into the same variable
@@ -91,14 +104,15 @@ void createInstances()
     // wAnalizaCheltCurieriArt = new TwAnalizaCheltCurieriArt;
     // wAnalizaCheltCurieriBrand = new TwAnalizaCheltCurieriBrand;
     wExportDataSet = new TwExportDataSet;
-    // wDocCmdWmsR = new TwDocCmdWmsR;
-    // wDocPozCmdWmsR = new TwDocPozCmdWmsR;
-    // wGenDocDinDoc_CmdWmsR = new TwGenDocDinDoc_CmdWmsR;
+    // the stock browser makes a further header editor into this variable on each click
+    wDocCmdWmsR = new TwDocCmdWmsR;
+    wDocPozCmdWmsR = new TwDocPozCmdWmsR;
+    wGenDocDinDoc_CmdWmsR = new TwGenDocDinDoc_CmdWmsR;
     wTipDocFel = new TwTipDocFel;
     wGrDocCauta = new TwGrDocCauta;
     // wAwbMultiDoc = new TwAwbMultiDoc;
     wDocCmdC = new TwDocCmdC;
-    // wNirDinAvzC = new TwNirDinAvzC;
+    wNirDinAvzC = new TwNirDinAvzC;
     wComisionarCauta = new TwComisionarCauta;
     wDocRefCauta = new TwDocRefCauta;
     wTransportatorCauta = new TwTransportatorCauta;
@@ -106,7 +120,7 @@ void createInstances()
     // wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
     mFilterDs = new TmFilterDs;
     // wLocalitatiFan = new TwLocalitatiFan;
-    // wDifTransferMarfa = new TwDifTransferMarfa;
+    wDifTransferMarfa = new TwDifTransferMarfa;
     // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;

@@ -1014,6 +1014,8 @@ void TwDocsClienti::connectHandlers()
     connectPrintActions();
     // lines panels and editors (u_wDocsClienti_lines.cpp)
     connectLinesActions();
+    // commercial stock (u_wDocsClienti_stocComercial.cpp)
+    setAction(ButtonStocComercial, [this] { ButtonStocComercialClick(); });
 }
 
 void TwDocsClienti::showEvent(QShowEvent *event)

@@ -191,6 +191,7 @@ public:
     void FormCreate();
     void FormShow();
     void Button1CautaClick();
+    void ButtonStocComercialClick();
     void Button2CautaClick();
     void Button3CautaClick();
     void TabItem1Click();

@@ -328,3 +328,31 @@ TEST(StoredProc, OutputColumnsByNameAndScalarResult)
     scalar.execute();
     EXPECT_TRUE(scalar.outputByName("o_test_scalar").isNull());
 }
+
+TEST(Query, WritesATemporaryTableMadeAnewInEachSession)
+{
+    auto conn = companyConnection();
+    Query q(conn.get());
+    q.setSQL("select * from tmp_ticks order by id");
+    q.setUpdatingTable("tmp_ticks");
+    q.setKeyFields({"id"});
+    Sql make(conn.get());
+    make.setSQL("create temporary table tmp_ticks as select id, false as ticked from generate_series(1, 2) id");
+    Sql key(conn.get());
+    key.setSQL("alter table tmp_ticks add primary key (id)");
+    Sql count(conn.get());
+    count.setSQL("select count(*) as n from tmp_ticks where ticked");
+    for (int session = 0; session < 2; ++session) {
+        conn->open();
+        make.execute();
+        key.execute();
+        q.open();
+        q.edit();
+        q.fieldByName("ticked").setValue(true);
+        q.post();
+        count.execute();
+        EXPECT_EQ(count.outputByName("n").toInt(), 1) << "session " << session;
+        q.close();
+        conn->close();
+    }
+}

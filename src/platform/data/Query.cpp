@@ -122,6 +122,13 @@ void Query::doOpen()
     setRows(std::make_shared<PgRowSource>(res, std::move(types)), rows);
 }
 
+void Query::doClose()
+{
+    // The written table is looked up again at the next open: a temporary table made anew
+    // for each session has a new identity each time.
+    m_tableOid = 0;
+}
+
 bool Query::isWritable(int column) const
 {
     return column < int(m_fromTable.size()) && m_fromTable[size_t(column)];

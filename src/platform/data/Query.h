@@ -35,6 +35,7 @@ public:
 
 protected:
     void doOpen() override;
+    void doClose() override;
     void doPostInsert(Record &rec) override;
     void doPostUpdate(Record &rec, const std::vector<bool> &changed) override;
     void doDelete(const Record &rec) override;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/DatasetModel.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// A document's articles against what the mobile terminals scanned for it; the scans can be
+// turned into document lines.
+class TwVizualizareScanari : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TwVizualizareScanari(QWidget *parent = nullptr);
+
+    QDate pDataDoc;
+    QString pTipDoc;
+    QString pNrDoc;
+
+    QLineEdit *EditDataDoc, *EditTipDoc, *EditNrDoc;
+    QPushButton *ButtonGenPlus;  // "Genereaza pozitii document(+)"
+    QPushButton *ButtonGenMinus; // "Genereaza pozitii document(-)"
+    QLabel *LabelArticole;       // "Articole document"
+    QPushButton *ButtonFilter1;
+    QLabel *LabelFilterF1;
+    QTableView *Grid1;
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmQiv_cl->dsViewScanareStoc
+    QLabel *LabelScanari;                                   // "Scanari articole"
+    QPushButton *ButtonFilter2;
+    QLabel *LabelFilterF2;
+    QTableView *Grid2;
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dmQiv_cl->dsDocPozMarfaTM
+
+    void FormShow();
+    void ButtonGenPlusClick();
+    void ButtonGenMinusClick();
+    void ButtonFilter1Click();
+    void ButtonFilter2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void generate(bool cantPlus);
+};
+
+// Created at start-up and again by every opening click of its callers.
+extern TwVizualizareScanari *wVizualizareScanari;

@@ -1,0 +1,5 @@
+#include "GenTestSupport.h"
+
+namespace {
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new gentest::Environment);
+}
