@@ -56,6 +56,30 @@ QString webHost()
     return value("WQIV_WEB_HOST", QStringLiteral("web/host"), QStringLiteral("127.0.0.1"));
 }
 
+QString ediFtpHost()
+{
+    return value("WQIV_EDI_FTP_HOST", QStringLiteral("edi/ftpHost"), QStringLiteral("127.0.0.1"));
+}
+
+int ediFtpPort()
+{
+    bool ok = false;
+    const int port = value("WQIV_EDI_FTP_PORT", QStringLiteral("edi/ftpPort"), QStringLiteral("21")).toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : 21;
+}
+
+QString ediSftpHost()
+{
+    return value("WQIV_EDI_SFTP_HOST", QStringLiteral("edi/sftpHost"), QStringLiteral("127.0.0.1"));
+}
+
+int ediSftpPort()
+{
+    bool ok = false;
+    const int port = value("WQIV_EDI_SFTP_PORT", QStringLiteral("edi/sftpPort"), QStringLiteral("2222")).toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : 2222;
+}
+
 QString dataDir()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

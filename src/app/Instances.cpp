@@ -7,6 +7,7 @@
 #include "u_fmxProcAWB.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
+#include "u_fmxProcEDI.h"
 #include "u_fmxProcedures.h"
 #include "u_mArticolCauta.h"
 #include "u_mFilterDs.h"
@@ -41,7 +42,10 @@
 #include "u_wDocPozAvz.h"
 #include "u_wDocPozCmd.h"
 #include "u_wDocPozFact.h"
+#include "u_wArticole.h"
 #include "u_wLogCron.h"
+#include "u_wParteneri.h"
+#include "u_wVerifArticolLotDataExpirare.h"
 #include "u_wMagazieCauta.h"
 #include "u_wMenuQIV.h"
 #include "u_wModLivrareMarfaCauta.h"
@@ -84,12 +88,12 @@ void createInstances()
     wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
     dmQiv_stoc = new TdmQiv_stoc;
     wDocVerificaPret = new TwDocVerificaPret;
-    // wArticole = new TwArticole;
-    // wParteneri = new TwParteneri;
+    wArticole = new TwArticole;
+    wParteneri = new TwParteneri;
     // wDialogAvizCrosspoint = new TwDialogAvizCrosspoint;
     // wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
-    // fmxProcEDI = new TfmxProcEDI;
+    fmxProcEDI = new TfmxProcEDI;
     // wAwbDpdTrimite = new TwAwbDpdTrimite;
     wScadStocOf = new TwScadStocOf;
     wVeziScadereStoc = new TwVeziScadereStoc;
@@ -117,7 +121,7 @@ void createInstances()
     wDocRefCauta = new TwDocRefCauta;
     wTransportatorCauta = new TwTransportatorCauta;
     wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
-    // wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
+    wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
     mFilterDs = new TmFilterDs;
     // wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;

@@ -5,6 +5,9 @@
 #include "u_mLogin.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
+#include "u_wArticole.h"
+#include "u_wParteneri.h"
+#include "u_wVerifArticolLotDataExpirare.h"
 
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -148,6 +151,21 @@ void TwMenuQIV::buildMenu()
 
     // Each screen adds its line here when it exists.
     m_screens.insert(LogCron, [this] { LogCronClick(); });
+    m_screens.insert(Articole, [] {
+        wArticole->show();
+        wArticole->raise();
+        wArticole->activateWindow();
+    });
+    m_screens.insert(Parteneri, [] {
+        wParteneri->show();
+        wParteneri->raise();
+        wParteneri->activateWindow();
+    });
+    m_screens.insert(ArticolLotDataExpirare, [] {
+        wVerifArticolLotDataExpirare->show();
+        wVerifArticolLotDataExpirare->raise();
+        wVerifArticolLotDataExpirare->activateWindow();
+    });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();
         wDocsClienti->raise();

@@ -65,6 +65,26 @@ public:
     QString fncFanCourierStergeAWBApi(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
                                       const QString &pURL, const QString &pNrAWB);
 
+    // --- DPD, Sameday and Nemo Express (u_fmxProcAWB_dpd_sameday.cpp)
+    // DPD: the account comes from the caller; pURL already ends in "/print?" or
+    // "/shipment/cancel?". Sameday: the account is read here and every operation
+    // authenticates anew. Failures are raised as errors; the deletions return an empty text.
+    QString fncDPDPrintAWB(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                           const QString &pURL, const QString &pNrAWB);
+    QString fncDPDStergeAWB(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                            const QString &pURL, const QString &pNrAWB);
+    void GetTokenSameDay();
+    QString fncSameDayPrintAwb(const QString &pTipContinut, const QString &pNrAWB);
+    void GetStatusAWBSameDay(const QString &pNrAWB);
+    QString fncSameDayStergeAWB(const QString &pNrAWB);
+    QString fncNemoStergeAWB(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
+    QString fncNemoPrintAWB_html(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
+    QString fncNemoPrintAWB(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
+    QString fncGetStatusAWBNemo(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
+    // Settings of the DPD, Sameday and Nemo Express requests. No time-out by default.
+    net::HttpOptions httpOptionsCouriers;
+    // --- end DPD, Sameday and Nemo Express
+
     // The text as one quoted CSV field: every double quote doubled, the whole enclosed in quotes.
     static QString fncQIVsirCSV(const QString &pSir);
 

@@ -639,6 +639,7 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     TabControl1->setCurrentIndex(tabComenzi);
     connectHandlers();
     FormCreate();
+    connectStockActions();
 }
 
 void TwDocsClienti::buildComenzi()
@@ -1016,6 +1017,10 @@ void TwDocsClienti::connectHandlers()
     connectLinesActions();
     // commercial stock (u_wDocsClienti_stocComercial.cpp)
     setAction(ButtonStocComercial, [this] { ButtonStocComercialClick(); });
+    // document state actions (u_wDocsClienti_state.cpp)
+    connectStateActions();
+    // EDI sending (u_wDocsClienti_edi.cpp)
+    connectEdiActions();
 }
 
 void TwDocsClienti::showEvent(QShowEvent *event)

@@ -247,6 +247,63 @@ public:
     void connectLinesActions();
     // ---- end of lines panels
 
+    // ---- document state actions (u_wDocsClienti_state.cpp)
+    void ButtonCmdIncepeScanClick();
+    void ButtonAvzIncepeScanClick();
+    void ButtonFactIncepeScanClick();
+    void ButtonCmdVeziScanariClick();
+    void ButtonAvzVeziScanariClick();
+    void ButtonFactVeziScanariClick();
+    void ButtonCmdVerificaPretClick();
+    void ButtonAvzVerificaPretClick();
+    void ButtonFactVerificaPretClick();
+    void ButtonCmdDtInchidereClick();
+    void ButtonCmdAnulareDtInchidereClick();
+    void ButtonGenDocClick();
+    void ButtonCmdDocAsocStergClick();
+    void Button16Click(); // "Gen fact din avizele partenerului"
+    void TreeViewItemMenuAvizAnularePrintClick();
+    void TreeViewItemMenuFactAnuleazaPrintClick();
+    void TreeViewItemMenuAvizAnuleazaAvizClick();
+    void TreeViewItemMenuFactAnuleazaFacturaClick();
+    void TreeViewItemMenuAvizDezAnuleazaAvizClick();
+    void TreeViewItemMenuFactDezAnuleazaFacturaClick();
+    void TreeViewItemMenuAvizCopiazaAvizInRosuClick();
+    void TreeViewItemMenuAvizCopiazaAvizInNegruClick();
+    void TreeViewItemMenuFactCopiazaFacturaInRosuClick();
+    void TreeViewItemMenuFactCopiazaFacturaInNegruClick();
+    void TreeViewItemMenuAvizEmitereNirClick();
+    void TreeViewItemMenuAvizGenerareCmdWmsRClick();
+    // Gives the buttons and menu entries above their handlers.
+    void connectStateActions();
+    // ---- end of document state actions
+
+    // ---- stock operations (u_wDocsClienti_stock.cpp)
+    void ButtonAvzScadeStocClick();
+    void ButtonFactScadeStocClick();
+    void ButtonAvzAnuleazaScadStocClick();
+    void ButtonFactAnuleazaScadStocClick();
+    void ButtonAvzAnuleazaScadStocBCClick();
+    void ButtonFactAnuleazaStocBcClick();
+    void ButtonScadeStocOfClick();
+    void ButtonFactScadeStocOfClick();
+    void ButtonScadeStocOfBcClick();
+    void ButtonFactScadeStocOfBcClick();
+    void ButtonAvzVeziScadereaClick();
+    void ButtonFactVeziScadereaClick();
+    void ButtonCmdDocAsocScadStocClick();
+    void ButtonCmdDocAsocAnulStocClick();
+    // Gives the buttons above their handlers (called once the form's controls exist).
+    void connectStockActions();
+    // ---- end of stock operations
+
+    // ---- EDI sending (u_wDocsClienti_edi.cpp)
+    void TreeViewItemMenuAvizEdiTrimitereClick();
+    void TreeViewItemMenuFactEdiTrimitereClick();
+    // Gives the two "EDI trimitere" entries their handlers (called once the form's controls exist).
+    void connectEdiActions();
+    // ---- end of EDI sending
+
     // ---- conventions shared by every action of the form
     // "Apasati butonul \"Cauta\"." when ds is closed or has no rows.
     static void requireRows(const data::Dataset *ds);
@@ -302,6 +359,26 @@ private:
     void buildEmailFacturi();
     void connectHandlers();
     QHash<QTreeWidgetItem *, std::function<void()>> m_menuActions;
+    // document state actions: one timestamp of the current document set or cleared
+    struct StateAction
+    {
+        data::Query *master;
+        data::DatasetModel *link;
+        ui::Expander *menu;     // collapsed afterwards when set
+        data::Sql *statement;
+        QString field;          // the timestamp tested
+        bool mustBeNull;        // precondition: field null (true) or filled (false)
+        QString refusal;
+        bool refusalWithNr;     // the document's number follows the refusal
+        QString outcome;
+        bool needsListingRight; // glEuDaNuModifDataListare
+        bool scanning;          // refused for an outside warehouse
+    };
+    void stateAction(const StateAction &a);
+    void incepeScanarea(data::Query *master, data::DatasetModel *link);
+    void veziScanari(data::Query *master);
+    void verificaPret(data::Query *master, data::Query *lines, data::DatasetModel *linesLink);
+    void copiazaRosuNegru(data::Query *master, data::DatasetModel *link, ui::Expander *menu, bool inRosu);
 };
 
 extern TwDocsClienti *wDocsClienti;

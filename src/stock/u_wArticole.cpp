@@ -1,0 +1,221 @@
+#include "u_wArticole.h"
+
+#include "FilterButton.h"
+#include "PickerSupport.h"
+#include "u_dmCon.h"
+#include "u_fmxProcWmsCrosspoint.h"
+#include "u_wExportDataSet.h"
+
+#include "data/FieldLink.h"
+#include "ui/Messages.h"
+#include "ui/Navigator.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TwArticole *wArticole = nullptr;
+
+namespace wms_lists {
+
+void requireCrosspoint(QComboBox *combo)
+{
+    if (combo->currentText() != QLatin1String("Crosspoint"))
+        throw ui::UserError(QStringLiteral("Functie indisponibila pentru ") + combo->currentText());
+}
+
+void fillServices(data::Query *dsWms, QComboBox *combo, QWidget *group)
+{
+    if (combo->count() > 0)
+        return;
+    dsWms->open();
+    for (dsWms->first(); !dsWms->eof(); dsWms->next())
+        combo->addItem(dsWms->fieldByName(QStringLiteral("wms_serviciu")).asString());
+    dsWms->close();
+    if (combo->count() > 0) {
+        combo->setCurrentIndex(0);
+        group->setEnabled(true);
+    }
+}
+
+void scrollAndPaint(QPlainTextEdit *a, QPlainTextEdit *b)
+{
+    for (QPlainTextEdit *m : {a, b})
+        m->verticalScrollBar()->setValue(m->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+}
+
+} // namespace wms_lists
+
+namespace {
+
+QPlainTextEdit *newMemo(QWidget *parent, const char *name)
+{
+    auto *m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setReadOnly(true);
+    return m;
+}
+
+QWidget *titled(QWidget *parent, const QString &title, QWidget *inner)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *l = new QVBoxLayout(box);
+    l->addWidget(inner);
+    return box;
+}
+
+} // namespace
+
+TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wArticole"));
+    setWindowTitle(QStringLiteral("Articole"));
+    resize(1100, 650);
+
+    dsArticole = picker::newQuery(this, "dsArticole",
+        QStringLiteral("select articol, da_nu_stocabil, cod_art, cod_bare, cod_ean, discontinued, data_ins, "
+                       "cod_la_producator, da_nu_urm_lot, um, um_coresp, coef_um_coresp, nr_unitati_pe_rand, "
+                       "nr_randuri_pe_palet, cod_bare_um_coresp from articol order by articol"));
+    dsArticole->setUpdatingTable(QStringLiteral("articol"));
+    dsArticole->setKeyFields({QStringLiteral("articol")});
+    dsWms = picker::newQuery(this, "dsWms", QStringLiteral("select * from wms_serviciu order by wms_serviciu"));
+
+    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    GroupBoxWMS = new QGroupBox(QStringLiteral("Trimite la WMS"), this);
+    GroupBoxWMS->setObjectName(QStringLiteral("GroupBoxWMS"));
+    GroupBoxWMS->setEnabled(false);
+    ComboBoxWMS = new QComboBox(GroupBoxWMS);
+    ComboBoxWMS->setObjectName(QStringLiteral("ComboBoxWMS"));
+    ButtonCatreWMS = picker::newButton(GroupBoxWMS, "ButtonCatreWMS", QStringLiteral("Articol Selectat"));
+    ButtonTrimiteTotLaWMS = picker::newButton(GroupBoxWMS, "ButtonTrimiteTotLaWMS", QStringLiteral("Articole Active"));
+    auto *wl = new QHBoxLayout(GroupBoxWMS);
+    wl->addWidget(ComboBoxWMS);
+    wl->addWidget(ButtonCatreWMS);
+    wl->addWidget(ButtonTrimiteTotLaWMS);
+
+    Navigator1 = new ui::Navigator(dsArticole, this);
+    Navigator1->setObjectName(QStringLiteral("Navigator1"));
+    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    Button1 = picker::newButton(this, "Button1", QStringLiteral("Export grid"));
+
+    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsArticole, this);
+    auto col = [](const char *f, int w = 0, const char *h = nullptr, bool ro = false) {
+        return data::DatasetModel::Column{QString::fromLatin1(f), h ? QString::fromLatin1(h) : QString(), {}, ro, w};
+    };
+    LinkGridToDataSourceBindSourceDB1->setColumns({
+        col("articol", 500, nullptr, true), col("da_nu_stocabil"), col("cod_art"), col("cod_bare"), col("cod_ean"),
+        col("cod_la_producator"), col("da_nu_urm_lot"), col("um"), col("um_coresp"), col("coef_um_coresp"),
+        col("cod_bare_um_coresp"), col("nr_unitati_pe_rand", 0, "nr_baxuri_pe_rand"), col("nr_randuri_pe_palet"),
+        col("discontinued"), col("data_ins", 0, nullptr, true),
+    });
+    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
+
+    MemoMesajeErr = newMemo(this, "MemoMesajeErr");
+    MemoMesajeOk = newMemo(this, "MemoMesajeOk");
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(ButtonCauta);
+    top->addWidget(GroupBoxWMS);
+    top->addWidget(Navigator1);
+    top->addLayout(filterBox);
+    top->addWidget(Button1);
+    top->addStretch(1);
+    auto *memos = new QHBoxLayout;
+    memos->addWidget(titled(this, QStringLiteral("Mesaje de eroare"), MemoMesajeErr));
+    memos->addWidget(titled(this, QStringLiteral("Mesaje de succes"), MemoMesajeOk));
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(Grid1, 3);
+    lay->addLayout(memos, 1);
+
+    connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
+    connect(ButtonCatreWMS, &QPushButton::clicked, this, ui::guarded([this] { ButtonCatreWMSClick(); }));
+    connect(ButtonTrimiteTotLaWMS, &QPushButton::clicked, this, ui::guarded([this] { ButtonTrimiteTotLaWMSClick(); }));
+    connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
+    connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
+}
+
+void TwArticole::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QWidget::showEvent(event);
+}
+
+void TwArticole::FormShow()
+{
+    dsArticole->setFilterCaseInsensitive(true);
+}
+
+void TwArticole::closeEvent(QCloseEvent *event)
+{
+    data::FieldLink::commitPending(dsArticole);
+    if (ui::runGuarded([this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TwArticole::FormClose()
+{
+    const auto st = dsArticole->state();
+    if (st == data::DatasetState::Edit || st == data::DatasetState::Insert)
+        throw ui::UserError(QStringLiteral("Apasati Commit sau RollBack."));
+}
+
+void TwArticole::ButtonCautaClick()
+{
+    picker::refreshOrOpen(*dsArticole);
+    wms_lists::fillServices(dsWms, ComboBoxWMS, GroupBoxWMS);
+}
+
+void TwArticole::postArticol(const QString &articol)
+{
+    QString mesaj;
+    try {
+        fmxProcWmsCrosspoint->PostArticol(articol, mesaj);
+        MemoMesajeOk->appendPlainText(mesaj);
+    } catch (const std::exception &e) {
+        const auto *de = dynamic_cast<const data::DataError *>(&e);
+        MemoMesajeErr->appendPlainText(QStringLiteral("err=") + (de ? de->message() : QString::fromUtf8(e.what())));
+    }
+}
+
+void TwArticole::ButtonCatreWMSClick()
+{
+    wms_lists::requireCrosspoint(ComboBoxWMS);
+    picker::requireRow(*dsArticole);
+    postArticol(dsArticole->fieldByName(QStringLiteral("articol")).asString());
+}
+
+void TwArticole::ButtonTrimiteTotLaWMSClick()
+{
+    wms_lists::requireCrosspoint(ComboBoxWMS);
+    picker::requireRow(*dsArticole);
+    for (dsArticole->first(); dsArticole->active() && !dsArticole->eof(); dsArticole->next()) {
+        if (dsArticole->fieldByName(QStringLiteral("discontinued")).asBoolean())
+            continue;
+        postArticol(dsArticole->fieldByName(QStringLiteral("articol")).asString());
+        wms_lists::scrollAndPaint(MemoMesajeErr, MemoMesajeOk);
+    }
+}
+
+void TwArticole::ButtonFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - Articole"), ButtonFilter, LinkGridToDataSourceBindSourceDB1, LabelFilterF);
+}
+
+void TwArticole::Button1Click()
+{
+    wExportDataSet->PgQuery1 = dsArticole;
+    wExportDataSet->pFileName = QStringLiteral("ExportArticole");
+    wExportDataSet->show();
+}

@@ -1,0 +1,593 @@
+// The DPD, Sameday and Nemo Express operations of the courier client against fakes of the
+// couriers' services (plain HTTP on loopback) and the test company database.
+
+#include "../net/FakeHttpServer.h"
+#include "AppFixture.h"
+
+#include "AppConfig.h"
+#include "u_dmAWB.h"
+#include "u_fmxProcAWB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+
+using nettest::FakeHttpServer;
+using nettest::FakeRequest;
+using nettest::httpResponse;
+using wqivtest::failureOf;
+
+namespace {
+
+const QString kDpdUser = QStringLiteral("dpd user");
+const QString kDpdPass = QStringLiteral("p&ss#1 +x");
+const QString kSdUser = QStringLiteral("sd-user");
+const QString kSdPass = QStringLiteral("sd pass&\"x\"");
+const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n\x01\x02\xff label\n%%EOF");
+
+class Environment : public wqivtest::SharedInstancesEnvironment
+{
+public:
+    Environment() : SharedInstancesEnvironment("test_dpd", QStringLiteral("d-tester")) {}
+
+protected:
+    void createReference() override
+    {
+        wqivtest::companySql(QStringLiteral(R"sql(
+            insert into partener (partener, da_nu_persoana_juridica) values ('D-Client SRL', true);
+            insert into magazie (magazie, den_magazie) values ('DM1', 'Depozit');
+            insert into articol (articol, da_nu_stocabil) values ('D-Art', true);
+            insert into emitent (emitent, operator_parola) values ('d-tester', 'x');
+        )sql"));
+    }
+    void createInstances() override
+    {
+        instances.make(dmAWB);
+        instances.make(fmxProcAWB);
+    }
+};
+
+const testing::Environment *const kEnv = testing::AddGlobalTestEnvironment(new Environment);
+
+// What a route answers instead of its normal reply.
+enum class Fault { None, Status, NotJson, HangUp, Body };
+
+// The courier services as far as the client uses them: DPD's print and shipment/cancel, and
+// Sameday's authenticate, awb download, awb status and awb delete. Credentials are checked, each
+// login issues a fresh token, and only known AWBs exist.
+class FakeCouriers
+{
+public:
+    FakeCouriers()
+        : server([this](const FakeRequest &r) { return handle(r); })
+    {
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.port()); }
+    QList<FakeRequest> requests() const { return server.requests(); }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const FakeRequest &r : server.requests())
+            out << QString::fromUtf8(r.method + ' ' + r.target.left(r.target.indexOf('?') < 0
+                                                                        ? r.target.size()
+                                                                        : r.target.indexOf('?')));
+        return out;
+    }
+
+    void addAwb(const QString &awb, const QString &status = QStringLiteral("In tranzit"))
+    {
+        std::lock_guard l(m);
+        awbs[awb] = status;
+    }
+    bool hasAwb(const QString &awb) const
+    {
+        std::lock_guard l(m);
+        return awbs.count(awb) > 0;
+    }
+    QStringList tokens() const
+    {
+        std::lock_guard l(m);
+        return issued;
+    }
+    // The next requests whose path starts with `prefix` get this answer.
+    void fail(const QByteArray &prefix, Fault f, int status = 0, const QByteArray &body = {})
+    {
+        std::lock_guard l(m);
+        faultPrefix = prefix;
+        fault = f;
+        faultStatus = status;
+        faultBody = body;
+    }
+
+private:
+    static QByteArray json(int status, const QByteArray &reason, const QJsonObject &o)
+    {
+        return httpResponse(status, reason, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+
+    QByteArray handle(const FakeRequest &r)
+    {
+        std::lock_guard l(m);
+        const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+        if (fault != Fault::None && path.startsWith(faultPrefix)) {
+            switch (fault) {
+            case Fault::HangUp: return {};
+            case Fault::NotJson: return httpResponse(200, "OK", "text/html", "<html>maintenance</html>");
+            case Fault::Status: return httpResponse(faultStatus, "Failed Here", "text/plain", faultBody);
+            case Fault::Body: return httpResponse(faultStatus ? faultStatus : 200, "OK", "application/json", faultBody);
+            case Fault::None: break;
+            }
+        }
+        const QUrlQuery q(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+        auto arg = [&](const char *k) {
+            return QUrl::fromPercentEncoding(q.queryItemValue(QLatin1String(k), QUrl::FullyEncoded)
+                                                 .replace(u'+', u' ')
+                                                 .toUtf8());
+        };
+        // --- DPD
+        if (r.method == "GET" && (path == "/print" || path == "/shipment/cancel")) {
+            if (arg("username") != kDpdUser || arg("password") != kDpdPass)
+                return json(200, "OK", {{"error", QJsonObject{{"message", "Invalid username or password"}}}});
+            if (path == "/print")
+                return httpResponse(200, "OK", "application/pdf", kPdf + arg("parcels").toUtf8());
+            const QString awb = arg("shipmentId");
+            if (!awbs.erase(awb))
+                return json(200, "OK", {{"error", QJsonObject{{"message", "Shipment not found"}}}});
+            return json(200, "OK", {{"id", awb}});
+        }
+        // --- Nemo Express
+        if (r.method == "GET" && (path == "/nemo/change_status" || path == "/nemo/print" || path == "/nemo/get_status")) {
+            if (arg("api_key") != QStringLiteral("nemo key&1"))
+                return json(401, "Unauthorized", {{"message", "bad key"}});
+            const QString awb = arg("awbno");
+            if (!awbs.count(awb))
+                return json(404, "Not Found", {{"message", "no awb"}});
+            if (path == "/nemo/change_status") {
+                if (arg("status") != QStringLiteral("anulat"))
+                    return json(400, "Bad Request", {{"message", "bad status"}});
+                awbs.erase(awb);
+                return json(200, "OK", {{"status", "ok"}});
+            }
+            if (path == "/nemo/print")
+                return arg("pdf") == QStringLiteral("true") ? httpResponse(200, "OK", "application/pdf", kPdf)
+                                                            : httpResponse(200, "OK", "text/html", "<html>nemo</html>");
+            return json(200, "OK", {{"data", QJsonObject{{"status", awbs[awb]}, {"date", 1762353000}}}});
+        }
+        // --- Sameday
+        if (path == "/api/authenticate") {
+            if (r.method != "POST")
+                return httpResponse(405, "Method Not Allowed", "text/plain", "");
+            if (r.header("X-AUTH-USERNAME") != kSdUser.toUtf8() || r.header("X-AUTH-PASSWORD") != kSdPass.toUtf8())
+                return json(401, "Unauthorized", {{"code", 401}, {"message", "Bad credentials"}});
+            issued << QStringLiteral("tok-%1").arg(issued.size() + 1);
+            return json(200, "OK", {{"token", issued.last()}, {"expire_at", "2026-12-31 10:00"}});
+        }
+        if (!path.startsWith("/api/"))
+            return httpResponse(404, "Not Found", "text/plain", "no route");
+        if (issued.isEmpty() || r.header("X-AUTH-TOKEN") != issued.last().toUtf8())
+            return json(401, "Unauthorized", {{"code", 401}, {"message", "Invalid token"}});
+        const QList<QByteArray> seg = path.split('/');
+        const QString awb = seg.size() > 3 ? QUrl::fromPercentEncoding(seg.size() > 4 && seg[2] == "client"
+                                                                            ? seg[4]
+                                                                            : (seg[3] == "download" ? seg[4] : seg[3]))
+                                           : QString();
+        if (!awbs.count(awb))
+            return json(404, "Not Found", {{"code", 404}, {"message", "AWB not found"}});
+        if (r.method == "GET" && seg.size() == 8 && seg[3] == "download")
+            return httpResponse(200, "OK", seg[6] == "pdf" ? "application/pdf" : "text/html",
+                                (seg[6] == "pdf" ? kPdf : QByteArray("<html>label</html>")) + ' ' + seg[4]);
+        if (r.method == "GET" && seg.size() == 6 && seg[5] == "status")
+            return json(200, "OK",
+                        {{"expeditionStatus", QJsonObject{{"status", awbs[awb]}, {"statusDate", "2026-11-05T14:30:00+02:00"}}},
+                         {"summary", QJsonObject{}}});
+        if (r.method == "DELETE" && seg.size() == 4) {
+            awbs.erase(awb);
+            return httpResponse(204, "No Content", {}, {});
+        }
+        return httpResponse(404, "Not Found", "text/plain", "no route");
+    }
+
+    mutable std::mutex m;
+    std::map<QString, QString> awbs;
+    QStringList issued;
+    Fault fault = Fault::None;
+    QByteArray faultPrefix;
+    int faultStatus = 0;
+    QByteArray faultBody;
+    FakeHttpServer server; // last: stops before the state above goes
+};
+
+class DpdSamedayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        fake = std::make_unique<FakeCouriers>();
+        wqivtest::companySql(QStringLiteral("delete from firma_servicii_web; delete from awb_colete;"
+                                            " delete from doc_poz; delete from awb; delete from doc;"));
+        fmxProcAWB->dsFirmaServiciiWeb->close();
+        fmxProcAWB->vTokenSameDay.clear();
+        fmxProcAWB->vBaseUrlSameDay.clear();
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    void sameDayAccount()
+    {
+        wqivtest::companySql(
+            QStringLiteral("insert into firma_servicii_web (firma, user_name, user_pass, protocol_transmisie, adresa_ip)"
+                           " values ('SameDay', '%1', '%2', 'http', '127.0.0.1:%3')")
+                .arg(kSdUser, QString(kSdPass).replace(u'\'', QStringLiteral("''")),
+                     QString::number(QUrl(fake->base()).port())));
+    }
+    static void storeAwb(const QString &nrDoc, const QString &awb, const QString &firma, const QStringList &colete)
+    {
+        QString sql = QStringLiteral(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa)"
+            " values ('2025-05-02', 'AVZ_C', '%1', 'd-tester', 'd-tester', 'D-Client SRL', 'DM1');"
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, awb, firma_curier)"
+            " values ('2025-05-02', 'AVZ_C', '%1', 1, 'D-Art', 2, 10, '%2', '%3');"
+            "insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc)"
+            " values ('%2', '%3', '2025-05-02', 'AVZ_C', '%1');")
+                          .arg(nrDoc, awb, firma);
+        for (const QString &c : colete)
+            sql += QStringLiteral("insert into awb_colete (awb, firma_curier, nr_colet) values ('%1', '%2', '%3');")
+                       .arg(awb, firma, c);
+        wqivtest::companySql(sql);
+    }
+    static QString stored(const QString &awb)
+    {
+        return wqivtest::companyValue(QStringLiteral("select (select count(*) from awb where awb = '%1') || '/' ||"
+                                                     " (select count(*) from doc_poz where awb = '%1')")
+                                          .arg(awb));
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString dataFile(const QString &name) const { return QDir(AppConfig::dataDir()).filePath(name); }
+
+    QString dpdUrl(const char *op) const { return fake->base() + QString::fromLatin1(op); }
+
+    QTemporaryDir home;
+    std::unique_ptr<FakeCouriers> fake;
+};
+
+// --- DPD
+
+TEST_F(DpdSamedayTest, DpdLabelSendsAccountAndParcelsAndSavesTheReplyAsAwbPdf)
+{
+    storeAwb(QStringLiteral("D1"), QStringLiteral("8000001"), QStringLiteral("DPD"),
+             {QStringLiteral("80000011"), QStringLiteral("80000012")});
+    const QString path = fmxProcAWB->fncDPDPrintAWB(QStringLiteral("cid"), kDpdUser, kDpdPass, dpdUrl("/print?"),
+                                                    QStringLiteral("8000001"));
+    EXPECT_EQ(QDir::fromNativeSeparators(path), dataFile(QStringLiteral("awb.pdf")));
+    EXPECT_EQ(fileBytes(path), kPdf + "80000011|80000012");
+
+    const auto rs = fake->requests();
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs[0].method, "GET");
+    const QUrlQuery q(QString::fromUtf8(rs[0].target.mid(rs[0].target.indexOf('?') + 1)));
+    EXPECT_EQ(q.queryItemValue("format"), "pdf");
+    EXPECT_EQ(q.queryItemValue("paperSize"), "A6");
+    EXPECT_FALSE(rs[0].target.contains("8000001&")) << "the AWB number itself is not sent";
+    EXPECT_FALSE(q.hasQueryItem("shipmentId"));
+
+    // No parcels: "&parcels=" with nothing after it; the earlier label is replaced.
+    storeAwb(QStringLiteral("D2"), QStringLiteral("8000002"), QStringLiteral("DPD"), {});
+    fmxProcAWB->fncDPDPrintAWB({}, kDpdUser, kDpdPass, dpdUrl("/print?"), QStringLiteral("8000002"));
+    EXPECT_TRUE(fake->requests().last().target.endsWith("&parcels="));
+    EXPECT_EQ(fileBytes(path), kPdf);
+}
+
+TEST_F(DpdSamedayTest, DpdLabelFailureKeepsThePreviousLabel)
+{
+    fmxProcAWB->fncDPDPrintAWB({}, kDpdUser, kDpdPass, dpdUrl("/print?"), QStringLiteral("8000003"));
+    const QString path = dataFile(QStringLiteral("awb.pdf"));
+    ASSERT_EQ(fileBytes(path), kPdf);
+
+    EXPECT_TRUE(failureOf([&] {
+                    fmxProcAWB->fncDPDPrintAWB({}, kDpdUser, QStringLiteral("gresit"), dpdUrl("/print?"),
+                                               QStringLiteral("8000003"));
+                }).startsWith(QStringLiteral("Eroare de la DPD= {\"error\"")));
+    fake->fail("/print", Fault::Status, 500, "boom");
+    EXPECT_EQ(failureOf([&] {
+                  fmxProcAWB->fncDPDPrintAWB({}, kDpdUser, kDpdPass, dpdUrl("/print?"), QStringLiteral("8000003"));
+              }),
+              QStringLiteral("StatusCode=500"));
+    fake->fail("/print", Fault::HangUp);
+    EXPECT_FALSE(failureOf([&] {
+                     fmxProcAWB->fncDPDPrintAWB({}, kDpdUser, kDpdPass, dpdUrl("/print?"), QStringLiteral("8000003"));
+                 }).isEmpty());
+    EXPECT_EQ(fileBytes(path), kPdf);
+}
+
+TEST_F(DpdSamedayTest, DpdCancellationRemovesTheAwbOnlyWhenDpdAccepts)
+{
+    storeAwb(QStringLiteral("D4"), QStringLiteral("8000004"), QStringLiteral("DPD"), {QStringLiteral("1")});
+    fake->addAwb(QStringLiteral("8000004"));
+
+    // refused: wrong password, unknown shipment
+    EXPECT_TRUE(failureOf([&] {
+                    fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, QStringLiteral("x"), dpdUrl("/shipment/cancel?"),
+                                                QStringLiteral("8000004"));
+                }).startsWith(QStringLiteral("Eroare de la DPD= {\"error\":{\"message\":\"Invalid")));
+    EXPECT_EQ(stored(QStringLiteral("8000004")), "1/1");
+    EXPECT_TRUE(fake->hasAwb(QStringLiteral("8000004")));
+
+    struct Case
+    {
+        Fault fault;
+        int status;
+        QByteArray body;
+        QString message; // empty: any
+    };
+    const Case cases[] = {
+        {Fault::Status, 404, "nf", QStringLiteral("StatusCode=404")},
+        {Fault::Status, 503, "", QStringLiteral("Failed Here")},
+        {Fault::HangUp, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        fake->fail("/shipment", c.fault, c.status, c.body);
+        const QString msg = failureOf([&] {
+            fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"), QStringLiteral("8000004"));
+        });
+        if (c.message.isEmpty())
+            EXPECT_FALSE(msg.isEmpty());
+        else
+            EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(stored(QStringLiteral("8000004")), "1/1");
+    }
+    fake->fail("-", Fault::None);
+
+    EXPECT_EQ(fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"),
+                                          QStringLiteral("8000004")),
+              QString());
+    EXPECT_FALSE(fake->hasAwb(QStringLiteral("8000004")));
+    EXPECT_EQ(stored(QStringLiteral("8000004")), "0/0");
+    const QUrlQuery q(QString::fromUtf8(fake->requests().last().target.mid(fake->requests().last().target.indexOf('?') + 1)));
+    EXPECT_EQ(q.queryItemValue("comment"), "CancelAwb");
+    EXPECT_EQ(q.queryItemValue("shipmentId"), "8000004");
+}
+
+TEST_F(DpdSamedayTest, DpdCancellationWithAnyOther200BodyCountsAsSuccess)
+{
+    storeAwb(QStringLiteral("D5"), QStringLiteral("8000005"), QStringLiteral("DPD"), {});
+    fake->fail("/shipment", Fault::Body, 200, "not json, error later \"error\"");
+    fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"), QStringLiteral("8000005"));
+    EXPECT_EQ(stored(QStringLiteral("8000005")), "0/0");
+}
+
+// --- Sameday
+
+TEST_F(DpdSamedayTest, WithoutASamedayAccountEveryOperationFailsAndSendsNothing)
+{
+    const QString msg = QStringLiteral("Nu aveti setate credentiale pentru firma de curier SameDay.");
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->GetTokenSameDay(); }), msg);
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("pdf"), QStringLiteral("1")); }), msg);
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->GetStatusAWBSameDay(QStringLiteral("1")); }), msg);
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1")); }), msg);
+    EXPECT_TRUE(fake->requests().isEmpty());
+    EXPECT_FALSE(fmxProcAWB->dsFirmaServiciiWeb->active());
+}
+
+TEST_F(DpdSamedayTest, SamedayAuthenticationSendsCredentialHeadersAndKeepsTokenAndBase)
+{
+    sameDayAccount();
+    fmxProcAWB->GetTokenSameDay();
+    const auto rs = fake->requests();
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs[0].method, "POST");
+    EXPECT_EQ(rs[0].target, "/api/authenticate");
+    EXPECT_EQ(rs[0].body, "");
+    EXPECT_EQ(fmxProcAWB->vTokenSameDay, QStringLiteral("tok-1"));
+    EXPECT_EQ(fmxProcAWB->vBaseUrlSameDay, fake->base());
+    EXPECT_TRUE(fmxProcAWB->dsFirmaServiciiWeb->active());
+
+    // a second authentication refreshes the open account query and replaces the token
+    fmxProcAWB->GetTokenSameDay();
+    EXPECT_EQ(fmxProcAWB->vTokenSameDay, QStringLiteral("tok-2"));
+}
+
+TEST_F(DpdSamedayTest, AFailedSamedayAuthenticationStopsTheOperation)
+{
+    sameDayAccount();
+    storeAwb(QStringLiteral("S0"), QStringLiteral("1SD0"), QStringLiteral("SameDay"), {});
+    fake->addAwb(QStringLiteral("1SD0"));
+    struct Case
+    {
+        Fault fault;
+        int status;
+        QByteArray body;
+        QString message;
+    };
+    const Case cases[] = {
+        {Fault::Status, 401, "{}", QStringLiteral("Eroare token, StatusCode = 401")},
+        {Fault::Status, 502, "", QStringLiteral("Failed Here")},
+        {Fault::NotJson, 0, {}, QStringLiteral("Error Message")},
+        {Fault::Body, 200, R"({"expire_at":"x"})", QStringLiteral("Error Message")},
+        {Fault::Body, 200, R"({"token":"a\r\nX-Evil: 1"})", QStringLiteral("Error Message")},
+        {Fault::Body, 200, R"([{"token":"t"}])", QStringLiteral("Error Message")},
+        {Fault::HangUp, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        const int before = fake->requests().size();
+        fake->fail("/api/authenticate", c.fault, c.status, c.body);
+        const QString msg = failureOf([&] { fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD0")); });
+        if (c.message.isEmpty())
+            EXPECT_FALSE(msg.isEmpty());
+        else
+            EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(fake->requests().size(), before + 1) << "only the authentication was sent";
+        EXPECT_EQ(stored(QStringLiteral("1SD0")), "1/1");
+    }
+}
+
+TEST_F(DpdSamedayTest, SamedayLabelsArePdfAndHtmlFilesReplacedAtEachPrint)
+{
+    sameDayAccount();
+    fake->addAwb(QStringLiteral("1SD1"));
+    const QString pdf = fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("pdf"), QStringLiteral("1SD1"));
+    const QString html = fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("html"), QStringLiteral("1SD1"));
+    EXPECT_EQ(QDir::fromNativeSeparators(pdf), dataFile(QStringLiteral("Awb_1SD1.pdf")));
+    EXPECT_EQ(QDir::fromNativeSeparators(html), dataFile(QStringLiteral("Awb_1SD1.html")));
+    EXPECT_EQ(fileBytes(pdf), kPdf + " 1SD1");
+    EXPECT_EQ(fileBytes(html), "<html>label</html> 1SD1");
+    EXPECT_EQ(fake->paths(), (QStringList{"POST /api/authenticate", "GET /api/awb/download/1SD1/A4/pdf/inline",
+                                          "POST /api/authenticate", "GET /api/awb/download/1SD1/A4/html/inline"}));
+    const auto rs = fake->requests();
+    EXPECT_EQ(rs[1].header("X-AUTH-TOKEN"), "tok-1");
+    EXPECT_EQ(rs[3].header("X-AUTH-TOKEN"), "tok-2");
+
+    // failures leave the earlier file as it was
+    fake->fail("/api/awb/download", Fault::Status, 403, "{}");
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("pdf"), QStringLiteral("1SD1")); }),
+              QStringLiteral("Error Message, StatusCode = 403"));
+    fake->fail("/api/awb/download", Fault::HangUp);
+    EXPECT_FALSE(failureOf([&] { fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("pdf"), QStringLiteral("1SD1")); })
+                     .isEmpty());
+    EXPECT_EQ(fileBytes(pdf), kPdf + " 1SD1");
+    fake->fail("-", Fault::None);
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("pdf"), QStringLiteral("nope")); }),
+              QStringLiteral("Error Message, StatusCode = 404"));
+    // an AWB number cannot steer the file out of the folder, nor the request to another resource
+    EXPECT_FALSE(failureOf([&] { fmxProcAWB->fncSameDayPrintAwb(QStringLiteral("pdf"), QStringLiteral("../x")); })
+                     .isEmpty());
+    EXPECT_TRUE(fake->requests().last().target.startsWith("/api/awb/download/..%2Fx/"));
+}
+
+TEST_F(DpdSamedayTest, SamedayStatusIsWrittenToTheAwbRow)
+{
+    sameDayAccount();
+    storeAwb(QStringLiteral("S2"), QStringLiteral("1SD2"), QStringLiteral("SameDay"), {});
+    storeAwb(QStringLiteral("S2b"), QStringLiteral("1SD2"), QStringLiteral("DPD"), {});
+    fake->addAwb(QStringLiteral("1SD2"), QStringLiteral("Livrat"));
+    fmxProcAWB->GetStatusAWBSameDay(QStringLiteral("1SD2"));
+    EXPECT_EQ(fake->paths().last(), "GET /api/client/awb/1SD2/status");
+    EXPECT_EQ(fake->requests().last().header("X-AUTH-TOKEN"), "tok-1");
+    // the courier's own clock time, as the database reads the text
+    EXPECT_EQ(wqivtest::companyValue(QStringLiteral(
+                  "select string_agg(firma_curier || ':' || coalesce(status, '-') || ':' ||"
+                  " coalesce(data_status::text, '-'),"
+                  " ',' order by firma_curier) from awb where awb = '1SD2'")),
+              "DPD:-:-,SameDay:Livrat:2026-11-05 14:30:00");
+}
+
+TEST_F(DpdSamedayTest, SamedayStatusFailuresWriteNothing)
+{
+    sameDayAccount();
+    storeAwb(QStringLiteral("S3"), QStringLiteral("1SD3"), QStringLiteral("SameDay"), {});
+    fake->addAwb(QStringLiteral("1SD3"));
+    const QString noExp = QStringLiteral("Eroare la preluare status SameDay(expeditionStatus).");
+    struct Case
+    {
+        Fault fault;
+        int status;
+        QByteArray body;
+        QString message; // empty: any
+    };
+    const Case cases[] = {
+        {Fault::Status, 404, "{\"message\":\"nu exista\"}", QStringLiteral("Error Message = {\"message\":\"nu exista\"}")},
+        {Fault::Status, 500, "", QStringLiteral("Failed Here")},
+        {Fault::NotJson, 0, {}, noExp},
+        {Fault::Body, 200, R"({"summary":{}})", noExp},
+        {Fault::Body, 200, R"({"expeditionStatus":{"status":"Livrat"}})", {}},
+        {Fault::Body, 200, R"({"expeditionStatus":{"statusDate":"2026-01-01T00:00:00"}})", {}},
+        {Fault::Body, 200, R"({"expeditionStatus":{"status":"x","statusDate":"nu e data"}})", {}},
+        {Fault::HangUp, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        fake->fail("/api/client", c.fault, c.status, c.body);
+        const QString msg = failureOf([&] { fmxProcAWB->GetStatusAWBSameDay(QStringLiteral("1SD3")); });
+        if (c.message.isEmpty())
+            EXPECT_FALSE(msg.isEmpty());
+        else
+            EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(wqivtest::companyValue(QStringLiteral(
+                      "select coalesce(status, '-') || coalesce(data_status::text, '-') from awb where awb = '1SD3'")),
+                  "--");
+    }
+}
+
+TEST_F(DpdSamedayTest, SamedayDeletionRemovesTheAwbOnlyOn204)
+{
+    sameDayAccount();
+    storeAwb(QStringLiteral("S4"), QStringLiteral("1SD4"), QStringLiteral("SameDay"), {});
+    fake->addAwb(QStringLiteral("1SD4"));
+
+    fake->fail("/api/awb/", Fault::Body, 200, "{\"deleted\":true}");
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD4")); }),
+              QStringLiteral("Error Message = {\"deleted\":true}"));
+    EXPECT_EQ(stored(QStringLiteral("1SD4")), "1/1");
+    fake->fail("/api/awb/", Fault::HangUp);
+    EXPECT_FALSE(failureOf([&] { fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD4")); }).isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("1SD4")), "1/1");
+    fake->fail("-", Fault::None);
+
+    EXPECT_EQ(fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD4")), QString());
+    EXPECT_EQ(fake->paths().last(), "DELETE /api/awb/1SD4");
+    EXPECT_EQ(fake->requests().last().header("X-AUTH-TOKEN"), fake->tokens().last().toUtf8());
+    EXPECT_FALSE(fake->hasAwb(QStringLiteral("1SD4")));
+    EXPECT_EQ(stored(QStringLiteral("1SD4")), "0/0");
+
+    // gone at the courier: 404 with its message, and nothing else removed
+    storeAwb(QStringLiteral("S5"), QStringLiteral("1SD5"), QStringLiteral("SameDay"), {});
+    EXPECT_TRUE(failureOf([&] { fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD5")); })
+                    .startsWith(QStringLiteral("Error Message = {")));
+    EXPECT_EQ(stored(QStringLiteral("1SD5")), "1/1");
+}
+
+// --- Nemo Express
+
+TEST_F(DpdSamedayTest, NemoExpressStatusLabelsAndCancellation)
+{
+    const QString url = fake->base() + QStringLiteral("/nemo");
+    const QString key = QStringLiteral("nemo key&1");
+    storeAwb(QStringLiteral("N1"), QStringLiteral("N100"), QStringLiteral("NemoExpres"), {});
+    fake->addAwb(QStringLiteral("N100"), QStringLiteral("livrat"));
+
+    fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N100"));
+    // seconds since 1970 in UTC, stored in the local time of the session
+    EXPECT_EQ(wqivtest::companyValue(QStringLiteral(
+                  "select status || '|' || (data_status = to_timestamp(1762353000)::timestamp)::text"
+                  " from awb where awb = 'N100'")),
+              "livrat|true");
+
+    EXPECT_EQ(fileBytes(fmxProcAWB->fncNemoPrintAWB_html(url, key, QStringLiteral("N100"))), "<html>nemo</html>");
+    const QString pdf = fmxProcAWB->fncNemoPrintAWB(url, key, QStringLiteral("N100"));
+    EXPECT_EQ(QDir::fromNativeSeparators(pdf), dataFile(QStringLiteral("Awb_N100.pdf")));
+    EXPECT_EQ(fileBytes(pdf), kPdf);
+
+    EXPECT_TRUE(failureOf([&] { fmxProcAWB->fncNemoStergeAWB(url, QStringLiteral("gresit"), QStringLiteral("N100")); })
+                    .startsWith(QStringLiteral("Error Message = {")));
+    EXPECT_EQ(stored(QStringLiteral("N100")), "1/1");
+    fake->fail("/nemo/get_status", Fault::Body, 200, R"({"data":{"status":"x"}})");
+    EXPECT_FALSE(failureOf([&] { fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N100")); }).isEmpty());
+    fake->fail("/nemo/get_status", Fault::Body, 200, R"({"error":"nu"})");
+    EXPECT_EQ(failureOf([&] { fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N100")); }),
+              QStringLiteral(R"({"error":"nu"})"));
+    EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select status from awb where awb = 'N100'")), "livrat");
+    fake->fail("-", Fault::None);
+
+    EXPECT_EQ(fmxProcAWB->fncNemoStergeAWB(url, key, QStringLiteral("N100")), QString());
+    EXPECT_FALSE(fake->hasAwb(QStringLiteral("N100")));
+    EXPECT_EQ(stored(QStringLiteral("N100")), "0/0");
+}
+
+} // namespace
