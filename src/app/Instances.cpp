@@ -45,6 +45,8 @@
 #include "u_wArticole.h"
 #include "u_wLogCron.h"
 #include "u_wParteneri.h"
+#include "u_wDialogAvizCrosspoint.h"
+#include "u_wDialogFactCrosspoint.h"
 #include "u_wVerifArticolLotDataExpirare.h"
 #include "u_wMagazieCauta.h"
 #include "u_wMenuQIV.h"
@@ -90,8 +92,8 @@ void createInstances()
     wDocVerificaPret = new TwDocVerificaPret;
     wArticole = new TwArticole;
     wParteneri = new TwParteneri;
-    // wDialogAvizCrosspoint = new TwDialogAvizCrosspoint;
-    // wDialogFactCrosspoint = new TwDialogFactCrosspoint;
+    wDialogAvizCrosspoint = new TwDialogAvizCrosspoint;
+    wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
     fmxProcEDI = new TfmxProcEDI;
     // wAwbDpdTrimite = new TwAwbDpdTrimite;

@@ -151,4 +151,16 @@ QHBoxLayout *newOkCancelRow(QDialog *dlg, QPushButton *ok, QPushButton *cancel)
     return row;
 }
 
+QLabel *newTitle(QWidget *parent, const QString &text, qreal scale)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("LabelTitlu"));
+    QFont big = l->font();
+    if (scale != 1.0)
+        big.setPointSizeF(big.pointSizeF() * scale);
+    big.setBold(true);
+    l->setFont(big);
+    return l;
+}
+
 } // namespace picker

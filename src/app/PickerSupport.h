@@ -64,4 +64,7 @@ QVBoxLayout *newFilterBox(QWidget *parent, QPushButton *&button, QLabel *&label)
 // The bottom row of a picker, ok and cancel at the right; cancel closes dlg with Cancel.
 QHBoxLayout *newOkCancelRow(QDialog *dlg, QPushButton *ok, QPushButton *cancel);
 
+// The bold caption of a window, "LabelTitlu"; scale enlarges its font.
+QLabel *newTitle(QWidget *parent, const QString &text = QString(), qreal scale = 1.0);
+
 } // namespace picker

@@ -22,11 +22,7 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("wLogCron"));
     resize(900, 520);
 
-    LabelTitlu = new QLabel(QStringLiteral("LogCron"), this);
-    QFont big = LabelTitlu->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    LabelTitlu->setFont(big);
+    LabelTitlu = picker::newTitle(this, QStringLiteral("LogCron"), 1.3);
     DateEdit1 = new QDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);

@@ -247,6 +247,44 @@ void DocEditorForm::clearDate(ui::DateEdit *edit, const QString &field)
     edit->clear();
 }
 
+void DocEditorForm::pickPartner(QLineEdit *display)
+{
+    lookup(mParteneriCauta, [this, display] {
+        startEdit();
+        setField(QStringLiteral("partener"), dmCon->SelPartener);
+        setField(QStringLiteral("partener_punct_lucru"), dmCon->SelPartenerPL);
+        setField(QStringLiteral("moneda"),
+                 dmCon->SelPartenerMonedaDefault.isEmpty() ? kLei : dmCon->SelPartenerMonedaDefault);
+        setField(QStringLiteral("curs"), QVariant());
+        display->setText(dmCon->SelPartener);
+    });
+}
+
+void DocEditorForm::pickMoneda(QLineEdit *editMoneda, QLineEdit *editCurs)
+{
+    mMonedaCauta->pMoneda = editMoneda->text();
+    lookup(mMonedaCauta, [this, editMoneda, editCurs] {
+        const QString moneda = mMonedaCauta->selectedMoneda();
+        if (moneda.isEmpty())
+            return; // no currency chosen: nothing to write
+        startEdit();
+        setField(QStringLiteral("moneda"), moneda);
+        setField(QStringLiteral("curs"), QVariant());
+        editMoneda->setText(moneda);
+        editCurs->setText(QString());
+    });
+}
+
+QHBoxLayout *DocEditorForm::newTitleBar()
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(LabelTitlu);
+    top->addSpacing(16);
+    top->addWidget(BindNavigator1);
+    top->addStretch(1);
+    return top;
+}
+
 // ==================================================================== DocHeaderEditor
 
 DocHeaderEditor::DocHeaderEditor(const char *objectName, const QString &caption, data::Dataset *dataset,
@@ -303,15 +341,7 @@ DocHeaderEditor::DocHeaderEditor(const char *objectName, const QString &caption,
 
 void DocHeaderEditor::EllipsesEditButtonPartenerClick()
 {
-    lookup(mParteneriCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("partener"), dmCon->SelPartener);
-        setField(QStringLiteral("partener_punct_lucru"), dmCon->SelPartenerPL);
-        setField(QStringLiteral("moneda"),
-                 dmCon->SelPartenerMonedaDefault.isEmpty() ? kLei : dmCon->SelPartenerMonedaDefault);
-        setField(QStringLiteral("curs"), QVariant());
-        EditPartener->setText(dmCon->SelPartener);
-    });
+    pickPartner(EditPartener);
 }
 
 void DocHeaderEditor::EllipsesEditButtonMagazieClick()
@@ -348,17 +378,7 @@ void DocHeaderEditor::EllipsesEditButtonComisionarClick()
 
 void DocHeaderEditor::EllipsesEditButtonMonedaClick()
 {
-    mMonedaCauta->pMoneda = EditMoneda->text();
-    lookup(mMonedaCauta, [this] {
-        const QString moneda = mMonedaCauta->selectedMoneda();
-        if (moneda.isEmpty())
-            return; // no currency chosen: nothing to write
-        startEdit();
-        setField(QStringLiteral("moneda"), moneda);
-        setField(QStringLiteral("curs"), QVariant());
-        EditMoneda->setText(moneda);
-        EditCurs->setText(QString());
-    });
+    pickMoneda(EditMoneda, EditCurs);
 }
 
 void DocHeaderEditor::EllipsesEditButtonTransportatorClick()
@@ -448,11 +468,7 @@ QGroupBox *DocHeaderEditor::transportGroup()
 
 void DocHeaderEditor::arrange(QWidget *documentGroup, QWidget *datesGroup, QWidget *leftExtra, QWidget *rightExtra)
 {
-    auto *top = new QHBoxLayout;
-    top->addWidget(LabelTitlu);
-    top->addSpacing(16);
-    top->addWidget(BindNavigator1);
-    top->addStretch(1);
+    QHBoxLayout *top = newTitleBar();
 
     auto *left = new QVBoxLayout;
     left->addWidget(documentGroup);
@@ -498,11 +514,7 @@ DocLineEditor::DocLineEditor(const char *objectName, const QString &caption, dat
 
 void DocLineEditor::arrange(const QList<QPair<QString, QWidget *>> &extra)
 {
-    auto *top = new QHBoxLayout;
-    top->addWidget(LabelTitlu);
-    top->addSpacing(16);
-    top->addWidget(BindNavigator1);
-    top->addStretch(1);
+    QHBoxLayout *top = newTitleBar();
 
     QGridLayout *g = nullptr;
     QGroupBox *doc = newGroup(QStringLiteral("Document"), &g);

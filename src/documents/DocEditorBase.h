@@ -14,6 +14,7 @@ class QAction;
 class QDialog;
 class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -81,6 +82,13 @@ protected:
     QVariant fieldValue(const QString &field) const;
     // A date-clear button: focus to the editor, edit state, the field becomes null.
     void clearDate(ui::DateEdit *edit, const QString &field);
+    // The partner lookup: partner, work point and the partner's currency (else "Lei") into the
+    // row, the rate emptied; display shows the partner.
+    void pickPartner(QLineEdit *display);
+    // The currency lookup: nothing chosen leaves the row alone; else currency set, rate emptied.
+    void pickMoneda(QLineEdit *editMoneda, QLineEdit *editCurs);
+    // The caption and the navigator in a row, as every editor opens.
+    QHBoxLayout *newTitleBar();
 
 private:
     QPointer<data::Dataset> m_dataset;

@@ -1,5 +1,7 @@
 #include "u_wAvzCNefactUnPartener.h"
 
+#include "DocNumberFields.h"
+#include "PickerSupport.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 
@@ -78,16 +80,8 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.partener_punct_lucru, d.va
     o_generare_factc_din_avzc_cumulat = newGenerare(this, QStringLiteral("o_generare_factc_din_avzc_cumulat"));
     o_generare_factc_din_avzc_necumulat = newGenerare(this, QStringLiteral("o_generare_factc_din_avzc_necumulat"));
 
-    LabelTitlu = new QLabel(this);
-    LabelTitlu->setObjectName(QStringLiteral("LabelTitlu"));
-    QFont big = LabelTitlu->font();
-    big.setBold(true);
-    LabelTitlu->setFont(big);
-    DateEdit1 = new ui::DateEdit(this);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    EditNrDoc = new QLineEdit(this);
-    EditNrDoc->setObjectName(QStringLiteral("EditNrDoc"));
-    EditNrDoc->setPlaceholderText(QStringLiteral("null => se genereaza automat"));
+    LabelTitlu = picker::newTitle(this);
+    docfields::newDateAndNumber(this, DateEdit1, EditNrDoc);
     ButtonSelectatiTot = new QPushButton(QStringLiteral("Selectati tot"), this);
     ButtonSelectatiTot->setObjectName(QStringLiteral("ButtonSelectatiTot"));
     ButtonDeselectati = new QPushButton(QStringLiteral("Deselectati"), this);

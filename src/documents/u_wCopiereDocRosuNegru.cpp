@@ -1,5 +1,7 @@
 #include "u_wCopiereDocRosuNegru.h"
 
+#include "DocNumberFields.h"
+#include "PickerSupport.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 
@@ -21,16 +23,8 @@ TwCopiereDocRosuNegru::TwCopiereDocRosuNegru(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("wCopiereDocRosuNegru"));
     setWindowTitle(QStringLiteral("Copiere document"));
 
-    LabelTitlu = new QLabel(this);
-    LabelTitlu->setObjectName(QStringLiteral("LabelTitlu"));
-    QFont big = LabelTitlu->font();
-    big.setBold(true);
-    LabelTitlu->setFont(big);
-    DateEdit1 = new ui::DateEdit(this);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    EditNrDoc = new QLineEdit(this);
-    EditNrDoc->setObjectName(QStringLiteral("EditNrDoc"));
-    EditNrDoc->setPlaceholderText(QStringLiteral("null => se genereaza automat"));
+    LabelTitlu = picker::newTitle(this);
+    docfields::newDateAndNumber(this, DateEdit1, EditNrDoc);
     LabelNota = new QLabel(QStringLiteral("daca nrDoc nu se completeaza, se va genera un numar conform regulilor"), this);
     LabelNota->setObjectName(QStringLiteral("LabelNota"));
     ButtonOK = new QPushButton(QStringLiteral("OK"), this);

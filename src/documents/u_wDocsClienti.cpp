@@ -1021,6 +1021,7 @@ void TwDocsClienti::connectHandlers()
     connectStateActions();
     // EDI sending (u_wDocsClienti_edi.cpp)
     connectEdiActions();
+    connectDispatchActions();
 }
 
 void TwDocsClienti::showEvent(QShowEvent *event)

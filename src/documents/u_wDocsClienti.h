@@ -304,6 +304,28 @@ public:
     void connectEdiActions();
     // ---- end of EDI sending
 
+    // ---- warehouse dispatch (u_wDocsClienti_dispatch.cpp)
+    void TreeViewItemMenuAvizWmsLivreazaClick();
+    void TreeViewItemMenuFactWmsLivreazaClick();
+    void TreeViewItemMenuAvizWmsAnuleazaLivrareaClick();
+    void TreeViewItemMenuFactWmsAnuleazaLivrareaClick();
+    void TreeViewItemMenuAvizWmsRScanatPartialClick();
+    void TreeViewItemMenuFactWmsRScanatPartialClick();
+    // open button of a URL edit: downloads the address and opens the file
+    void UrlEditButtonClick(QLineEdit *edit);
+    void Button18Click();
+    void TabItem11Click();
+    void ButtonDocWmsFilterClick();
+    void ButtonExportClick();
+    // Gives the WMS entries, the URL buttons and "DocumenteWMS" their handlers.
+    void connectDispatchActions();
+    struct DispatchTab;
+    DispatchTab dispatchTab(bool aviz) const;
+    void wmsLivreaza(bool aviz);
+    void wmsAnuleaza(bool aviz);
+    void wmsRScanatPartial(bool aviz);
+    // ---- end of warehouse dispatch
+
     // ---- conventions shared by every action of the form
     // "Apasati butonul \"Cauta\"." when ds is closed or has no rows.
     static void requireRows(const data::Dataset *ds);

@@ -22,10 +22,7 @@ TwStocComercial::TwStocComercial(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Stoc comercial"));
     resize(950, 600);
 
-    LabelTitlu = new QLabel(QStringLiteral("Stoc comercial"), this);
-    QFont big = LabelTitlu->font();
-    big.setBold(true);
-    LabelTitlu->setFont(big);
+    LabelTitlu = picker::newTitle(this, QStringLiteral("Stoc comercial"));
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
     ButtonExport = picker::newButton(this, "ButtonExport", QStringLiteral("Export"));
     QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);

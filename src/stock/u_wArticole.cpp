@@ -6,6 +6,7 @@
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_wExportDataSet.h"
 
+#include "data/DataError.h"
 #include "data/FieldLink.h"
 #include "ui/Messages.h"
 #include "ui/Navigator.h"
@@ -53,10 +54,6 @@ void scrollAndPaint(QPlainTextEdit *a, QPlainTextEdit *b)
     QCoreApplication::processEvents();
 }
 
-} // namespace wms_lists
-
-namespace {
-
 QPlainTextEdit *newMemo(QWidget *parent, const char *name)
 {
     auto *m = new QPlainTextEdit(parent);
@@ -65,7 +62,7 @@ QPlainTextEdit *newMemo(QWidget *parent, const char *name)
     return m;
 }
 
-QWidget *titled(QWidget *parent, const QString &title, QWidget *inner)
+static QWidget *titled(QWidget *parent, const QString &title, QWidget *inner)
 {
     auto *box = new QGroupBox(title, parent);
     auto *l = new QVBoxLayout(box);
@@ -73,7 +70,22 @@ QWidget *titled(QWidget *parent, const QString &title, QWidget *inner)
     return box;
 }
 
-} // namespace
+QHBoxLayout *messageBoxes(QWidget *parent, QPlainTextEdit *err, QPlainTextEdit *ok)
+{
+    auto *memos = new QHBoxLayout;
+    memos->addWidget(titled(parent, QStringLiteral("Mesaje de eroare"), err));
+    memos->addWidget(titled(parent, QStringLiteral("Mesaje de succes"), ok));
+    return memos;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *de = dynamic_cast<const data::DataError *>(&e))
+        return de->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace wms_lists
 
 TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
 {
@@ -119,8 +131,8 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
     });
     Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
-    MemoMesajeErr = newMemo(this, "MemoMesajeErr");
-    MemoMesajeOk = newMemo(this, "MemoMesajeOk");
+    MemoMesajeErr = wms_lists::newMemo(this, "MemoMesajeErr");
+    MemoMesajeOk = wms_lists::newMemo(this, "MemoMesajeOk");
 
     auto *top = new QHBoxLayout;
     top->addWidget(ButtonCauta);
@@ -129,9 +141,7 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
     top->addLayout(filterBox);
     top->addWidget(Button1);
     top->addStretch(1);
-    auto *memos = new QHBoxLayout;
-    memos->addWidget(titled(this, QStringLiteral("Mesaje de eroare"), MemoMesajeErr));
-    memos->addWidget(titled(this, QStringLiteral("Mesaje de succes"), MemoMesajeOk));
+    QHBoxLayout *memos = wms_lists::messageBoxes(this, MemoMesajeErr, MemoMesajeOk);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(Grid1, 3);
@@ -184,8 +194,7 @@ void TwArticole::postArticol(const QString &articol)
         fmxProcWmsCrosspoint->PostArticol(articol, mesaj);
         MemoMesajeOk->appendPlainText(mesaj);
     } catch (const std::exception &e) {
-        const auto *de = dynamic_cast<const data::DataError *>(&e);
-        MemoMesajeErr->appendPlainText(QStringLiteral("err=") + (de ? de->message() : QString::fromUtf8(e.what())));
+        MemoMesajeErr->appendPlainText(QStringLiteral("err=") + wms_lists::errorText(e));
     }
 }
 

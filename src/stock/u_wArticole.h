@@ -5,8 +5,11 @@
 
 #include <QWidget>
 
+#include <exception>
+
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -66,4 +69,10 @@ void requireCrosspoint(QComboBox *combo);
 void fillServices(data::Query *dsWms, QComboBox *combo, QWidget *group);
 // Both boxes to their end, then the event loop paints and handles input.
 void scrollAndPaint(QPlainTextEdit *a, QPlainTextEdit *b);
+// A read-only message box named `name`.
+QPlainTextEdit *newMemo(QWidget *parent, const char *name);
+// The "Mesaje de eroare" / "Mesaje de succes" boxes side by side, each in its titled group.
+QHBoxLayout *messageBoxes(QWidget *parent, QPlainTextEdit *err, QPlainTextEdit *ok);
+// The text a failed send leaves in the error box: the database message when there is one.
+QString errorText(const std::exception &e);
 } // namespace wms_lists

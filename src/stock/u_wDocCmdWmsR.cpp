@@ -2,8 +2,6 @@
 
 #include "u_dmCon.h"
 #include "u_dmQiv_stoc.h"
-#include "u_mMonedaCauta.h"
-#include "u_mParteneriCauta.h"
 #include "u_wMagazieCauta.h"
 
 #include <QGridLayout>
@@ -14,10 +12,6 @@
 #include <QVBoxLayout>
 
 TwDocCmdWmsR *wDocCmdWmsR = nullptr;
-
-namespace {
-const QString kLei = QStringLiteral("Lei");
-}
 
 TwDocCmdWmsR::TwDocCmdWmsR(QWidget *parent)
     : DocEditorForm("wDocCmdWmsR", QStringLiteral("Document stoc"), dmQiv_stoc->dsDocStoc, parent)
@@ -50,11 +44,7 @@ TwDocCmdWmsR::TwDocCmdWmsR(QWidget *parent)
         addLookup(EditMoneda, "EllipsesEditButtonMoneda", [this] { EllipsesEditButtonMonedaClick(); });
 
     // ---- layout
-    auto *top = new QHBoxLayout;
-    top->addWidget(LabelTitlu);
-    top->addSpacing(16);
-    top->addWidget(BindNavigator1);
-    top->addStretch(1);
+    QHBoxLayout *top = newTitleBar();
 
     QGridLayout *g = nullptr;
     QGroupBox *doc = newGroup(QStringLiteral("Document"), &g);
@@ -103,15 +93,7 @@ void TwDocCmdWmsR::FormShow()
 
 void TwDocCmdWmsR::EllipsesEditButtonPartenerClick()
 {
-    lookup(mParteneriCauta, [this] {
-        startEdit();
-        setField(QStringLiteral("partener"), dmCon->SelPartener);
-        setField(QStringLiteral("partener_punct_lucru"), dmCon->SelPartenerPL);
-        setField(QStringLiteral("moneda"),
-                 dmCon->SelPartenerMonedaDefault.isEmpty() ? kLei : dmCon->SelPartenerMonedaDefault);
-        setField(QStringLiteral("curs"), QVariant());
-        EditPartener->setText(dmCon->SelPartener);
-    });
+    pickPartner(EditPartener);
 }
 
 void TwDocCmdWmsR::EllipsesEditButtonMagazieSursaClick()
@@ -126,17 +108,7 @@ void TwDocCmdWmsR::EllipsesEditButtonMagazieDestClick()
 
 void TwDocCmdWmsR::EllipsesEditButtonMonedaClick()
 {
-    mMonedaCauta->pMoneda = EditMoneda->text();
-    lookup(mMonedaCauta, [this] {
-        const QString moneda = mMonedaCauta->selectedMoneda();
-        if (moneda.isEmpty())
-            return; // nothing chosen: the document keeps its currency
-        startEdit();
-        setField(QStringLiteral("moneda"), moneda);
-        setField(QStringLiteral("curs"), QVariant());
-        EditMoneda->setText(moneda);
-        EditCurs->clear();
-    });
+    pickMoneda(EditMoneda, EditCurs);
 }
 
 // The clear action empties the edit and its field after the handler (see addClear); the focus

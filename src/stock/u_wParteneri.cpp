@@ -6,7 +6,6 @@
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_wArticole.h"
 
-#include "data/DataError.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
@@ -20,33 +19,6 @@
 #include <QVBoxLayout>
 
 TwParteneri *wParteneri = nullptr;
-
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *de = dynamic_cast<const data::DataError *>(&e))
-        return de->message();
-    return QString::fromUtf8(e.what());
-}
-
-QPlainTextEdit *newMemo(QWidget *parent, const char *name)
-{
-    auto *m = new QPlainTextEdit(parent);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setReadOnly(true);
-    return m;
-}
-
-QWidget *titled(QWidget *parent, const QString &title, QWidget *inner)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *l = new QVBoxLayout(box);
-    l->addWidget(inner);
-    return box;
-}
-
-} // namespace
 
 TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
 {
@@ -114,8 +86,8 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
     Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
-    MemoErr = newMemo(this, "MemoErr");
-    MemoOK = newMemo(this, "MemoOK");
+    MemoErr = wms_lists::newMemo(this, "MemoErr");
+    MemoOK = wms_lists::newMemo(this, "MemoOK");
 
     auto *top = new QHBoxLayout;
     top->addWidget(ButtonCauta);
@@ -126,9 +98,7 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
     plTop->addWidget(new QLabel(QStringLiteral("Puncte de lucru la partener"), this));
     plTop->addLayout(filterPl);
     plTop->addStretch(1);
-    auto *memos = new QHBoxLayout;
-    memos->addWidget(titled(this, QStringLiteral("Mesaje de eroare"), MemoErr));
-    memos->addWidget(titled(this, QStringLiteral("Mesaje de succes"), MemoOK));
+    QHBoxLayout *memos = wms_lists::messageBoxes(this, MemoErr, MemoOK);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(Grid1, 3);
@@ -168,7 +138,7 @@ bool TwParteneri::postPartener(const QString &partener, bool esteFurnizor)
     try {
         fmxProcWmsCrosspoint->PostPartener(partener, esteFurnizor, mesaj);
     } catch (const std::exception &e) {
-        MemoErr->appendPlainText(QStringLiteral("P  - ") + errorText(e));
+        MemoErr->appendPlainText(QStringLiteral("P  - ") + wms_lists::errorText(e));
         return false;
     }
     MemoOK->appendPlainText(QStringLiteral("P  - ") + mesaj);
@@ -185,7 +155,7 @@ void TwParteneri::postPuncteLucru(const QString &partener)
                 partener, dsPartenerPunctLucru->fieldByName(QStringLiteral("partener_punct_lucru")).asString(), mesaj);
             MemoOK->appendPlainText(QStringLiteral("PL - ") + mesaj);
         } catch (const std::exception &e) {
-            MemoErr->appendPlainText(QStringLiteral("PL - ") + errorText(e));
+            MemoErr->appendPlainText(QStringLiteral("PL - ") + wms_lists::errorText(e));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "FakeFanCourier.h"
 
+
 #include "LocalServers.h"
 
 #include <QFile>
@@ -57,10 +58,7 @@ QMap<QByteArray, QByteArray> queryOf(const QByteArray &query)
 
 QByteArray Request::header(const QByteArray &name) const
 {
-    for (const auto &h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return "<absent>";
+    return wqivtest::headerValue(headers, name);
 }
 
 QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body)
@@ -211,36 +209,17 @@ void FakeFanCourier::handle(int fd)
     if (!s.waitForEncrypted(10000))
         return;
 
-    QByteArray data;
-    auto readMore = [&] {
-        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000))
-            return false;
-        data.append(s.readAll());
-        return true;
-    };
-    while (!data.contains("\r\n\r\n"))
-        if (!readMore())
-            return;
-    const qsizetype headEnd = data.indexOf("\r\n\r\n");
     Request r;
-    const QList<QByteArray> lines = data.left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    r.method = requestLine.value(0);
-    r.target = requestLine.value(1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        if (r.headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            length = r.headers.last().second.toLongLong();
-    }
-    while (data.size() - headEnd - 4 < length)
-        if (!readMore())
-            return;
-    r.body = data.mid(headEnd + 4, length);
+    const bool complete = wqivtest::readHttpRequest(
+        [&s](QByteArray &data) {
+            if (s.bytesAvailable() == 0 && !s.waitForReadyRead(10000))
+                return false;
+            data.append(s.readAll());
+            return true;
+        },
+        r);
+    if (!complete)
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(r);

@@ -12,6 +12,8 @@
 // the account's client id. Tokens hold "+", "/", "=" so that any re-encoding shows.
 // Faults per path: fail(path, Fault) for the next requests to that path.
 
+#include "HttpRequestParser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -25,12 +27,8 @@
 
 namespace fantest {
 
-struct Request
+struct Request : wqivtest::HttpRequestParts
 {
-    QByteArray method;
-    QByteArray target; // path and query as sent
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
     QByteArray header(const QByteArray &name) const; // "<absent>" when missing
     QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
     QByteArray query() const { return target.indexOf('?') < 0 ? QByteArray() : target.mid(target.indexOf('?') + 1); }

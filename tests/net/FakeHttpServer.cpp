@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,10 +13,7 @@ namespace nettest {
 
 QByteArray FakeRequest::header(const QByteArray &name) const
 {
-    for (const auto &h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return "<absent>";
+    return wqivtest::headerValue(headers, name);
 }
 
 QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &contentType,
@@ -74,41 +72,22 @@ void FakeHttpServer::serve()
 
 void FakeHttpServer::handle(int client)
 {
-    QByteArray data;
-    char buf[65536];
-    auto readMore = [&] {
-        pollfd p{client, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0)
-            return false;
-        const ssize_t n = read(client, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        data.append(buf, n);
-        return true;
-    };
-    while (!data.contains("\r\n\r\n"))
-        if (!readMore())
-            return;
-    const qsizetype headEnd = data.indexOf("\r\n\r\n");
     FakeRequest r;
-    const QList<QByteArray> lines = data.left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    r.method = requestLine.value(0);
-    r.target = requestLine.value(1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        if (r.headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            length = r.headers.last().second.toLongLong();
-    }
-    while (data.size() - headEnd - 4 < length)
-        if (!readMore())
-            return;
-    r.body = data.mid(headEnd + 4, length);
+    const bool complete = wqivtest::readHttpRequest(
+        [client](QByteArray &data) {
+            pollfd p{client, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0)
+                return false;
+            char buf[65536];
+            const ssize_t n = read(client, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            data.append(buf, n);
+            return true;
+        },
+        r);
+    if (!complete)
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(r);

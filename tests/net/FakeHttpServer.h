@@ -3,6 +3,8 @@
 // An in-process HTTP/1.1 server on a loopback port for fakes of private services: every request
 // is recorded and answered by a handler. One connection at a time; replies close the connection.
 
+#include "HttpRequestParser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -14,12 +16,8 @@
 
 namespace nettest {
 
-struct FakeRequest
+struct FakeRequest : wqivtest::HttpRequestParts
 {
-    QByteArray method;
-    QByteArray target; // path and query as sent
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
     QByteArray header(const QByteArray &name) const;
 };
 

@@ -231,8 +231,9 @@ TEST_F(StateTest, TimestampVariantsSetThenRefuse)
         EXPECT_EQ(stored(c.kind, c.nr, c.col).isEmpty(), !c.setsIt);
         EXPECT_EQ(c.master->fieldByName(c.col).isNull(), !c.setsIt) << "grid re-read after the change";
         EXPECT_EQ(w->status(), c.outcome);
-        if (c.menu)
+        if (c.menu) {
             EXPECT_FALSE(c.menu->isExpanded());
+        }
 
         const QString before = stored(c.kind, c.nr, c.col);
         seam->clear();

@@ -1,0 +1,500 @@
+// Dispatch of delivery notes and invoices to the WMS from the client-documents browser, against
+// the test company database, the fake WMS and the fake report server.
+
+#include "../net/FakeHttpServer.h"
+#include "../wms/FakeWms.h"
+#include "AppFixture.h"
+#include "FakeReportServer.h"
+#include "TestPaths.h"
+
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "u_fmxProcURL.h"
+#include "u_fmxProcWmsCrosspoint.h"
+#include "u_fmxProcedures.h"
+#include "u_wDialogAvizCrosspoint.h"
+#include "u_wDialogFactCrosspoint.h"
+#include "u_wDocsClienti.h"
+
+#include "ui/DateEdit.h"
+#include "ui/Expander.h"
+#include "ui/Modal.h"
+#include "ui/TestSeam.h"
+
+#include <QCheckBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "data/DisplayFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using wmstest::Fault;
+using wmstest::FakeWms;
+using wqivtest::companySql;
+using wqivtest::companyValue;
+
+namespace {
+
+const QString kUser = QStringLiteral("dispecer");
+const QString kPass = QStringLiteral("parola");
+const QString kCod = QStringLiteral("CL-9");
+
+void createReference()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    companySql(QStringLiteral(R"SQL(
+        INSERT INTO wms_serviciu (wms_serviciu) VALUES ('Crosspoint'), ('Zeta WMS') ON CONFLICT DO NOTHING;
+        INSERT INTO emitent (emitent, operator_parola) VALUES ('ion', 'pw-ion') ON CONFLICT DO NOTHING;
+        INSERT INTO partener (partener, cod_fiscal, da_nu_persoana_juridica, adr_cod_iso_tara, adr_judet,
+                              adr_localitate, adr_adresa)
+        VALUES ('DSP Client', 'RO55', true, 'RO', 'Ilfov', 'Otopeni', 'Str. A 1'),
+               ('DSP Persoana', NULL, false, 'RO', 'Cluj', 'Cluj', 'Str. B 2');
+        INSERT INTO partener_punct_lucru (partener, partener_punct_lucru, adr_pl_judet, adr_pl_localitate, adr_pl_adresa)
+        VALUES ('DSP Client', 'DSP Punct', 'Prahova', 'Ploiesti', 'Bd. 1');
+        INSERT INTO magazie (magazie, den_magazie, wms_serviciu, wms_cod_depozit)
+        VALUES ('DSP1', 'Crosspoint', 'Crosspoint', 'CP-1'), ('DSP2', 'Zeta', 'Zeta WMS', NULL),
+               ('DSP3', 'Local', NULL, NULL);
+        INSERT INTO articol (articol, um, da_nu_stocabil) VALUES ('DSP Surub', 'buc', true), ('DSP Manopera', 'buc', false);
+        INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, partener_punct_lucru, moneda) VALUES
+            ('2025-04-15', 'AVZ_C', 'D1', 'ion', 'DSP1', 'DSP Client', 'DSP Punct', 'Lei'),
+            ('2025-04-15', 'AVZ_C', 'D2', 'ion', 'DSP1', 'DSP Persoana', NULL, 'Lei'),
+            ('2025-04-15', 'AVZ_C', 'D3', 'ion', 'DSP2', 'DSP Client', NULL, 'Lei'),
+            ('2025-04-15', 'AVZ_C', 'D4', 'ion', 'DSP3', 'DSP Client', NULL, 'Lei'),
+            ('2025-04-15', 'AVZ_C', 'D5', 'ion', 'DSP1', 'DSP Client', NULL, 'Lei'),
+            ('2025-04-15', 'AVZ_C', 'D6', 'ion', 'DSP1', 'DSP Client', NULL, 'Lei'),
+            ('2025-04-15', 'AVZ_C', 'D7', 'ion', 'DSP1', 'DSP Client', NULL, 'Lei'),
+            ('2025-04-15', 'FactCI', 'F1', 'ion', 'DSP1', 'DSP Client', NULL, 'Lei');
+        INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) VALUES
+            ('2025-04-15', 'AVZ_C', 'D1', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D1', 2, 'DSP Manopera', 1, 5),
+            ('2025-04-15', 'AVZ_C', 'D2', 1, 'DSP Manopera', 1, 5), ('2025-04-15', 'AVZ_C', 'D2', 2, 'DSP Surub', 2, 1), ('2025-04-15', 'AVZ_C', 'D5', 1, 'DSP Surub', 1, 1),
+            ('2025-04-15', 'AVZ_C', 'D7', 1, 'DSP Surub', 1, 1), ('2025-04-15', 'FactCI', 'F1', 1, 'DSP Surub', 3, 1);
+        UPDATE doc SET data_anulare = localtimestamp WHERE nr_doc = 'D7' AND tip_doc = 'AVZ_C';
+    )SQL"));
+}
+
+class DispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wqivtest::application("test_dispatch");
+        wqivtest::isolateStandardPaths();
+        wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+        instances.make(dmQiv_cl);
+        instances.make(fmxProcWmsCrosspoint);
+        instances.make(fmxProcedures);
+        instances.make(fmxProcURL);
+        instances.make(wDialogAvizCrosspoint);
+        instances.make(wDialogFactCrosspoint);
+        createReference();
+        companySql(QStringLiteral(R"SQL(
+            DELETE FROM raport_tipizate;
+            INSERT INTO raport_tipizate (tipizat, r_java_service, da_nu_valuta) VALUES
+                ('AVZ_C', 'rptAvzC', false), ('AVZ_C', 'rptAvzCValuta', true), ('FactCI', 'rptFactCI', false),
+                ('FactCI', 'rptFactCIValuta', true), ('DeclConf', 'rptDeclConf', false);
+            DELETE FROM doc_stoc_extern WHERE nr_doc LIKE 'D%' OR nr_doc LIKE 'F%';
+            INSERT INTO doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc) VALUES
+                ('2025-04-15', 'AVZ_C', 'D5', 'Crosspoint'), ('2025-04-15', 'AVZ_C', 'D6', 'DSV');
+        )SQL"));
+        wms = std::make_unique<FakeWms>(kUser, kPass, kCod);
+        companySql(QStringLiteral("delete from config_crosspoint"));
+        companySql(QStringLiteral("insert into config_crosspoint (firma_wms, base_url, username_wms, pass_wms, "
+                                  "cod_client_3pl) values ('Crosspoint', '%1/', '%2', '%3', '%4')")
+                       .arg(wms->baseUrl(), kUser, kPass, kCod));
+        dmCon->glUserPass = QStringLiteral("pw-ion");
+        dmCon->glJasProtocol = QStringLiteral("http");
+        dmCon->glJasIP = jas.hostAndPort();
+
+        w = instances.make(wDocsClienti);
+        w->FormShow();
+        w->DateEditCautaDocs->setDate(QDate(2025, 1, 1));
+    }
+    void TearDown() override
+    {
+        wms.reset();
+        instances.destroyAll();
+    }
+
+    void current(bool aviz, const QString &nr)
+    {
+        data::Query *m = aviz ? dmQiv_cl->dsDocClientiAvzC : dmQiv_cl->dsDocClientiFactCI;
+        aviz ? w->Button2CautaClick() : w->Button3CautaClick();
+        ASSERT_TRUE(m->locate(QStringLiteral("nr_doc"), nr)) << nr.toStdString();
+    }
+    // Runs an entry; the checklist, when shown, gets `script` (OK when none).
+    QStringList click(QTreeWidgetItem *item)
+    {
+        seam.clear();
+        w->MenuItemClick(item);
+        return seam.messages();
+    }
+    void onChecklist(bool aviz, std::function<int(QDialog *)> script)
+    {
+        seam.onModal(aviz ? "wDialogAvizCrosspoint" : "wDialogFactCrosspoint", std::move(script));
+    }
+    // Requests to the WMS after logging in, as "resource TipDocument NumarDocument".
+    QStringList sent() const
+    {
+        QStringList out;
+        const QStringList r = wms->resources();
+        for (int i = 0; i < r.size(); ++i) {
+            if (r[i] == QLatin1String("Login"))
+                continue;
+            const QJsonObject o = wms->json(i);
+            QString line = r[i];
+            if (r[i] == QLatin1String("PostDocument"))
+                line += QLatin1Char(' ') + o.value("TipDocument").toString() + QLatin1Char(' ') +
+                        o.value("NumarDocument").toString() + QLatin1Char(' ') + o.value("Extensie").toString() +
+                        (o.contains("Link") ? QStringLiteral(" link") : QStringLiteral(" b64"));
+            out << line;
+        }
+        return out;
+    }
+    QJsonObject lastDocument() const
+    {
+        const QStringList r = wms->resources();
+        for (int i = r.size() - 1; i >= 0; --i)
+            if (r[i] == QLatin1String("PostDocument"))
+                return wms->json(i);
+        return {};
+    }
+    static int stocExtern(const QString &nr)
+    {
+        return companyValue(QStringLiteral("select count(*) from doc_stoc_extern where nr_doc = '%1'").arg(nr)).toInt();
+    }
+    QString status() const { return w->LabelStatus->text(); }
+
+    wqivtest::Instances instances;
+    std::unique_ptr<FakeWms> wms;
+    wqivtest::FakeReportServer jas;
+    ui::ScriptedDialogs seam;
+    TwDocsClienti *w = nullptr;
+};
+
+// ---------------------------------------------------------------- dispatch
+
+TEST_F(DispatchTest, DeliveryNoteWithOrderSendsAttachmentsThenPartnerArticlesOrderAndRecordsIt)
+{
+    current(true, "D1");
+    w->EditAvzUrlDConf->setText("https://docs.example/dc/conf-1.PDF");
+    w->EditAvzUrlCBNotif->setText("https://docs.example/cb/notif.txt");
+    bool shown = false;
+    onChecklist(true, [&](QDialog *) {
+        shown = true;
+        TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
+        EXPECT_EQ(d->LabelDataDocTipDocNrDoc->text(),
+                  "AVZ_C nr. D1 din " + QDate(2025, 4, 15).toString(data::shortDateFormat()));
+        EXPECT_EQ(d->LabelPartener->text(), "DSP Client");
+        EXPECT_EQ(d->LabelPartenerPL->text(), "DSP Punct");
+        // presets: not sent, no URL for the note, no associated invoice, no AWB, a declaration link
+        EXPECT_TRUE(d->CheckBoxCmdL->isChecked() && d->CheckBoxCmdL->isEnabled());
+        EXPECT_EQ(d->LabelCmdL->text(), "");
+        EXPECT_TRUE(d->CheckBoxAviz->isChecked());
+        EXPECT_FALSE(d->CheckBoxAvizExt->isChecked() || d->CheckBoxAvizExt->isEnabled());
+        EXPECT_FALSE(d->CheckBoxFact->isChecked() || d->CheckBoxFact->isEnabled());
+        EXPECT_EQ(d->LabelFactura->text(), "Selectati o factura asociata");
+        EXPECT_FALSE(d->CheckBoxAwb->isChecked() || d->CheckBoxAwb->isEnabled());
+        EXPECT_EQ(d->LabelAwb->text(), "Nu aveti AWB");
+        EXPECT_FALSE(d->CheckBoxDConf->isChecked());
+        EXPECT_TRUE(d->CheckBoxDConfExt->isChecked());
+        EXPECT_TRUE(d->CheckBoxCodBareNotif->isChecked());
+        EXPECT_FALSE(d->CheckBoxCopieCmdCl->isChecked());
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    ASSERT_TRUE(shown);
+
+    const QString id = "2025-04-15AVZ_CD1(L)";
+    EXPECT_EQ(sent(), (QStringList{"PostDocument AVIZ D1 pdf b64", "PostDocument DConf " + id + "_DConf PDF link",
+                                   "PostDocument CBN " + id + "_CBN txt link", "PostPartener", "PostPartener",
+                                   "PostProdus", "PostLivrare"}));
+    // every attachment names the document and the delivery method
+    const QStringList r = wms->resources();
+    for (int i = 0; i < r.size(); ++i)
+        if (r[i] == "PostDocument") {
+            EXPECT_EQ(wms->json(i).value("IdDocumentAsociat").toString(), id);
+            EXPECT_EQ(wms->json(i).value("MetodaAsociata").toString(), "PostLivrare");
+        }
+    ASSERT_EQ(jas.requests().size(), 1);
+    EXPECT_EQ(jas.requests()[0].access.value("reportName"), "rptAvzC");
+    EXPECT_TRUE(status().startsWith("AVIZ transmis, DConfExt transmis, CB/Notif transmis, "
+                                    "Comanda de Livrare transmisa catre Crosspoint, raspuns=Livrarea "))
+        << status().toStdString();
+    EXPECT_EQ(stocExtern("D1"), 1);
+    EXPECT_EQ(companyValue("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'D1'"), "Crosspoint");
+    // the free edits are emptied by a sent order; the master shows the document as sent
+    EXPECT_EQ(w->EditAvzUrlDConf->text(), "");
+    EXPECT_EQ(w->EditAvzUrlCBNotif->text(), "");
+    EXPECT_FALSE(dmQiv_cl->dsDocClientiAvzC->fieldByName("wms_data_comanda_livrare").isNull());
+    EXPECT_FALSE(w->ExpanderMenuAvz->isExpanded());
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(DispatchTest, NaturalPersonIsNotSentAndOnlyWmsLinesAre)
+{
+    current(true, "D2");
+    onChecklist(true, [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    // no partner (not a legal person); the service line is not sent, the stock line is
+    EXPECT_EQ(sent(), (QStringList{"PostProdus", "PostLivrare"}));
+    EXPECT_EQ(wms->json(wms->resources().indexOf("PostProdus")).value("CodProdus").toString(), "DSP Surub");
+    EXPECT_TRUE(status().startsWith("Comanda de Livrare transmisa catre Crosspoint, raspuns=")) << status().toStdString();
+    EXPECT_EQ(stocExtern("D2"), 1);
+}
+
+TEST_F(DispatchTest, InvoiceOrderOnlyReadsItsOwnStatusText)
+{
+    current(false, "F1");
+    onChecklist(false, [](QDialog *) {
+        TwDialogFactCrosspoint *d = wDialogFactCrosspoint;
+        EXPECT_TRUE(d->CheckBoxFactPDF->isChecked());
+        EXPECT_EQ(d->LabelFactAwb->text(), "Nu aveti AWB");
+        for (QCheckBox *b : d->findChildren<QCheckBox *>())
+            b->setChecked(b == d->CheckBoxFactCmdL || b == d->CheckBoxFactPDF);
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuFactWmsLivreaza), QStringList());
+    EXPECT_EQ(sent(), (QStringList{"PostDocument FACTURA F1 pdf b64", "PostPartener", "PostProdus", "PostLivrare"}));
+    EXPECT_EQ(jas.requests().value(0).access.value("reportName"), "rptFactCI");
+    EXPECT_TRUE(status().startsWith("FACTURA transmisa, Comanda transmisa catre Crosspoint, raspuns=Livrarea "))
+        << status().toStdString();
+    EXPECT_EQ(stocExtern("F1"), 1);
+}
+
+TEST_F(DispatchTest, RefusalMidwayKeepsWhatWasSentAndWritesNoRecord)
+{
+    current(true, "D1");
+    w->EditAvzUrlCmdCL->setText("https://docs.example/cmd.pdf");
+    onChecklist(true, [](QDialog *) { return int(ui::mrOk); });
+    wms->fail("PostPartener", Fault::Refuse);
+    const QStringList messages = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Eroare transmitere partener = ")) << messages[0].toStdString();
+    EXPECT_EQ(status(), "AVIZ transmis, DConf transmis, CopieCmdCl transmis, ");
+    EXPECT_FALSE(sent().contains("PostLivrare"));
+    EXPECT_EQ(stocExtern("D1"), 0);
+    EXPECT_EQ(w->EditAvzUrlCmdCL->text(), "https://docs.example/cmd.pdf");
+    EXPECT_TRUE(w->isEnabled()) << "the browser takes input again after a failure";
+
+    // a refused attachment stops before the order
+    wms->fail("PostPartener", Fault::None);
+    wms->fail("PostDocument", Fault::Refuse);
+    seam.clear();
+    const int before = sent().size();
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
+    EXPECT_EQ(sent().mid(before), QStringList{"PostDocument AVIZ D1 pdf b64"});
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(stocExtern("D1"), 0);
+}
+
+TEST_F(DispatchTest, GuardsStopBeforeAnythingIsSent)
+{
+    struct Case
+    {
+        const char *nr;
+        const char *url; // into EditAvzUrlAviz
+        QString message;
+        bool checklist;
+    } cases[] = {
+        {"D7", "", "Document anulat, nu se transmite catre WMS!", false},
+        {"D3", "", "Serviciu WMS necunoscut = Zeta WMS  , la magazia sursa", false},
+        {"D4", "", "Serviciu WMS necunoscut =   , la magazia sursa", false},
+        {"D1", "https://x.example/a/aviz.docx", "Extensie fisier Aviz eronata=docx", true},
+        {"D1", "https://x.example/a/aviz", "Extensie fisier Aviz eronata=", true},
+        {"D1", "C:\\docs.d\\aviz", "Extensie fisier Aviz eronata=", true},
+    };
+    for (const Case &c : cases) {
+        current(true, c.nr);
+        w->EditAvzUrlAviz->setText(QString::fromLatin1(c.url));
+        w->LabelStatus->setText("old");
+        bool shown = false;
+        onChecklist(true, [&](QDialog *) {
+            shown = true;
+            wDialogAvizCrosspoint->CheckBoxAvizExt->setChecked(false); // unticked: still checked
+            return int(ui::mrOk);
+        });
+        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{c.message}) << c.nr;
+        EXPECT_EQ(shown, c.checklist) << c.nr;
+        EXPECT_EQ(status(), "") << c.nr;
+        EXPECT_EQ(sent(), QStringList()) << c.nr;
+        EXPECT_TRUE(jas.requests().isEmpty()) << c.nr;
+    }
+
+    // an edited row
+    current(true, "D1");
+    dmQiv_cl->dsDocClientiAvzC->edit();
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{"Apasati tasta comit sau cancel!"});
+    dmQiv_cl->dsDocClientiAvzC->cancel();
+    EXPECT_TRUE(seam.modals().isEmpty());
+}
+
+TEST_F(DispatchTest, CancelledChecklistSendsNothingAndKeepsTheMenuOpen)
+{
+    current(true, "D1");
+    w->ExpanderMenuAvz->setExpanded(true);
+    onChecklist(true, [](QDialog *) { return int(ui::mrCancel); });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    EXPECT_EQ(sent(), QStringList());
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(w->ExpanderMenuAvz->isExpanded());
+}
+
+TEST_F(DispatchTest, AlreadySentNoteOffersOnlyAttachmentsAndLinkReplacesPdf)
+{
+    current(true, "D5");
+    w->EditAvzUrlAviz->setText("https://x.example/aviz.PDF");
+    w->EditAvzUrlAwb->setText("https://x.example/awb.pdf");
+    onChecklist(true, [](QDialog *) {
+        TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
+        EXPECT_FALSE(d->CheckBoxCmdL->isChecked() || d->CheckBoxCmdL->isEnabled());
+        EXPECT_EQ(d->LabelCmdL->text(), "Comanda de Livrare a fost deja transmisa");
+        EXPECT_TRUE(d->CheckBoxAvizExt->isChecked());
+        EXPECT_FALSE(d->CheckBoxAviz->isChecked() || d->CheckBoxAviz->isEnabled());
+        EXPECT_TRUE(d->CheckBoxAwbExt->isChecked());
+        EXPECT_FALSE(d->CheckBoxAwb->isChecked());
+        EXPECT_EQ(d->LabelAwb->text(), "");
+        d->CheckBoxDConf->setChecked(false);
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    const QString id = "2025-04-15AVZ_CD5(L)";
+    EXPECT_EQ(sent(), (QStringList{"PostDocument AVIZ " + id + "_Aviz PDF link",
+                                   "PostDocument AWB " + id + "_Awb pdf link"}));
+    EXPECT_EQ(lastDocument().value("Link").toString(), "https://x.example/awb.pdf");
+    EXPECT_EQ(status(), "AvizUrlExt transmis, AwbUrlExt transmis, ");
+    EXPECT_EQ(stocExtern("D5"), 1);
+}
+
+TEST_F(DispatchTest, AwbLabelIsOfferedOnlyForFanCourier)
+{
+    // the only label operation is FAN Courier's: another courier's AWB is not offered as a PDF
+    companySql("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb, tip_flux_awb, tip_awb,"
+               " loc_emitere_awb) values ('DPD-1', 'DPD', '2025-04-15', 'AVZ_C', 'D5', '2025-04-15', 'livrare',"
+               " 'standard', 'Sediu')");
+    current(true, "D5");
+    if (!dmQiv_cl->dsAwbAvzC->active())
+        dmQiv_cl->dsAwbAvzC->open();
+    ASSERT_EQ(dmQiv_cl->dsAwbAvzC->fieldByName("awb").asString(), "DPD-1");
+    onChecklist(true, [](QDialog *) {
+        EXPECT_FALSE(wDialogAvizCrosspoint->CheckBoxAwb->isChecked() || wDialogAvizCrosspoint->CheckBoxAwb->isEnabled());
+        EXPECT_EQ(wDialogAvizCrosspoint->LabelAwb->text(), "Eticheta AWB doar pentru Fan Courier");
+        return int(ui::mrCancel);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    EXPECT_EQ(seam.modals(), QStringList{"wDialogAvizCrosspoint"});
+}
+
+TEST_F(DispatchTest, DeclarationNeedsExactlyOneReport)
+{
+    companySql("insert into raport_tipizate (tipizat, r_java_service) values ('DeclConf', 'rptDeclConf2')");
+    w->FormShow();
+    current(true, "D5");
+    onChecklist(true, [](QDialog *) {
+        wDialogAvizCrosspoint->CheckBoxAviz->setChecked(false);
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza),
+              QStringList{"In tabela raport_tipizate exista 0 sau mai mult de o inregistrare la tipizatul \"DeclConf\""});
+    EXPECT_EQ(sent(), QStringList());
+}
+
+// ---------------------------------------------------------------- cancel and mark
+
+TEST_F(DispatchTest, CancelDeletesOnlyAfterYesAndOnlyCrosspointRecords)
+{
+    companySql("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant) values "
+               "('2025-04-15', 'AVZ_C', 'D5', '123', 1)");
+    current(true, "D1");
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsAnuleazaLivrarea), QStringList{"Document netransmis catre WMS."});
+    current(false, "F1");
+    EXPECT_EQ(click(w->TreeViewItemMenuFactWmsAnuleazaLivrarea), QStringList{"Document netransmis catre WMS..."});
+    current(true, "D6");
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsAnuleazaLivrarea), QStringList{"Nu se poate anula transmiterea la DSV."});
+    EXPECT_EQ(stocExtern("D6"), 1);
+
+    current(true, "D5");
+    seam.answerConfirm(false);
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsAnuleazaLivrarea), QStringList());
+    EXPECT_EQ(seam.confirmations(), QStringList{"Doriti sa anulati transmiterea?"});
+    EXPECT_EQ(status(), "Stergerea transmiterii a fost anulata.");
+    EXPECT_EQ(stocExtern("D5"), 1);
+
+    seam.answerConfirm(true);
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsAnuleazaLivrarea), QStringList());
+    EXPECT_EQ(status(), "Comanda de livrare a fost anulata in QIV.");
+    EXPECT_EQ(stocExtern("D5"), 0);
+    EXPECT_EQ(companyValue("select count(*) from doc_poz_marfa_tm where nr_doc = 'D5'"), "0");
+    EXPECT_TRUE(dmQiv_cl->dsDocClientiAvzC->fieldByName("wms_data_comanda_livrare").isNull());
+    EXPECT_TRUE(wms->resources().isEmpty());
+}
+
+TEST_F(DispatchTest, MarkPartiallyScannedChangesOnlySentDocuments)
+{
+    current(true, "D1");
+    w->LabelStatus->setText("old");
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsRScanatPartial), QStringList());
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(stocExtern("D1"), 0);
+
+    current(true, "D5");
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsRScanatPartial), QStringList());
+    EXPECT_EQ(companyValue("select stare_cmd_wms from doc_stoc_extern where nr_doc = 'D5'"), "(r)scanat partial");
+    EXPECT_EQ(status(), "La documentul nr. D5, i s-a modificat starea_cmd_wms in (r)scanat partial.");
+}
+
+// ---------------------------------------------------------------- URL panel and DocumenteWMS
+
+TEST_F(DispatchTest, OpenButtonDownloadsTheAddressAndOpensTheFile)
+{
+    nettest::FakeHttpServer http([](const nettest::FakeRequest &) {
+        return nettest::httpResponse(200, "OK", "application/pdf", "%PDF-1.4 aviz");
+    });
+    w->EditAvzUrlAviz->setText(QStringLiteral("http://127.0.0.1:%1/docs/aviz-9.pdf").arg(http.port()));
+    seam.clear();
+    w->EditButtonAvzUrlAviz->click();
+    EXPECT_EQ(seam.messages(), QStringList());
+    ASSERT_EQ(seam.opened().size(), 1);
+    EXPECT_EQ(wqivtest::readFile(seam.opened()[0]), QByteArray("%PDF-1.4 aviz")) << seam.opened()[0].toStdString();
+
+    // an address that cannot be fetched: its error, nothing opened
+    w->EditFactUrlDConf->setText(QStringLiteral("http://127.0.0.1:1/x.pdf"));
+    seam.clear();
+    w->EditButtonFactUrlDConf->click();
+    EXPECT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.opened().isEmpty());
+}
+
+TEST_F(DispatchTest, ClearButtonEmptiesItsEditAndDocumenteWmsListsSentDocuments)
+{
+    w->EditFactUrlCertECO->setText("https://x.example/c.pdf");
+    w->ClearEditButtonFactUrlCertECO->click();
+    EXPECT_EQ(w->EditFactUrlCertECO->text(), "");
+
+    EXPECT_FALSE(dmQiv_cl->dsDocStocExtern->active());
+    seam.clear();
+    w->ButtonDocWmsFilter->click();
+    EXPECT_EQ(seam.messages(), QStringList{"Apasati butonul \"Cauta\""});
+    w->TabItem11Click(); // a closed list stays closed
+    EXPECT_FALSE(dmQiv_cl->dsDocStocExtern->active());
+    w->Button18->click();
+    ASSERT_TRUE(dmQiv_cl->dsDocStocExtern->active());
+    EXPECT_TRUE(dmQiv_cl->dsDocStocExtern->locate("nr_doc", "D6"));
+    companySql("delete from doc_stoc_extern where nr_doc = 'D6'");
+    w->TabItem11Click();
+    EXPECT_FALSE(dmQiv_cl->dsDocStocExtern->locate("nr_doc", "D6"));
+}
+
+} // namespace
