@@ -149,3 +149,67 @@ TEST(Connection, RequireRefusesAServerWithoutSsl)
     server.wait();
     EXPECT_FALSE(server.gotPlainStartup);
 }
+
+// One user action of several statements: all stand, or a failure in any leaves nothing.
+TEST(Connection, TransactionCommitsAllOrRollsBackAll)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table t_tx (k int primary key, v text)");
+    auto conn = companyConnection();
+    Sql ins(conn.get());
+    ins.setSQL("insert into t_tx values (:k, :v)");
+    auto insert = [&](int k) {
+        ins.setParam("k", k);
+        ins.setParam("v", QStringLiteral("row %1").arg(k));
+        ins.execute();
+    };
+
+    // the second statement fails (duplicate key): the first is undone too
+    EXPECT_THROW(inTransaction(*conn, [&] { insert(1); insert(1); }), DataError);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx"), "0");
+
+    // an exception of the caller's own between statements also undoes them
+    EXPECT_THROW(inTransaction(*conn, [&] { insert(2); throw std::runtime_error("refused"); }), std::runtime_error);
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx"), "0");
+
+    // nothing is visible to others before the commit; everything after it
+    {
+        Transaction tx(*conn);
+        insert(3);
+        insert(4);
+        EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx"), "0");
+        tx.commit();
+    }
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select string_agg(k::text, ',' order by k) from t_tx"), "3,4");
+
+    // after the transaction the connection is back in disconnected mode: single statements commit
+    insert(5);
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx"), "3");
+}
+
+// A session lost in the middle of a transaction is an error, never a silent reconnect that
+// would commit the later statements without the earlier ones.
+TEST(Connection, LostSessionInsideATransactionIsNotReplaced)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table t_tx_lost (k int primary key)");
+    auto conn = companyConnection();
+    Sql sql(conn.get());
+    Transaction tx(*conn);
+    sql.setSQL("insert into t_tx_lost values (1)");
+    sql.execute();
+    const int pid = conn->backendPid();
+    dbs.exec(dbs.companyDb(), QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    for (int i = 0; i < 100 && dbs.queryValue(dbs.companyDb(),
+             QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)) != "0"; ++i)
+        QThread::msleep(50);
+    sql.setSQL("insert into t_tx_lost values (2)");
+    EXPECT_THROW(sql.execute(), DataError);
+    EXPECT_THROW(tx.commit(), DataError);
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx_lost"), "0");
+    // the next statement outside the transaction works on a new session
+    sql.setSQL("insert into t_tx_lost values (3)");
+    EXPECT_NO_THROW(sql.execute());
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx_lost"), "1");
+}

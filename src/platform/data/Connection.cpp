@@ -68,6 +68,13 @@ static bool sessionAlive(PGconn *conn)
 
 PGconn *Connection::session()
 {
+    if (m_inTransaction) {
+        // never reconnect inside a transaction: its earlier statements would be lost unseen
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+            throw DataError(QStringLiteral("the connection to the database was lost during a transaction; "
+                                           "nothing of it was saved"));
+        return m_conn;
+    }
     if (m_conn && !m_explicit && !sessionAlive(m_conn)) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -83,6 +90,7 @@ void Connection::dropSession()
         PQfinish(m_conn);
     m_conn = nullptr;
     m_explicit = false;
+    m_inTransaction = false;
 }
 
 void Connection::open()
@@ -116,6 +124,57 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     if (PQstatus(conn) != CONNECTION_OK) // lost mid-statement: start afresh next time
         dropSession();
     throw DataError(msg.isEmpty() ? errorText(conn) : msg, state ? QString::fromLatin1(state) : QString());
+}
+
+void Connection::begin()
+{
+    if (m_inTransaction)
+        throw DataError(QStringLiteral("a transaction is already open on this connection"));
+    exec("BEGIN");
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        throw DataError(QStringLiteral("no transaction is open on this connection"));
+    try {
+        exec("COMMIT");
+    } catch (...) {
+        m_inTransaction = false;
+        if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            dropSession();
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        dropSession();
+        return;
+    }
+    PGresult *res = PQexec(m_conn, "ROLLBACK");
+    const bool ok = res && PQresultStatus(res) == PGRES_COMMAND_OK;
+    PQclear(res);
+    if (!ok) // a session left in an unknown state is not handed to the next statement
+        dropSession();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_con.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_con.commit();
 }
 
 int Connection::backendPid()

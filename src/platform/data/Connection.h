@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -51,6 +52,15 @@ public:
     void close();
     bool connected() const { return m_explicit; }
 
+    // Explicit transaction on one session: the session is held from begin() until commit()
+    // or rollback(), then released as in disconnected mode. Statements in between belong to
+    // the transaction; a lost session inside it is an error, never a silent reconnect.
+    // Prefer the Transaction guard below, which rolls back when left by an exception.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
     // Runs one statement (parameters $1..$n as text) and returns its result; a server
     // error throws DataError with the server's message. Each statement commits by itself.
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
@@ -83,6 +93,40 @@ private:
     int m_connectTimeout = 15;
     PGconn *m_conn = nullptr;
     bool m_explicit = false;
+    bool m_inTransaction = false;
 };
+
+// Scope of one transaction: begins on construction, rolls back on destruction unless
+// commit() was called, so an exception leaving the scope undoes every statement in it.
+//     data::Transaction tx(con);
+//     ...statements on con...
+//     tx.commit();
+class Transaction
+{
+public:
+    explicit Transaction(Connection &con) : m_con(con) { m_con.begin(); }
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_con;
+    bool m_done = false;
+};
+
+// Runs fn inside one transaction: all its statements stand, or none does.
+template<typename Fn> auto inTransaction(Connection &con, Fn &&fn)
+{
+    Transaction tx(con);
+    if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        tx.commit();
+    } else {
+        auto result = fn();
+        tx.commit();
+        return result;
+    }
+}
 
 } // namespace data
