@@ -19,6 +19,8 @@ INSERT INTO tip_doc (tip_doc, denumire, stoc_intrare, stoc_iesire) VALUES
     ('AVZ_F',   'Aviz furnizor',                      true,  false),
     ('Cmd_F',   'Comanda furnizor',                   false, false)
 ON CONFLICT (tip_doc) DO NOTHING;
+-- A transfer note moves the goods from its source warehouse into its destination warehouse.
+UPDATE tip_doc SET stoc_transfer = true WHERE tip_doc = 'BT';
 
 -- A supplier document from inside the European Union (intra-community acquisition).
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS da_nu_ue boolean NOT NULL DEFAULT false;
