@@ -72,8 +72,8 @@ TEST_F(RacesTest, LineChangeWaitsForTheStockOperationAndIsRefused)
 }
 
 // The same source turned twice into the same kind of target by two users at once: the second
-// finds the work done and is refused.
-TEST_F(RacesTest, OneSourceIsNotGeneratedTwiceByTwoUsers)
+// finds the work done and is refused, or (scans) finds nothing left to take.
+TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
 {
     article(QStringLiteral("RT-GEN-A"));
     receive(QStringLiteral("RT-GEN-NIR"), QStringLiteral("CR1"), QStringLiteral("RT-GEN-A"), QStringLiteral("100"));
@@ -100,6 +100,18 @@ TEST_F(RacesTest, OneSourceIsNotGeneratedTwiceByTwoUsers)
         QStringLiteral(", magazie_dest"), QStringLiteral(", 'CRW'"));
     line(QStringLiteral("2026-03-01"), QStringLiteral("Cmd_F"), QStringLiteral("RT-CMDF-4"), 1,
          QStringLiteral("RT-GEN-A"), "3", "5");
+    // an order with goods scanned on the terminals
+    article(QStringLiteral("RT-GEN-S"), QStringLiteral("RT-GEN-CB"));
+    doc(QStringLiteral("2026-03-01"), QStringLiteral("Cmd_C"), QStringLiteral("RT-SCAN-5"), QStringLiteral("CR1"));
+    sql(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant) values"
+                       " ('2026-03-01', 'Cmd_C', 'RT-SCAN-5', 'RT-GEN-CB', 2), ('2026-03-01', 'Cmd_C', 'RT-SCAN-5',"
+                       " 'RT-GEN-CB', 1)"));
+    // a note of two lines to ship
+    doc(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-6"), QStringLiteral("CR1"));
+    line(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-6"), 1, QStringLiteral("RT-GEN-A"),
+         "1", "20");
+    line(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-6"), 2, QStringLiteral("RT-GEN-A"),
+         "2", "20");
 
     const QString restCmd = QStringLiteral(
         "select * from o_gen_avz_fact_din_rest_livr_cmdc('rt-user', '2026-03-03', '%1', null, 'Lei', '2026-03-01',"
@@ -112,6 +124,11 @@ TEST_F(RacesTest, OneSourceIsNotGeneratedTwiceByTwoUsers)
         " 'RT-AVZ-3')");
     const QString wms = QStringLiteral(
         "select * from o_gen_cmdWmsR_din_cmdF('rt-user', '2026-03-01', 'Cmd_F', 'RT-CMDF-4', '2026-03-07', 'CmdWmsR', '')");
+    const QString scans =
+        QStringLiteral("select o_gen_doc_poz_scanate_terminale_mobile('2026-03-01', 'Cmd_C', 'RT-SCAN-5', true)");
+    const QString awb = QStringLiteral(
+        "select o_awb_multi_doc_scrie_awb('[{\"dataDoc\":\"2026-03-02\",\"tipDoc\":\"AVZ_C\",\"nrDoc\":\"RT-AWB-6\"}]',"
+        " '%1', 'trimitere', 'Standard', 'Sediu')");
     const struct
     {
         QString first, second, refusal, made, expected;
@@ -134,11 +151,24 @@ TEST_F(RacesTest, OneSourceIsNotGeneratedTwiceByTwoUsers)
         {wms, wms, QStringLiteral("Din comanda Cmd_F nr. RT-CMDF-4 s-a generat deja documentul CmdWmsR nr. "),
          QStringLiteral("select count(*)::text from doc where tip_doc = 'CmdWmsR' and nr_doc_baza = 'RT-CMDF-4'"),
          QStringLiteral("1")},
+        // the scans imported twice at once: their goods once
+        {scans, scans, QString(),
+         QStringLiteral("select string_agg(cant::text, ' ') from doc_poz where nr_doc = 'RT-SCAN-5'"),
+         QStringLiteral("3.000")},
+        // two AWBs for the same lines at once: the lines travel with the first
+        {awb.arg(QStringLiteral("RT-AWB-6A")), awb.arg(QStringLiteral("RT-AWB-6B")),
+         QStringLiteral("Documentul AVZ_C nr. RT-AWB-6 are deja AWB pe toate pozitiile; AWB RT-AWB-6B nu s-a inregistrat."),
+         QStringLiteral("select (select string_agg(awb, ' ' order by scv) from doc_poz where nr_doc = 'RT-AWB-6')"
+                        " || ' | ' || (select string_agg(awb, ' ') from awb where nr_doc = 'RT-AWB-6')"),
+         QStringLiteral("RT-AWB-6A RT-AWB-6A | RT-AWB-6A")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.second.toStdString());
         const Overlap o = overlap(c.first, c.second);
-        EXPECT_TRUE(o.secondError.startsWith(c.refusal)) << o.secondError.toStdString();
+        if (c.refusal.isEmpty())
+            EXPECT_TRUE(o.secondError.isNull()) << o.secondError.toStdString();
+        else
+            EXPECT_TRUE(o.secondError.startsWith(c.refusal)) << o.secondError.toStdString();
         EXPECT_EQ(value(c.made), c.expected);
     }
 }
