@@ -40,7 +40,8 @@ QString quoted(QString text) { return QLatin1Char('\'') + text.replace(u'\'', QS
 } // namespace
 
 // 10 pieces at 10 with a 50% discount and 19% VAT: the document is worth 59.50, and so are the
-// cash on delivery of its AWB and the EDI line amount before VAT (50.00).
+// cash on delivery of its AWB, the EDI line amount before VAT (50.00) and a supplier invoice's
+// sums.
 TEST_F(RulesTest, CashOnDeliveryAndEdiAmountCountTheLineDiscount)
 {
     article(QStringLiteral("RR-DISC-A"));
@@ -54,6 +55,14 @@ TEST_F(RulesTest, CashOnDeliveryAndEdiAmountCountTheLineDiscount)
     const QString xml =
         value(QStringLiteral("select fact from o_doc_process_gen_xml_factci('2026-04-01', 'FactCI', 'RR-DISC-1')"));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Amount>50.00</Amount>"))) << xml.toStdString();
+
+    // a supplier invoice's sums from its lines count the discount too
+    doc(QStringLiteral("2026-04-01"), QStringLiteral("FactFI"), QStringLiteral("RR-DISC-F"), QStringLiteral("CR1"));
+    line(QStringLiteral("2026-04-01"), QStringLiteral("FactFI"), QStringLiteral("RR-DISC-F"), 1,
+         QStringLiteral("RR-DISC-A"), "10", "10", "50");
+    EXPECT_EQ(value(QStringLiteral("select marfa_sum || ' ' || tva_sum || ' ' || doc_sum from view_factFI_calc_sum"
+                                   " where nr_doc = 'RR-DISC-F'")),
+              QStringLiteral("50 9.5 59.5"));
 }
 
 // A receipt with an incoming line and a line sent back to the supplier: lots are chosen for the
