@@ -144,7 +144,8 @@ inline Second sendAndWaitBlockedOrDone(Session &second, const QString &text)
 // Two users: the first runs `first` in a transaction it keeps open; meanwhile the second runs
 // `second` (in its own implicit transaction); once the second is blocked or done, the first
 // commits. Returns the second's error (null when it succeeded); `state` tells whether it had to
-// wait for the first.
+// wait for the first: when both touch the same rows it must, since it cannot have finished
+// before the first committed without reading what the first was changing.
 struct Overlap
 {
     QString firstError;

@@ -47,6 +47,7 @@ TEST_F(RacesTest, TotalsFollowTwoUsersEditingLinesOfOneDocument)
         const Overlap o = overlap(
             QStringLiteral("update doc_poz set cant = 5 where tip_doc = 'AVZ_C' and nr_doc = '%1' and scv = 1").arg(nr),
             QString::fromLatin1(c.second));
+        EXPECT_TRUE(o.state == Second::Blocked) << "the second user did not wait for the first";
         EXPECT_TRUE(o.secondError.isNull()) << o.secondError.toStdString();
         EXPECT_EQ(headerMarfa(nr), linesSum(nr));
     }
@@ -65,6 +66,7 @@ TEST_F(RacesTest, LineChangeWaitsForTheStockOperationAndIsRefused)
     const Overlap o = overlap(QStringLiteral("select o_stoc_scad('2026-03-02', 'AVZ_C', 'RT-STOC-1')"),
                               QStringLiteral("update doc_poz set cant = 60 where tip_doc = 'AVZ_C'"
                                              " and nr_doc = 'RT-STOC-1' and scv = 1"));
+    EXPECT_TRUE(o.state == Second::Blocked) << "the second user did not wait for the first";
     EXPECT_EQ(o.secondError, QStringLiteral("Documentul AVZ_C nr. RT-STOC-1 este operat in stoc; anulati operarea ca "
                                             "sa-i modificati pozitiile."));
     EXPECT_EQ(value(QStringLiteral("select cant::text from doc_poz where nr_doc = 'RT-STOC-1'")), QStringLiteral("1.000"));
@@ -165,6 +167,7 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.second.toStdString());
         const Overlap o = overlap(c.first, c.second);
+        EXPECT_TRUE(o.state == Second::Blocked) << "the second user did not wait for the first";
         if (c.refusal.isEmpty())
             EXPECT_TRUE(o.secondError.isNull()) << o.secondError.toStdString();
         else
@@ -203,6 +206,7 @@ TEST_F(RacesTest, TwoUsersTakingTheSameProposedNumber)
                                            " '2026-03-09', 'AVZ_C', '%3')");
         const Overlap o = overlap(gen.arg(QLatin1String(c.firstDate), proposed, notes[0]),
                                   gen.arg(QLatin1String(c.secondDate), proposed, notes[1]));
+        EXPECT_TRUE(o.state == Second::Blocked) << "the second user did not wait for the first";
         EXPECT_EQ(o.secondError, QStringLiteral("Documentul NIR nr. %1 exista deja.").arg(proposed));
         EXPECT_EQ(value(QStringLiteral("select count(*)::text from doc where tip_doc = 'NIR' and nr_doc = '%1'")
                             .arg(proposed)),
