@@ -108,6 +108,11 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
     sql(QStringLiteral("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant) values"
                        " ('2026-03-01', 'Cmd_C', 'RT-SCAN-5', 'RT-GEN-CB', 2), ('2026-03-01', 'Cmd_C', 'RT-SCAN-5',"
                        " 'RT-GEN-CB', 1)"));
+    // a partner's delivery note awaiting its invoice
+    doc(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AVZ-7"), QStringLiteral("CR1"),
+        QStringLiteral(", tip_doc_fel"), QStringLiteral(", 'Urmeaza factura'"));
+    line(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AVZ-7"), 1, QStringLiteral("RT-GEN-A"),
+         "1", "20");
     // a note of two lines to ship
     doc(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-6"), QStringLiteral("CR1"));
     line(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-6"), 1, QStringLiteral("RT-GEN-A"),
@@ -126,6 +131,11 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
         " 'RT-AVZ-3')");
     const QString wms = QStringLiteral(
         "select * from o_gen_cmdWmsR_din_cmdF('rt-user', '2026-03-01', 'Cmd_F', 'RT-CMDF-4', '2026-03-07', 'CmdWmsR', '')");
+    // the one-partner dialog: the session's list of uninvoiced notes, this one ticked
+    const QString factPartener = QStringLiteral(
+        "create temp table temp_avize_nefacturate as select data_doc, tip_doc, nr_doc, true as selectat from doc"
+        " where tip_doc = 'AVZ_C' and nr_doc = 'RT-AVZ-7';"
+        " select * from o_generare_factc_din_avzc_cumulat('rt-user', '2026-03-05', 'FactCI', '')");
     const QString scans =
         QStringLiteral("select o_gen_doc_poz_scanate_terminale_mobile('2026-03-01', 'Cmd_C', 'RT-SCAN-5', true)");
     const QString awb = QStringLiteral(
@@ -143,6 +153,10 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
         // the order's notes invoiced twice at once: one invoice
         {factCmd, factCmd, QStringLiteral("Comanda RT-CMD-2 nu are avize nefacturate."),
          QStringLiteral("select count(*)::text from doc_creare where nr_doc_sursa = 'RT-AVZ-2' and tip_doc = 'FactCI'"),
+         QStringLiteral("1")},
+        // one partner's note invoiced by two users at once: one invoice
+        {factPartener, factPartener, QStringLiteral("Avizul RT-AVZ-7 a fost deja facturat."),
+         QStringLiteral("select count(*)::text from doc_creare where nr_doc_sursa = 'RT-AVZ-7' and tip_doc = 'FactCI'"),
          QStringLiteral("1")},
         // two receipt notes of one delivery note: one
         {nir.arg(QStringLiteral("RT-NIR-3A")), nir.arg(QStringLiteral("RT-NIR-3B")),
