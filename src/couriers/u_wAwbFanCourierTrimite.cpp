@@ -63,7 +63,7 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     // ---------------------------------------------------------------- FormCreate
     setObjectName(QStringLiteral("wAwbFanCourierTrimite"));
     setWindowTitle(QStringLiteral("AWB (Air Way Bill) Fan Courier"));
-    resize(1080, 680);
+    resize(1060, 600);
 
     dsDocPartener = newQuery(this, "dsDocPartener",
                              awb::docPartenerSql({QStringLiteral("partener.mod_livrare_marfa_default")}));
@@ -103,18 +103,18 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     using C = data::DatasetModel::Column;
     LinkGridToDataSourcedsFirmaServiciiWeb = new data::DatasetModel(dsFirmaServiciiWeb, this);
     LinkGridToDataSourcedsFirmaServiciiWeb->setReadOnly(true);
-    LinkGridToDataSourcedsFirmaServiciiWeb->setColumns({C{QStringLiteral("client_den"), {}, {}, true, 240}});
+    LinkGridToDataSourcedsFirmaServiciiWeb->setColumns({C{QStringLiteral("client_den"), {}, {}, true, 200}});
     LinkGridToDataSourcedsJsonDoc = new data::DatasetModel(dsJsonDoc, this);
     LinkGridToDataSourcedsJsonDoc->setReadOnly(true);
     LinkGridToDataSourcedsJsonDoc->setColumns({
-        C{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), {}, true, 85},
-        C{QStringLiteral("tip_doc"), QStringLiteral("tipDoc"), {}, true, 60},
-        C{QStringLiteral("nr_doc"), QStringLiteral("nrDoc"), {}, true, 90},
-        C{QStringLiteral("partener"), QStringLiteral("partener"), {}, true, 160},
+        C{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), {}, true, 80},
+        C{QStringLiteral("tip_doc"), QStringLiteral("tipDoc"), {}, true, 55},
+        C{QStringLiteral("nr_doc"), QStringLiteral("nrDoc"), {}, true, 80},
+        C{QStringLiteral("partener"), QStringLiteral("partener"), {}, true, 140},
         C{QStringLiteral("partener_punct_lucru"), QStringLiteral("partenerPL"), {}, true, 110},
-        C{QStringLiteral("magazie_punct_lucru"), QStringLiteral("magaziePL"), {}, true, 90},
-        C{QStringLiteral("data_cmdc"), QStringLiteral("dataCmdc"), {}, true, 85},
-        C{QStringLiteral("nr_cmdc"), QStringLiteral("nrCmdc"), {}, true, 80},
+        C{QStringLiteral("magazie_punct_lucru"), QStringLiteral("magaziePL"), {}, true, 80},
+        C{QStringLiteral("data_cmdc"), QStringLiteral("dataCmdc"), {}, true, 80},
+        C{QStringLiteral("nr_cmdc"), QStringLiteral("nrCmdc"), {}, true, 70},
     });
 
     // ---------------------------------------------------------------- controls
@@ -145,7 +145,7 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     EditJudet = newEdit(dest, "EditJudet");
     EditLocalitate = newEdit(dest, "EditLocalitate");
     EditAdresa = newEdit(dest, "EditAdresa");
-    EditObservatii = newEdit(dest, "EditObservatii");
+    EditObservatii = newEdit(this, "EditObservatii");
     auto *destForm = new QFormLayout(dest);
     destForm->addRow(QStringLiteral("Nume * (max. 50)"), EditNumeDestinatar);
     destForm->addRow(QStringLiteral("Persoana contact"), EditPersContactDestinatar);
@@ -155,7 +155,6 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     destForm->addRow(QStringLiteral("Judet *"), EditJudet);
     destForm->addRow(QStringLiteral("Localitate *"), EditLocalitate);
     destForm->addRow(QStringLiteral("Adresa *"), EditAdresa);
-    destForm->addRow(QStringLiteral("Observatii"), EditObservatii);
 
     auto *exp = new QGroupBox(QStringLiteral("Expeditie"), this);
     exp->setObjectName(QStringLiteral("GroupBoxExpeditie"));
@@ -218,9 +217,9 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     // ---------------------------------------------------------------- layout
     auto *top = new QHBoxLayout;
     top->addWidget(GroupBoxLocRidicare, 1);
-    top->addWidget(GroupBoxDocumente, 3);
-    GroupBoxLocRidicare->setMaximumHeight(150);
-    GroupBoxDocumente->setMaximumHeight(150);
+    top->addWidget(GroupBoxDocumente, 4);
+    GroupBoxLocRidicare->setMaximumHeight(140);
+    GroupBoxDocumente->setMaximumHeight(140);
     auto *middle = new QHBoxLayout;
     middle->addWidget(dest, 1);
     middle->addWidget(exp, 1);
@@ -237,7 +236,12 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label2);
     lay->addLayout(top);
-    lay->addLayout(middle, 1);
+    lay->addLayout(middle);
+    // the remarks are long: the whole width
+    auto *remarks = new QFormLayout;
+    remarks->addRow(QStringLiteral("Observatii"), EditObservatii);
+    lay->addLayout(remarks);
+    lay->addStretch(1);
     lay->addLayout(bottom);
 
     // ---------------------------------------------------------------- handlers

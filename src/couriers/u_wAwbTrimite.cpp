@@ -21,7 +21,7 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("wAwbTrimite"));
     setWindowTitle(QStringLiteral("Trimite AWB"));
-    resize(1100, 520);
+    resize(1160, 480);
 
     Label1 = picker::newTitle(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -32,15 +32,15 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
     LinkGridToDataSourcedsouAwbPoz->setColumns({
         C{QStringLiteral("selectat"), QStringLiteral("selectat"), {}, false, 70},
         C{QStringLiteral("scv"), QStringLiteral("scv"), {}, true, 50},
-        C{QStringLiteral("articol"), QStringLiteral("articol"), {}, true, 220},
-        C{QStringLiteral("detaliu_articol"), QStringLiteral("detaliuArticol"), {}, true, 150},
+        C{QStringLiteral("articol"), QStringLiteral("articol"), {}, true, 200},
+        C{QStringLiteral("detaliu_articol"), QStringLiteral("detaliuArticol"), {}, true, 120},
         C{QStringLiteral("um"), QStringLiteral("um"), {}, true, 50},
-        C{QStringLiteral("cant"), QStringLiteral("cant"), {}, true, 70},
-        C{QStringLiteral("pret"), QStringLiteral("pret"), {}, true, 80},
+        C{QStringLiteral("cant"), QStringLiteral("cant"), {}, true, 60},
+        C{QStringLiteral("pret"), QStringLiteral("pret"), {}, true, 70},
         C{QStringLiteral("proc_tva"), QStringLiteral("procTva"), {}, true, 60},
-        C{QStringLiteral("den_scurta"), QStringLiteral("denScurta"), {}, true, 110},
+        C{QStringLiteral("den_scurta"), QStringLiteral("denScurta"), {}, true, 100},
         C{QStringLiteral("greutate_poz"), QStringLiteral("greutatePoz"), {}, true, 90},
-        C{QStringLiteral("ramburs"), QStringLiteral("ramburs"), QStringLiteral("0.00"), true, 90},
+        C{QStringLiteral("ramburs"), QStringLiteral("ramburs"), QStringLiteral("0.00"), true, 80},
         C{QStringLiteral("da_nu_stocabil"), QStringLiteral("daNuStocabil"), {}, true, 90},
     });
     Grid1 = new ui::Grid(this);
