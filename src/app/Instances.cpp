@@ -5,6 +5,9 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcEDI.h"
@@ -74,13 +77,13 @@ void createInstances()
     fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
     fmxProcedures = new TfmxProcedures;
     wVizualizareScanari = new TwVizualizareScanari;
-    // wAwbTrimite = new TwAwbTrimite;
-    // wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
+    wAwbTrimite = new TwAwbTrimite;
+    wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
     wLocalitateJudetTara = new TwLocalitateJudetTara;
     // wTipServiciu = new TwTipServiciu;
-    // wTipPlata = new TwTipPlata;
-    // wObservatii = new TwObservatii;
-    // wEuBanca = new TwEuBanca;
+    wTipPlata = new TwTipPlata;
+    wObservatii = new TwObservatii;
+    wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
     // fmxProcWMS = new TfmxProcWMS;
@@ -125,7 +128,7 @@ void createInstances()
     wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
     wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
     mFilterDs = new TmFilterDs;
-    // wLocalitatiFan = new TwLocalitatiFan;
+    wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;
     // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
