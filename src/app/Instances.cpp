@@ -6,6 +6,7 @@
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
 #include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wAwbTrimite.h"
 #include "u_wFanPickLists.h"
 #include "u_fmxProcURL.h"
@@ -119,7 +120,7 @@ void createInstances()
     wGenDocDinDoc_CmdWmsR = new TwGenDocDinDoc_CmdWmsR;
     wTipDocFel = new TwTipDocFel;
     wGrDocCauta = new TwGrDocCauta;
-    // wAwbMultiDoc = new TwAwbMultiDoc;
+    wAwbMultiDoc = new TwAwbMultiDoc;
     wDocCmdC = new TwDocCmdC;
     wNirDinAvzC = new TwNirDinAvzC;
     wComisionarCauta = new TwComisionarCauta;

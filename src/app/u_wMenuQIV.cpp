@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "u_dmCon.h"
 #include "u_mLogin.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
 #include "u_wArticole.h"
@@ -165,6 +166,11 @@ void TwMenuQIV::buildMenu()
         wVerifArticolLotDataExpirare->show();
         wVerifArticolLotDataExpirare->raise();
         wVerifArticolLotDataExpirare->activateWindow();
+    });
+    m_screens.insert(AwbMultiDocument, [] {
+        wAwbMultiDoc->show();
+        wAwbMultiDoc->raise();
+        wAwbMultiDoc->activateWindow();
     });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();

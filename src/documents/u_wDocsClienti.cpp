@@ -1022,6 +1022,8 @@ void TwDocsClienti::connectHandlers()
     // EDI sending (u_wDocsClienti_edi.cpp)
     connectEdiActions();
     connectDispatchActions();
+    // AWB panels (u_wDocsClienti_awb.cpp)
+    connectAwbActions();
 }
 
 void TwDocsClienti::showEvent(QShowEvent *event)
