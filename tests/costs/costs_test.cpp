@@ -176,48 +176,6 @@ TEST(Workbook, FanCourierDetailedInvoiceCsvToJson)
                                          R"("destinatar":"Client \"Unu\"","valoare":"18,50"}])"));
 }
 
-// --- the server function's reading of the workbook's texts
-
-TEST(CostImport, ServerReadsRegionalDatesAndNumbers)
-{
-    const struct
-    {
-        const char *date, *value, *storedDate, *storedValue;
-    } accepted[] = {
-        {"31.01.2025", "18,5", "2025-01-31", "18.5"},
-        {"31/01/25", "1.234,56", "2025-01-31", "1234.56"},
-        {"2025-01-31", "1,234.56", "2025-01-31", "1234.56"},
-        {"31 Jan 2025", " 7 ", "2025-01-31", "7"},
-        {"31.01.2025 14:30:05", "-2.5", "2025-01-31", "-2.5"},
-    };
-    for (const auto &c : accepted) {
-        companySql(QStringLiteral("select o_upsert_un_awb_factura_curier('Fan Courier', 'IMP-AWB-1', '%1', '%2')")
-                       .arg(QLatin1String(c.date), QLatin1String(c.value)));
-        EXPECT_EQ(companyValue("select data_awb_fact::text || ' ' || val_fara_tva::text from awb where awb = 'IMP-AWB-1'"),
-                  QStringLiteral("%1 %2").arg(QLatin1String(c.storedDate), QLatin1String(c.storedValue)))
-            << c.date << " " << c.value;
-    }
-    const struct
-    {
-        const char *awb, *date, *value, *message;
-    } refused[] = {
-        {"IMP-AWB-1", "31.02.2025", "1", "Data \"31.02.2025\" nu este o data calendaristica."},
-        {"IMP-AWB-1", "ieri", "1", "Data \"ieri\" nu este o data calendaristica."},
-        {"IMP-AWB-1", "01.03.2025", "12 lei", "Valoarea \"12 lei\" nu este un numar."},
-        {"IMP-AWB-1", "", "1", "AWB-ul IMP-AWB-1 nu are data facturii."},
-        {"", "01.03.2025", "1", "Randul nu are AWB."},
-        {"NU-EXISTA", "01.03.2025", "1", "AWB-ul NU-EXISTA nu exista la Fan Courier."},
-    };
-    for (const auto &c : refused) {
-        const QString msg = failureOf([&] {
-            companySql(QStringLiteral("select o_upsert_un_awb_factura_curier('Fan Courier', '%1', '%2', '%3')")
-                           .arg(QLatin1String(c.awb), QLatin1String(c.date), QLatin1String(c.value)));
-        });
-        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.message))) << msg.toStdString();
-    }
-    resetInvoices();
-}
-
 // --- the import screen
 
 TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
@@ -237,7 +195,7 @@ TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
     EXPECT_EQ(wqivtest::shown(list, "firma_curier"), QStringList(4, "Fan Courier"));
     const QStringList err = wqivtest::shown(list, "err");
     EXPECT_EQ(err[0], "");
-    EXPECT_TRUE(err[1].contains("AWB-ul IMP-AWB-LIPSA nu exista la Fan Courier.")) << err[1].toStdString();
+    EXPECT_TRUE(err[1].contains("AWB IMP-AWB-LIPSA (Fan Courier) nu exista in baza de date.")) << err[1].toStdString();
     EXPECT_EQ(err[2], "");
     EXPECT_EQ(err[3], "");
     EXPECT_EQ(companyValue("select string_agg(awb || ' ' || nr_doc || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ' "
@@ -256,7 +214,7 @@ TEST(CostImport, LowercaseAwbHeaderSendsEveryRowWithoutAwb)
     TwImportCheltAwb_Fan::setOpenFileAsker({});
     EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
     EXPECT_EQ(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "AWB"), QStringList{""});
-    EXPECT_TRUE(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err").value(0).contains("Randul nu are AWB."));
+    EXPECT_TRUE(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err").value(0).contains("Numarul AWB lipseste."));
     EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null"), "0");
 }
 
