@@ -2,8 +2,12 @@
 
 #include "ui/Messages.h"
 
+#include <QShowEvent>
+
 void PickerDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    // a window restored from minimised is not a new showing
+    if (!event->spontaneous())
+        ui::runGuarded([this] { FormShow(); });
 }
