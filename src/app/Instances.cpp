@@ -43,6 +43,8 @@
 #include "u_wDocPozCmd.h"
 #include "u_wDocPozFact.h"
 #include "u_wArticole.h"
+#include "u_wAwbDpdTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 #include "u_wLogCron.h"
 #include "u_wParteneri.h"
 #include "u_wDialogAvizCrosspoint.h"
@@ -96,7 +98,7 @@ void createInstances()
     wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
     fmxProcEDI = new TfmxProcEDI;
-    // wAwbDpdTrimite = new TwAwbDpdTrimite;
+    wAwbDpdTrimite = new TwAwbDpdTrimite;
     wScadStocOf = new TwScadStocOf;
     wVeziScadereStoc = new TwVeziScadereStoc;
     wDocPozCmd = new TwDocPozCmd;
@@ -127,7 +129,7 @@ void createInstances()
     mFilterDs = new TmFilterDs;
     // wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;
-    // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
+    wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
 }
