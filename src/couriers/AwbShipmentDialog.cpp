@@ -36,13 +36,13 @@ AwbShipmentDialog::AwbShipmentDialog(QWidget *parent) : QDialog(parent)
     LinkGridToDataSourcedsJsonDoc = new data::DatasetModel(dsJsonDoc, this);
     LinkGridToDataSourcedsJsonDoc->setReadOnly(true);
     LinkGridToDataSourcedsJsonDoc->setColumns({
-        picker::column("data_doc", 80, "dataDoc"),
+        picker::column("data_doc", 100, "dataDoc"),
         picker::column("tip_doc", 60, "tipDoc"),
         picker::column("nr_doc", 90, "nrDoc"),
         picker::column("partener", 200, "partener"),
         picker::column("partener_punct_lucru", 140, "partenerPL"),
         picker::column("magazie_punct_lucru", 100, "magaziePL"),
-        picker::column("data_cmdc", 80, "dataCmdc"),
+        picker::column("data_cmdc", 100, "dataCmdc"),
         picker::column("nr_cmdc", 90, "nrCmdc"),
     });
     GridDocumente = new ui::Grid(this);
@@ -112,6 +112,8 @@ void AwbShipmentDialog::buildRemarks(const QString &suffix)
                            suffix;
     }
     dsJsonDoc->last();
+    EditObservatii->setText(paramObservatii);
+    EditObservatii->setCursorPosition(0); // the first document shows
 }
 
 bool AwbShipmentDialog::legalPerson() const

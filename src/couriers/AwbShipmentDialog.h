@@ -69,7 +69,7 @@ protected:
     // forgets a reply kept from an earlier shipment.
     void openDocumentsAndRecipient();
     // Remarks over the documents: "AVZ_C nr.12 din 01.02.2026 /nr.Cmd_C 7" + suffix, joined by
-    // ", ". Leaves dsJsonDoc on its last row.
+    // ", ", into paramObservatii and the remarks box. Leaves dsJsonDoc on its last row.
     void buildRemarks(const QString &suffix);
     // Legal person as the first document's partner row says; no partner row: natural person.
     bool legalPerson() const;

@@ -68,10 +68,10 @@ select * from firma_servicii_web where firma = 'DPD' and client_den = :pClientDe
     LinkGridToDataSourcedsLocalitateDpd = new data::DatasetModel(dsLocalitateDpd, this);
     LinkGridToDataSourcedsLocalitateDpd->setReadOnly(true);
     LinkGridToDataSourcedsLocalitateDpd->setColumns({
-        picker::column("name_localit_calc", 200, "name_localit_calc"),
-        picker::column("region", 110, "judet"),
-        picker::column("municipality", 130, "municipiu"),
-        picker::column("name", 130, "localitate"),
+        picker::column("name_localit_calc", 190, "name_localit_calc"),
+        picker::column("region", 90, "judet"),
+        picker::column("municipality", 110, "municipiu"),
+        picker::column("name", 110, "localitate"),
     });
     Grid1 = new ui::Grid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -110,7 +110,7 @@ select * from firma_servicii_web where firma = 'DPD' and client_den = :pClientDe
 
 void TwAwbDpdTrimite::buildLayout()
 {
-    resize(1180, 690);
+    resize(1180, 640);
 
     auto *recipient = new QGroupBox(QStringLiteral("Destinatar"), this);
     auto *rf = new QFormLayout(recipient);
@@ -169,7 +169,7 @@ void TwAwbDpdTrimite::buildLayout()
     bottom->addWidget(ButtonTrimiteAwb);
 
     QGroupBox *documents = newDocumentsGroup();
-    documents->setMaximumHeight(150);
+    documents->setMaximumHeight(120);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(columns, 1);
     lay->addWidget(documents);
@@ -214,7 +214,6 @@ void TwAwbDpdTrimite::FormShow()
     EditModAmbalare->setText(QStringLiteral("Cutie carton"));
     CheckBoxRamburs->setChecked(true);
     NumberBoxRamburs->setNumberText(awb::numberText(paramRamburs));
-    EditObservatii->setText(paramObservatii);
     DateEditPreluare->setDate(QDate::currentDate());
 }
 
@@ -226,7 +225,8 @@ void TwAwbDpdTrimite::EditFilterLocalitChangeTracking()
 
 void TwAwbDpdTrimite::ButtonSelectClick()
 {
-    picker::requireRow(*dsLocalitateDpd);
+    if (!picker::hasRow(*dsLocalitateDpd))
+        return; // nothing listed, nothing to take
     EditLocalitate->setText(dsLocalitateDpd->fieldByName(QStringLiteral("name_localit_calc")).asString());
     EditJudet->setText(dsLocalitateDpd->fieldByName(QStringLiteral("region")).asString());
 }

@@ -145,7 +145,7 @@ select f.client_den, f.client_id, f.user_name, f.user_pass, f.protocol_transmisi
 
 void TwAwbSamedayTrimite::buildLayout()
 {
-    resize(1180, 700);
+    resize(1180, 650);
 
     auto *recipient = new QGroupBox(QStringLiteral("Destinatar"), this);
     auto *rf = new QFormLayout(recipient);
@@ -208,7 +208,7 @@ void TwAwbSamedayTrimite::buildLayout()
     bottom->addWidget(ButtonScrieAwb);
 
     QGroupBox *documents = newDocumentsGroup();
-    documents->setMaximumHeight(150);
+    documents->setMaximumHeight(120);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(columns, 1);
     lay->addWidget(documents);
@@ -259,7 +259,6 @@ void TwAwbSamedayTrimite::FormShow()
     LabelTipDestinatar->setText(legalPerson() ? kPersoanaJuridica : QStringLiteral("Persoana fizica"));
 
     buildRemarks(paramNrDocBaza);
-    EditObservatii->setText(paramObservatii);
 
     NumberBoxGrTotala->setNumberText(number(paramGreutateTotala));
     NumberBoxRamburs->setNumberText(number(paramRamburs));
@@ -283,7 +282,8 @@ void TwAwbSamedayTrimite::EditFilterJudChangeTracking()
 
 void TwAwbSamedayTrimite::ButtonLocalitSelectClick()
 {
-    picker::requireRow(*dsLocalitateSmd);
+    if (!picker::hasRow(*dsLocalitateSmd))
+        return; // nothing listed, nothing to take
     EditLocalitate->setText(dsLocalitateSmd->fieldByName(QStringLiteral("localitate_calc")).asString());
     EditJudet->setText(dsLocalitateSmd->fieldByName(QStringLiteral("judet")).asString());
 }
