@@ -292,6 +292,10 @@ void TwAwbDpdTrimite::prepareShipment()
     const QString clientDen = account("client_den");
     dsFirmaServiciiWebDpd->close();
 
+    // Sent as typed, but a count or weight that is no number at all is no shipment DPD can take.
+    awb::readWhole(EditNrColete->text(), QStringLiteral("Numar colete"));
+    awb::readDecimal(EditGrTotala->text(), QStringLiteral("Greutate totala"));
+
     // Every value is encoded: one typed with "&", "#" or a space would otherwise change the
     // query (a value of letters, digits and - . _ reads the same either way).
     const QList<QPair<QString, QString>> query = {

@@ -267,6 +267,16 @@ TEST_F(DpdDialogTest, TheWriteNeedsTheVanzariAccountAndANameToSend)
               "Nu se poate identifica serviciul DPD (tabela FirmaServiciiWeb)");
     wqivtest::companySql("delete from firma_servicii_web where client_id is null");
 
+    // counts and weights are sent as typed, but only when they are numbers
+    dlg()->EditGrTotala->setText("12.5kg");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Campul \"Greutate totala\" nu contine un numar: \"12.5kg\"");
+    dlg()->EditGrTotala->setText("12.5");
+    dlg()->EditNrColete->setText("2 colete");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Campul \"Numar colete\" nu contine un numar intreg: \"2 colete\"");
+    dlg()->EditNrColete->setText("2");
+
     // a natural person with nothing before the bracket has no name to send
     dlg()->EditNumeDestinatar->setText("  (PF)");
     EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
