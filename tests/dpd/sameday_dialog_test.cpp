@@ -148,7 +148,7 @@ TEST_F(SamedayDialogTest, ParcelWeightsAreTheTotalSharedToTwoDecimalsHalfAwayFro
         const QStringList form = lastForm();
         EXPECT_EQ(field(form, "packageWeight"), c.packageWeight);
         EXPECT_EQ(parcelWeights(form), c.weights);
-        wqivtest::companySql("delete from awb_colete; delete from awb; update doc_poz set awb = null");
+        wqivtest::companySql("delete from awb_colete; delete from awb; update doc_poz set awb = null, firma_curier = null");
     }
     EXPECT_EQ(TwAwbSamedayTrimite::parcelWeight(-0.05, 2), -0.03);
 }
@@ -167,6 +167,7 @@ TEST_F(SamedayDialogTest, CashOnDeliveryStartsByTheKindOfTheLastDocument)
     EXPECT_EQ(field(lastForm(), "cashOnDelivery"), "0.00");
 
     // an invoice last: ticked with the amount, and what the user types is what is sent
+    wqivtest::companySql("delete from awb_colete; delete from awb; update doc_poz set awb = null, firma_curier = null");
     show(keys({"AVZ_C A5", "FactCI F5"}), 3, 99.5);
     dlg()->EditPersContactDestinatar->setText("Ana Pop");
     EXPECT_TRUE(dlg()->CheckBoxRamburs->isChecked());
