@@ -71,6 +71,8 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
                                   QStringLiteral("select client_den, client_id, user_name, user_pass,"
                                                  " protocol_transmisie, adresa_ip from firma_servicii_web"
                                                  " where firma = 'Fan Courier' order by client_den"));
+    // the chosen account stays chosen across refreshes
+    dsFirmaServiciiWeb->setKeyFields({QStringLiteral("client_den"), QStringLiteral("client_id")});
     dsFirmaServiciiWebImplicit = newQuery(
         this, "dsFirmaServiciiWebImplicit",
         QStringLiteral("select f.client_den from doc"
@@ -502,7 +504,7 @@ QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
     if (!element.contains(QStringLiteral("awbNumber")))
         throw ui::UserError(QStringLiteral("Eroare=") + elementText);
     const QJsonValue nr = element.value(QStringLiteral("awbNumber"));
-    if (nr.isNull())
+    if (nr.isNull() || nr.toString() == QStringLiteral("null"))
         throw ui::UserError(QStringLiteral("Eroare, AWB este null, ") + elementText);
     // a number is taken with all its digits
     const QString text = nr.isDouble() ? QString::number(nr.toDouble(), 'f', 0) : nr.toVariant().toString();
