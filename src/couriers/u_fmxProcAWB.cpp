@@ -301,6 +301,7 @@ QString TfmxProcAWB::fanDeleted(bool confirmed, const QString &reply, const QStr
 {
     if (confirmed) {
         dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), pNrAWB);
+        dmAWB->o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), QStringLiteral("Fan Courier"));
         dmAWB->o_awb_sterge->execute();
         return QStringLiteral("OK");
     }
