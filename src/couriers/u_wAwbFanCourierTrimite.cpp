@@ -109,13 +109,13 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     LinkGridToDataSourcedsJsonDoc = new data::DatasetModel(dsJsonDoc, this);
     LinkGridToDataSourcedsJsonDoc->setReadOnly(true);
     LinkGridToDataSourcedsJsonDoc->setColumns({
-        C{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), {}, true, 80},
+        C{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), {}, true, 95},
         C{QStringLiteral("tip_doc"), QStringLiteral("tipDoc"), {}, true, 55},
         C{QStringLiteral("nr_doc"), QStringLiteral("nrDoc"), {}, true, 80},
         C{QStringLiteral("partener"), QStringLiteral("partener"), {}, true, 140},
         C{QStringLiteral("partener_punct_lucru"), QStringLiteral("partenerPL"), {}, true, 110},
         C{QStringLiteral("magazie_punct_lucru"), QStringLiteral("magaziePL"), {}, true, 80},
-        C{QStringLiteral("data_cmdc"), QStringLiteral("dataCmdc"), {}, true, 80},
+        C{QStringLiteral("data_cmdc"), QStringLiteral("dataCmdc"), {}, true, 95},
         C{QStringLiteral("nr_cmdc"), QStringLiteral("nrCmdc"), {}, true, 70},
     });
 
