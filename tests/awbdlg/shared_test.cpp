@@ -225,3 +225,25 @@ TEST_F(AwbSendingTest, ResetAsksTheCourierAgainAndAReplyWithoutAwbKeepsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AwbShared, DocumentListFollowsTheKeyListWithItsBaseOrder)
+{
+    doc("2025-03-03", "AVZ_C", "DJ-1", "D-Firma SRL", "Depozit Nord", "data_doc_baza,tip_doc_baza,nr_doc_baza",
+        "'2025-03-01','Cmd_C','CMD-7'");
+    doc("2025-03-03", "FactCI", "DJ-2", "D-Ion Pop", {}, "data_doc_baza,tip_doc_baza,nr_doc_baza",
+        "'2025-03-02','AVZ_C','DJ-0'");
+    data::Query q(dmCon->conQiv);
+    q.setSQL(awb::jsonDocSql());
+    q.setParam(QStringLiteral("pJson"),
+               QStringLiteral(R"([{"dataDoc":"2025-03-03","tipDoc":"FactCI","nrDoc":"DJ-2"},)"
+                              R"({"dataDoc":"2025-03-03","tipDoc":"AVZ_C","nrDoc":"DJ-1","secvente":[{"scv":"1","art":"x"}]}])"));
+    q.open();
+    EXPECT_EQ(wqivtest::shown(&q, "nr_doc"), (QStringList{"DJ-2", "DJ-1"}));
+    EXPECT_EQ(wqivtest::shown(&q, "nr_cmdc"), (QStringList{"", "CMD-7"}));
+    EXPECT_EQ(wqivtest::shown(&q, "partener_punct_lucru"), (QStringList{"", "Depozit Nord"}));
+    EXPECT_EQ(wqivtest::shown(&q, "magazie_punct_lucru"), (QStringList{"Sediu", "Sediu"}));
+}
+
+} // namespace
