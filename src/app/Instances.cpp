@@ -5,14 +5,14 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
-#include "u_wAwbFanCourierTrimite.h"
 #include "u_wAwbMultiDoc.h"
-#include "u_wAwbTrimite.h"
-#include "u_wFanPickLists.h"
 #include "u_fmxProcConversie.h"
 #include "u_wAnalizaCheltCurieri.h"
 #include "u_wAnalizaCheltCurieriArt.h"
 #include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
 #include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
@@ -52,6 +52,8 @@
 #include "u_wDocPozCmd.h"
 #include "u_wDocPozFact.h"
 #include "u_wArticole.h"
+#include "u_wAwbDpdTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 #include "u_wLogCron.h"
 #include "u_wParteneri.h"
 #include "u_wDialogAvizCrosspoint.h"
@@ -105,7 +107,7 @@ void createInstances()
     wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
     fmxProcEDI = new TfmxProcEDI;
-    // wAwbDpdTrimite = new TwAwbDpdTrimite;
+    wAwbDpdTrimite = new TwAwbDpdTrimite;
     wScadStocOf = new TwScadStocOf;
     wVeziScadereStoc = new TwVeziScadereStoc;
     wDocPozCmd = new TwDocPozCmd;
@@ -136,7 +138,7 @@ void createInstances()
     mFilterDs = new TmFilterDs;
     wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;
-    // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
+    wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
 }

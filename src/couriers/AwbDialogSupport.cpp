@@ -31,6 +31,7 @@ QString jsonDocSql()
         " case when doc.tip_doc_baza = 'Cmd_C' then doc.tip_doc_baza end as tip_cmdc,"
         " case when doc.tip_doc_baza = 'Cmd_C' then doc.nr_doc_baza end as nr_cmdc,"
         " magazie.eu_punct_lucru as magazie_punct_lucru"
+        // a column definition list takes WITH ORDINALITY only inside ROWS FROM
         " from rows from (json_to_recordset(:pJson::json) as (\"dataDoc\" date, \"tipDoc\" text, \"nrDoc\" text))"
         " with ordinality as x(\"dataDoc\", \"tipDoc\", \"nrDoc\", ord)"
         " left join doc on doc.data_doc = x.\"dataDoc\" and doc.tip_doc = x.\"tipDoc\" and doc.nr_doc = x.\"nrDoc\""

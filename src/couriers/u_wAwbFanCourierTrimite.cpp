@@ -71,6 +71,8 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
                                   QStringLiteral("select client_den, client_id, user_name, user_pass,"
                                                  " protocol_transmisie, adresa_ip from firma_servicii_web"
                                                  " where firma = 'Fan Courier' order by client_den"));
+    // the chosen account stays chosen across refreshes
+    dsFirmaServiciiWeb->setKeyFields({QStringLiteral("client_den"), QStringLiteral("client_id")});
     dsFirmaServiciiWebImplicit = newQuery(
         this, "dsFirmaServiciiWebImplicit",
         QStringLiteral("select f.client_den from doc"
@@ -107,13 +109,13 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     LinkGridToDataSourcedsJsonDoc = new data::DatasetModel(dsJsonDoc, this);
     LinkGridToDataSourcedsJsonDoc->setReadOnly(true);
     LinkGridToDataSourcedsJsonDoc->setColumns({
-        C{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), {}, true, 80},
+        C{QStringLiteral("data_doc"), QStringLiteral("dataDoc"), {}, true, 95},
         C{QStringLiteral("tip_doc"), QStringLiteral("tipDoc"), {}, true, 55},
         C{QStringLiteral("nr_doc"), QStringLiteral("nrDoc"), {}, true, 80},
         C{QStringLiteral("partener"), QStringLiteral("partener"), {}, true, 140},
         C{QStringLiteral("partener_punct_lucru"), QStringLiteral("partenerPL"), {}, true, 110},
         C{QStringLiteral("magazie_punct_lucru"), QStringLiteral("magaziePL"), {}, true, 80},
-        C{QStringLiteral("data_cmdc"), QStringLiteral("dataCmdc"), {}, true, 80},
+        C{QStringLiteral("data_cmdc"), QStringLiteral("dataCmdc"), {}, true, 95},
         C{QStringLiteral("nr_cmdc"), QStringLiteral("nrCmdc"), {}, true, 70},
     });
 
@@ -502,7 +504,7 @@ QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
     if (!element.contains(QStringLiteral("awbNumber")))
         throw ui::UserError(QStringLiteral("Eroare=") + elementText);
     const QJsonValue nr = element.value(QStringLiteral("awbNumber"));
-    if (nr.isNull())
+    if (nr.isNull() || nr.toString() == QStringLiteral("null"))
         throw ui::UserError(QStringLiteral("Eroare, AWB este null, ") + elementText);
     // a number is taken with all its digits
     const QString text = nr.isDouble() ? QString::number(nr.toDouble(), 'f', 0) : nr.toVariant().toString();

@@ -41,7 +41,7 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
         C{QStringLiteral("den_scurta"), QStringLiteral("denScurta"), {}, true, 100},
         C{QStringLiteral("greutate_poz"), QStringLiteral("greutatePoz"), {}, true, 90},
         C{QStringLiteral("ramburs"), QStringLiteral("ramburs"), QStringLiteral("0.00"), true, 80},
-        C{QStringLiteral("da_nu_stocabil"), QStringLiteral("daNuStocabil"), {}, true, 90},
+        C{QStringLiteral("da_nu_stocabil"), QStringLiteral("daNuStocabil"), {}, true, 105},
     });
     Grid1 = new ui::Grid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));

@@ -42,14 +42,8 @@ struct Request : wqivtest::HttpRequestParts
     QByteArray query() const { return target.indexOf('?') < 0 ? QByteArray() : target.mid(target.indexOf('?') + 1); }
 };
 
-struct FormPart
-{
-    QByteArray name;
-    QByteArray headers;
-    QByteArray data;
-};
-// The parts of a multipart/form-data body; empty when it is not one.
-QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+using wqivtest::FormPart;
+using wqivtest::parseMultipart;
 
 enum class Fault { None, Status400, Status401, Status404, Status500, Status503, NotJson, NoToken, HangUp, Custom };
 

@@ -235,6 +235,15 @@ TEST_F(FanDialogTest, ShowingPrefillsTheShipmentAndPreselectsTheWarehousesAccoun
     EXPECT_TRUE(dlg->ButtonScrieAwbV2->isHidden());
     EXPECT_TRUE(dlg->ButtonScrieAwbV2Http->isHidden());
 
+    // a warehouse without an account of its own: the account the user chose stays
+    dlg->dsFirmaServiciiWeb->first();
+    ASSERT_EQ(dlg->dsFirmaServiciiWeb->fieldByName("client_den").asString(), "A-Alt punct");
+    sql("insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa)"
+        " values ('2025-06-02', 'AVZ_C', 'FP-3', 'FD-Firma SRL', 'FM1')");
+    oneDoc("AVZ_C", "FP-3");
+    show();
+    EXPECT_EQ(dlg->dsFirmaServiciiWeb->fieldByName("client_den").asString(), "A-Alt punct");
+
     // several documents: the list shown, in list order
     makeDoc("AVZ_C", "FP-2", "FD-Firma SRL");
     dlg->paramMultiDoc = true;
@@ -401,6 +410,7 @@ TEST_F(FanDialogTest, RepliesWithoutAnAwbNumberFailAndRecordNothing)
         {R"({"response":[]})", R"(Eroare={"response":[]})"},
         {R"({"response":[{"errors":{"phone":"invalid"}}]})", R"(Eroare={"errors":{"phone":"invalid"}})"},
         {R"({"response":[{"awbNumber":null,"errors":"x"}]})", R"(Eroare, AWB este null, {"awbNumber":null,"errors":"x"})"},
+        {R"({"response":[{"awbNumber":"null"}]})", R"(Eroare, AWB este null, {"awbNumber":"null"})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply.toStdString());

@@ -154,9 +154,9 @@ TEST_F(FanLegacyTest, LegacyLabelsTrackingAndDeletion)
 
     // deletion: only "<awb> DELETED" removes the AWB here too
     wqivtest::companySql("insert into partener (partener) values ('FL-P') on conflict do nothing;"
-                         "insert into doc (data_doc, tip_doc, nr_doc, partener) values ('2025-07-01', 'AVZ_C', 'FL-1', 'FL-P');"
+                         "insert into doc (data_doc, tip_doc, nr_doc, partener) values ('2025-07-01', 'AVZ_C', 'FG-1', 'FL-P');"
                          "insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc)"
-                         " values ('3000000001', 'Fan Courier', '2025-07-01', 'AVZ_C', 'FL-1')");
+                         " values ('3000000001', 'Fan Courier', '2025-07-01', 'AVZ_C', 'FG-1')");
     ui::ScriptedDialogs dialogs;
     EXPECT_EQ(fmxProcAWB->fncFanCourierStergeAWB(kClient, kUser, kPass, url(), "3999"), "Eroare la stergere AWB = 3999");
     EXPECT_EQ(dialogs.messages(), QStringList{"Mesaj de la FanCourier la stergerea AWB=AWB-ul 3999 nu poate fi sters"});
