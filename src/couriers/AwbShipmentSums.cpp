@@ -1,7 +1,6 @@
 #include "AwbShipmentSums.h"
 
 #include "data/Dataset.h"
-#include "ui/Messages.h"
 
 #include <cmath>
 
@@ -72,13 +71,6 @@ std::vector<TdmAWB::DocKey> documenteBifate(data::Dataset *ds)
                        ds->fieldByName(QStringLiteral("nr_doc")).asString()});
     });
     return out;
-}
-
-void dialogIndisponibil(const QString &curier, const QString &dialog)
-{
-    throw ui::UserError(QStringLiteral("Emiterea AWB %1 nu este disponibila in aceasta versiune: lipseste"
-                                       " fereastra de trimitere %2.")
-                            .arg(curier, dialog));
 }
 
 } // namespace awb

@@ -43,7 +43,4 @@ LiniiBifate liniiBifate(data::Dataset *ds);
 // tip_doc, nr_doc), in list order; rows a filter hides are not walked.
 std::vector<TdmAWB::DocKey> documenteBifate(data::Dataset *ds);
 
-// A shipment dialog that is not part of the program: the emit stops here, naming it.
-[[noreturn]] void dialogIndisponibil(const QString &curier, const QString &dialog);
-
 } // namespace awb

@@ -4,7 +4,9 @@
 #include "FilterButton.h"
 #include "PickerSupport.h"
 #include "u_dmAWB.h"
+#include "u_wAwbDpdTrimite.h"
 #include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 
 #include "data/DatasetModel.h"
 #include "ui/DateEdit.h"
@@ -158,14 +160,28 @@ void TwAwbMultiDoc::ButtonGenAwbDPDClick()
 {
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    (void)info;
-    awb::dialogIndisponibil(QStringLiteral("DPD"), QStringLiteral("TwAwbDpdTrimite"));
+    TwAwbDpdTrimite *d = wAwbDpdTrimite;
+    d->paramGreutateTotala = info.greutateTotala;
+    d->paramRamburs = info.valRamburs;
+    d->paramDenScurtaAgg = info.denScurtaAgg;
+    d->paramDocumente = documente;
+    int rezultat = ui::mrNone;
+    d->ShowModal([&](int r) { rezultat = r; });
+    if (rezultat == ui::mrOk)
+        reincarca();
 }
 
 void TwAwbMultiDoc::ButtonGenAwbSMDClick()
 {
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    (void)info;
-    awb::dialogIndisponibil(QStringLiteral("Sameday"), QStringLiteral("TwAwbSamedayTrimite"));
+    TwAwbSamedayTrimite *d = wAwbSamedayTrimite;
+    d->paramGreutateTotala = info.greutateTotala;
+    d->paramRamburs = info.valRamburs;
+    d->paramNrDocBaza.clear(); // several documents: no one base document to name
+    d->paramDocumente = documente;
+    int rezultat = ui::mrNone;
+    d->ShowModal([&](int r) { rezultat = r; });
+    if (rezultat == ui::mrOk)
+        reincarca();
 }

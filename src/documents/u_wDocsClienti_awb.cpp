@@ -8,7 +8,9 @@
 #include "u_dmAWB.h"
 #include "u_dmQiv_cl.h"
 #include "u_fmxProcAWB.h"
+#include "u_wAwbDpdTrimite.h"
 #include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 #include "u_wAwbTrimite.h"
 
 #include "data/DatasetModel.h"
@@ -209,8 +211,15 @@ public:
         garzi(true);
         QString documente;
         const TdmAWB::InfoCurier info = infoDocument(documente);
-        (void)info;
-        awb::dialogIndisponibil(kDpd, QStringLiteral("TwAwbDpdTrimite"));
+        TwAwbDpdTrimite *d = wAwbDpdTrimite;
+        d->paramGreutateTotala = info.greutateTotala;
+        d->paramRamburs = info.valRamburs;
+        d->paramDenScurtaAgg = info.denScurtaAgg;
+        d->paramDocumente = documente;
+        int rezultat = ui::mrNone;
+        d->ShowModal([&](int r) { rezultat = r; });
+        if (rezultat == ui::mrOk)
+            refreshAwbThenLines(t);
     }
 
     void emiteSmd()
@@ -218,8 +227,15 @@ public:
         garzi(false);
         QString documente;
         const TdmAWB::InfoCurier info = infoDocument(documente);
-        (void)info;
-        awb::dialogIndisponibil(QStringLiteral("Sameday"), QStringLiteral("TwAwbSamedayTrimite"));
+        TwAwbSamedayTrimite *d = wAwbSamedayTrimite;
+        d->paramGreutateTotala = info.greutateTotala;
+        d->paramRamburs = info.valRamburs;
+        d->paramDocumente = documente;
+        d->paramNrDocBaza = nrDocBaza(t.doc);
+        int rezultat = ui::mrNone;
+        d->ShowModal([&](int r) { rezultat = r; });
+        if (rezultat == ui::mrOk)
+            refreshAwbThenLines(t);
     }
 
     // ---- labels
