@@ -4,6 +4,7 @@
 
 #include "AwbActsTestSupport.h"
 
+#include "../dpd/FakeCouriers.h"
 #include "../fan/FakeFanCourier.h"
 
 #include "u_dmAWB.h"
@@ -458,6 +459,72 @@ TEST_F(BrowserAwbFanTest, DeletedAtTheCourierButNotHereSaysSoAndNamesTheAwb)
     EXPECT_TRUE(fake->awbs().isEmpty());
     EXPECT_EQ(value(QStringLiteral("select count(*) from awb where awb = 'W300'")), "1");
     EXPECT_EQ(w->status(), "ultima actiune"); // not reported as deleted
+}
+
+} // namespace
+
+namespace {
+
+// Print, status and delete of DPD and Sameday AWBs against their fakes.
+class BrowserAwbDpdSamedayTest : public BrowserAwbTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserAwbTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        fake = std::make_unique<dpdtest::FakeCouriers>();
+        sql(QStringLiteral("update firma_servicii_web set adresa_ip = '127.0.0.1:%1' where firma in ('DPD', 'SameDay')")
+                .arg(fake->port()));
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    QTemporaryDir home;
+    std::unique_ptr<dpdtest::FakeCouriers> fake;
+};
+
+TEST_F(BrowserAwbDpdSamedayTest, LabelStatusAndDeletionGoToTheCourierOfTheSelectedAwb)
+{
+    doc(QStringLiteral("FactCI"), QStringLiteral("W-K1"));
+    line(QStringLiteral("FactCI"), QStringLiteral("W-K1"), QStringLiteral("W-Greu"), 1, 10);
+    awb(QStringLiteral("FactCI"), QStringLiteral("W-K1"), QStringLiteral("W701"), QStringLiteral("DPD"),
+        QStringLiteral("Vanzari"));
+    awb(QStringLiteral("FactCI"), QStringLiteral("W-K1"), QStringLiteral("W702"), QStringLiteral("SameDay"),
+        QStringLiteral("W-Cont Sameday"));
+    sql(QStringLiteral("insert into awb_colete (awb, firma_curier, nr_colet) values ('W701', 'DPD', 'W701-1')"));
+    fake->addAwb(QStringLiteral("W701"));
+    fake->addAwb(QStringLiteral("W702"), QStringLiteral("Livrat"));
+    select(true, QStringLiteral("W-K1"));
+    data::Query *awbs = dmQiv_cl->dsAwbFactCI;
+
+    ASSERT_TRUE(awbs->locate(QStringLiteral("awb"), QStringLiteral("W701")));
+    w->ButtonPrintAwbPdfFactCIClick();
+    ASSERT_EQ(dialogs.opened().size(), 1);
+    EXPECT_EQ(wqivtest::readFile(dialogs.opened()[0]), dpdtest::kPdf + "W701-1");
+
+    ASSERT_TRUE(awbs->locate(QStringLiteral("awb"), QStringLiteral("W702")));
+    w->ButtonPrintAwbHtmlFactCIClick();
+    ASSERT_EQ(dialogs.opened().size(), 2);
+    EXPECT_TRUE(dialogs.opened()[1].endsWith("Awb_W702.html"));
+    w->ButtonGetStatusAwbFactCIClick();
+    ASSERT_TRUE(awbs->locate(QStringLiteral("awb"), QStringLiteral("W702")));
+    EXPECT_EQ(awbs->fieldByName(QStringLiteral("status")).asString(), "Livrat"); // read again after the write
+
+    dialogs.answerConfirm(true);
+    w->ButtonDeleteAwbFactCIClick();
+    EXPECT_EQ(w->status(), "AWB-ul a fost sters.");
+    EXPECT_FALSE(fake->hasAwb(QStringLiteral("W702")));
+    EXPECT_TRUE(fake->hasAwb(QStringLiteral("W701")));
+    EXPECT_EQ(wqivtest::shown(awbs, QStringLiteral("awb")), QStringList{"W701"});
+
+    // a DPD refusal: the AWB stays, the status keeps its text
+    fake->fail("/shipment/cancel", dpdtest::Fault::Body, 200, R"({"error":{"message":"Shipment not found"}})");
+    dialogs.answerConfirm(true);
+    const QString msg = failureOf([&] { w->ButtonDeleteAwbFactCIClick(); });
+    EXPECT_TRUE(msg.startsWith("Eroare de la DPD= ")) << msg.toStdString();
+    EXPECT_EQ(w->status(), "AWB-ul a fost sters.");
+    EXPECT_EQ(wqivtest::shown(awbs, QStringLiteral("awb")), QStringList{"W701"});
 }
 
 } // namespace

@@ -4,17 +4,6 @@
 -- cancelled delivery note (refused by every emit). Dated today and yesterday, so the screen's
 -- default from-date (yesterday) lists them. None is operated in stock. Numbers start with "AM-".
 
-INSERT INTO firma_servicii_web (firma, client_id, client_den, user_name, user_pass, protocol_transmisie, adresa_ip,
-                                id_eu, nume_eu, magazie, eu_punct_lucru)
-SELECT 'DPD', '8800123', 'Vanzari', 'demo_dpd', 'demo_dpd_pw', 'http', '127.0.0.1:8093', 'DEMO',
-       'Demo Distributie SRL', 'M01', 'SEDIU'
- WHERE NOT EXISTS (SELECT 1 FROM firma_servicii_web WHERE firma = 'DPD');
-INSERT INTO firma_servicii_web (firma, client_id, client_den, user_name, user_pass, protocol_transmisie, adresa_ip,
-                                id_eu, nume_eu, magazie, eu_punct_lucru)
-SELECT 'SameDay', '9900123', 'Sediu', 'demo_sameday', 'demo_sameday_pw', 'http', '127.0.0.1:8094', 'DEMO',
-       'Demo Distributie SRL', 'M01', 'SEDIU'
- WHERE NOT EXISTS (SELECT 1 FROM firma_servicii_web WHERE firma = 'SameDay');
-
 DO $$
 DECLARE
     d0 date := current_date;
