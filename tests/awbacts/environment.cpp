@@ -12,6 +12,7 @@
 #include "u_wAwbSamedayTrimite.h"
 #include "u_wAwbTrimite.h"
 #include "u_wDocsClienti.h"
+#include "u_wMenuQIV.h"
 
 #include "TestDatabases.h"
 #include "data/Connection.h"
@@ -50,6 +51,7 @@ protected:
         // the dialogs' courier localities live in the shared reference database
         wqivtest::pointAtCompany(dmCon->conQivGen);
         dmCon->conQivGen->setDatabase(wqivtest::TestDatabases::instance().genDb());
+        instances.make(wMenuQIV);
         instances.make(dmQiv_cl);
         instances.make(dmAWB);
         instances.make(fmxProcAWB);

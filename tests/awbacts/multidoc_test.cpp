@@ -8,10 +8,12 @@
 #include "u_wAwbFanCourierTrimite.h"
 #include "u_wAwbMultiDoc.h"
 #include "u_wAwbSamedayTrimite.h"
+#include "u_wMenuQIV.h"
 
 #include "ui/DateEdit.h"
 
 #include <QDialog>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,17 @@ protected:
     TwAwbMultiDoc *w = nullptr;
     ui::ScriptedDialogs dialogs;
 };
+
+TEST_F(MultiDocTest, TheMainMenuShowsTheScreenFromYesterday)
+{
+    w->hide();
+    EXPECT_FALSE(wMenuQIV->AwbMultiDocument->isHidden());
+    EXPECT_EQ(wMenuQIV->AwbMultiDocument->text(0), "Awb - MultiDocument");
+    w->DateEditDataIncep->setDate(QDate(2020, 1, 1));
+    wMenuQIV->ItemClick(wMenuQIV->AwbMultiDocument);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->DateEditDataIncep->date(), QDate::currentDate().addDays(-1));
+}
 
 TEST_F(MultiDocTest, BeforeTheFirstSearchNothingIsListedAndEveryActionRefuses)
 {
