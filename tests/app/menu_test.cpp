@@ -1,6 +1,11 @@
 #include "AppTestSupport.h"
 
 #include "Instances.h"
+#include "u_fmxProcConversie.h"
+#include "u_wAnalizaCheltCurieri.h"
+#include "u_wAnalizaCheltCurieriArt.h"
+#include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wImportCheltAwb_Fan.h"
 #include "u_dmAWB.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
@@ -238,6 +243,7 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
     instances.make(wArticole);
     instances.make(wParteneri);
     instances.make(wVerifArticolLotDataExpirare);
+    instances.make(wAnalizaCheltCurieri);
     ui::ScriptedDialogs dialogs;
     ASSERT_EQ(pressLogin("ACME", "ion", "pw1"), QString());
 
@@ -261,7 +267,7 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
         {m->Articole, "Articole", nullptr, wArticole},
         {m->Parteneri, "Parteneri", nullptr, wParteneri},
         {m->Analiza, "Analiza", nullptr, nullptr},
-        {m->CheltuieliCurieri, "Cheltuieli Curieri", m->Analiza, nullptr},
+        {m->CheltuieliCurieri, "Cheltuieli Curieri", m->Analiza, wAnalizaCheltCurieri},
         {m->Verificari, "Verificari", nullptr, nullptr},
         {m->ArticolLotDataExpirare, "Articol, lot, data expirare", m->Verificari, wVerifArticolLotDataExpirare},
     };
@@ -293,7 +299,7 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
     EXPECT_FALSE(m->Documente->isHidden());
     EXPECT_FALSE(m->Clienti->isHidden());
     EXPECT_FALSE(m->Functii->isHidden());
-    EXPECT_TRUE(m->Analiza->isHidden()) << "its only item has no screen yet";
+    EXPECT_FALSE(m->Analiza->isHidden());
     EXPECT_FALSE(m->Verificari->isHidden());
     m->ItemClick(m->Functii);
     EXPECT_TRUE(m->Functii->isExpanded());
@@ -371,7 +377,12 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wDocPozCmd),
         I(wDocPozAvz),
         I(wDocPozFact),
+        I(fmxProcConversie),
+        I(wImportCheltAwb_Fan),
+        I(wAnalizaCheltCurieri),
         I(fmxProcURL),
+        I(wAnalizaCheltCurieriArt),
+        I(wAnalizaCheltCurieriBrand),
         I(wExportDataSet),
         I(wDocCmdWmsR),
         I(wDocPozCmdWmsR),
