@@ -5,10 +5,9 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <initializer_list>
 #include <vector>
-
-#include <exception>
 
 class QComboBox;
 class QGroupBox;

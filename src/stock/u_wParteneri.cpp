@@ -143,7 +143,7 @@ bool TwParteneri::postPartener(const QString &partener, bool esteFurnizor)
 
 void TwParteneri::postPuncteLucru(const QString &partener)
 {
-    // read from storage for this partener, not from the grid, which the user may move meanwhile
+    // read from storage for this partner, not from the grid, which the user may move meanwhile
     data::Query puncte(dsPartenerPunctLucru->connection());
     puncte.setSQL(dsPartenerPunctLucru->sql());
     puncte.setParam(QStringLiteral("partener"), partener);
