@@ -1100,7 +1100,8 @@ void TwDocsClienti::refreshChosen(data::Dataset *master, data::DatasetModel *lin
     throw ui::UserError(QStringLiteral("Documentul ") + key[1].toString() + QStringLiteral(" nr. ") +
                         key[2].toString() + QStringLiteral(" din ") +
                         key[0].toDate().toString(data::shortDateFormat()) +
-                        QStringLiteral(" nu mai exista (a fost sters intre timp); nu s-a modificat nimic."));
+                        QStringLiteral(" nu mai este in lista: a fost sters sau modificat intre timp."
+                                       " Nu s-a modificat nimic."));
 }
 
 void TwDocsClienti::openOrRefresh(data::Dataset *ds)

@@ -299,7 +299,8 @@ TEST_F(DispatchTest, NoteDeletedMeanwhileIsRefusedBeforeTheChecklist)
         click(entry);
         EXPECT_EQ(seam.errors(), QStringList{"Documentul AVZ_C nr. D9 din " +
                                              QDate(2025, 4, 15).toString(data::shortDateFormat()) +
-                                             " nu mai exista (a fost sters intre timp); nu s-a modificat nimic."});
+                                             " nu mai este in lista: a fost sters sau modificat intre timp."
+                                             " Nu s-a modificat nimic."});
         EXPECT_TRUE(seam.modals().isEmpty());
         EXPECT_TRUE(seam.confirmations().isEmpty());
     }

@@ -701,8 +701,8 @@ TEST_F(StateTest, TimestampActionRefusesWhenTheChosenDocumentWasDeleted)
 
         seam->clear();
         c.click();
-        EXPECT_EQ(errors(), QStringList{QStringLiteral("Documentul %1 nr. S-D2 din %2 nu mai exista (a fost sters"
-                                                       " intre timp); nu s-a modificat nimic.")
+        EXPECT_EQ(errors(), QStringList{QStringLiteral("Documentul %1 nr. S-D2 din %2 nu mai este in lista: a"
+                                                       " fost sters sau modificat intre timp. Nu s-a modificat nimic.")
                                             .arg(c.kind, date)});
         EXPECT_EQ(w->status(), QString());
         EXPECT_EQ(value(QStringLiteral("select string_agg(nr_doc || ':' || (%1 is null), ',' order by nr_doc)"
