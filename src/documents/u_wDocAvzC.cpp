@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QShowEvent>
 
 TwDocAvzC *wDocAvzC = nullptr;
 
