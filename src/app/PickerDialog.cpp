@@ -1,13 +1,9 @@
 #include "PickerDialog.h"
 
-#include "ui/Messages.h"
+#include "ui/FormShow.h"
 
-#include <QShowEvent>
-
-void PickerDialog::showEvent(QShowEvent *event)
+PickerDialog::PickerDialog(QWidget *parent) : QDialog(parent)
 {
-    QDialog::showEvent(event);
-    // a window restored from minimised is not a new showing
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
+    // FormShow is virtual: the filter calls the picker's own one when the picker is shown
+    ui::onFormShow(this, [this] { FormShow(); });
 }

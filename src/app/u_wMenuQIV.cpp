@@ -4,6 +4,7 @@
 #include "u_dmCon.h"
 #include "u_mLogin.h"
 #include "u_wAwbMultiDoc.h"
+#include "u_wAvizeNefacturate.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
 #include "u_wAnalizaCheltCurieri.h"
@@ -178,6 +179,11 @@ void TwMenuQIV::buildMenu()
         wDocsClienti->show();
         wDocsClienti->raise();
         wDocsClienti->activateWindow();
+    });
+    m_screens.insert(AvizeNefacturate, [] {
+        wAvizeNefacturate->show();
+        wAvizeNefacturate->raise();
+        wAvizeNefacturate->activateWindow();
     });
 
     updateMenuVisibility();

@@ -9,6 +9,7 @@
 #include "data/DisplayFormat.h"
 #include "data/Query.h"
 #include "ui/Grid.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
@@ -62,6 +63,7 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
 {
     // ---------------------------------------------------------------- FormCreate
     setObjectName(QStringLiteral("wAwbFanCourierTrimite"));
+    ui::onFormShow(this, [this] { FormShow(); });
     setWindowTitle(QStringLiteral("AWB (Air Way Bill) Fan Courier"));
     resize(1060, 600);
 
@@ -259,13 +261,6 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     connect(ButtonScrieAwbV2Http, &QPushButton::clicked, this,
             [this] { ui::acceptWith(this, [this] { ButtonScrieAwbV2HttpClick(); }); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { ui::closeWith(this, ui::mrCancel); });
-}
-
-void TwAwbFanCourierTrimite::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
 }
 
 void TwAwbFanCourierTrimite::FormShow()

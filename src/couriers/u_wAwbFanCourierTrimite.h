@@ -109,9 +109,6 @@ public:
     static const QString kContColector; // "Cont Colector"
     static const QString kFirma;        // "Fan Courier"
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     struct Account
     {

@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/DisplayFormat.h"
 #include "ui/Grid.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
@@ -20,6 +21,7 @@ TwAwbTrimite *wAwbTrimite = nullptr;
 TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("wAwbTrimite"));
+    ui::onFormShow(this, [this] { FormShow(); });
     setWindowTitle(QStringLiteral("Trimite AWB"));
     resize(1160, 480);
 
@@ -58,13 +60,6 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
     // a tick still being edited in the grid counts before the caller reads the rows
     connect(ButtonOK, &QPushButton::clicked, this,
             [this] { ui::acceptWith(this, [] { dmAWB->dsAwbPoz->checkBrowseMode(); }); });
-}
-
-void TwAwbTrimite::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
 }
 
 void TwAwbTrimite::FormShow()

@@ -36,8 +36,6 @@ public:
     // handlers
     void FormShow();
 
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwAwbTrimite *wAwbTrimite;

@@ -268,6 +268,16 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
     EXPECT_EQ(fake->shipmentRequests(), before);
 }
 
+TEST_F(SamedayDialogTest, WithoutASamedayAccountTheWriteStopsAtTheLogin)
+{
+    doc("FactCI", "F10", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"FactCI F10"}));
+    EXPECT_EQ(dlg()->dsFirmaServiciiWeb->recordCount(), 0);
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }),
+              "Nu aveti setate credentiale pentru firma de curier SameDay.");
+    EXPECT_TRUE(fake->requests().isEmpty());
+}
+
 TEST_F(SamedayDialogTest, ARecordingFailureKeepsTheReplyAndTheNextPressOnlyRecordsIt)
 {
     accounts();
