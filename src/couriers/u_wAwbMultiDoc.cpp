@@ -10,6 +10,7 @@
 
 #include "data/DatasetModel.h"
 #include "ui/DateEdit.h"
+#include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TwAwbMultiDoc *wAwbMultiDoc = nullptr;
@@ -83,14 +83,7 @@ TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
     connect(ButtonGenAWB, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAWBClick(); }));
     connect(ButtonGenAwbDPD, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAwbDPDClick(); }));
     connect(ButtonGenAwbSMD, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAwbSMDClick(); }));
-}
-
-void TwAwbMultiDoc::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // restoring the window from the task bar is not a new showing
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwAwbMultiDoc::FormShow()

@@ -45,9 +45,6 @@ public:
     void ButtonGenAwbDPDClick();
     void ButtonGenAwbSMDClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // The ticked documents as a document-key list; refuses an unsearched list or no tick.
     QString documenteBifate(std::function<void(const QDate &, const QString &, const QString &)> eachKey = {});

@@ -56,6 +56,7 @@
 #include "u_wVizualizareScanari.h"
 #include "u_wArticole.h"
 #include "u_wAvizeNefacturate.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wDocsClienti.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
@@ -244,6 +245,8 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
     instances.make(wParteneri);
     instances.make(wVerifArticolLotDataExpirare);
     instances.make(wAnalizaCheltCurieri);
+    instances.make(dmAWB);
+    instances.make(wAwbMultiDoc);
     ui::ScriptedDialogs dialogs;
     ASSERT_EQ(pressLogin("ACME", "ion", "pw1"), QString());
 
@@ -261,7 +264,7 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
         {m->CmdAvzFact, "CmdAvzFact", m->Clienti, wDocsClienti},
         {m->AvizeNefacturate, "Avize Nefacturate", m->Clienti, wAvizeNefacturate},
         {m->Stoc, "Stoc", m->Documente, nullptr},
-        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, nullptr},
+        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, wAwbMultiDoc},
         {m->Functii, "Functii", nullptr, nullptr},
         {m->LogCron, "LogCron", m->Functii, wLogCron},
         {m->Articole, "Articole", nullptr, wArticole},
@@ -389,6 +392,7 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wGenDocDinDoc_CmdWmsR),
         I(wTipDocFel),
         I(wGrDocCauta),
+        I(wAwbMultiDoc),
         I(wDocCmdC),
         I(wNirDinAvzC),
         I(wComisionarCauta),
