@@ -4,6 +4,7 @@
 #include "AwbActsTestSupport.h"
 
 #include "u_dmAWB.h"
+#include "u_mFilterDs.h"
 #include "u_wAwbDpdTrimite.h"
 #include "u_wAwbFanCourierTrimite.h"
 #include "u_wAwbMultiDoc.h"
@@ -123,14 +124,21 @@ TEST_F(MultiDocTest, TickedDocumentsGoInListOrderOnlyWhileShownAndAnewSearchClea
     EXPECT_DOUBLE_EQ(wAwbDpdTrimite->paramGreutateTotala, 7.5);
     EXPECT_DOUBLE_EQ(wAwbDpdTrimite->paramRamburs, 30);
 
-    // a ticked row the filter hides stays home
+    // a ticked row the filter hides stays home; the filter dialog works on this list
+    w->ButtonFilterClick();
+    EXPECT_EQ(mFilterDs->windowTitle(), "Filtru - AWB MultiDocument");
+    EXPECT_EQ(mFilterDs->lk, w->LinkGridToDataSourceBindSourceDB1);
+    EXPECT_EQ(mFilterDs->LabelFilter, w->LabelFilterF);
+    mFilterDs->hide();
     dmAWB->dsDocFaraAwb->setFilter(QStringLiteral("partener = 'W-Client SRL'"));
     dmAWB->dsDocFaraAwb->setFiltered(true);
     w->ButtonGenAwbDPDClick();
     EXPECT_EQ(sent, TdmAWB::docKeyList({key(1, "AVZ_C", "W-X3"), key(0, "FactCI", "W-X2")}));
-    dmAWB->dsDocFaraAwb->setFiltered(false);
 
+    // searching again keeps the filter and clears every tick
     w->ButtonCautaClick();
+    EXPECT_EQ(listed(), (QStringList{"W-X3", "W-X2"}));
+    dmAWB->dsDocFaraAwb->setFiltered(false);
     EXPECT_EQ(failureOf([&] { w->ButtonGenAwbDPDClick(); }), TwAwbMultiDoc::msgNiciUnDocument);
     EXPECT_EQ(dialogs.modals(), (QStringList{"wAwbDpdTrimite", "wAwbDpdTrimite"}));
 }
