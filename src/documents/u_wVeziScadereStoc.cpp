@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wVeziScadereStoc.h"
 
 #include "PickerSupport.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwVeziScadereStoc *wVeziScadereStoc = nullptr;
@@ -50,7 +50,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
         picker::column("pret", 0),
         picker::column("produs", 0),
     });
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu, 1);

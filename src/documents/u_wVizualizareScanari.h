@@ -8,7 +8,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // A document's articles against what the mobile terminals scanned for it; the scans can be
 // turned into document lines.
@@ -28,12 +30,12 @@ public:
     QLabel *LabelArticole;       // "Articole document"
     QPushButton *ButtonFilter1;
     QLabel *LabelFilterF1;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmQiv_cl->dsViewScanareStoc
     QLabel *LabelScanari;                                   // "Scanari articole"
     QPushButton *ButtonFilter2;
     QLabel *LabelFilterF2;
-    QTableView *Grid2;
+    ui::Grid *Grid2;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dmQiv_cl->dsDocPozMarfaTM
 
     void FormShow();
