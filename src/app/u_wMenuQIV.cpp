@@ -12,6 +12,7 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/Notifier.h"
+#include "ui/PendingEdits.h"
 #include "ui/Shell.h"
 
 #include <QCloseEvent>
@@ -276,6 +277,11 @@ void TwMenuQIV::FormClose()
 
 void TwMenuQIV::closeEvent(QCloseEvent *event)
 {
+    // closing the main window ends the process: no row being edited anywhere is dropped unasked
+    if (!ui::settlePendingEdits()) {
+        event->ignore();
+        return;
+    }
     ui::runGuarded([this] { FormClose(); });
     event->accept();
     emit closed();
