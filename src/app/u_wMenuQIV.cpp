@@ -5,6 +5,7 @@
 #include "u_mLogin.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
+#include "u_wAnalizaCheltCurieri.h"
 #include "u_wArticole.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
@@ -175,6 +176,7 @@ void TwMenuQIV::buildMenu()
         wVerifArticolLotDataExpirare->raise();
         wVerifArticolLotDataExpirare->activateWindow();
     });
+    m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();
         wDocsClienti->raise();
@@ -251,6 +253,11 @@ void showScreen(QWidget *screen)
 void TwMenuQIV::LogCronClick()
 {
     showScreen(wLogCron);
+}
+
+void TwMenuQIV::CheltuieliCurieriClick()
+{
+    showScreen(wAnalizaCheltCurieri);
 }
 
 QString TwMenuQIV::helpUrl()
