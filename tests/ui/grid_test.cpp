@@ -99,7 +99,6 @@ TEST(Grid, ColumnsGrowToTheirContentAfterASearchUpToACapAndKeepTheUsersWidth)
                       {"obs", "Obs", {}, true, 60}});
     ui::Grid grid;
     grid.setDatasetModel(&model);
-    grid.horizontalHeader()->setStretchLastSection(false);
     grid.resize(900, 300);
     grid.show();
     pump();

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QScrollBar>
 
 namespace ui {
 
@@ -22,7 +24,6 @@ Grid::Grid(QWidget *parent) : QTableView(parent)
     // A header measured while its list is closed (no columns yet) would keep zero height.
     header->setMinimumHeight(fontMetrics().height() + 8);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
     header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int section) {
         if (m_userResizing)
@@ -95,15 +96,18 @@ void Grid::fitColumnsToContent()
         return;
     const auto cols = m_model->effectiveColumns();
     QHeaderView *header = horizontalHeader();
-    const bool stretch = header->stretchLastSection();
-    header->setStretchLastSection(false); // measured as any other column, stretched again below
+    // the heading's own text (the model's size hint for it is the designed width)
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics headingMetrics(bold);
+    const int headingPadding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
     for (int c = 0; c < cols.size() && c < m_model->columnCount(); ++c) {
         if (m_userSized.contains(c) || isColumnHidden(c))
             continue;
-        const int content = std::max(sizeHintForColumn(c), header->sectionSizeHint(c));
+        const int heading = headingMetrics.horizontalAdvance(cols[c].header) + headingPadding;
+        const int content = std::max(sizeHintForColumn(c), heading);
         setColumnWidth(c, std::max(cols[c].width, std::min(content, contentWidthCap)));
     }
-    header->setStretchLastSection(stretch);
 }
 
 void Grid::syncToDataset()
@@ -119,7 +123,10 @@ void Grid::syncToDataset()
         const int col = std::max(0, currentIndex().column());
         const QModelIndex idx = m_model->index(row, col);
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // following the dataset is a matter of rows: the columns in sight stay where the user left them
+        const int left = horizontalScrollBar()->value();
         scrollTo(idx);
+        horizontalScrollBar()->setValue(left);
     }
     m_syncing = false;
 }
