@@ -316,4 +316,13 @@ TEST(PickerKeyboard, EnterOnARowChoosesItAsTheSelectButton)
             chosen = wTipDocFel->dsTipDocFel->fieldByName(QStringLiteral("tip_doc_fel")).asString();
     });
     EXPECT_EQ(chosen, QStringLiteral("Mostre"));
+
+    // the currency list: Enter on it is its OK
+    mMonedaCauta->pMoneda = QStringLiteral("EUR");
+    seam.onModal(mMonedaCauta->objectName(), [](QDialog *) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(mMonedaCauta->ListBoxMoneda, &enter);
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    EXPECT_EQ(ui::execModal(mMonedaCauta), ui::mrOk);
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,23 @@ TEST(FlowLayout, WrapsInsteadOfWideningTheWindow)
     for (QPushButton *b : buttons)
         EXPECT_LE(b->geometry().right(), widest * 3);
     EXPECT_GT(buttons.back()->geometry().top(), buttons.front()->geometry().top());
+}
+
+TEST(WindowFit, AWindowShownLargerThanItsScreenOpensInsideIt)
+{
+    QApplication *app = qApp;
+    ui::WindowFit fit;
+    app->installEventFilter(&fit);
+    QWidget wide;
+    wide.setWindowTitle(QStringLiteral("Documente clienti"));
+    const QRect area = wide.screen()->availableGeometry();
+    wide.resize(area.width() + 300, area.height() + 200);
+    wide.move(area.topLeft() + QPoint(50, 50));
+    wide.show();
+    app->removeEventFilter(&fit);
+    EXPECT_LE(wide.width(), area.width());
+    EXPECT_LT(wide.height(), area.height());
+    EXPECT_TRUE(area.contains(QRect(wide.pos(), wide.size())));
 }
 
 TEST(WindowFit, WindowsOpenInsideTheAreaAndWideEnoughForTheirTitle)
