@@ -37,6 +37,7 @@ protected:
         const char *listName; // the query's object name
         QString sql;
         QList<data::DatasetModel::Column> columns;
+        data::Connection *connection = nullptr; // the list's database; none: the company's
     };
     ListPicker(const Setup &setup, QWidget *parent);
 

@@ -32,9 +32,6 @@ public:
 
     // handlers
     void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwDifTransferMarfa *wDifTransferMarfa;
