@@ -6,6 +6,7 @@
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
 #include "u_fmxProcURL.h"
+#include "u_fmxProcWMS.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcEDI.h"
 #include "u_fmxProcedures.h"
@@ -30,6 +31,7 @@
 #include "u_wGrDocCauta.h"
 #include "u_wLocalitateJudetTara.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wDocVerificaPret.h"
 #include "u_wDocVerificaPretFurnizor.h"
 #include "u_wDifTransferMarfa.h"
@@ -83,8 +85,8 @@ void createInstances()
     // wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
-    // fmxProcWMS = new TfmxProcWMS;
-    // wDocsStoc = new TwDocsStoc;
+    fmxProcWMS = new TfmxProcWMS;
+    wDocsStoc = new TwDocsStoc;
     wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
     wAvizeNefacturate = new TwAvizeNefacturate;
     wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;

@@ -4,6 +4,7 @@
 #include "u_dmCon.h"
 #include "u_mLogin.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wLogCron.h"
 #include "u_wArticole.h"
 #include "u_wParteneri.h"
@@ -165,6 +166,11 @@ void TwMenuQIV::buildMenu()
         wVerifArticolLotDataExpirare->show();
         wVerifArticolLotDataExpirare->raise();
         wVerifArticolLotDataExpirare->activateWindow();
+    });
+    m_screens.insert(Stoc, [] {
+        wDocsStoc->show();
+        wDocsStoc->raise();
+        wDocsStoc->activateWindow();
     });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();

@@ -10,6 +10,19 @@
 #include <QPair>
 #include <QString>
 
+// The single row of config_crosspoint: where the WMS is and how to log in.
+struct CrosspointConfig
+{
+    QString baseUrl; // without a trailing slash
+    QString username;
+    QString password;
+    QString codClient3PL;
+};
+
+// Reads the configuration query's single row (opened or refreshed, then closed again); fails
+// with `message` when it does not hold exactly one row.
+CrosspointConfig readCrosspointConfig(data::Query *dsCofigCross, const QString &message);
+
 // Service form of the outside warehouse's WMS (Crosspoint): JSON over HTTP POST, the token of a
 // fresh login in the "ApiToken" header of every request. The partner, article and order bodies
 // come from server functions and are sent unchanged. Nothing is kept between operations.
@@ -30,7 +43,8 @@ public:
     void PostPartenerPL(const QString &pPartener, const QString &pPartenerPL, QString &pMesajPartenerPL);
     void PostArticol(const QString &pArticol, QString &pMesajArticol);
     void PostUmCoresp(const QString &pArticol, QString &pMesajArticol);
-    void PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+    // False when the server function made no order body: nothing was sent after the login.
+    bool PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
                           QString &pMesajLiv, QString &pMesajRet);
     void PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pDocB64,
                       const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);
