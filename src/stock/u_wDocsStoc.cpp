@@ -40,17 +40,24 @@ namespace {
 
 const QStringList kKey{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
 
+// A column of the given width.
+Col sized(Col col, int width)
+{
+    col.width = width;
+    return col;
+}
+
 QList<Col> documentColumns()
 {
     return {ro("data_doc", "dataDoc"),
-            c("tip_doc", "tipDoc"),
+            sized(c("tip_doc", "tipDoc"), 82),
             ro("nr_doc", "nrDoc"),
             ro("data_stoc", "dtScadStoc"),
             c("wms_data_comanda_livrare", "dtWmsSent"),
             c("dt_stare_cmd_wms", "dtWmsScan"),
             c("wms_serviciu", "wmsServiciu"),
-            ro("data_incepe_scanare", "dtIncepeScan"),
-            ro("data_sf_scanare", "dtSfScan"),
+            sized(ro("data_incepe_scanare", "dtIncepeScan"), 150),
+            sized(ro("data_sf_scanare", "dtSfScan"), 150),
             ro("magazie_sursa", "Sursa"),
             ro("magazie_dest", "Destinatie"),
             ro("partener"),
@@ -139,10 +146,11 @@ void TwDocsStoc::bindDataModule()
     LinkGridToDataSourcedsDocCreareDest->setDataset(dmQiv_stoc->dsDocCreareDest);
     data::link(LabelTipDoc, docs, QStringLiteral("tip_doc"));
     data::Dataset *sums = dmQiv_stoc->dsDocPozStocSum;
+    const QString amount = QStringLiteral("0.00");
     for (const SupplierRow &row : m_supplierRows) {
-        data::link(row.typed, docs, row.typedField, false);
-        data::link(row.computed, sums, row.computedField, true);
-        data::link(row.difference, sums, row.differenceField, true);
+        data::link(row.typed, docs, row.typedField, false)->setFormat(amount);
+        data::link(row.computed, sums, row.computedField, true)->setFormat(amount);
+        data::link(row.difference, sums, row.differenceField, true)->setFormat(amount);
     }
 }
 
@@ -183,7 +191,7 @@ void TwDocsStoc::build()
     ComboBoxTipDoc->setCurrentIndex(0);
     BindNavigator1 = navigator(t, "BindNavigator1", docs);
     GridRaport = grid(t, "GridRaport", LinkGridToDataSourcedsRaportTipizate, "LinkGridToDataSourcedsRaportTipizate",
-                      dsRaportTipizate, {ro("den_raport", "Raport")}, true);
+                      dsRaportTipizate, {sized(ro("den_raport", "Raport"), 170)}, true);
     GridRaport->setFixedSize(200, 66);
     ButtonPrint = button(t, "ButtonPrint", QStringLiteral("Print"));
     ButtonAnuleazaPrint = button(t, "ButtonAnuleazaPrint", QStringLiteral("Anuleaza Print"));
@@ -219,12 +227,15 @@ void TwDocsStoc::build()
     // ---- links between documents
     GridDocSurse = grid(t, "GridDocSurse", LinkGridToDataSourcedsDocCreareSurse, "LinkGridToDataSourcedsDocCreareSurse",
                         nullptr,
-                        {ro("data_doc_sursa", "dataDoc"), ro("tip_doc_sursa", "tipDoc"), ro("nr_doc_sursa", "nrDoc")},
+                        {sized(ro("data_doc_sursa", "dataDoc"), 82), sized(ro("tip_doc_sursa", "tipDoc"), 72),
+                         sized(ro("nr_doc_sursa", "nrDoc"), 66)},
                         true);
     ButtonSyncSurse = button(t, "ButtonSyncSurse", QStringLiteral("Sync Doc"));
     GridDocDest = grid(t, "GridDocDest", LinkGridToDataSourcedsDocCreareDest, "LinkGridToDataSourcedsDocCreareDest",
                        nullptr,
-                       {ro("data_doc", "dataDoc"), ro("tip_doc", "tipDoc"), ro("nr_doc", "nrDoc")}, true);
+                       {sized(ro("data_doc", "dataDoc"), 82), sized(ro("tip_doc", "tipDoc"), 72),
+                        sized(ro("nr_doc", "nrDoc"), 66)},
+                       true);
     ButtonSyncDest = button(t, "ButtonSyncDest", QStringLiteral("Sync Doc"));
     for (ui::Grid *g : {GridDocSurse, GridDocDest})
         g->setMinimumHeight(70);
@@ -321,7 +332,7 @@ void TwDocsStoc::build()
     la->addWidget(hbox(t, {LabelTipDoc, ButtonDifTrMarfa}));
     la->addWidget(GroupBoxFacturaFurnizor);
 
-    QSplitter *bottom = splitter(Qt::Horizontal, t, {linesPanel, linkArea}, {3, 2});
+    QSplitter *bottom = splitter(Qt::Horizontal, t, {linesPanel, linkArea}, {4, 3});
     QSplitter *main = splitter(Qt::Vertical, t, {docArea, bottom}, {1, 1});
 
     auto *lay = new QVBoxLayout(this);
