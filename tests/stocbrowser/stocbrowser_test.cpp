@@ -469,7 +469,7 @@ TEST_F(StocBrowserTest, HeaderEditorIconPressedTwiceLeavesTwoEditorsOnTheSameDoc
     wDocCmdWmsR = nullptr;
 }
 
-TEST_F(StocBrowserTest, GenerationsOnlyFromTheirKinds)
+TEST_F(StocBrowserTest, GenerationsAndPriceCheckOnlyForTheirKinds)
 {
     doc("NIR", "SB-G0");
     current("NIR", "SB-G0");
@@ -477,6 +477,9 @@ TEST_F(StocBrowserTest, GenerationsOnlyFromTheirKinds)
     EXPECT_EQ(seam.messages(), QStringList{"Nu se genereaza \"CmdWmsR\" pentru NIR"});
     EXPECT_EQ(click([this] { w->ButtonGenDocClick(); }), "");
     EXPECT_EQ(seam.messages(), QStringList{"Nu se genereaza doc pentru NIR"});
+    EXPECT_EQ(click([this] { w->ButtonVerificaPreturiClick(); }),
+              "Verificarea de pret se face doar pentru documentele: FactFI, FactFE, AVZ_F, CmdWmsR");
+    EXPECT_TRUE(seam.modals().isEmpty());
 
     doc("Cmd_F", "SB-G1", "SBX");
     line("Cmd_F", "SB-G1", "SB Surub", 4, 2);
