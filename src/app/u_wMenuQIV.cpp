@@ -6,6 +6,7 @@
 #include "u_wDocsClienti.h"
 #include "u_wDocsStoc.h"
 #include "u_wLogCron.h"
+#include "u_wAnalizaCheltCurieri.h"
 #include "u_wArticole.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
@@ -172,6 +173,7 @@ void TwMenuQIV::buildMenu()
         wDocsStoc->raise();
         wDocsStoc->activateWindow();
     });
+    m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();
         wDocsClienti->raise();
@@ -248,6 +250,11 @@ void showScreen(QWidget *screen)
 void TwMenuQIV::LogCronClick()
 {
     showScreen(wLogCron);
+}
+
+void TwMenuQIV::CheltuieliCurieriClick()
+{
+    showScreen(wAnalizaCheltCurieri);
 }
 
 QString TwMenuQIV::helpUrl()
