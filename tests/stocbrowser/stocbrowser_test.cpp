@@ -6,6 +6,7 @@
 #include "../wms/FakeWms.h"
 #include "AppFixture.h"
 #include "FakeReportServer.h"
+#include "QtPrinters.h"
 #include "TestPaths.h"
 
 #include "AppConfig.h"
