@@ -18,7 +18,10 @@
 #include "u_fmxProcedures.h"
 #include "u_mArticolCauta.h"
 #include "u_wDocCmdWmsR.h"
+#include "u_wDifTransferMarfa.h"
 #include "u_wDocsStoc.h"
+#include "u_wGenDocDinDoc_CmdWmsR.h"
+#include "u_wScadStocOf.h"
 
 #include "data/MemTable.h"
 #include "ui/DateEdit.h"
@@ -237,9 +240,11 @@ TEST_F(StocBrowserTest, StockButtonsFollowTheGuardsInOrder)
     dmQiv_stoc->dsDocStoc->cancel();
 
     // not posted: the two that undo or show a posting refuse
-    for (const auto &c : cases)
-        if (!c.unposted.isEmpty())
+    for (const auto &c : cases) {
+        if (!c.unposted.isEmpty()) {
             EXPECT_EQ(click(c.run), c.unposted) << c.action;
+        }
+    }
 
     EXPECT_EQ(click([this] { w->Button1Click(); }), "");
     EXPECT_EQ(w->status(), "Scazut din stoc");
@@ -247,9 +252,11 @@ TEST_F(StocBrowserTest, StockButtonsFollowTheGuardsInOrder)
     EXPECT_NE(stored("select data_stoc from doc where nr_doc = 'SB-N1'"), "");
 
     // posted: the two that post refuse
-    for (const auto &c : cases)
-        if (!c.posted.isEmpty())
+    for (const auto &c : cases) {
+        if (!c.posted.isEmpty()) {
             EXPECT_EQ(click(c.run), c.posted) << c.action;
+        }
+    }
     EXPECT_TRUE(seam.modals().isEmpty());
 
     EXPECT_EQ(click([this] { w->Button2Click(); }), "");
@@ -491,6 +498,54 @@ TEST_F(StocBrowserTest, GenerationsAndPriceCheckOnlyForTheirKinds)
     EXPECT_EQ(seam.messages(), QStringList{"S-a generat CmdWmsR nr. " + nr});
     EXPECT_EQ(dmQiv_stoc->dsDocCreareDest->fieldByName("nr_doc").asString(), nr);
     companySql(QStringLiteral("delete from doc where tip_doc = 'CmdWmsR' and nr_doc = '%1'").arg(nr));
+}
+
+TEST_F(StocBrowserTest, DialogsOpenOnTheCurrentDocument)
+{
+    instances.make(wScadStocOf);
+    instances.make(wGenDocDinDoc_CmdWmsR);
+    instances.make(wDifTransferMarfa);
+    doc("NIR", "SB-D1");
+    line("NIR", "SB-D1", "SB Surub", 1, 1);
+    current("NIR", "SB-D1");
+    QStringList seen;
+    seam.onModal("wScadStocOf", [&seen](QDialog *) {
+        seen << wScadStocOf->pTipDoc + " " + wScadStocOf->pNrDoc + " " + wScadStocOf->pDataDoc.toString(Qt::ISODate) +
+                    " " + wScadStocOf->pMagSursa;
+        return int(ui::mrCancel);
+    });
+    EXPECT_EQ(click([this] { w->ButtonBtScadeStocOfClick(); }), "");
+    EXPECT_EQ(seen, QStringList{"NIR SB-D1 2024-05-06 SB1"});
+
+    // a supplier document from a warehouse order: the dialog's answers reach the generation
+    doc("CmdWmsR", "SB-D2", "SBX");
+    line("CmdWmsR", "SB-D2", "SB Surub", 3, 2);
+    current("CmdWmsR", "SB-D2");
+    seam.onModal("wGenDocDinDoc_CmdWmsR", [&seen](QDialog *) {
+        seen << wGenDocDinDoc_CmdWmsR->Edit1->text() + " " + wGenDocDinDoc_CmdWmsR->pMonedaDefaultLaPartener;
+        wGenDocDinDoc_CmdWmsR->ComboBoxTipDoc->setCurrentText("AVZ_F");
+        wGenDocDinDoc_CmdWmsR->ComboBoxMoneda->setCurrentText("Lei");
+        wGenDocDinDoc_CmdWmsR->Edit1->setText("SB-D3");
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click([this] { w->ButtonGenDocClick(); }), "");
+    EXPECT_EQ(seen.value(1), "SB-D2 EUR");
+    EXPECT_EQ(stored("select tip_doc || ' ' || nr_doc || ' ' || moneda from doc_creare join doc using (data_doc, tip_doc,"
+                     " nr_doc) where nr_doc_sursa = 'SB-D2'"),
+              "AVZ_F SB-D3 Lei");
+    EXPECT_EQ(dmQiv_stoc->dsDocCreareDest->fieldByName("nr_doc").asString(), "SB-D3");
+
+    // the transfer differences of the supplier note against the order it was made from
+    w->ButtonCautaClick();
+    ASSERT_TRUE(dmQiv_stoc->dsDocStoc->locate(QStringList{"tip_doc", "nr_doc"}, QVariantList{"AVZ_F", "SB-D3"}));
+    seam.onModal("wDifTransferMarfa", [&seen](QDialog *) {
+        seen << wDifTransferMarfa->paramTipDoc + " " + wDifTransferMarfa->paramNrDoc + " <- " +
+                    wDifTransferMarfa->paramTipDocSursa + " " + wDifTransferMarfa->paramNrDocSursa;
+        return int(ui::mrCancel);
+    });
+    EXPECT_TRUE(w->ButtonDifTrMarfa->isVisibleTo(w));
+    EXPECT_EQ(click([this] { w->ButtonDifTrMarfaClick(); }), "");
+    EXPECT_EQ(seen.value(2), "AVZ_F SB-D3 <- CmdWmsR SB-D2");
 }
 
 // ---------------------------------------------------------------- supplier documents' totals
