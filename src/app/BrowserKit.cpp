@@ -4,6 +4,7 @@
 #include "u_mFilterDs.h"
 
 #include "data/Dataset.h"
+#include "data/DisplayFormat.h"
 #include "data/MemTable.h"
 #include "ui/Expander.h"
 #include "ui/Grid.h"
@@ -51,6 +52,36 @@ void refreshAndReload(data::Dataset *ds, data::DatasetModel *link)
 {
     ds->refresh(); // a closed list stays closed
     reloadGrid(link);
+}
+
+void refreshChosen(data::Dataset *master, data::DatasetModel *link, const std::function<void()> &beforeRefusal)
+{
+    if (!master->active() || master->isEmpty()) {
+        refreshAndReload(master, link);
+        return;
+    }
+    const QStringList keyFields{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+    QVariantList key;
+    for (const QString &f : keyFields)
+        key << master->fieldByName(f).value();
+    auto onChosen = [&] {
+        if (master->isEmpty())
+            return false;
+        for (int i = 0; i < keyFields.size(); ++i)
+            if (master->fieldByName(keyFields[i]).value() != key[i])
+                return false;
+        return true;
+    };
+    refreshAndReload(master, link);
+    if (onChosen() || master->locate(keyFields, key))
+        return;
+    if (beforeRefusal)
+        beforeRefusal();
+    throw ui::UserError(QStringLiteral("Documentul ") + key[1].toString() + QStringLiteral(" nr. ") +
+                        key[2].toString() + QStringLiteral(" din ") +
+                        key[0].toDate().toString(data::shortDateFormat()) +
+                        QStringLiteral(" nu mai este in lista: a fost sters sau modificat intre timp."
+                                       " Nu s-a modificat nimic."));
 }
 
 void openOrRefresh(data::Dataset *ds)

@@ -56,6 +56,11 @@ void reloadGrid(data::DatasetModel *link);
 // Re-reads ds with its current parameters (a closed list is left closed) and reloads link.
 void refreshAndReload(data::Dataset *ds, data::DatasetModel *link);
 void openOrRefresh(data::Dataset *ds);
+// Refresh before an action on the current document: the list is re-read and reloaded, and the
+// current row stays the document the user chose. When that document is no longer in the list
+// (deleted or changed by another session meanwhile), beforeRefusal runs (a browser clears its
+// status) and the action is refused, so it never falls on a neighbouring row.
+void refreshChosen(data::Dataset *master, data::DatasetModel *link, const std::function<void()> &beforeRefusal);
 
 // ---- lines
 // "Adauga articole": shows the article picker and appends each chosen article (articol, cant)

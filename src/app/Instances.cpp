@@ -9,6 +9,9 @@
 #include "u_wAnalizaCheltCurieri.h"
 #include "u_wAnalizaCheltCurieriArt.h"
 #include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
 #include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWMS.h"
@@ -50,6 +53,8 @@
 #include "u_wDocPozCmd.h"
 #include "u_wDocPozFact.h"
 #include "u_wArticole.h"
+#include "u_wAwbDpdTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 #include "u_wLogCron.h"
 #include "u_wParteneri.h"
 #include "u_wDialogAvizCrosspoint.h"
@@ -81,13 +86,13 @@ void createInstances()
     fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
     fmxProcedures = new TfmxProcedures;
     wVizualizareScanari = new TwVizualizareScanari;
-    // wAwbTrimite = new TwAwbTrimite;
-    // wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
+    wAwbTrimite = new TwAwbTrimite;
+    wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
     wLocalitateJudetTara = new TwLocalitateJudetTara;
     // wTipServiciu = new TwTipServiciu;
-    // wTipPlata = new TwTipPlata;
-    // wObservatii = new TwObservatii;
-    // wEuBanca = new TwEuBanca;
+    wTipPlata = new TwTipPlata;
+    wObservatii = new TwObservatii;
+    wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
     fmxProcWMS = new TfmxProcWMS;
@@ -103,7 +108,7 @@ void createInstances()
     wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
     fmxProcEDI = new TfmxProcEDI;
-    // wAwbDpdTrimite = new TwAwbDpdTrimite;
+    wAwbDpdTrimite = new TwAwbDpdTrimite;
     wScadStocOf = new TwScadStocOf;
     wVeziScadereStoc = new TwVeziScadereStoc;
     wDocPozCmd = new TwDocPozCmd;
@@ -132,9 +137,9 @@ void createInstances()
     wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
     wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
     mFilterDs = new TmFilterDs;
-    // wLocalitatiFan = new TwLocalitatiFan;
+    wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;
-    // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
+    wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
 }

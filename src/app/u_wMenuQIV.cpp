@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "u_dmCon.h"
 #include "u_mLogin.h"
+#include "u_wAvizeNefacturate.h"
 #include "u_wDocsClienti.h"
 #include "u_wDocsStoc.h"
 #include "u_wLogCron.h"
@@ -178,6 +179,11 @@ void TwMenuQIV::buildMenu()
         wDocsClienti->show();
         wDocsClienti->raise();
         wDocsClienti->activateWindow();
+    });
+    m_screens.insert(AvizeNefacturate, [] {
+        wAvizeNefacturate->show();
+        wAvizeNefacturate->raise();
+        wAvizeNefacturate->activateWindow();
     });
 
     updateMenuVisibility();

@@ -5,12 +5,12 @@
 #include "u_wExportDataSet.h"
 
 #include "data/DisplayFormat.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,13 +43,7 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
     connect(ButtonExport, &QPushButton::clicked, this, ui::guarded([this] { ButtonExportClick(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
-}
-
-void CheltCurieriAnalysis::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) // a restore from minimised is no new showing
-        ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void CheltCurieriAnalysis::FormShow()

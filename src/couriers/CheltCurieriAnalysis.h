@@ -45,9 +45,6 @@ public:
     void ButtonExportClick();
     void ButtonFilterClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     Kind m_kind;
 };

@@ -7,9 +7,11 @@
 #include "u_mFilterDs.h"
 #include "u_wExportDataSet.h"
 
+#include "data/DisplayFormat.h"
 #include "data/FieldLink.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Navigator.h"
@@ -23,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -185,7 +186,7 @@ QList<Col> awbColumns(bool courierReadOnly)
 // The linked documents of a delivery note or an invoice: its key fields are named after the link.
 QList<Col> linkedDocColumns(const char *date, const char *kind, const char *number)
 {
-    return {ro(date, "dtDocAsoc"), ro(kind, "tipDocAsoc"), ro(number, "nrDocAsoc"), ro("data_livrare", "dtLivrare")};
+    return {c(date, "dtDocAsoc"), c(kind, "tipDocAsoc"), c(number, "nrDocAsoc"), c("data_livrare", "dtLivrare")};
 }
 
 // ---- the parts every document tab ("Comenzi", "Avize", "Facturi") has
@@ -338,7 +339,7 @@ void buildDocTab(const DocTab &d)
     QList<QWidget *> linkedBar;
     for (const CaptionedButton &b : d.linkedButtons)
         linkedBar << (*b.button.member = button(t, b.button.name, b.caption));
-    QTableView *linkedGrid = makeGrid(t, d.linked, true);
+    QTableView *linkedGrid = makeGrid(t, d.linked, false); // the orders' list marks its columns read-only
 
     QWidget *urls = d.urlKind ? urlPanel(t, d) : nullptr;
 
@@ -410,7 +411,8 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     dsRapTipizateFactCIM->setObjectName(QStringLiteral("dsRapTipizateFactCIM"));
     dsRapTipizateFactCIM->setSQL(QStringLiteral(
         "select tipizat, r_java_service from raport_tipizate "
-        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued"));
+        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued "
+        "order by r_java_service")); // several rows: "the first" is the same on every run
     dsRapTipizatDeclConf = new data::Query(conn, this);
     dsRapTipizatDeclConf->setObjectName(QStringLiteral("dsRapTipizatDeclConf"));
     dsRapTipizatDeclConf->setSQL(QStringLiteral(
@@ -452,6 +454,7 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     connectHandlers();
     FormCreate();
     connectStockActions();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwDocsClienti::buildComenzi()
@@ -836,13 +839,6 @@ void TwDocsClienti::connectHandlers()
     connectDispatchActions();
 }
 
-void TwDocsClienti::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
-}
-
 // ==================================================================== shared conventions
 
 void TwDocsClienti::requireRows(const data::Dataset *ds) { browser::requireRows(ds); }
@@ -869,6 +865,11 @@ void TwDocsClienti::reloadGrid(data::DatasetModel *link) { browser::reloadGrid(l
 void TwDocsClienti::refreshAndReload(data::Dataset *ds, data::DatasetModel *link)
 {
     browser::refreshAndReload(ds, link);
+}
+
+void TwDocsClienti::refreshChosen(data::Dataset *master, data::DatasetModel *link)
+{
+    browser::refreshChosen(master, link, [this] { clearStatus(); });
 }
 
 void TwDocsClienti::openOrRefresh(data::Dataset *ds) { browser::openOrRefresh(ds); }

@@ -9,6 +9,7 @@
 #include "data/FieldLink.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Navigator.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -127,6 +127,7 @@ TwDocsStoc::TwDocsStoc(QWidget *parent) : QWidget(parent)
     // the data module is created after this form at start-up: bound when it exists
     if (dmQiv_stoc)
         bindDataModule();
+    ui::onFormShow(this, [this] { bindDataModule(); });
     FormCreate();
 }
 
@@ -154,12 +155,6 @@ void TwDocsStoc::bindDataModule()
     }
 }
 
-void TwDocsStoc::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        bindDataModule();
-}
 
 void TwDocsStoc::build()
 {
@@ -413,6 +408,11 @@ QString TwDocsStoc::status() const
 void TwDocsStoc::refreshList()
 {
     refreshAndReload(dmQiv_stoc->dsDocStoc, LinkGridToDataSourcedsDocStoc);
+}
+
+void TwDocsStoc::refreshChosenDocument()
+{
+    refreshChosen(dmQiv_stoc->dsDocStoc, LinkGridToDataSourcedsDocStoc, [this] { clearStatus(); });
 }
 
 void TwDocsStoc::requireStockDocument(Posted rule) const

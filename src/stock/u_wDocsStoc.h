@@ -120,9 +120,6 @@ public:
     // from a warehouse order: the data module's after-scroll rule, applied after a search too.
     void updateLinkArea();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // The grids, navigators and bound boxes on dmQiv_stoc's datasets (made after this form at
     // start-up): on construction when the module exists, else when first shown.
@@ -144,6 +141,9 @@ private:
     void requireStockDocument(Posted rule) const;
     // Refresh the list: dsDocStoc re-read and its grid reloaded.
     void refreshList();
+    // The same before an action on the current document, which stays the chosen one; refused
+    // when another session deleted it meanwhile.
+    void refreshChosenDocument();
     void syncDoc(data::Dataset *links, const QString &dateField, const QString &kindField,
                  const QString &numberField);
     void build();

@@ -195,7 +195,7 @@ void TwDocsStoc::ButtonAnuleazaPrintClick()
 {
     if (!dmCon->glEuDaNuModifDataListare)
         throw ui::UserError(QStringLiteral("Nu aveti drepturi de a modifica data listarii!"));
-    refreshList();
+    refreshChosenDocument();
     requireRows(docs());
     if (isNull("data_listare")) {
         clearStatus();
@@ -216,7 +216,7 @@ void TwDocsStoc::Button5Click()
         ui::showMessage(QStringLiteral("Nu se genereaza \"CmdWmsR\" pentru ") + kind);
         return;
     }
-    refreshList();
+    refreshChosenDocument();
     const DocKey k = currentKey();
     data::StoredProc *p = dmQiv_stoc->o_gen_cmdWmsR_din_cmdF;
     p->setParam(QStringLiteral("pemitent"), dmCon->glUser);
@@ -240,7 +240,7 @@ void TwDocsStoc::ButtonGenDocClick()
         ui::showMessage(QStringLiteral("Nu se genereaza doc pentru ") + kind);
         return;
     }
-    refreshList();
+    refreshChosenDocument();
     const DocKey k = currentKey();
     TwGenDocDinDoc_CmdWmsR *dlg = instance(wGenDocDinDoc_CmdWmsR);
     dlg->Edit1->setText(k.nrDoc);
@@ -315,7 +315,7 @@ void TwDocsStoc::Button4Click()
 void TwDocsStoc::TreeViewItemIncepeScanareClick()
 {
     requireRows(docs());
-    refreshList();
+    refreshChosenDocument();
     requireRows(docs());
     if (!isNull("wms_serviciu"))
         throw ui::UserError(QStringLiteral("Magazia sursa a documentului = ") + text("magazie_sursa") +
@@ -335,7 +335,7 @@ void TwDocsStoc::TreeViewItemIncepeScanareClick()
 void TwDocsStoc::TreeViewItemWmsTransmiteClick()
 {
     requireRows(docs());
-    refreshList();
+    refreshChosenDocument();
     requireRows(docs());
     const QString service = text("wms_serviciu");
     if (!isNull("wms_data_comanda_livrare")) {
@@ -391,7 +391,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
 void TwDocsStoc::TreeViewItemWmsAnuleazaClick()
 {
     requireRows(docs());
-    refreshList();
+    refreshChosenDocument();
     requireRows(docs());
     if (isNull("wms_data_comanda_livrare")) {
         clearStatus();
