@@ -7,6 +7,7 @@
 #include "data/DisplayFormat.h"
 #include "data/MemTable.h"
 #include "ui/Expander.h"
+#include "ui/FlowLayout.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
@@ -218,22 +219,8 @@ ui::Grid *grid(QWidget *parent, const char *name, data::DatasetModel *&link, con
     link->setObjectName(QString::fromLatin1(linkName));
     link->setColumns(columns);
     link->setReadOnly(readOnly);
-    auto *g = new ui::Grid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setDatasetModel(link);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    // the header measures itself while the list is still closed (no columns): keep it a line high
-    g->horizontalHeader()->setMinimumHeight(g->fontMetrics().height() + 8);
+    auto *g = ui::newGrid(parent, name, link, !readOnly);
     g->horizontalHeader()->setSectionsMovable(true);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->setAlternatingRowColors(true);
-    if (readOnly)
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    else
-        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed);
     return g;
 }
 
@@ -267,16 +254,13 @@ ui::Expander *menuExpander(QWidget *parent, const char *name, QTreeWidget *&tree
     return e;
 }
 
-QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets, bool stretch)
+// A row of controls that wraps onto a second line when the window is narrow.
+QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets)
 {
     auto *w = new QWidget(parent);
-    auto *lay = new QHBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(4);
+    auto *lay = new ui::FlowLayout(w);
     for (QWidget *x : widgets)
         lay->addWidget(x);
-    if (stretch)
-        lay->addStretch(1);
     return w;
 }
 

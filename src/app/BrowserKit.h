@@ -93,7 +93,8 @@ QTreeWidgetItem *menuItem(QTreeWidget *tree, QTreeWidgetItem *parentItem, const 
 ui::Expander *menuExpander(QWidget *parent, const char *name, QTreeWidget *&tree, const char *treeName);
 
 // ---- layout
-QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets, bool stretch = true);
+// A row of controls that wraps onto a second line when the window is narrow.
+QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets);
 // A filter button with its label under it.
 QWidget *filterBox(QWidget *parent, QPushButton *b, QLabel *l);
 QWidget *panel(QWidget *parent, const QString &title, QWidget *bar, QWidget *body);

@@ -66,10 +66,32 @@
 #include "u_wTipDocFel.h"
 #include "u_wTransportatorCauta.h"
 
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+
+namespace {
+QList<QPointer<QWidget>> &startupWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
+
+QList<QWidget *> startupForms()
+{
+    QList<QWidget *> forms;
+    for (const QPointer<QWidget> &w : startupWindows())
+        if (w)
+            forms << w;
+    return forms;
+}
+
 // One line per creation, in the start-up order. A class not yet in the program keeps its
 // place as a comment; uncomment its line (and include its header) when it lands.
 void createInstances()
 {
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
     dmCon = new TdmCon;
     wMenuQIV = new TwMenuQIV;
     dmQiv_cl = new TdmQiv_cl;
@@ -142,4 +164,10 @@ void createInstances()
     wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
+
+    // every line above that made a window, whenever it was added
+    startupWindows().clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!before.contains(w))
+            startupWindows() << w;
 }

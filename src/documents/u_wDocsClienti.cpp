@@ -11,6 +11,7 @@
 #include "data/FieldLink.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/FlowLayout.h"
 #include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
@@ -203,13 +204,13 @@ struct Named
 // A grid with its grid link over one list.
 struct GridPart
 {
-    Named<QTableView> grid;
+    Named<ui::Grid> grid;
     Named<data::DatasetModel> link;
     data::Dataset *ds = nullptr;
     QList<Col> columns;
 };
 
-QTableView *makeGrid(QWidget *parent, const GridPart &g, bool readOnly)
+ui::Grid *makeGrid(QWidget *parent, const GridPart &g, bool readOnly)
 {
     return *g.grid.member = grid(parent, g.grid.name, *g.link.member, g.link.name, g.ds, g.columns, readOnly);
 }
@@ -315,7 +316,7 @@ void buildDocTab(const DocTab &d)
     QPushButton *filter = *d.filter.member = button(t, d.filter.name, QStringLiteral("Filter"));
     QLabel *label = *d.filterLabel.member = filterLabel(t, d.filterLabel.name);
     QPushButton *exportGrid = *d.exportGrid.member = button(t, d.exportGrid.name, QStringLiteral("Export Grid"));
-    QTableView *masterGrid = makeGrid(t, d.master, false);
+    ui::Grid *masterGrid = makeGrid(t, d.master, false);
 
     const LinesPart &l = d.lines;
     QWidget *linesNavigator = *l.navigator.member = navigator(t, l.navigator.name, l.grid.ds);
@@ -323,7 +324,7 @@ void buildDocTab(const DocTab &d)
     QWidget *lineEdit = *l.edit.member = iconButton(t, l.edit.name, QStringLiteral("Editeaza pozitia"));
     QPushButton *linesFilter = *l.filter.member = button(t, l.filter.name, QStringLiteral("Filter"));
     QLabel *linesLabel = *l.filterLabel.member = filterLabel(t, l.filterLabel.name);
-    QTableView *linesGrid = makeGrid(t, l.grid, false);
+    ui::Grid *linesGrid = makeGrid(t, l.grid, false);
 
     QList<QWidget *> awbBar;
     Q_ASSERT(d.awbButtons.isEmpty() || d.awbButtons.size() == qsizetype(std::size(kAwbButtons)));
@@ -334,12 +335,12 @@ void buildDocTab(const DocTab &d)
             b->setToolTip(QString::fromLatin1(kAwbButtons[i].hint));
         awbBar << b;
     }
-    QTableView *awbGrid = awbBar.isEmpty() ? nullptr : makeGrid(t, d.awb, false);
+    ui::Grid *awbGrid = awbBar.isEmpty() ? nullptr : makeGrid(t, d.awb, false);
 
     QList<QWidget *> linkedBar;
     for (const CaptionedButton &b : d.linkedButtons)
         linkedBar << (*b.button.member = button(t, b.button.name, b.caption));
-    QTableView *linkedGrid = makeGrid(t, d.linked, false); // the orders' list marks its columns read-only
+    ui::Grid *linkedGrid = makeGrid(t, d.linked, false); // the orders' list marks its columns read-only
 
     QWidget *urls = d.urlKind ? urlPanel(t, d) : nullptr;
 
@@ -399,7 +400,7 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("wDocsClienti"));
     setWindowTitle(QStringLiteral("Documente clienti"));
-    resize(1366, 860);
+    resize(1280, 720);
 
     auto *conn = dmCon ? dmCon->conQiv : nullptr;
     dsRaportTipizate = new data::Query(conn, this);
