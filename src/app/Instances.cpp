@@ -15,6 +15,7 @@
 #include "u_wFanPickLists.h"
 #include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
+#include "u_fmxProcWMS.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcEDI.h"
 #include "u_fmxProcedures.h"
@@ -39,6 +40,7 @@
 #include "u_wGrDocCauta.h"
 #include "u_wLocalitateJudetTara.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wDocVerificaPret.h"
 #include "u_wDocVerificaPretFurnizor.h"
 #include "u_wDifTransferMarfa.h"
@@ -116,8 +118,8 @@ void createInstances()
     wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
-    // fmxProcWMS = new TfmxProcWMS;
-    // wDocsStoc = new TwDocsStoc;
+    fmxProcWMS = new TfmxProcWMS;
+    wDocsStoc = new TwDocsStoc;
     wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
     wAvizeNefacturate = new TwAvizeNefacturate;
     wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
