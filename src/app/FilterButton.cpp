@@ -4,6 +4,7 @@
 
 #include "data/DatasetModel.h"
 #include "ui/Messages.h"
+#include "ui/Modal.h"
 
 #include <QLabel>
 
@@ -24,9 +25,7 @@ void showFilterDialog(const QString &caption, QWidget *button, data::DatasetMode
     dlg->b = button;
     dlg->lk = gridLink;
     dlg->LabelFilter = label;
-    dlg->show();
-    dlg->raise();
-    dlg->activateWindow();
+    ui::showNonModal(dlg);
     // The window system may activate the dialog later, or not at all (already active, focus
     // rules): the dialog must act on this caller at once.
     dlg->FormActivate();

@@ -1,5 +1,7 @@
 #include "u_wExportDataSet.h"
 
+#include "ui/Modal.h"
+
 #include "data/DataError.h"
 #include "data/Dataset.h"
 #include "ui/Messages.h"
@@ -375,4 +377,13 @@ void TwExportDataSet::ButtonLocatieFisierClick()
     else
         exportDatasetCsv(*PgQuery1, path);
     ui::showMessage(QStringLiteral("Datele au fost exportate."));
+}
+
+void showExportDialog(data::Dataset *ds, const QString &fileName)
+{
+    if (!wExportDataSet)
+        wExportDataSet = new TwExportDataSet;
+    wExportDataSet->PgQuery1 = ds;
+    wExportDataSet->pFileName = fileName;
+    ui::showNonModal(wExportDataSet);
 }

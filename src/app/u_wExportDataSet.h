@@ -31,6 +31,10 @@ class Dataset;
 void exportDatasetCsv(data::Dataset &ds, const QString &path);
 void exportDatasetJson(data::Dataset &ds, const QString &path);
 
+// Points the export dialog (made on first use when the program has not made it) at ds with
+// the proposed file name, and shows it non-modally.
+void showExportDialog(data::Dataset *ds, const QString &fileName);
+
 // The export dialog: writes the rows of PgQuery1 to a CSV or JSON file chosen by the user.
 class TwExportDataSet : public QDialog
 {

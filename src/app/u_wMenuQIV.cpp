@@ -144,17 +144,6 @@ TwMenuQIV::TwMenuQIV(QWidget *parent) : QWidget(parent)
     FormCreate();
 }
 
-namespace {
-
-void showScreen(QWidget *screen)
-{
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-}
-
-} // namespace
-
 void TwMenuQIV::buildMenu()
 {
     Documente = menuItem(TreeView1, nullptr, QStringLiteral("Documente"), QStringLiteral("Documente"));
@@ -175,14 +164,14 @@ void TwMenuQIV::buildMenu()
 
     // Each screen adds its line here when it exists.
     m_screens.insert(LogCron, [this] { LogCronClick(); });
-    m_screens.insert(Articole, [] { showScreen(wArticole); });
-    m_screens.insert(Parteneri, [] { showScreen(wParteneri); });
-    m_screens.insert(ArticolLotDataExpirare, [] { showScreen(wVerifArticolLotDataExpirare); });
-    m_screens.insert(AwbMultiDocument, [] { showScreen(wAwbMultiDoc); });
-    m_screens.insert(Stoc, [] { showScreen(wDocsStoc); });
+    m_screens.insert(Articole, [] { ui::showNonModal(wArticole); });
+    m_screens.insert(Parteneri, [] { ui::showNonModal(wParteneri); });
+    m_screens.insert(ArticolLotDataExpirare, [] { ui::showNonModal(wVerifArticolLotDataExpirare); });
+    m_screens.insert(AwbMultiDocument, [] { ui::showNonModal(wAwbMultiDoc); });
+    m_screens.insert(Stoc, [] { ui::showNonModal(wDocsStoc); });
     m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
-    m_screens.insert(CmdAvzFact, [] { showScreen(wDocsClienti); });
-    m_screens.insert(AvizeNefacturate, [] { showScreen(wAvizeNefacturate); });
+    m_screens.insert(CmdAvzFact, [] { ui::showNonModal(wDocsClienti); });
+    m_screens.insert(AvizeNefacturate, [] { ui::showNonModal(wAvizeNefacturate); });
 
     updateMenuVisibility();
     TreeView1->collapseAll();
@@ -242,12 +231,12 @@ void TwMenuQIV::ItemClick(QTreeWidgetItem *item)
 
 void TwMenuQIV::LogCronClick()
 {
-    showScreen(wLogCron);
+    ui::showNonModal(wLogCron);
 }
 
 void TwMenuQIV::CheltuieliCurieriClick()
 {
-    showScreen(wAnalizaCheltCurieri);
+    ui::showNonModal(wAnalizaCheltCurieri);
 }
 
 QString TwMenuQIV::helpUrl()

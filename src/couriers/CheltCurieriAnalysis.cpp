@@ -62,9 +62,7 @@ void CheltCurieriAnalysis::ButtonCautaClick()
 
 void CheltCurieriAnalysis::ButtonExportClick()
 {
-    wExportDataSet->PgQuery1 = query;
-    wExportDataSet->pFileName = m_kind.exportFile;
-    wExportDataSet->show();
+    showExportDialog(query, m_kind.exportFile);
 }
 
 void CheltCurieriAnalysis::ButtonFilterClick()

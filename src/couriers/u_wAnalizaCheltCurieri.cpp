@@ -1,3 +1,4 @@
+#include "ui/Modal.h"
 #include "ui/Grid.h"
 #include "u_wAnalizaCheltCurieri.h"
 
@@ -27,13 +28,6 @@ QDateEdit *newDateEdit(QWidget *parent, const char *name)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
-}
-
-void showScreen(QWidget *w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 } // namespace
@@ -121,21 +115,21 @@ void TwAnalizaCheltCurieri::ButtonFilterClick()
 
 void TwAnalizaCheltCurieri::ButtonImportFanClick()
 {
-    showScreen(wImportCheltAwb_Fan);
+    ui::showNonModal(wImportCheltAwb_Fan);
 }
 
 void TwAnalizaCheltCurieri::ButtonAnalizaArtClick()
 {
     wAnalizaCheltCurieriArt->paramDataIncep = DateEditDataIncep->date();
     wAnalizaCheltCurieriArt->paramDataSf = DateEditDataSf->date();
-    showScreen(wAnalizaCheltCurieriArt);
+    ui::showNonModal(wAnalizaCheltCurieriArt);
 }
 
 void TwAnalizaCheltCurieri::ButtonAnalizaBrandClick()
 {
     wAnalizaCheltCurieriBrand->paramDataIncep = DateEditDataIncep->date();
     wAnalizaCheltCurieriBrand->paramDataSf = DateEditDataSf->date();
-    showScreen(wAnalizaCheltCurieriBrand);
+    ui::showNonModal(wAnalizaCheltCurieriBrand);
 }
 
 // Linking a document to an AWB that has none is not part of this screen yet; one that

@@ -1045,13 +1045,7 @@ void TwDocsClienti::ButtonFactFilterClick()
 
 void TwDocsClienti::showExport(data::Dataset *ds, const QString &fileName)
 {
-    if (!wExportDataSet)
-        wExportDataSet = new TwExportDataSet;
-    wExportDataSet->PgQuery1 = ds;
-    wExportDataSet->pFileName = fileName;
-    wExportDataSet->show();
-    wExportDataSet->raise();
-    wExportDataSet->activateWindow();
+    showExportDialog(ds, fileName);
 }
 
 void TwDocsClienti::ButtonExportGridComenziClick()

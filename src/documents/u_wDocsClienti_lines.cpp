@@ -34,13 +34,6 @@ Form *instance(Form *&global)
     return global;
 }
 
-void showNonModal(QWidget *form)
-{
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
-
 // Order lines take their VAT from the database; notes and invoices from the selection.
 void addArticles(data::Query *lines, bool withProcTva, data::DatasetModel *gridLink)
 {
@@ -55,7 +48,7 @@ void showLineEditor(data::Dataset *master, data::Dataset *lines, QWidget *editor
     TwDocsClienti::requireRows(master);
     if (!lines->active() || lines->isEmpty())
         throw ui::UserError(TwDocsClienti::msgDocFaraPozitii);
-    showNonModal(editor);
+    ui::showNonModal(editor);
 }
 
 } // namespace
@@ -108,11 +101,11 @@ void TwDocsClienti::ButtonFactPozFilterClick()
                      LinkGridToDataSourcebsDocPozClientiFactCI, LabelFilterFFactPoz);
 }
 
-void TwDocsClienti::ButtonCmdEditClick() { showNonModal(instance(wDocCmdC)); }
+void TwDocsClienti::ButtonCmdEditClick() { ui::showNonModal(instance(wDocCmdC)); }
 
-void TwDocsClienti::ButtonAvzEditClick() { showNonModal(instance(wDocAvzC)); }
+void TwDocsClienti::ButtonAvzEditClick() { ui::showNonModal(instance(wDocAvzC)); }
 
-void TwDocsClienti::ButtonFactEditClick() { showNonModal(instance(wDocFactCI)); }
+void TwDocsClienti::ButtonFactEditClick() { ui::showNonModal(instance(wDocFactCI)); }
 
 void TwDocsClienti::connectLinesActions()
 {

@@ -3,11 +3,11 @@
 #include "u_wDocsClienti.h"
 #include "u_wStocComercial.h"
 
+#include "ui/Modal.h"
+
 void TwDocsClienti::ButtonStocComercialClick()
 {
     if (!wStocComercial)
         wStocComercial = new TwStocComercial;
-    wStocComercial->show();
-    wStocComercial->raise();
-    wStocComercial->activateWindow();
+    ui::showNonModal(wStocComercial);
 }

@@ -68,9 +68,5 @@ void TwStocComercial::ButtonExportClick()
 {
     if (!wExportDataSet)
         wExportDataSet = new TwExportDataSet;
-    wExportDataSet->PgQuery1 = dmQiv_cl->dsStocComercial;
-    wExportDataSet->pFileName = QStringLiteral("StocComercial");
-    wExportDataSet->show();
-    wExportDataSet->raise();
-    wExportDataSet->activateWindow();
+    showExportDialog(dmQiv_cl->dsStocComercial, QStringLiteral("StocComercial"));
 }

@@ -242,7 +242,5 @@ void TwArticole::ButtonFilterClick()
 
 void TwArticole::Button1Click()
 {
-    wExportDataSet->PgQuery1 = dsArticole;
-    wExportDataSet->pFileName = QStringLiteral("ExportArticole");
-    wExportDataSet->show();
+    showExportDialog(dsArticole, QStringLiteral("ExportArticole"));
 }

@@ -483,11 +483,7 @@ void TwDocsStoc::ButtonExportClick()
                                                           : QString();
     if (!wExportDataSet)
         wExportDataSet = new TwExportDataSet;
-    wExportDataSet->PgQuery1 = lines;
-    wExportDataSet->pFileName = QStringLiteral("ExportPozitii_") + nr;
-    wExportDataSet->show();
-    wExportDataSet->raise();
-    wExportDataSet->activateWindow();
+    showExportDialog(lines, QStringLiteral("ExportPozitii_") + nr);
 }
 
 // Locates in the list the document a link row names; a document outside the searched period

@@ -88,13 +88,6 @@ Form *instance(Form *&global)
     return global;
 }
 
-void showNonModal(QWidget *form)
-{
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
-
 } // namespace
 
 // ==================================================================== stock
@@ -147,7 +140,7 @@ void TwDocsStoc::ButtonBtVeziScadereaClick()
     // a window already open shows the new document at once (showing it again would not re-read)
     if (view->isVisible())
         view->FormShow();
-    showNonModal(view);
+    ui::showNonModal(view);
 }
 
 void TwDocsStoc::ButtonVeziScanariClick()
@@ -270,13 +263,13 @@ void TwDocsStoc::ButtonStocCmdWmsRClick()
     requireRows(docs());
     // a further editor per click; the earlier ones stay open on the same current document
     wDocCmdWmsR = new TwDocCmdWmsR;
-    showNonModal(wDocCmdWmsR);
+    ui::showNonModal(wDocCmdWmsR);
 }
 
 void TwDocsStoc::Button3Click()
 {
     requireRows(docs());
-    showNonModal(instance(wDocPozCmdWmsR));
+    ui::showNonModal(instance(wDocPozCmdWmsR));
 }
 
 void TwDocsStoc::ButtonDifTrMarfaClick()

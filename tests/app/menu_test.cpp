@@ -434,9 +434,11 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
     EXPECT_FALSE(dmQiv_cl->dsLogCron->active());
     EXPECT_TRUE(wMenuQIV->Layout2->isHidden());
     // the first form made is the main window: nothing else is shown at start-up
-    for (const Instance &i : made)
-        if (auto *w = qobject_cast<QWidget *>(i.object))
+    for (const Instance &i : made) {
+        if (auto *w = qobject_cast<QWidget *>(i.object)) {
             EXPECT_FALSE(w->isVisible()) << i.name;
+        }
+    }
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         it->destroy();
 }

@@ -30,4 +30,11 @@ bool acceptWith(QDialog *dlg, const std::function<void()> &handler, int modalRes
 
 void closeWith(QDialog *dlg, int modalResult) { dlg->done(modalResult); }
 
+void showNonModal(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace ui

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace ui {
 
@@ -22,5 +23,8 @@ int execModal(QDialog *dlg);
 bool acceptWith(QDialog *dlg, const std::function<void()> &handler, int modalResult = mrOk);
 // Closes dlg with modalResult at once (a Cancel button).
 void closeWith(QDialog *dlg, int modalResult);
+
+// Shows a window non-modally in front of the others (shown again when already open).
+void showNonModal(QWidget *window);
 
 } // namespace ui
