@@ -4,6 +4,7 @@
 
 #include "u_wDocsClienti.h"
 
+#include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 #include "u_fmxProcAWB.h"
 #include "u_fmxProcURL.h"
@@ -495,8 +496,11 @@ void TwDocsClienti::wmsAnuleaza(bool aviz)
     } else {
         keyParams(dmQiv_cl->PgSQLDocStocExternDEL, m);
         keyParams(dmQiv_cl->PgSQLDocPozMarfaTmDel, m);
-        dmQiv_cl->PgSQLDocStocExternDEL->execute();
-        dmQiv_cl->PgSQLDocPozMarfaTmDel->execute();
+        // the sending record and its lines go together, or neither does
+        data::inTransaction(*dmCon->conQiv, [] {
+            dmQiv_cl->PgSQLDocStocExternDEL->execute();
+            dmQiv_cl->PgSQLDocPozMarfaTmDel->execute();
+        });
         setStatus(QStringLiteral("Comanda de livrare a fost anulata in QIV."));
         refreshAndReload(m, t.link);
     }

@@ -20,4 +20,11 @@ private:
     QString m_sqlState;
 };
 
+// A write refused because the row was changed or deleted by someone else since it was read.
+class RowChangedError : public DataError
+{
+public:
+    using DataError::DataError;
+};
+
 } // namespace data
