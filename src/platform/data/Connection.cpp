@@ -190,8 +190,9 @@ Transaction::Transaction(Connection &con) : m_con(con)
     }
     // inside another transaction: a savepoint, so this part can fail alone while the
     // outer one decides for all
-    m_savepoint = "wqiv_sp" + QByteArray::number(++m_con.m_savepoints);
+    m_savepoint = "wqiv_sp" + QByteArray::number(m_con.m_savepoints + 1);
     m_con.exec("SAVEPOINT " + m_savepoint);
+    ++m_con.m_savepoints;
 }
 
 Transaction::~Transaction()

@@ -43,7 +43,9 @@ bool comparedAsText(unsigned oid)
 {
     switch (oid) {
     case 114:  // json
+    case 199:  // json[]
     case 142:  // xml
+    case 143:  // xml[]
     case 600:  // point
     case 601:  // lseg
     case 602:  // path
