@@ -5,6 +5,14 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
+#include "u_fmxProcConversie.h"
+#include "u_wAnalizaCheltCurieri.h"
+#include "u_wAnalizaCheltCurieriArt.h"
+#include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
+#include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcEDI.h"
@@ -43,6 +51,8 @@
 #include "u_wDocPozCmd.h"
 #include "u_wDocPozFact.h"
 #include "u_wArticole.h"
+#include "u_wAwbDpdTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 #include "u_wLogCron.h"
 #include "u_wParteneri.h"
 #include "u_wDialogAvizCrosspoint.h"
@@ -74,13 +84,13 @@ void createInstances()
     fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
     fmxProcedures = new TfmxProcedures;
     wVizualizareScanari = new TwVizualizareScanari;
-    // wAwbTrimite = new TwAwbTrimite;
-    // wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
+    wAwbTrimite = new TwAwbTrimite;
+    wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
     wLocalitateJudetTara = new TwLocalitateJudetTara;
     // wTipServiciu = new TwTipServiciu;
-    // wTipPlata = new TwTipPlata;
-    // wObservatii = new TwObservatii;
-    // wEuBanca = new TwEuBanca;
+    wTipPlata = new TwTipPlata;
+    wObservatii = new TwObservatii;
+    wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
     // fmxProcWMS = new TfmxProcWMS;
@@ -96,19 +106,19 @@ void createInstances()
     wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
     fmxProcEDI = new TfmxProcEDI;
-    // wAwbDpdTrimite = new TwAwbDpdTrimite;
+    wAwbDpdTrimite = new TwAwbDpdTrimite;
     wScadStocOf = new TwScadStocOf;
     wVeziScadereStoc = new TwVeziScadereStoc;
     wDocPozCmd = new TwDocPozCmd;
     wDocPozAvz = new TwDocPozAvz;
     // wDocPozAvz = new TwDocPozAvz; // created a second time into the same variable
     wDocPozFact = new TwDocPozFact;
-    // fmxProcConversie = new TfmxProcConversie;
-    // wImportCheltAwb_Fan = new TwImportCheltAwb_Fan;
-    // wAnalizaCheltCurieri = new TwAnalizaCheltCurieri;
+    fmxProcConversie = new TfmxProcConversie;
+    wImportCheltAwb_Fan = new TwImportCheltAwb_Fan;
+    wAnalizaCheltCurieri = new TwAnalizaCheltCurieri;
     fmxProcURL = new TfmxProcURL;
-    // wAnalizaCheltCurieriArt = new TwAnalizaCheltCurieriArt;
-    // wAnalizaCheltCurieriBrand = new TwAnalizaCheltCurieriBrand;
+    wAnalizaCheltCurieriArt = new TwAnalizaCheltCurieriArt;
+    wAnalizaCheltCurieriBrand = new TwAnalizaCheltCurieriBrand;
     wExportDataSet = new TwExportDataSet;
     // the stock browser makes a further header editor into this variable on each click
     wDocCmdWmsR = new TwDocCmdWmsR;
@@ -125,9 +135,9 @@ void createInstances()
     wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
     wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
     mFilterDs = new TmFilterDs;
-    // wLocalitatiFan = new TwLocalitatiFan;
+    wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;
-    // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
+    wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
 }

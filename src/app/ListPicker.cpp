@@ -18,6 +18,8 @@ ListPicker::ListPicker(const Setup &setup, QWidget *parent) : PickerDialog(paren
     resize(760, 480);
 
     m_list = picker::newQuery(this, setup.listName, setup.sql);
+    if (setup.connection)
+        m_list->setConnection(setup.connection);
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(m_list, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns(setup.columns);

@@ -35,6 +35,7 @@ protected:
         const char *listName; // the query's object name
         QString sql;
         QList<data::DatasetModel::Column> columns;
+        data::Connection *connection = nullptr; // the list's database; none: the company's
     };
     ListPicker(const Setup &setup, QWidget *parent);
 

@@ -5,12 +5,15 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -104,6 +107,38 @@ void okOrCancel(QDialog *dlg, bool hasChoice, const std::function<void()> &handl
         return;
     }
     ui::acceptWith(dlg, handler ? handler : [] {}, ui::mrOk);
+}
+
+namespace {
+
+// The ellipsis of a lookup button, drawn so that it needs no image file.
+QIcon ellipsisIcon()
+{
+    static QIcon icon;
+    if (icon.isNull()) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 60));
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(3.5 + i * 4.5, 11.0), 1.4, 1.4);
+        icon = QIcon(pm);
+    }
+    return icon;
+}
+
+} // namespace
+
+QAction *addLookup(QLineEdit *edit, const char *name, std::function<void()> handler)
+{
+    auto *a = new QAction(ellipsisIcon(), QStringLiteral("..."), edit);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QStringLiteral("Cauta"));
+    edit->addAction(a, QLineEdit::TrailingPosition);
+    QObject::connect(a, &QAction::triggered, edit, ui::guarded(std::move(handler)));
+    return a;
 }
 
 QPushButton *newButton(QWidget *parent, const char *name, const QString &caption)

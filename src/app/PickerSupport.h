@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAction;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -47,6 +48,9 @@ void requireRow(const data::Dataset &ds);
 // choose, so the dialog closes with Cancel and the caller changes nothing; otherwise the
 // handler runs and, when it did not fail, the dialog closes with OK.
 void okOrCancel(QDialog *dlg, bool hasChoice, const std::function<void()> &handler = {});
+
+// The ellipsis button at the end of a box that opens a pick list; handler runs guarded.
+QAction *addLookup(QLineEdit *edit, const char *name, std::function<void()> handler);
 
 // A push button with its object name.
 QPushButton *newButton(QWidget *parent, const char *name, const QString &caption);

@@ -3,8 +3,10 @@
 #include "AppConfig.h"
 #include "u_dmCon.h"
 #include "u_mLogin.h"
+#include "u_wAvizeNefacturate.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
+#include "u_wAnalizaCheltCurieri.h"
 #include "u_wArticole.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
@@ -166,10 +168,16 @@ void TwMenuQIV::buildMenu()
         wVerifArticolLotDataExpirare->raise();
         wVerifArticolLotDataExpirare->activateWindow();
     });
+    m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();
         wDocsClienti->raise();
         wDocsClienti->activateWindow();
+    });
+    m_screens.insert(AvizeNefacturate, [] {
+        wAvizeNefacturate->show();
+        wAvizeNefacturate->raise();
+        wAvizeNefacturate->activateWindow();
     });
 
     updateMenuVisibility();
@@ -242,6 +250,11 @@ void showScreen(QWidget *screen)
 void TwMenuQIV::LogCronClick()
 {
     showScreen(wLogCron);
+}
+
+void TwMenuQIV::CheltuieliCurieriClick()
+{
+    showScreen(wAnalizaCheltCurieri);
 }
 
 QString TwMenuQIV::helpUrl()

@@ -3,6 +3,7 @@
 #include "u_fmxProcAWB.h"
 
 #include "AppConfig.h"
+#include "DpdReply.h"
 #include "u_dmAWB.h"
 
 #include "net/UrlEncode.h"
@@ -68,9 +69,12 @@ bool usableHeaderValue(const QString &v)
     return true;
 }
 
-void deleteStoredAwb(const QString &awb)
+// Only that courier's AWB: another courier's number may be the same. An empty courier leaves the
+// choice to the database, which refuses a number that more than one courier has.
+void deleteStoredAwb(const QString &awb, const QString &firma)
 {
     dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), awb);
+    dmAWB->o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), firma.isEmpty() ? QVariant() : QVariant(firma));
     dmAWB->o_awb_sterge->execute();
 }
 
@@ -125,10 +129,10 @@ QString TfmxProcAWB::fncDPDStergeAWB(const QString &, const QString &pUserName, 
     const net::HttpReply reply = rest("GET", url, {}, httpOptionsCouriers);
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
-    const QString text = reply.text();
-    if (text.mid(1, 7) == QStringLiteral("\"error\""))
-        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + text);
-    deleteStoredAwb(pNrAWB);
+    // A refusal read as success would remove locally an AWB that still exists at DPD.
+    if (dpd::isRefusal(reply.body))
+        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+    deleteStoredAwb(pNrAWB, QStringLiteral("DPD"));
     return {};
 }
 
@@ -208,7 +212,7 @@ QString TfmxProcAWB::fncSameDayStergeAWB(const QString &pNrAWB)
     const net::HttpReply reply = rest("DELETE", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, httpOptionsCouriers);
     if (reply.status != 204)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
-    deleteStoredAwb(pNrAWB);
+    deleteStoredAwb(pNrAWB, kSameDay);
     return {};
 }
 
@@ -221,7 +225,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
         {}, httpOptionsCouriers);
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
-    deleteStoredAwb(pNrAWB);
+    deleteStoredAwb(pNrAWB, {});
     return {};
 }
 

@@ -6,9 +6,11 @@
 #include "u_mFilterDs.h"
 #include "u_wExportDataSet.h"
 
+#include "data/DisplayFormat.h"
 #include "data/FieldLink.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Navigator.h"
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -373,7 +374,7 @@ QList<Col> awbColumns(bool courierReadOnly)
 // The linked documents of a delivery note or an invoice: its key fields are named after the link.
 QList<Col> linkedDocColumns(const char *date, const char *kind, const char *number)
 {
-    return {ro(date, "dtDocAsoc"), ro(kind, "tipDocAsoc"), ro(number, "nrDocAsoc"), ro("data_livrare", "dtLivrare")};
+    return {c(date, "dtDocAsoc"), c(kind, "tipDocAsoc"), c(number, "nrDocAsoc"), c("data_livrare", "dtLivrare")};
 }
 
 // ---- the parts every document tab ("Comenzi", "Avize", "Facturi") has
@@ -526,7 +527,7 @@ void buildDocTab(const DocTab &d)
     QList<QWidget *> linkedBar;
     for (const CaptionedButton &b : d.linkedButtons)
         linkedBar << (*b.button.member = button(t, b.button.name, b.caption));
-    QTableView *linkedGrid = makeGrid(t, d.linked, true);
+    QTableView *linkedGrid = makeGrid(t, d.linked, false); // the orders' list marks its columns read-only
 
     QWidget *urls = d.urlKind ? urlPanel(t, d) : nullptr;
 
@@ -598,7 +599,8 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     dsRapTipizateFactCIM->setObjectName(QStringLiteral("dsRapTipizateFactCIM"));
     dsRapTipizateFactCIM->setSQL(QStringLiteral(
         "select tipizat, r_java_service from raport_tipizate "
-        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued"));
+        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued "
+        "order by r_java_service")); // several rows: "the first" is the same on every run
     dsRapTipizatDeclConf = new data::Query(conn, this);
     dsRapTipizatDeclConf->setObjectName(QStringLiteral("dsRapTipizatDeclConf"));
     dsRapTipizatDeclConf->setSQL(QStringLiteral(
@@ -640,6 +642,7 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     connectHandlers();
     FormCreate();
     connectStockActions();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwDocsClienti::buildComenzi()
@@ -1024,13 +1027,6 @@ void TwDocsClienti::connectHandlers()
     connectDispatchActions();
 }
 
-void TwDocsClienti::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
-}
-
 // ==================================================================== shared conventions
 
 void TwDocsClienti::requireRows(const data::Dataset *ds)
@@ -1076,6 +1072,35 @@ void TwDocsClienti::refreshAndReload(data::Dataset *ds, data::DatasetModel *link
 {
     ds->refresh(); // a closed list stays closed
     reloadGrid(link);
+}
+
+void TwDocsClienti::refreshChosen(data::Dataset *master, data::DatasetModel *link)
+{
+    if (!master->active() || master->isEmpty()) {
+        refreshAndReload(master, link);
+        return;
+    }
+    const QStringList keyFields{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+    QVariantList key;
+    for (const QString &f : keyFields)
+        key << master->fieldByName(f).value();
+    auto onChosen = [&] {
+        if (master->isEmpty())
+            return false;
+        for (int i = 0; i < keyFields.size(); ++i)
+            if (master->fieldByName(keyFields[i]).value() != key[i])
+                return false;
+        return true;
+    };
+    refreshAndReload(master, link);
+    if (onChosen() || master->locate(keyFields, key))
+        return;
+    clearStatus();
+    throw ui::UserError(QStringLiteral("Documentul ") + key[1].toString() + QStringLiteral(" nr. ") +
+                        key[2].toString() + QStringLiteral(" din ") +
+                        key[0].toDate().toString(data::shortDateFormat()) +
+                        QStringLiteral(" nu mai este in lista: a fost sters sau modificat intre timp."
+                                       " Nu s-a modificat nimic."));
 }
 
 void TwDocsClienti::openOrRefresh(data::Dataset *ds)

@@ -342,6 +342,11 @@ public:
     static void reloadGrid(data::DatasetModel *link);
     // Re-reads ds with its current parameters (a closed list is left closed) and reloads link.
     static void refreshAndReload(data::Dataset *ds, data::DatasetModel *link);
+    // The re-read before an action on the master's current document: the list is refreshed and
+    // reloaded, and the current row stays the document the user chose. When that document is no
+    // longer in the list (deleted by another session meanwhile), the status is cleared and the
+    // action is refused, so it never falls on a neighbouring row.
+    void refreshChosen(data::Dataset *master, data::DatasetModel *link);
     static void openOrRefresh(data::Dataset *ds);
     void collapseMenu(ui::Expander *expander);
     bool menuExpanded(const ui::Expander *expander) const;
@@ -354,9 +359,6 @@ public:
     // Tab indexes of the three document kinds.
     enum TabIndex { tabComenzi = 0, tabAvize = 1, tabFacturi = 2, tabFacturiExterne = 3, tabDocumenteWms = 4,
                     tabEmailFacturi = 5 };
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     struct SyncTarget

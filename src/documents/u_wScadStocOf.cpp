@@ -4,6 +4,7 @@
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
@@ -149,12 +150,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
 
     connect(ButtonScadeStoc, &QPushButton::clicked, this,
             [this] { ui::acceptWith(this, [this] { ButtonScadeStocClick(); }, ui::mrOk); });
-}
-
-void TwScadStocOf::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwScadStocOf::FormShow()

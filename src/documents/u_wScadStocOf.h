@@ -48,9 +48,6 @@ public:
     // The lot-selection table as sent to the server.
     QString selectionJson();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void updateSum();
 };

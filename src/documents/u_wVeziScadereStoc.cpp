@@ -5,6 +5,7 @@
 #include "u_fmxProcWmsCrosspoint.h"
 
 #include "data/Query.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QHBoxLayout>
@@ -61,12 +62,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
 
     connect(ButtonVeziJsonCrosspoint, &QPushButton::clicked, this,
             ui::guarded([this] { ButtonVeziJsonCrosspointClick(); }));
-}
-
-void TwVeziScadereStoc::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwVeziScadereStoc::FormShow()

@@ -29,9 +29,6 @@ public:
 
     void FormShow();
     void ButtonVeziJsonCrosspointClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwVeziScadereStoc *wVeziScadereStoc;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatasetModel.h"
+#include "data/Query.h"
 
 #include <QDate>
 #include <QWidget>
@@ -22,6 +23,11 @@ public:
     QString pTipDoc;
     QString pNrDoc;
 
+    // Each window reads its own document: copies of the data module's two scans queries, so an
+    // older window keeps showing the document its buttons act on.
+    data::Query *dsViewScanareStoc;
+    data::Query *dsDocPozMarfaTM;
+
     QLineEdit *EditDataDoc, *EditTipDoc, *EditNrDoc;
     QPushButton *ButtonGenPlus;  // "Genereaza pozitii document(+)"
     QPushButton *ButtonGenMinus; // "Genereaza pozitii document(-)"
@@ -29,21 +35,18 @@ public:
     QPushButton *ButtonFilter1;
     QLabel *LabelFilterF1;
     QTableView *Grid1;
-    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmQiv_cl->dsViewScanareStoc
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dsViewScanareStoc
     QLabel *LabelScanari;                                   // "Scanari articole"
     QPushButton *ButtonFilter2;
     QLabel *LabelFilterF2;
     QTableView *Grid2;
-    data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dmQiv_cl->dsDocPozMarfaTM
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dsDocPozMarfaTM
 
     void FormShow();
     void ButtonGenPlusClick();
     void ButtonGenMinusClick();
     void ButtonFilter1Click();
     void ButtonFilter2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void generate(bool cantPlus);

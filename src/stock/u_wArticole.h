@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -52,7 +54,6 @@ public:
     void FormClose(); // refuses while the row is edited
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -75,4 +76,17 @@ QPlainTextEdit *newMemo(QWidget *parent, const char *name);
 QHBoxLayout *messageBoxes(QWidget *parent, QPlainTextEdit *err, QPlainTextEdit *ok);
 // The text a failed send leaves in the error box: the database message when there is one.
 QString errorText(const std::exception &e);
+// Keeps a screen's send buttons disabled for the length of a send-all run: the run lets the
+// event loop work between sends, and a second press would start a run inside the run.
+class SendRun
+{
+public:
+    explicit SendRun(std::initializer_list<QWidget *> buttons);
+    ~SendRun();
+    SendRun(const SendRun &) = delete;
+    SendRun &operator=(const SendRun &) = delete;
+
+private:
+    std::vector<QWidget *> m_buttons;
+};
 } // namespace wms_lists

@@ -4,6 +4,7 @@
 
 #include "PickerSupport.h"
 #include "data/DatasetModel.h"
+#include "ui/FormShow.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -47,12 +48,7 @@ TwDifTransferMarfa::TwDifTransferMarfa(QWidget *parent) : QDialog(parent)
     lay->addWidget(LabelDocDest);
     lay->addWidget(Grid1, 1);
     resize(720, 480);
-}
-
-void TwDifTransferMarfa::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwDifTransferMarfa::FormShow()

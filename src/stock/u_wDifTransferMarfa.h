@@ -30,9 +30,6 @@ public:
 
     // handlers
     void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwDifTransferMarfa *wDifTransferMarfa;

@@ -50,9 +50,6 @@ public:
     void ButtonFilterPlClick();
     void FormShow();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // "P  - " lines; true when the partner was accepted.
     bool postPartener(const QString &partener, bool esteFurnizor);

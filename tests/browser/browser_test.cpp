@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -428,11 +429,10 @@ TEST_F(BrowserTest, SyncDoc)
 
 TEST_F(BrowserTest, SyncDocMatchesTheWholeKeyExactly)
 {
-    // decoys listed before the linked note B-A1 (day 4): the same number a day later, a longer
-    // number beginning with it, the number in other letter case
+    // decoys listed before the linked note B-A1 (day 4): a longer number beginning with it, the
+    // number in other letter case (a kind never has one number twice, on any day)
     doc(3, "Cmd_C", "B-C1");
     doc(4, "AVZ_C", "B-A1");
-    doc(3, "AVZ_C", "B-A1");
     doc(4, "AVZ_C", "B-A10");
     doc(4, "AVZ_C", "b-a1");
     made(3, "Cmd_C", "B-C1", 4, "AVZ_C", "B-A1");
@@ -523,6 +523,19 @@ TEST_F(BrowserTest, LinkedDocumentsRefresh)
     w->Button9->click();
     EXPECT_EQ(w->Grid8->model()->rowCount(), 2);
     EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join('\n').toStdString();
+
+    // the order's linked documents are marked read-only column by column; the note's and the
+    // invoice's grids mark nothing (what their lists can store is the lists' own business)
+    for (data::DatasetModel *link : {w->LinkGridToDataSourceBindSourceDB3, w->LinkGridToDataSourceBindSourceDB4,
+                                     w->LinkGridToDataSourceBindSourceDB6}) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        const bool orders = link == w->LinkGridToDataSourceBindSourceDB3;
+        EXPECT_FALSE(link->readOnly());
+        for (const auto &col : link->columns())
+            EXPECT_EQ(col.readOnly, orders) << col.field.toStdString();
+    }
+    EXPECT_NE(w->Grid4->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_NE(w->Grid8->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 TEST_F(BrowserTest, MenuExpandersToggleOncePerClick)

@@ -35,6 +35,9 @@ struct Record
     // A query's row: each column's text as the server last sent it (empty while that is still
     // the row source's), compared exactly on update and delete to find changes made meanwhile.
     std::vector<std::optional<QByteArray>> asRead;
+    // Change log of an in-memory table (its storage format records each row's state).
+    enum class State { Unchanged, Inserted, Modified } state = State::Unchanged;
+    std::vector<QVariant> stored;   // the values before the first change (Inserted: as appended)
 };
 
 enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
