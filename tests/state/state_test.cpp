@@ -603,10 +603,16 @@ TEST_F(StateTest, EmitereNirLeavesNothingWhenPuttingIntoStockFails)
     EXPECT_EQ(value("select count(*) from doc_creare where tip_doc = 'NIR'"), "0");
     EXPECT_EQ(w->status(), "old") << "no success reported";
 
-    // the cause removed, the same action goes through
+    // the cause removed, the same action goes through (with the number the server proposes now)
+    QString nr;
+    seam->onModal("wNirDinAvzC", [&nr](QDialog *) {
+        nr = wNirDinAvzC->EditNrDoc->text();
+        return ui::mrOk;
+    });
     EXPECT_EQ(errorOfMenu(w->TreeViewItemMenuAvizEmitereNir), QString());
-    EXPECT_EQ(w->status(), "S-a generat si operat NIR-ul SN42");
-    EXPECT_EQ(stored("NIR", "SN42", "data_stoc").isEmpty(), false);
+    EXPECT_TRUE(nr.startsWith("SN")) << nr.toStdString();
+    EXPECT_EQ(w->status(), "S-a generat si operat NIR-ul " + nr);
+    EXPECT_EQ(stored("NIR", nr, "data_stoc").isEmpty(), false);
 }
 
 TEST_F(StateTest, EmitereNirIntoAShopUsesTheMarkUpVariant)
