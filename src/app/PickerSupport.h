@@ -13,7 +13,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 class QVBoxLayout;
 class QWidget;
 
@@ -33,9 +32,6 @@ void setPrefixFilter(data::Dataset &ds, const QString &column, const QString &ty
 
 // A read-only query on the company connection, owned by parent and named as its member.
 data::Query *newQuery(QObject *parent, const char *name, const QString &sql);
-
-// A grid over model whose selected row and the dataset's current row follow each other.
-QTableView *newGrid(QWidget *parent, const char *name, data::DatasetModel *model, bool editable = false);
 
 // Whether a list has a current row to choose (open and not empty).
 bool hasRow(const data::Dataset &ds);

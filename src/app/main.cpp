@@ -1,6 +1,8 @@
 #include "Instances.h"
 #include "u_wMenuQIV.h"
 
+#include "ui/WindowFit.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
@@ -12,6 +14,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // the main window's closing ends the process, whatever other screens are open
     app.setQuitOnLastWindowClosed(false);
+    // every window opens inside the screen's free area, also on a small laptop display
+    app.installEventFilter(new ui::WindowFit(&app));
 
     createInstances();
     QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

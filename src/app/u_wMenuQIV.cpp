@@ -3,8 +3,10 @@
 #include "AppConfig.h"
 #include "u_dmCon.h"
 #include "u_mLogin.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wAvizeNefacturate.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wLogCron.h"
 #include "u_wAnalizaCheltCurieri.h"
 #include "u_wArticole.h"
@@ -14,11 +16,13 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/Notifier.h"
+#include "ui/PendingEdits.h"
 #include "ui/Shell.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -129,9 +133,27 @@ TwMenuQIV::TwMenuQIV(QWidget *parent) : QWidget(parent)
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
     connect(TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { ui::runGuarded([&] { ItemClick(item); }); });
+    // a double-click opens a screen as a click does; on a group it only opens or closes it once
+    TreeView1->setExpandsOnDoubleClick(false);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (m_screens.contains(item))
+            ui::runGuarded([&] { ItemClick(item); });
+    });
+    TreeView1->installEventFilter(this); // Enter on an entry: as a click
 
     FormCreate();
 }
+
+namespace {
+
+void showScreen(QWidget *screen)
+{
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+}
+
+} // namespace
 
 void TwMenuQIV::buildMenu()
 {
@@ -153,32 +175,14 @@ void TwMenuQIV::buildMenu()
 
     // Each screen adds its line here when it exists.
     m_screens.insert(LogCron, [this] { LogCronClick(); });
-    m_screens.insert(Articole, [] {
-        wArticole->show();
-        wArticole->raise();
-        wArticole->activateWindow();
-    });
-    m_screens.insert(Parteneri, [] {
-        wParteneri->show();
-        wParteneri->raise();
-        wParteneri->activateWindow();
-    });
-    m_screens.insert(ArticolLotDataExpirare, [] {
-        wVerifArticolLotDataExpirare->show();
-        wVerifArticolLotDataExpirare->raise();
-        wVerifArticolLotDataExpirare->activateWindow();
-    });
+    m_screens.insert(Articole, [] { showScreen(wArticole); });
+    m_screens.insert(Parteneri, [] { showScreen(wParteneri); });
+    m_screens.insert(ArticolLotDataExpirare, [] { showScreen(wVerifArticolLotDataExpirare); });
+    m_screens.insert(AwbMultiDocument, [] { showScreen(wAwbMultiDoc); });
+    m_screens.insert(Stoc, [] { showScreen(wDocsStoc); });
     m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
-    m_screens.insert(CmdAvzFact, [] {
-        wDocsClienti->show();
-        wDocsClienti->raise();
-        wDocsClienti->activateWindow();
-    });
-    m_screens.insert(AvizeNefacturate, [] {
-        wAvizeNefacturate->show();
-        wAvizeNefacturate->raise();
-        wAvizeNefacturate->activateWindow();
-    });
+    m_screens.insert(CmdAvzFact, [] { showScreen(wDocsClienti); });
+    m_screens.insert(AvizeNefacturate, [] { showScreen(wAvizeNefacturate); });
 
     updateMenuVisibility();
     TreeView1->collapseAll();
@@ -236,17 +240,6 @@ void TwMenuQIV::ItemClick(QTreeWidgetItem *item)
         item->setExpanded(!item->isExpanded()); // a group opens and closes on a click on its name
 }
 
-namespace {
-
-void showScreen(QWidget *screen)
-{
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-}
-
-} // namespace
-
 void TwMenuQIV::LogCronClick()
 {
     showScreen(wLogCron);
@@ -281,6 +274,11 @@ void TwMenuQIV::FormClose()
 
 void TwMenuQIV::closeEvent(QCloseEvent *event)
 {
+    // closing the main window ends the process: no row being edited anywhere is dropped unasked
+    if (!ui::settlePendingEdits()) {
+        event->ignore();
+        return;
+    }
     ui::runGuarded([this] { FormClose(); });
     event->accept();
     emit closed();
@@ -292,6 +290,13 @@ bool TwMenuQIV::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         ui::runGuarded([this] { LabelLinkDocumentatieClick(); });
         return true;
+    }
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TreeView1->currentItem()) {
+            ui::runGuarded([this] { ItemClick(TreeView1->currentItem()); });
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "CheltCurieriAnalysis.h"
 
 #include "FilterButton.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : QWidget(parent), m_kind(kind)
@@ -29,7 +29,7 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
     LinkGridToDataSource = new data::DatasetModel(query, this);
     LinkGridToDataSource->setReadOnly(true);
     LinkGridToDataSource->setColumns(kind.columns);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSource);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSource);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelHeader, 1);

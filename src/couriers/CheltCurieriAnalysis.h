@@ -8,7 +8,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // What the two courier-cost analyses share: a period given by the caller, a header naming it,
 // "Cauta", "Export", "Filter" and a read-only grid over one query of view_val_awb_art.
@@ -37,7 +39,7 @@ public:
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
     data::Query *query;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSource;
 
     void FormShow();

@@ -4,9 +4,8 @@
 #include "data/Query.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/Grid.h"
 #include "ui/Navigator.h"
-
-#include <QTableView>
 
 #include <QHash>
 #include <QWidget>
@@ -71,7 +70,7 @@ public:
     data::Query *dsRapTipizatDeclConf;  // declaration of conformity report
 
     // ---- grids and their grid links
-    QTableView *Grid1, *Grid2, *Grid3, *Grid4, *Grid5, *Grid6, *Grid7, *Grid8, *Grid9, *Grid10, *Grid11,
+    ui::Grid *Grid1, *Grid2, *Grid3, *Grid4, *Grid5, *Grid6, *Grid7, *Grid8, *Grid9, *Grid10, *Grid11,
         *Grid12, *Grid13;
     data::DatasetModel *LinkGridToDataSourcebsDocClientiCmdC;    // Grid3
     data::DatasetModel *LinkGridToDataSourcebsDocPozClientiCmdC; // Grid2
@@ -325,6 +324,26 @@ public:
     void wmsAnuleaza(bool aviz);
     void wmsRScanatPartial(bool aviz);
     // ---- end of warehouse dispatch
+
+    // ---- AWB panels of "Avize" and "Facturi" (u_wDocsClienti_awb.cpp)
+    void ButtonEmiteAwbAvzCClick();
+    void ButtonEmiteAwbAvzCDpdClick();
+    void ButtonEmiteAwbAvzCSmdClick();
+    void ButtonEmiteAwbFactCIClick();
+    void ButtonEmiteAwbFactCIDpdClick();
+    void ButtonEmiteAwbFactCISmdClick();
+    void ButtonPrintAwbPdfAvzCClick();
+    void ButtonPrintAwbPdfFactCIClick();
+    void ButtonPrintAwbHtmlAvzCClick();
+    void ButtonPrintAwbHtmlFactCIClick();
+    void ButtonGetStatusAwbAvzCClick();
+    void ButtonGetStatusAwbFactCIClick();
+    void ButtonDeleteAwbAvzCClick();
+    void ButtonDeleteAwbFactCIClick();
+    // Gives the AWB buttons of both tabs their handlers.
+    void connectAwbActions();
+    class AwbActions;
+    // ---- end of AWB panels
 
     // ---- conventions shared by every action of the form
     // "Apasati butonul \"Cauta\"." when ds is closed or has no rows.

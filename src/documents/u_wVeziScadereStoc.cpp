@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wVeziScadereStoc.h"
 
 #include "PickerSupport.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwVeziScadereStoc *wVeziScadereStoc = nullptr;
@@ -51,7 +51,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
         picker::column("pret", 0),
         picker::column("produs", 0),
     });
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu, 1);

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wVizualizareScanari.h"
 
 #include "FilterButton.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwVizualizareScanari *wVizualizareScanari = nullptr;
@@ -65,7 +65,7 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
                                                    picker::column("cant_scanata", 90, "cantScanata"),
                                                    picker::column("diferenta", 90),
                                                    picker::column("cod_bare", 150, "codBare")});
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LabelScanari = new QLabel(QStringLiteral("Scanari articole"), this);
     QVBoxLayout *filter2 = picker::newFilterBox(this, ButtonFilter2, LabelFilterF2);
@@ -83,7 +83,7 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
         picker::column("emitent", 150),
         picker::column("id_terminal", 150, "idTerminal"),
     });
-    Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
+    Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
     auto *key = new QHBoxLayout;
     key->addWidget(new QLabel(QStringLiteral("DataDoc"), this));

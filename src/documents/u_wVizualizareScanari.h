@@ -9,7 +9,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // A document's articles against what the mobile terminals scanned for it; the scans can be
 // turned into document lines.
@@ -34,12 +36,12 @@ public:
     QLabel *LabelArticole;       // "Articole document"
     QPushButton *ButtonFilter1;
     QLabel *LabelFilterF1;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dsViewScanareStoc
     QLabel *LabelScanari;                                   // "Scanari articole"
     QPushButton *ButtonFilter2;
     QLabel *LabelFilterF2;
-    QTableView *Grid2;
+    ui::Grid *Grid2;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dsDocPozMarfaTM
 
     void FormShow();

@@ -84,7 +84,7 @@ QByteArray TfmxProcWmsCrosspoint::jsonObjectText(const QList<QPair<QString, QStr
     return out + '}';
 }
 
-void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
+CrosspointConfig readCrosspointConfig(data::Query *dsCofigCross, const QString &message)
 {
     if (dsCofigCross->active())
         dsCofigCross->refresh();
@@ -95,13 +95,24 @@ void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
         throw ui::UserError(message);
     }
     dsCofigCross->first();
-    m_baseUrl = dsCofigCross->fieldByName(QStringLiteral("base_url")).asString().trimmed();
-    while (m_baseUrl.endsWith(QLatin1Char('/')))
-        m_baseUrl.chop(1);
-    m_username = dsCofigCross->fieldByName(QStringLiteral("username_wms")).asString();
-    m_password = dsCofigCross->fieldByName(QStringLiteral("pass_wms")).asString();
-    m_codClient3PL = dsCofigCross->fieldByName(QStringLiteral("cod_client_3pl")).asString();
+    CrosspointConfig c;
+    c.baseUrl = dsCofigCross->fieldByName(QStringLiteral("base_url")).asString().trimmed();
+    while (c.baseUrl.endsWith(QLatin1Char('/')))
+        c.baseUrl.chop(1);
+    c.username = dsCofigCross->fieldByName(QStringLiteral("username_wms")).asString();
+    c.password = dsCofigCross->fieldByName(QStringLiteral("pass_wms")).asString();
+    c.codClient3PL = dsCofigCross->fieldByName(QStringLiteral("cod_client_3pl")).asString();
     dsCofigCross->close();
+    return c;
+}
+
+void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
+{
+    const CrosspointConfig c = readCrosspointConfig(dsCofigCross, message);
+    m_baseUrl = c.baseUrl;
+    m_username = c.username;
+    m_password = c.password;
+    m_codClient3PL = c.codClient3PL;
 }
 
 QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArray &body,
@@ -119,6 +130,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
     net::HttpOptions options;
     options.connectTimeoutMs = timeoutMs;
     options.idleTimeoutMs = timeoutMs;
+    options.minTls12 = true;
 
     const QString url = m_baseUrl + QLatin1Char('/') + resource;
     net::HttpReply reply;

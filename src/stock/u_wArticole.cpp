@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wArticole.h"
 
 #include "FilterButton.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwArticole *wArticole = nullptr;
@@ -144,7 +144,7 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
         col("cod_bare_um_coresp"), col("nr_unitati_pe_rand", 0, "nr_baxuri_pe_rand"), col("nr_randuri_pe_palet"),
         col("discontinued"), col("data_ins", 0, nullptr, true),
     });
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
     MemoMesajeErr = wms_lists::newMemo(this, "MemoMesajeErr");
     MemoMesajeOk = wms_lists::newMemo(this, "MemoMesajeOk");

@@ -15,7 +15,9 @@ class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 namespace ui {
 class Navigator;
 }
@@ -40,7 +42,7 @@ public:
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
     QPushButton *Button1; // "Export grid"
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
     QPlainTextEdit *MemoMesajeErr;
     QPlainTextEdit *MemoMesajeOk;

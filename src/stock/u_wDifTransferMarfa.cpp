@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wDifTransferMarfa.h"
 
 #include "u_dmQiv_stoc.h"
@@ -8,7 +9,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwDifTransferMarfa *wDifTransferMarfa = nullptr;
@@ -40,7 +40,7 @@ TwDifTransferMarfa::TwDifTransferMarfa(QWidget *parent) : QDialog(parent)
         columns.append(picker::column(name, 0));
     columns[0].width = 320;
     LinkGridToDataSourceBindSourceDB1->setColumns(columns);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label1);

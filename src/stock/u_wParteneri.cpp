@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wParteneri.h"
 
 #include "FilterButton.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwParteneri *wParteneri = nullptr;
@@ -81,11 +81,11 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
                           "adr_strada", "adr_adresa"})
         cols << picker::column(f, QByteArray(f) == "partener" ? 300 : 0);
     LinkGridToDataSourceBindSourceDB1->setColumns(cols);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsPartenerPunctLucru, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
-    Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
+    Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
     MemoErr = wms_lists::newMemo(this, "MemoErr");
     MemoOK = wms_lists::newMemo(this, "MemoOK");

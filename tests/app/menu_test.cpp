@@ -11,6 +11,7 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
+#include "u_fmxProcWMS.h"
 #include "u_fmxProcEDI.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
@@ -56,11 +57,20 @@
 #include "u_wVizualizareScanari.h"
 #include "u_wArticole.h"
 #include "u_wAvizeNefacturate.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
 
+#include "data/DatasetModel.h"
+#include "data/MemTable.h"
+#include "ui/Grid.h"
+#include "ui/PendingEdits.h"
+
 #include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QtGlobal>
 
 #include <functional>
@@ -244,6 +254,10 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
     instances.make(wParteneri);
     instances.make(wVerifArticolLotDataExpirare);
     instances.make(wAnalizaCheltCurieri);
+    instances.make(dmAWB);
+    instances.make(wAwbMultiDoc);
+    instances.make(dmQiv_stoc);
+    instances.make(wDocsStoc);
     ui::ScriptedDialogs dialogs;
     ASSERT_EQ(pressLogin("ACME", "ion", "pw1"), QString());
 
@@ -260,8 +274,8 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
         {m->Clienti, "Clienti", m->Documente, nullptr},
         {m->CmdAvzFact, "CmdAvzFact", m->Clienti, wDocsClienti},
         {m->AvizeNefacturate, "Avize Nefacturate", m->Clienti, wAvizeNefacturate},
-        {m->Stoc, "Stoc", m->Documente, nullptr},
-        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, nullptr},
+        {m->Stoc, "Stoc", m->Documente, wDocsStoc},
+        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, wAwbMultiDoc},
         {m->Functii, "Functii", nullptr, nullptr},
         {m->LogCron, "LogCron", m->Functii, wLogCron},
         {m->Articole, "Articole", nullptr, wArticole},
@@ -361,6 +375,8 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wLocalitateJudetTara),
         I(dmAWB),
         I(fmxProcAWB),
+        I(fmxProcWMS),
+        I(wDocsStoc),
         I(wCopiereDocRosuNegru),
         I(wAvizeNefacturate),
         I(wAvzCNefactUnPartener),
@@ -389,6 +405,7 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wGenDocDinDoc_CmdWmsR),
         I(wTipDocFel),
         I(wGrDocCauta),
+        I(wAwbMultiDoc),
         I(wDocCmdC),
         I(wNirDinAvzC),
         I(wComisionarCauta),
@@ -422,4 +439,96 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
             EXPECT_FALSE(w->isVisible()) << i.name;
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         it->destroy();
+}
+
+TEST_F(ShellTest, EnterAndDoubleClickOnAMenuEntryOpenItsScreen)
+{
+    ui::ScriptedDialogs dialogs;
+    QTreeWidget *tree = wMenuQIV->TreeView1;
+    wMenuQIV->Layout2->show();
+    wMenuQIV->show();
+    tree->expandAll();
+    QCoreApplication::processEvents();
+
+    tree->setCurrentItem(wMenuQIV->LogCron);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_TRUE(wLogCron->isVisible());
+    wLogCron->hide();
+
+    // a group: Enter opens and closes it, as a click does
+    tree->setCurrentItem(wMenuQIV->Functii);
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_FALSE(wMenuQIV->Functii->isExpanded());
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_TRUE(wMenuQIV->Functii->isExpanded());
+    EXPECT_FALSE(wLogCron->isVisible());
+
+    // a double-click on the entry: the press, then the double-click (no release, so no click)
+    const QPoint at = tree->visualItemRect(wMenuQIV->LogCron).center();
+    QWidget *vp = tree->viewport();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &down);
+    QCoreApplication::sendEvent(vp, &dbl);
+    EXPECT_TRUE(wLogCron->isVisible());
+    wLogCron->hide();
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+    wMenuQIV->hide();
+}
+
+TEST_F(ShellTest, ClosingWithRowsBeingEditedAsksToPostOrCancelEach)
+{
+    ui::ScriptedDialogs dialogs;
+    auto table = [](const char *name) {
+        auto t = std::make_unique<data::MemTable>();
+        t->setObjectName(QString::fromLatin1(name));
+        data::FieldDef d;
+        d.name = QStringLiteral("n");
+        t->addFieldDef(d);
+        t->open();
+        return t;
+    };
+    auto inserted = table("dsInserted"); // shown in a grid of a window
+    inserted->append();
+    inserted->fieldByName("n").setValue("nou");
+    QWidget list;
+    list.setWindowTitle(QStringLiteral("Lista"));
+    data::DatasetModel model(inserted.get());
+    ui::newGrid(&list, "Grid1", &model);
+    auto edited = table("dsEdited"); // shown nowhere
+    edited->append();
+    edited->fieldByName("n").setValue("vechi");
+    edited->post();
+    edited->edit();
+    edited->fieldByName("n").setValue("schimbat");
+
+    // a post that fails keeps the main window open, the row still in edit
+    auto refused = table("dsRefused");
+    refused->setRequiredFields({"n"});
+    refused->append();
+    dialogs.answerConfirm(true);
+    dialogs.answerConfirm(false);
+    dialogs.answerConfirm(true);
+    wMenuQIV->show();
+    wMenuQIV->close();
+    EXPECT_EQ(dialogs.confirmations(),
+              (QStringList{ui::pendingEditQuestion("Lista"), ui::pendingEditQuestion("dsEdited"),
+                           ui::pendingEditQuestion("dsRefused")}));
+    EXPECT_EQ(inserted->state(), data::DatasetState::Browse);
+    EXPECT_EQ(inserted->recordCount(), 1);
+    EXPECT_EQ(edited->state(), data::DatasetState::Browse);
+    EXPECT_EQ(edited->fieldByName("n").asString(), "vechi");
+    EXPECT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(refused->isEditing());
+    EXPECT_TRUE(wMenuQIV->isVisible());
+
+    // cancelled on the second try: the window closes
+    dialogs.clear();
+    wMenuQIV->close();
+    EXPECT_EQ(dialogs.confirmations(), QStringList{ui::pendingEditQuestion("dsRefused")});
+    EXPECT_FALSE(refused->isEditing());
+    EXPECT_FALSE(wMenuQIV->isVisible());
 }

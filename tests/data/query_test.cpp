@@ -417,8 +417,8 @@ TEST(Field, WholeNumberFieldsRefuseOutOfRangeNumbers)
         try {
             t.fieldByName("nr").setValue(bad);
             ADD_FAILURE() << "accepted";
-        } catch (const DataError &e) {
-            EXPECT_TRUE(e.message().contains("is not a valid value for field 'nr'")) << e.message().toStdString();
+        } catch (const InvalidValueError &e) {
+            EXPECT_EQ(e.field(), "nr") << e.message().toStdString();
         }
     }
     EXPECT_THROW(t.fieldByName("big").setValue(9.3e18), DataError);

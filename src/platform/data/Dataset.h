@@ -56,6 +56,9 @@ public:
     explicit Dataset(QObject *parent = nullptr);
     ~Dataset() override;
 
+    // Every dataset of the process, in the order made (what must be settled before it ends).
+    static QList<Dataset *> all();
+
     // --- fields
     int fieldCount() const { return int(m_fields.size()); }
     Field &field(int index) { return *m_fields.at(size_t(index)); }
