@@ -377,13 +377,16 @@ void TwDocsClienti::TreeViewItemMenuAvizEmitereNirClick()
         gen->setParam(QStringLiteral("p9"), textParam(nrDoc));
         if (pos)
             gen->setParam(QStringLiteral("p10"), 0);
-        gen->execute();
-
         data::StoredProc *scad = dmQiv_cl->o_stoc_scad;
         scad->setParam(QStringLiteral("vData_doc"), dateParam(dataNir));
         scad->setParam(QStringLiteral("vTip_doc"), QStringLiteral("NIR"));
         scad->setParam(QStringLiteral("vNr_doc"), nrNir);
-        scad->execute();
+        // generated and put into stock together: a note left without stock could not be
+        // generated again ("are deja NIR generat")
+        data::inTransaction(*dmCon->conQiv, [&] {
+            gen->execute();
+            scad->execute();
+        });
 
         setStatus(QStringLiteral("S-a generat si operat NIR-ul ") + nrNir);
     });

@@ -213,3 +213,95 @@ TEST(Connection, LostSessionInsideATransactionIsNotReplaced)
     EXPECT_NO_THROW(sql.execute());
     EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx_lost"), "1");
 }
+
+// After a lost session inside a transaction, every later statement of it is refused as well:
+// none may run on a new session and commit by itself without the ones before.
+TEST(Connection, StatementsAfterALostSessionInsideATransactionAreRefused)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table t_tx_after (k int primary key)");
+    auto conn = companyConnection();
+    Sql sql(conn.get());
+    {
+        Transaction tx(*conn);
+        sql.setSQL("insert into t_tx_after values (1)");
+        sql.execute();
+        const int pid = conn->backendPid();
+        dbs.exec(dbs.companyDb(), QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        for (int i = 0; i < 100 && dbs.queryValue(dbs.companyDb(),
+                 QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)) != "0"; ++i)
+            QThread::msleep(50);
+        sql.setSQL("insert into t_tx_after values (2)");
+        EXPECT_THROW(sql.execute(), DataError); // finds the session gone
+        EXPECT_TRUE(conn->inTransaction());
+        sql.setSQL("insert into t_tx_after values (3)"); // a caller going on regardless
+        try {
+            sql.execute();
+            ADD_FAILURE() << "ran on a new session";
+        } catch (const DataError &e) {
+            EXPECT_TRUE(e.message().contains("lost during a transaction")) << e.message().toStdString();
+        }
+    } // left without commit: rolled back
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx_after"), "0");
+}
+
+// A failed statement whose error the caller swallowed leaves the transaction failed: its
+// commit is an error (the server answers COMMIT with a rollback), never reported as saved.
+TEST(Connection, CommitAfterASwallowedErrorIsAnError)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table t_tx_swallow (k int primary key)");
+    auto conn = companyConnection();
+    Sql sql(conn.get());
+    Transaction tx(*conn);
+    sql.setSQL("insert into t_tx_swallow values (1)");
+    sql.execute();
+    try {
+        sql.execute(); // duplicate key
+    } catch (const DataError &) {
+    }
+    try {
+        tx.commit();
+        ADD_FAILURE() << "commit reported success";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("rolled back")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx_swallow"), "0");
+    sql.setSQL("insert into t_tx_swallow values (2)"); // the connection works on
+    sql.execute();
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_tx_swallow"), "1");
+}
+
+// A transaction opened inside another works on a savepoint: its failure undoes only its own
+// statements, its commit waits for the outer one, and the outer rollback undoes everything.
+TEST(Connection, NestedTransactionsUseSavepoints)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table t_tx_nested (k int primary key)");
+    auto conn = companyConnection();
+    Sql ins(conn.get());
+    ins.setSQL("insert into t_tx_nested values (:k)");
+    auto insert = [&](int k) {
+        ins.setParam("k", k);
+        ins.execute();
+    };
+    auto count = [&] { return dbs.queryValue(dbs.companyDb(), "select string_agg(k::text, ',' order by k) from t_tx_nested"); };
+
+    inTransaction(*conn, [&] {
+        insert(1);
+        EXPECT_THROW(inTransaction(*conn, [&] { insert(2); insert(1); }), DataError); // inner fails alone
+        inTransaction(*conn, [&] { insert(3); });
+        EXPECT_TRUE(conn->inTransaction()) << "the inner commit leaves the outer open";
+        EXPECT_EQ(count(), "") << "nothing visible before the outer commit";
+    });
+    EXPECT_EQ(count(), "1,3");
+
+    EXPECT_THROW(inTransaction(*conn, [&] {
+        inTransaction(*conn, [&] { insert(4); });
+        throw std::runtime_error("the outer action fails after the inner committed");
+    }), std::runtime_error);
+    EXPECT_EQ(count(), "1,3");
+    EXPECT_FALSE(conn->inTransaction());
+}

@@ -260,3 +260,60 @@ TEST(MemTable, EventsAndCalculatedFields)
     EXPECT_TRUE(t.isEmpty());
     EXPECT_EQ(seen, (QStringList{"new", "beforePost", "afterPost", "afterDelete"}));
 }
+
+// A stored file is outside input: every whole number in it is range-checked. Out of range,
+// fractional or not a number is refused naming the file, row and column, and the table keeps
+// what it held (converting 1e300 to Int64 used to be undefined behaviour).
+TEST(MemTable, StoredWholeNumbersAreRangeChecked)
+{
+    const QString path = wqivtest::freshTempDir() + "/numbers.json";
+    auto fileWith = [&](const QByteArray &type, const QByteArray &value) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"({"FDBS":{"Version":15,"Manager":{"TableList":[{"class":"Table","Name":"dsN","ColumnList":[)"
+                R"({"Name":"n","DataType":")" + type + R"("}],"RowList":[{"RowID":0,"Original":{"n":)" + value +
+                "}}]}]}}}");
+    };
+    auto loaded = [&](const QByteArray &type, const QByteArray &value) {
+        fileWith(type, value);
+        MemTable t;
+        t.loadFromFile(path);
+        return t.fieldByName("n").value();
+    };
+
+    // the whole range, exactly: 64-bit values are not squeezed through a double
+    EXPECT_EQ(loaded("Int64", "9223372036854775807"), QVariant(qlonglong(9223372036854775807LL)));
+    EXPECT_EQ(loaded("Int64", "-9223372036854775808"), QVariant(qlonglong(std::numeric_limits<qint64>::min())));
+    EXPECT_EQ(loaded("Int64", "9007199254740993"), QVariant(qlonglong(9007199254740993LL)));
+    EXPECT_EQ(loaded("Int64", "\"-42\""), QVariant(qlonglong(-42)));
+    EXPECT_EQ(loaded("Int64", "1e3"), QVariant(qlonglong(1000)));
+    EXPECT_EQ(loaded("Int32", "-2147483648"), QVariant(int(-2147483648LL)));
+    EXPECT_EQ(loaded("Int32", "\"\""), QVariant());
+    EXPECT_EQ(loaded("Int64", "null"), QVariant());
+
+    const std::vector<std::pair<QByteArray, QByteArray>> bad{
+        {"Int64", "1e300"},   {"Int64", "-1e300"}, {"Int64", "9223372036854775808"},
+        {"Int64", "1e19"},    {"Int64", "2.5"},    {"Int64", "\"12abc\""},
+        {"Int64", "true"},    {"Int32", "2147483648"}, {"Int32", "-3e9"},
+        {"Int32", "0.5"},     {"UInt64", "18446744073709551615"}, {"Int32", "\"99999999999\""},
+    };
+    MemTable t;
+    defineLots(t);
+    t.open();
+    addLot(t, "A1", "L1", 1);
+    for (const auto &[type, value] : bad) {
+        SCOPED_TRACE((type + " " + value).constData());
+        fileWith(type, value);
+        try {
+            t.loadFromFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError &e) {
+            EXPECT_TRUE(e.message().contains("numbers.json")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("row 1, column n")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("is not a whole number within the range of Int")) << e.message().toStdString();
+        }
+        // nothing lost: the table still holds its own row
+        ASSERT_EQ(t.recordCount(), 1);
+        EXPECT_EQ(t.fieldByName("art").asString(), "A1");
+    }
+}

@@ -356,3 +356,72 @@ TEST(Query, WritesATemporaryTableMadeAnewInEachSession)
         conn->close();
     }
 }
+
+// Text inside literals is never taken for a :name parameter; escape-string literals (E'...')
+// end only at a quote that no backslash escapes.
+TEST(Query, ParameterNamesInsideEscapeStringsAreLeftAlone)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *rewritten;
+        QStringList names;
+    };
+    const std::vector<Case> cases{
+        {R"(select E'it\'s :no', :yes)", R"(select E'it\'s :no', $1)", {"yes"}},
+        {R"(select e'\\', :a, e'\\\' :b', :c)", R"(select e'\\', $1, e'\\\' :b', $2)", {"a", "c"}},
+        {R"(select E'x'':no\'', :p)", R"(select E'x'':no\'', $1)", {"p"}},
+        {R"(select 'a\', :p, 'b')", R"(select 'a\', $1, 'b')", {"p"}}, // a plain literal keeps backslashes
+        {R"(select date'2024-01-01', :p)", R"(select date'2024-01-01', $1)", {"p"}},
+        {R"(select $q1$ :no $q1$, $1x, :p)", R"(select $q1$ :no $q1$, $1x, $1)", {"p"}},
+        {R"(select E'unterminated \' :no)", R"(select E'unterminated \' :no)", {}},
+        {R"(select E'\)", R"(select E'\)", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const ParsedSql p = parseSql(QString::fromUtf8(c.sql));
+        EXPECT_EQ(p.text, QByteArray(c.rewritten));
+        EXPECT_EQ(p.names, c.names);
+    }
+
+    // and on the server: the literal comes back whole, the parameter takes its value
+    auto conn = companyConnection();
+    Query q(conn.get());
+    q.setSQL(R"(select E'it\'s :notAParam' as lit, :p as p)");
+    q.setParam("p", "value");
+    q.open();
+    EXPECT_EQ(q.fieldByName("lit").asString(), "it's :notAParam");
+    EXPECT_EQ(q.fieldByName("p").asString(), "value");
+}
+
+// A number from outside put into a whole-number field is range-checked: 1e300 is refused
+// with the field's name instead of being converted with undefined behaviour.
+TEST(Field, WholeNumberFieldsRefuseOutOfRangeNumbers)
+{
+    MemTable t;
+    FieldDef i, b;
+    i.name = "nr";
+    i.type = FieldType::Integer;
+    b.name = "big";
+    b.type = FieldType::LargeInt;
+    t.addFieldDef(i);
+    t.addFieldDef(b);
+    t.open();
+    t.append();
+    t.fieldByName("nr").setValue(2.6);
+    EXPECT_EQ(t.fieldByName("nr").value(), QVariant(3));
+    t.fieldByName("big").setValue(-9.0e15);
+    EXPECT_EQ(t.fieldByName("big").value(), QVariant(qlonglong(-9000000000000000LL)));
+    for (double bad : {1e300, -1e300, 2147483648.0, std::nan(""), double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        try {
+            t.fieldByName("nr").setValue(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const InvalidValueError &e) {
+            EXPECT_EQ(e.field(), "nr") << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(t.fieldByName("big").setValue(9.3e18), DataError);
+    EXPECT_THROW(t.fieldByName("big").setValue(-1e19), DataError);
+    EXPECT_EQ(t.fieldByName("nr").value(), QVariant(3)) << "a refused value changes nothing";
+}

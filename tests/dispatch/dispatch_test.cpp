@@ -494,6 +494,38 @@ TEST_F(DispatchTest, CancelDeletesOnlyAfterYesAndOnlyCrosspointRecords)
     EXPECT_TRUE(wms->resources().isEmpty());
 }
 
+// The sending record and its scanned lines are deleted together: when the second delete
+// fails, the first is undone and the document still shows as sent.
+TEST_F(DispatchTest, CancelLeavesBothRecordsWhenTheSecondDeleteFails)
+{
+    companySql("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant) values "
+               "('2025-04-15', 'AVZ_C', 'D5', '123', 1)");
+    companySql(R"sql(
+        create or replace function t_refuse_tm_delete() returns trigger language plpgsql as $$
+        begin
+            raise exception 'Liniile scanate sunt blocate';
+        end $$;
+        create trigger t_refuse_tm_delete before delete on doc_poz_marfa_tm
+            for each row execute function t_refuse_tm_delete();
+    )sql");
+    current(true, "D5");
+    seam.answerConfirm(true);
+    const QStringList shown = click(w->TreeViewItemMenuAvizWmsAnuleazaLivrarea);
+    companySql("drop trigger t_refuse_tm_delete on doc_poz_marfa_tm");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains("Liniile scanate sunt blocate")) << shown.first().toStdString();
+    EXPECT_NE(status(), "Comanda de livrare a fost anulata in QIV.");
+    EXPECT_EQ(stocExtern("D5"), 1) << "the first delete was undone";
+    EXPECT_EQ(companyValue("select count(*) from doc_poz_marfa_tm where nr_doc = 'D5'"), "1");
+
+    // the cause removed, the same action goes through
+    seam.answerConfirm(true);
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsAnuleazaLivrarea), QStringList());
+    EXPECT_EQ(status(), "Comanda de livrare a fost anulata in QIV.");
+    EXPECT_EQ(stocExtern("D5"), 0);
+    EXPECT_EQ(companyValue("select count(*) from doc_poz_marfa_tm where nr_doc = 'D5'"), "0");
+}
+
 TEST_F(DispatchTest, MarkPartiallyScannedChangesOnlySentDocuments)
 {
     current(true, "D1");

@@ -226,3 +226,50 @@ TEST(FilterExpression, FiltersAMemTable)
     EXPECT_THROW(t.setFilter(QStringLiteral("name like")), data::DataError);
     EXPECT_EQ(t.recordCount(), 1); // a refused expression leaves the filter as it was
 }
+
+// Filters typed or pasted by users are outside input: nesting past the limit is refused with
+// a clear message (it used to overflow the stack), while long flat chains still work.
+TEST(FilterExpression, DeepNestingIsRefusedAndLongChainsWork)
+{
+    const Table t = sampleTable();
+    auto repeat = [](const QString &s, int n) { return s.repeated(n); };
+
+    // within the limit: deep but accepted
+    EXPECT_EQ(t.matching(repeat("(", 100) + "qty = 10" + repeat(")", 100), false), (std::set<int>{0}));
+    EXPECT_EQ(t.matching(repeat("not ", 100) + "qty = 10", false), (std::set<int>{0}));
+
+    // crash inputs: 50,000 parentheses, 50,000 nots, a mix
+    const std::vector<std::pair<QString, const char *>> tooDeep{
+        {repeat("(", 50000) + "qty = 10" + repeat(")", 50000), "parentheses"},
+        {repeat("not ", 50000) + "qty = 10", "not chain"},
+        {repeat("not (", 30000) + "qty = 10" + repeat(")", 30000), "not and parentheses"},
+        {repeat("(", 101) + "qty = 10" + repeat(")", 101), "one past the limit"},
+        {repeat("(", 50000), "unclosed parentheses"},
+    };
+    for (const auto &[expr, what] : tooDeep) {
+        SCOPED_TRACE(what);
+        try {
+            FilterExpression fe(expr);
+            ADD_FAILURE() << "accepted";
+        } catch (const data::DataError &e) {
+            EXPECT_TRUE(e.message().startsWith("Invalid filter expression")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("nested more than 100 levels deep")) << e.message().toStdString();
+            EXPECT_LT(e.message().size(), 400) << "the expression is quoted cut short";
+        }
+    }
+
+    // 100,000 operands in and / or chains: parsed, bound, evaluated and freed without recursion
+    QStringList ands, ors;
+    for (int i = 0; i < 100000; ++i) {
+        ands << QStringLiteral("qty >= 0");
+        ors << QStringLiteral("qty = %1").arg(i + 1000);
+    }
+    ors << QStringLiteral("qty = 2");
+    EXPECT_EQ(t.matching(ands.join(" and "), false), (std::set<int>{0, 1, 3, 4}));
+    EXPECT_EQ(t.matching(ors.join(" or "), false), (std::set<int>{1}));
+    EXPECT_EQ(t.matching("(" + ands.join(" and ") + ") and not (" + ors.join(" or ") + ")", false),
+              (std::set<int>{0, 3, 4}));
+    // three-valued logic through a chain: a null operand leaves "and" unknown unless one is false
+    EXPECT_EQ(t.matching("qty > 0 and price > 0 and name like '%'", false), (std::set<int>{0, 1}));
+    EXPECT_EQ(t.matching("not (qty > 5 or price > 50)", false), (std::set<int>{4}));
+}

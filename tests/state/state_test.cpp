@@ -577,6 +577,44 @@ TEST_F(StateTest, EmitereNirGuardsNumberAndGeneration)
     EXPECT_EQ(value("select count(*) from doc where tip_doc = 'NIR'"), "1");
 }
 
+// The note is generated and put into stock in one transaction: when putting it into stock
+// fails, no note is left behind, and the user's next try is not refused as "already generated".
+TEST_F(StateTest, EmitereNirLeavesNothingWhenPuttingIntoStockFails)
+{
+    doc("AVZ_C", "S-A1", "magazie_dest", "'SMD'");
+    line("AVZ_C", "S-A1", 10, "S-Marfa");
+    sql("update doc set data_stoc = now() where nr_doc = 'S-A1'");
+    sql(R"sql(
+        create or replace function s_refuse_nir_stock() returns trigger language plpgsql as $$
+        begin
+            raise exception 'Stoc blocat pentru inventar';
+        end $$;
+        create trigger s_refuse_nir_stock before update of data_stoc on doc for each row
+            when (new.tip_doc = 'NIR' and new.data_stoc is not null) execute function s_refuse_nir_stock();
+    )sql");
+    searchAll();
+    seam->onModal("wNirDinAvzC", [](QDialog *) { return ui::mrOk; });
+    w->setStatus("old");
+    const QString error = errorOfMenu(w->TreeViewItemMenuAvizEmitereNir);
+    sql("drop trigger s_refuse_nir_stock on doc");
+    EXPECT_TRUE(error.contains("Stoc blocat pentru inventar")) << error.toStdString();
+    EXPECT_EQ(value("select count(*) from doc where tip_doc = 'NIR'"), "0");
+    EXPECT_EQ(value("select count(*) from doc_poz where tip_doc = 'NIR'"), "0");
+    EXPECT_EQ(value("select count(*) from doc_creare where tip_doc = 'NIR'"), "0");
+    EXPECT_EQ(w->status(), "old") << "no success reported";
+
+    // the cause removed, the same action goes through (with the number the server proposes now)
+    QString nr;
+    seam->onModal("wNirDinAvzC", [&nr](QDialog *) {
+        nr = wNirDinAvzC->EditNrDoc->text();
+        return ui::mrOk;
+    });
+    EXPECT_EQ(errorOfMenu(w->TreeViewItemMenuAvizEmitereNir), QString());
+    EXPECT_TRUE(nr.startsWith("SN")) << nr.toStdString();
+    EXPECT_EQ(w->status(), "S-a generat si operat NIR-ul " + nr);
+    EXPECT_EQ(stored("NIR", nr, "data_stoc").isEmpty(), false);
+}
+
 TEST_F(StateTest, EmitereNirIntoAShopUsesTheMarkUpVariant)
 {
     // which generator ran, and with what mark-up, is recorded by a probe around the server's own

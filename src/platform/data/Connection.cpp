@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
+
 namespace data {
 
 Connection::Connection(QObject *parent) : QObject(parent) {}
@@ -91,6 +93,7 @@ void Connection::dropSession()
     m_conn = nullptr;
     m_explicit = false;
     m_inTransaction = false;
+    m_savepoints = 0;
 }
 
 void Connection::open()
@@ -119,11 +122,19 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return res;
-    const QString msg = raw ? resultErrorText(raw) : errorText(conn);
-    const char *state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
-    if (PQstatus(conn) != CONNECTION_OK) // lost mid-statement: start afresh next time
+    QString msg = raw ? resultErrorText(raw) : errorText(conn);
+    if (msg.isEmpty())
+        msg = errorText(conn);
+    const QString state = raw ? QString::fromLatin1(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QString();
+    if (PQstatus(conn) != CONNECTION_OK) {
+        // lost mid-statement: start afresh next time, except inside a transaction, which stays
+        // open (and failing) until its owner rolls it back: a statement after this one must not
+        // quietly commit on a new session without the ones before
+        const bool inTx = m_inTransaction;
         dropSession();
-    throw DataError(msg.isEmpty() ? errorText(conn) : msg, state ? QString::fromLatin1(state) : QString());
+        m_inTransaction = inTx;
+    }
+    throw DataError(msg, state);
 }
 
 void Connection::begin()
@@ -132,21 +143,27 @@ void Connection::begin()
         throw DataError(QStringLiteral("a transaction is already open on this connection"));
     exec("BEGIN");
     m_inTransaction = true;
+    m_savepoints = 0;
 }
 
 void Connection::commit()
 {
     if (!m_inTransaction)
         throw DataError(QStringLiteral("no transaction is open on this connection"));
+    PgResult res;
     try {
-        exec("COMMIT");
+        res = exec("COMMIT");
     } catch (...) {
         m_inTransaction = false;
         if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             dropSession();
         throw;
     }
+    // COMMIT of a transaction that had failed is answered with a rollback, not an error
+    const bool rolledBack = qstrcmp(PQcmdStatus(res.get()), "ROLLBACK") == 0;
     m_inTransaction = false;
+    if (rolledBack)
+        throw DataError(QStringLiteral("the transaction was rolled back after an error in it; nothing of it was saved"));
 }
 
 void Connection::rollback()
@@ -165,16 +182,45 @@ void Connection::rollback()
         dropSession();
 }
 
+Transaction::Transaction(Connection &con) : m_con(con)
+{
+    if (!m_con.inTransaction()) {
+        m_con.begin();
+        return;
+    }
+    // inside another transaction: a savepoint, so this part can fail alone while the
+    // outer one decides for all
+    m_savepoint = "wqiv_sp" + QByteArray::number(m_con.m_savepoints + 1);
+    m_con.exec("SAVEPOINT " + m_savepoint);
+    ++m_con.m_savepoints;
+}
+
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (m_done)
+        return;
+    if (m_savepoint.isEmpty()) {
         m_con.rollback();
+        return;
+    }
+    m_con.m_savepoints = std::max(0, m_con.m_savepoints - 1);
+    try {
+        m_con.exec("ROLLBACK TO SAVEPOINT " + m_savepoint);
+        m_con.exec("RELEASE SAVEPOINT " + m_savepoint);
+    } catch (const DataError &) {
+        // the outer transaction is failing as a whole (lost session): its owner rolls it back
+    }
 }
 
 void Transaction::commit()
 {
     m_done = true;
-    m_con.commit();
+    if (m_savepoint.isEmpty()) {
+        m_con.commit();
+        return;
+    }
+    m_con.m_savepoints = std::max(0, m_con.m_savepoints - 1);
+    m_con.exec("RELEASE SAVEPOINT " + m_savepoint);
 }
 
 int Connection::backendPid()

@@ -56,6 +56,7 @@ public:
     // or rollback(), then released as in disconnected mode. Statements in between belong to
     // the transaction; a lost session inside it is an error, never a silent reconnect.
     // Prefer the Transaction guard below, which rolls back when left by an exception.
+    // commit() of a transaction in which a statement failed throws: the server rolled it back.
     void begin();
     void commit();
     void rollback();
@@ -94,6 +95,8 @@ private:
     PGconn *m_conn = nullptr;
     bool m_explicit = false;
     bool m_inTransaction = false;
+    int m_savepoints = 0; // nested Transaction scopes open
+    friend class Transaction;
 };
 
 // Scope of one transaction: begins on construction, rolls back on destruction unless
@@ -101,10 +104,14 @@ private:
 //     data::Transaction tx(con);
 //     ...statements on con...
 //     tx.commit();
+//
+// A Transaction made while another is open on the same connection is nested: it works on a
+// savepoint, so leaving it by an error undoes only its own statements, and its commit leaves
+// the decision to the outer transaction.
 class Transaction
 {
 public:
-    explicit Transaction(Connection &con) : m_con(con) { m_con.begin(); }
+    explicit Transaction(Connection &con);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -112,6 +119,7 @@ public:
 
 private:
     Connection &m_con;
+    QByteArray m_savepoint; // empty for the outermost transaction
     bool m_done = false;
 };
 

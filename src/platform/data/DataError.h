@@ -20,6 +20,13 @@ private:
     QString m_sqlState;
 };
 
+// A write refused because the row was changed or deleted by someone else since it was read.
+class RowChangedError : public DataError
+{
+public:
+    using DataError::DataError;
+};
+
 // A value a field's type cannot hold ("abc" typed for a number).
 class InvalidValueError : public DataError
 {

@@ -447,6 +447,7 @@ void Dataset::close()
     if (!active())
         return;
     m_editBuffer = Record();
+    m_postRefused = false;
     doClose();
     m_rows.clear();
     m_view.clear();
@@ -466,6 +467,8 @@ void Dataset::refresh()
 {
     if (!active())
         return;
+    if (m_postRefused)
+        cancel();
     checkBrowseMode();
     const QVariantList key = keyValues();
     const int pos = m_current;
@@ -492,6 +495,8 @@ void Dataset::refreshRecord()
 {
     if (!active() || m_current < 0)
         return;
+    if (m_postRefused)
+        cancel();
     checkBrowseMode();
     const int idx = currentRecordIndex();
     Record rec = m_rows[size_t(idx)];
@@ -711,12 +716,18 @@ void Dataset::post()
         idx = int(m_rows.size()) - 1;
     } else {
         idx = currentRecordIndex();
-        doPostUpdate(rec, m_changed);
+        try {
+            doPostUpdate(rec, m_changed);
+        } catch (const RowChangedError &) {
+            m_postRefused = true; // the row stays in edit; a refresh drops the edit
+            throw;
+        }
         calcRecord(rec);
         rememberOriginal(rec);
         m_rows[size_t(idx)] = std::move(rec);
     }
     m_editBuffer = Record();
+    m_postRefused = false;
     const int oldPos = m_current;
     const DatasetState wasState = m_state;
     rebuildView(idx);
@@ -738,6 +749,7 @@ void Dataset::post()
 
 void Dataset::cancel()
 {
+    m_postRefused = false;
     if (!isEditing())
         return;
     m_editBuffer = Record();

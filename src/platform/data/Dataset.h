@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -31,6 +32,9 @@ struct Record
     std::vector<QVariant> values;   // empty while the row still lives only in the source
     int source = -1;                // row index in the dataset's RowSource
     std::vector<QVariant> original; // key values as last read, for updates and deletes
+    // A query's row: each column's text as the server last sent it (empty while that is still
+    // the row source's), compared exactly on update and delete to find changes made meanwhile.
+    std::vector<std::optional<QByteArray>> asRead;
     // Change log of an in-memory table (its storage format records each row's state).
     enum class State { Unchanged, Inserted, Modified } state = State::Unchanged;
     std::vector<QVariant> stored;   // the values before the first change (Inserted: as appended)
@@ -74,6 +78,8 @@ public:
     bool active() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
     bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    // The pending edit's post was refused because another user changed the row meanwhile.
+    bool postRefused() const { return m_postRefused; }
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
@@ -81,9 +87,12 @@ public:
     void close();
     void setActive(bool active) { active ? open() : close(); }
     // Re-reads with the current parameters, keeping the current row (by key where the
-    // dataset has one) when it still exists.
+    // dataset has one) when it still exists. A pending edit is posted first, except one whose
+    // post was refused because another user changed the row: that edit is dropped, so the
+    // refresh shows the other user's values.
     virtual void refresh();
-    // Re-reads the current row from storage (no-op when the dataset cannot).
+    // Re-reads the current row from storage (no-op when the dataset cannot); a pending edit
+    // as for refresh().
     virtual void refreshRecord();
 
     // --- navigation over the visible (filtered, sorted) rows
@@ -235,6 +244,7 @@ private:
     QStringList m_keyFields;
     int m_controlsDisabled = 0;
     bool m_inCalc = false;
+    bool m_postRefused = false; // the edit's post found the row changed by someone else
 };
 
 } // namespace data

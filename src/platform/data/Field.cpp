@@ -4,6 +4,8 @@
 #include "Dataset.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace data {
 
@@ -102,6 +104,23 @@ static QDate parseDate(const QString &s)
     return dt.date();
 }
 
+static bool isFloating(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// A fractional value put into a whole-number field is rounded; one beyond the field's range
+// (or not finite) is refused instead of converted with undefined behaviour.
+template<typename Int> Int roundedInRange(double d, bool &ok)
+{
+    const double r = std::round(d);
+    // the bounds are powers of two, exact as doubles: [-2^(n-1), 2^(n-1))
+    constexpr double lo = double(std::numeric_limits<Int>::min());
+    constexpr double hi = -lo;
+    ok = std::isfinite(r) && r >= lo && r < hi;
+    return ok ? Int(r) : Int(0);
+}
+
 QVariant Field::coerce(const QVariant &v) const
 {
     if (!v.isValid() || v.isNull())
@@ -116,10 +135,16 @@ QVariant Field::coerce(const QVariant &v) const
         out = variantToText(v);
         break;
     case FieldType::Integer:
-        out = isText ? QVariant(v.toString().trimmed().toInt(&ok)) : QVariant(v.toInt(&ok));
+        if (isFloating(v))
+            out = roundedInRange<int>(v.toDouble(), ok);
+        else
+            out = isText ? QVariant(v.toString().trimmed().toInt(&ok)) : QVariant(v.toInt(&ok));
         break;
     case FieldType::LargeInt:
-        out = isText ? QVariant(v.toString().trimmed().toLongLong(&ok)) : QVariant(v.toLongLong(&ok));
+        if (isFloating(v))
+            out = qlonglong(roundedInRange<qint64>(v.toDouble(), ok));
+        else
+            out = isText ? QVariant(v.toString().trimmed().toLongLong(&ok)) : QVariant(v.toLongLong(&ok));
         break;
     case FieldType::Float:
     case FieldType::Numeric:

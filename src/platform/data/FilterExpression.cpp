@@ -3,6 +3,7 @@
 #include "DataError.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <cmath>
@@ -171,6 +172,13 @@ Tri compareOrdered(const T &a, const T &b, Op op)
     return Tri::Unknown;
 }
 
+// The expression as quoted in a message: a pasted page of text is cut short.
+QString shown(const QString &expression)
+{
+    constexpr qsizetype kMax = 200;
+    return expression.size() <= kMax ? expression : expression.left(kMax) + QStringLiteral("...");
+}
+
 Tri fromCompareResult(int cmp, Op op) { return compareOrdered(cmp, 0, op); }
 
 QString opText(Op op)
@@ -196,7 +204,9 @@ struct FilterExpression::Node
 {
     enum class Kind { And, Or, Not, Compare, IsNull };
     Kind kind = Kind::Compare;
-    std::unique_ptr<Node> left, right; // Not uses left
+    // And / Or: every operand of a chain in one node, so a long chain is wide, not deep
+    std::vector<std::unique_ptr<Node>> operands;
+    std::unique_ptr<Node> left; // Not
 
     // Compare / IsNull
     QString column;
@@ -306,23 +316,18 @@ Tri FilterExpression::Node::evalCompare(const QVariant &v, bool ci) const
 Tri FilterExpression::Node::eval(const std::function<QVariant(int)> &valueOf, bool ci) const
 {
     switch (kind) {
-    case Kind::And: {
-        const Tri a = left->eval(valueOf, ci);
-        if (a == Tri::False)
-            return Tri::False;
-        const Tri b = right->eval(valueOf, ci);
-        if (b == Tri::False)
-            return Tri::False;
-        return a == Tri::True && b == Tri::True ? Tri::True : Tri::Unknown;
-    }
+    case Kind::And:
     case Kind::Or: {
-        const Tri a = left->eval(valueOf, ci);
-        if (a == Tri::True)
-            return Tri::True;
-        const Tri b = right->eval(valueOf, ci);
-        if (b == Tri::True)
-            return Tri::True;
-        return a == Tri::False && b == Tri::False ? Tri::False : Tri::Unknown;
+        // SQL's three-valued logic: one deciding operand (False for and, True for or) decides
+        const Tri decides = kind == Kind::And ? Tri::False : Tri::True;
+        bool unknown = false;
+        for (const auto &o : operands) {
+            const Tri t = o->eval(valueOf, ci);
+            if (t == decides)
+                return decides;
+            unknown = unknown || t == Tri::Unknown;
+        }
+        return unknown ? Tri::Unknown : triNot(decides);
     }
     case Kind::Not:
         return triNot(left->eval(valueOf, ci));
@@ -355,7 +360,12 @@ struct Token
     Type type = Type::End;
     QString text;
     qsizetype pos = 0;
+    bool quoted = false; // a "quoted" or [bracketed] column name is never a keyword
 };
+
+// Parentheses and "not" nest the parser (and the tree it builds) one level each; a filter
+// nested deeper than any screen writes is refused rather than exhausting the stack.
+constexpr int kMaxFilterDepth = 100;
 
 class Parser
 {
@@ -378,7 +388,7 @@ private:
     [[noreturn]] void fail(const QString &what, qsizetype pos) const
     {
         throw DataError(QStringLiteral("Invalid filter expression \"%1\": %2 (at position %3)")
-                            .arg(m_src, what)
+                            .arg(shown(m_src), what)
                             .arg(pos + 1));
     }
 
@@ -452,7 +462,7 @@ private:
                 tok.type = Token::Type::Ident;
                 tok.text = s.mid(i + 1, end - i - 1);
                 i = end + 1;
-                m_quoted.push_back(m_tokens.size());
+                tok.quoted = true;
             } else if (c == u'(' || c == u')') {
                 tok.type = c == u'(' ? Token::Type::LParen : Token::Type::RParen;
                 tok.text = c;
@@ -503,49 +513,46 @@ private:
     }
     Token take() { return m_tokens[std::min(m_next++, m_tokens.size() - 1)]; }
 
-    bool isQuoted(size_t tokenIndex) const
-    {
-        return std::find(m_quoted.begin(), m_quoted.end(), tokenIndex) != m_quoted.end();
-    }
     bool isKeyword(int ahead, const char *word) const
     {
         const Token &t = peek(ahead);
-        return t.type == Token::Type::Ident && !isQuoted(m_next + size_t(ahead))
+        return t.type == Token::Type::Ident && !t.quoted
             && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
-    std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    // One more level of nesting for as long as the returned guard lives.
+    auto deeper(qsizetype pos)
     {
+        if (m_depth >= kMaxFilterDepth)
+            fail(QStringLiteral("nested more than %1 levels deep").arg(kMaxFilterDepth), pos);
+        ++m_depth;
+        return qScopeGuard([this] { --m_depth; });
+    }
+
+    // a or b or c / a and b and c: one node holding the whole chain
+    template<typename Next>
+    std::unique_ptr<Node> parseChain(Node::Kind kind, const char *keyword, Next next)
+    {
+        auto first = (this->*next)();
+        if (!isKeyword(0, keyword))
+            return first;
         auto n = std::make_unique<Node>();
         n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
+        n->operands.push_back(std::move(first));
+        while (isKeyword(0, keyword)) {
+            take();
+            n->operands.push_back((this->*next)());
+        }
         return n;
     }
 
-    std::unique_ptr<Node> parseOr()
-    {
-        auto left = parseAnd();
-        while (isKeyword(0, "or")) {
-            take();
-            left = binary(Node::Kind::Or, std::move(left), parseAnd());
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto left = parseNot();
-        while (isKeyword(0, "and")) {
-            take();
-            left = binary(Node::Kind::And, std::move(left), parseNot());
-        }
-        return left;
-    }
+    std::unique_ptr<Node> parseOr() { return parseChain(Node::Kind::Or, "or", &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return parseChain(Node::Kind::And, "and", &Parser::parseNot); }
 
     std::unique_ptr<Node> parseNot()
     {
         if (isKeyword(0, "not")) {
+            const auto level = deeper(peek().pos);
             take();
             auto n = std::make_unique<Node>();
             n->kind = Node::Kind::Not;
@@ -559,6 +566,7 @@ private:
     {
         const Token &t = peek();
         if (t.type == Token::Type::LParen) {
+            const auto level = deeper(t.pos);
             take();
             auto inner = parseOr();
             if (peek().type != Token::Type::RParen)
@@ -653,8 +661,8 @@ private:
 
     QString m_src;
     std::vector<Token> m_tokens;
-    std::vector<size_t> m_quoted;
     size_t m_next = 0;
+    int m_depth = 0;
 };
 
 // Decides, once the column's type is known, how a comparison is evaluated.
@@ -770,13 +778,13 @@ void FilterExpression::bind(const std::function<const Field *(const QString &nam
     std::function<void(Node &)> walk = [&](Node &n) {
         if (n.left)
             walk(*n.left);
-        if (n.right)
-            walk(*n.right);
+        for (auto &o : n.operands)
+            walk(*o);
         if (n.kind != Node::Kind::Compare && n.kind != Node::Kind::IsNull)
             return;
         const Field *f = lookup(n.column);
         if (!f)
-            throw DataError(QStringLiteral("Invalid filter expression \"%1\": unknown column \"%2\"").arg(m_text, n.column));
+            throw DataError(QStringLiteral("Invalid filter expression \"%1\": unknown column \"%2\"").arg(shown(m_text), n.column));
         if (n.kind == Node::Kind::IsNull)
             n.index = f->index();
         else

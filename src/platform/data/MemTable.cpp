@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace data {
 
 namespace {
@@ -69,14 +73,50 @@ QJsonValue storageValue(const QVariant &v, FieldType type)
     return QJsonValue(v.toString());
 }
 
+// A whole number of a stored file within [min, max]; a file is outside input, so a fraction,
+// an overflow or text that is no number is an error, never a silently wrong value.
+qint64 storedWholeNumber(const QJsonValue &j, qint64 min, qint64 max, const QString &typeName)
+{
+    std::optional<qint64> v;
+    if (j.isDouble()) {
+        const QVariant exact = j.toVariant(); // integers keep all 64 bits; others come as double
+        if (exact.typeId() == QMetaType::LongLong) {
+            v = exact.toLongLong();
+        } else {
+            const double d = j.toDouble();
+            // -2^63 <= d < 2^63 is exactly the range a double converts to qint64 without overflow
+            if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+                v = qint64(d);
+        }
+    } else if (j.isString()) {
+        bool ok = false;
+        const qint64 n = j.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            v = n;
+    }
+    if (!v || *v < min || *v > max) {
+        const QString shown = j.isString() ? j.toString() : j.toVariant().toString();
+        throw DataError(QStringLiteral("%1 is not a whole number within the range of %2").arg(shown.left(40), typeName));
+    }
+    return *v;
+}
+
 QVariant fromStorage(const QJsonValue &j, FieldType type)
 {
     if (j.isNull() || j.isUndefined())
         return {};
     const QString s = j.toVariant().toString();
     switch (type) {
-    case FieldType::Integer: return j.isDouble() ? QVariant(j.toInt()) : QVariant(s.toInt());
-    case FieldType::LargeInt: return j.isDouble() ? QVariant(qlonglong(j.toDouble())) : QVariant(s.toLongLong());
+    case FieldType::Integer:
+        if (j.isString() && j.toString().trimmed().isEmpty())
+            return {};
+        return int(storedWholeNumber(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                     QStringLiteral("Int32")));
+    case FieldType::LargeInt:
+        if (j.isString() && j.toString().trimmed().isEmpty())
+            return {};
+        return qlonglong(storedWholeNumber(j, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                                           QStringLiteral("Int64")));
     case FieldType::Float:
     case FieldType::Numeric: return j.isDouble() ? QVariant(j.toDouble()) : QVariant(s.toDouble());
     case FieldType::Boolean: return j.isBool() ? j.toBool() : (s.compare(u"true", Qt::CaseInsensitive) == 0);
@@ -239,19 +279,26 @@ void MemTable::loadFromJson(const QJsonObject &root)
         FieldDef d;
         d.name = col.value("Name").toString();
         d.type = typeFromStorage(col.value("DataType").toString());
-        d.size = col.value("Size").toInt();
+        d.size = std::max(0, col.value("Size").toInt());
         if (d.name.isEmpty())
             throw DataError(QStringLiteral("%1: a column without a name").arg(objectName()));
         defs.push_back(d);
     }
     std::vector<Record> rows;
-    for (const QJsonValue &rv : table.value("RowList").toArray()) {
+    const QJsonArray rowList = table.value("RowList").toArray();
+    for (qsizetype r = 0; r < rowList.size(); ++r) {
         // a row changed before it was saved holds its latest values under "Current"
-        const QJsonObject row = rv.toObject();
+        const QJsonObject row = rowList[r].toObject();
         const QJsonObject values = row.value("Current").toObject(row.value("Original").toObject());
         Record rec;
-        for (const auto &d : defs)
-            rec.values.push_back(fromStorage(values.value(d.name), d.type));
+        for (const auto &d : defs) {
+            try {
+                rec.values.push_back(fromStorage(values.value(d.name), d.type));
+            } catch (const DataError &e) {
+                throw DataError(QStringLiteral("%1: row %2, column %3: %4")
+                                    .arg(objectName()).arg(r + 1).arg(d.name, e.message()));
+            }
+        }
         rows.push_back(std::move(rec));
     }
     close();
@@ -298,7 +345,11 @@ void MemTable::loadFromFile(const QString &path)
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         throw DataError(QStringLiteral("File \"%1\" is not valid JSON: %2").arg(path, err.errorString()));
-    loadFromJson(doc.object());
+    try {
+        loadFromJson(doc.object());
+    } catch (const DataError &e) {
+        throw DataError(QStringLiteral("File \"%1\": %2").arg(path, e.message()));
+    }
 }
 
 void MemTable::copyFrom(Dataset &source)

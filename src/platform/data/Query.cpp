@@ -1,11 +1,11 @@
 #include "Query.h"
 
 #include <QSet>
+
+#include <limits>
 #include <libpq-fe.h>
 
 namespace data {
-
-namespace {
 
 class PgRowSource : public RowSource
 {
@@ -17,17 +17,46 @@ public:
             return {};
         return resultValue(m_res.get(), row, column, m_types[size_t(column)]);
     }
+    // The value as the server sent it (no value for null).
+    std::optional<QByteArray> text(int row, int column) const
+    {
+        return resultText(m_res.get(), row, column);
+    }
 
 private:
     PgResult m_res;
     std::vector<FieldType> m_types;
 };
 
+namespace {
+
 QByteArray quoteIdent(const QString &name)
 {
     QByteArray n = name.toUtf8();
     n.replace('"', "\"\"");
     return '"' + n + '"';
+}
+
+// Types without an equality operator (json, xml, geometry) are compared as their text,
+// which is exact: the text a column's value is read as is its cast to text.
+bool comparedAsText(unsigned oid)
+{
+    switch (oid) {
+    case 114:  // json
+    case 199:  // json[]
+    case 142:  // xml
+    case 143:  // xml[]
+    case 600:  // point
+    case 601:  // lseg
+    case 602:  // path
+    case 603:  // box
+    case 604:  // polygon
+    case 628:  // line
+    case 718:  // circle
+        return true;
+    default:
+        return false;
+    }
 }
 
 QByteArray stripTrailingSemicolon(QByteArray sql)
@@ -115,11 +144,15 @@ void Query::doOpen()
     std::vector<FieldType> types;
     for (const auto &d : defs)
         types.push_back(d.type);
+    m_columnOids.clear();
+    for (int c = 0; c < int(defs.size()); ++c)
+        m_columnOids.push_back(PQftype(res.get(), c));
     setFieldDefs(defs);
     int rows = PQntuples(res.get());
     if (master() && m_lastMasterValues.isEmpty())
         rows = 0; // a detail under a closed or empty master is empty
-    setRows(std::make_shared<PgRowSource>(res, std::move(types)), rows);
+    m_rowSource = std::make_shared<PgRowSource>(res, std::move(types));
+    setRows(m_rowSource, rows);
 }
 
 void Query::doClose()
@@ -127,6 +160,60 @@ void Query::doClose()
     // The written table is looked up again at the next open: a temporary table made anew
     // for each session has a new identity each time.
     m_tableOid = 0;
+    m_rowSource.reset();
+}
+
+std::optional<QByteArray> Query::asRead(const Record &rec, int column) const
+{
+    if (!rec.asRead.empty())
+        return column < int(rec.asRead.size()) ? rec.asRead[size_t(column)] : std::nullopt;
+    if (m_rowSource && rec.source >= 0)
+        return m_rowSource->text(rec.source, column);
+    return std::nullopt;
+}
+
+void Query::takeAsRead(Record &rec)
+{
+    if (!rec.asRead.empty())
+        return;
+    rec.asRead.resize(size_t(fieldCount()));
+    for (int c = 0; c < fieldCount(); ++c)
+        rec.asRead[size_t(c)] = asRead(rec, c);
+}
+
+QByteArray Query::compared(int column) const
+{
+    QByteArray col = quoteIdent(field(column).name());
+    if (column < int(m_columnOids.size()) && comparedAsText(m_columnOids[size_t(column)]))
+        col += "::text";
+    return col;
+}
+
+// The row to write, found by its key as read and, for each of columns, the value it had when
+// read: a change another user made meanwhile makes it match nothing.
+QByteArray Query::rowAsReadWhere(const Record &rec, const std::vector<int> &columns, PgParams &params) const
+{
+    QByteArray where;
+    for (int k = 0; k < keyFields().size(); ++k) {
+        const Field *f = findField(keyFields()[k]);
+        if (!where.isEmpty())
+            where += " and ";
+        if (f && f->index() < int(m_columnOids.size())) {
+            // "=": a key is never null, and unlike "is not distinct from" it finds the row by index
+            params.push_back(asRead(rec, f->index()));
+            where += compared(f->index()) + " = $" + QByteArray::number(params.size());
+        } else {
+            params.push_back(toPgText(rec.original.at(size_t(k))));
+            where += quoteIdent(keyFields()[k]) + " = $" + QByteArray::number(params.size());
+        }
+    }
+    for (int c : columns) {
+        if (keyFields().contains(field(c).name(), Qt::CaseInsensitive))
+            continue;
+        params.push_back(asRead(rec, c));
+        where += " and " + compared(c) + " is not distinct from $" + QByteArray::number(params.size());
+    }
+    return where;
 }
 
 bool Query::isWritable(int column) const
@@ -152,12 +239,15 @@ void Query::takeReturned(Record &rec, const PgResult &res)
 {
     if (PQntuples(res.get()) < 1)
         return;
+    takeAsRead(rec);
     const int n = PQnfields(res.get());
     for (int c = 0; c < n; ++c) {
         Field *f = findField(QString::fromUtf8(PQfname(res.get(), c)));
-        if (f && isWritable(f->index()))
+        if (f && isWritable(f->index())) {
             rec.values[size_t(f->index())] =
                 resultValue(res.get(), 0, c, fieldTypeForOid(PQftype(res.get(), c)));
+            rec.asRead[size_t(f->index())] = resultText(res.get(), 0, c);
+        }
     }
 }
 
@@ -173,10 +263,13 @@ bool Query::readBack(Record &rec, const QVariantList &key)
     PgResult res = run(sql, params);
     if (PQntuples(res.get()) < 1)
         return false;
+    takeAsRead(rec);
     const int n = std::min(PQnfields(res.get()), fieldCount());
     for (int c = 0; c < n; ++c)
-        if (!field(c).calculated())
+        if (!field(c).calculated()) {
             rec.values[size_t(c)] = resultValue(res.get(), 0, c, field(c).type());
+            rec.asRead[size_t(c)] = resultText(res.get(), 0, c);
+        }
     return true;
 }
 
@@ -215,6 +308,7 @@ void Query::doPostUpdate(Record &rec, const std::vector<bool> &changed)
         throw DataError(QStringLiteral("%1: no key fields to identify the row").arg(objectName()));
     QByteArray set;
     PgParams params;
+    std::vector<int> written;
     for (int c = 0; c < fieldCount(); ++c) {
         if (!isWritable(c) || c >= int(changed.size()) || !changed[size_t(c)])
             continue;
@@ -222,16 +316,18 @@ void Query::doPostUpdate(Record &rec, const std::vector<bool> &changed)
             set += ", ";
         params.push_back(toPgText(rec.values[size_t(c)]));
         set += quoteIdent(field(c).name()) + " = $" + QByteArray::number(params.size());
+        written.push_back(c);
     }
     if (set.isEmpty())
         return;
-    const QByteArray where = keyWhere(int(params.size()) + 1, QString());
-    for (const QVariant &k : rec.original) // the key as read: keys can be edited
-        params.push_back(toPgText(k));
+    // the key as read (keys can be edited), and the written columns as read: another user's
+    // change to any of them since is not overwritten
+    const QByteArray where = rowAsReadWhere(rec, written, params);
     PgResult res = run("update " + m_table.toUtf8() + " set " + set + " where " + where + " returning *", params);
     if (PQntuples(res.get()) != 1)
-        throw DataError(QStringLiteral("%1: the row was not found; it may have been changed or deleted by another user")
-                            .arg(objectName()));
+        throw RowChangedError(QStringLiteral("%1: the row was changed by another user since it was read (or deleted); "
+                                             "your changes were not saved. Refresh to see the current values.")
+                                  .arg(objectName()));
     takeReturned(rec, res);
     readBack(rec, keyValuesOf(rec));
 }
@@ -242,13 +338,18 @@ void Query::doDelete(const Record &rec)
         throw DataError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     if (keyFields().isEmpty())
         throw DataError(QStringLiteral("%1: no key fields to identify the row").arg(objectName()));
+    // the whole row as read: a row another user changed since is not deleted unseen
+    std::vector<int> own;
+    for (int c = 0; c < fieldCount(); ++c)
+        if (isWritable(c))
+            own.push_back(c);
     PgParams params;
-    for (const QVariant &k : rec.original)
-        params.push_back(toPgText(k));
-    PgResult res = run("delete from " + m_table.toUtf8() + " where " + keyWhere(1, QString()), params);
+    const QByteArray where = rowAsReadWhere(rec, own, params);
+    PgResult res = run("delete from " + m_table.toUtf8() + " where " + where, params);
     if (QByteArray(PQcmdTuples(res.get())) == "0")
-        throw DataError(QStringLiteral("%1: the row was not found; it may have been deleted by another user")
-                            .arg(objectName()));
+        throw RowChangedError(QStringLiteral("%1: the row was changed by another user since it was read (or deleted); "
+                                             "it was not deleted. Refresh to see the current values.")
+                                  .arg(objectName()));
 }
 
 bool Query::doRefreshRecord(Record &rec)
@@ -273,7 +374,7 @@ int Sql::execute()
     m_result.reset();
     m_result = m_connection->exec(m_parsed.text, m_params.bind(m_parsed.names));
     const char *n = PQcmdTuples(m_result.get());
-    return n && *n ? std::atoi(n) : 0;
+    return n && *n ? int(std::min<long long>(std::strtoll(n, nullptr, 10), std::numeric_limits<int>::max())) : 0;
 }
 
 static int columnIndex(const PGresult *res, const QString &name)

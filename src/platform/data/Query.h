@@ -6,6 +6,8 @@
 
 namespace data {
 
+class PgRowSource;
+
 // A dataset over a SELECT with :name parameters. A writable query names its table and key
 // fields; each post is one statement, and the written row is read back through the query's
 // own SQL restricted to the key, so joined and computed columns show the server's values.
@@ -48,6 +50,10 @@ private:
     bool readBack(Record &rec, const QVariantList &key);
     void takeReturned(Record &rec, const PgResult &res);
     QByteArray keyWhere(int firstParam, const QString &alias) const;
+    std::optional<QByteArray> asRead(const Record &rec, int column) const;
+    void takeAsRead(Record &rec);
+    QByteArray compared(int column) const;
+    QByteArray rowAsReadWhere(const Record &rec, const std::vector<int> &columns, PgParams &params) const;
 
     Connection *m_connection = nullptr;
     QString m_sql;
@@ -57,6 +63,8 @@ private:
     QStringList m_writable;
     std::vector<bool> m_fromTable;
     unsigned m_tableOid = 0;
+    std::vector<unsigned> m_columnOids;               // type of each result column
+    std::shared_ptr<PgRowSource> m_rowSource;   // the rows of the last open
     QHash<int, QString> m_tableColumns; // attnum -> name
 };
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 #include <QRegularExpression>
@@ -24,11 +25,21 @@ ParsedSql parseSql(const QString &sql)
     int i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') { // literal or quoted identifier; doubled quote escapes
-            const int start = i++;
+        // E'...' (or e'...'): an escape-string literal, where a backslash escapes the next
+        // character, \' included; E directly after a name (date'...') is not one
+        const bool escapeString = (c == u'E' || c == u'e') && i + 1 < n && sql[i + 1] == u'\''
+            && (i == 0 || !isIdentChar(sql[i - 1]));
+        if (escapeString || c == u'\'' || c == u'"') { // literal or quoted identifier; doubled quote escapes
+            const int start = i;
+            const QChar q = escapeString ? u'\'' : c;
+            i += escapeString ? 2 : 1;
             while (i < n) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
+                if (escapeString && sql[i] == u'\\') {
+                    i += 2;
+                    continue;
+                }
+                if (sql[i] == q) {
+                    if (i + 1 < n && sql[i + 1] == q) {
                         i += 2;
                         continue;
                     }
@@ -37,6 +48,7 @@ ParsedSql parseSql(const QString &sql)
                 }
                 ++i;
             }
+            i = std::min(i, n);
             text += QStringView(sql).mid(start, i - start);
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             const int start = i;
@@ -50,9 +62,11 @@ ParsedSql parseSql(const QString &sql)
             i = stop;
         } else if (c == u'$' && (i == 0 || !isIdentChar(sql[i - 1]))) {
             // dollar quote $tag$ ... $tag$
+            // the tag is empty or a name (letters, digits, _; not starting with a digit): $1 is not one
             int j = i + 1;
-            while (j < n && isIdentChar(sql[j]) && !sql[j].isDigit())
-                ++j;
+            if (j < n && !sql[j].isDigit())
+                while (j < n && isIdentChar(sql[j]))
+                    ++j;
             if (j < n && sql[j] == u'$') {
                 const QString tag = sql.mid(i, j - i + 1);
                 const int end = sql.indexOf(tag, j + 1);
@@ -213,6 +227,13 @@ static int parseTime(const char *p, int len, QTime &out)
     return i;
 }
 
+std::optional<QByteArray> resultText(const PGresult *res, int row, int column)
+{
+    if (PQgetisnull(res, row, column))
+        return std::nullopt;
+    return QByteArray(PQgetvalue(res, row, column), PQgetlength(res, row, column));
+}
+
 QVariant resultValue(const PGresult *res, int row, int column, FieldType type)
 {
     if (PQgetisnull(res, row, column))
@@ -222,8 +243,12 @@ QVariant resultValue(const PGresult *res, int row, int column, FieldType type)
     switch (type) {
     case FieldType::Boolean:
         return v[0] == 't';
-    case FieldType::Integer:
-        return int(std::strtol(v, nullptr, 10));
+    case FieldType::Integer: {
+        const long long n = std::strtoll(v, nullptr, 10);
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return qlonglong(n); // an oid past 2^31 keeps its value
+        return int(n);
+    }
     case FieldType::LargeInt:
         return qlonglong(std::strtoll(v, nullptr, 10));
     case FieldType::Float:

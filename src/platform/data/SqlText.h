@@ -40,5 +40,7 @@ std::vector<FieldDef> resultFieldDefs(const PGresult *res);
 FieldType fieldTypeForOid(unsigned oid);
 // One value of a result, decoded by its type.
 QVariant resultValue(const PGresult *res, int row, int column, FieldType type);
+// One value of a result as the server sent it (no value for null).
+std::optional<QByteArray> resultText(const PGresult *res, int row, int column);
 
 } // namespace data

@@ -94,7 +94,8 @@ bool Navigator::isButtonEnabled(Button b) const
     case Cancel:
         return canModify && editing;
     case Refresh:
-        return !editing;
+        // also after a post refused because another user changed the row: shows their values
+        return !editing || ds->postRefused();
     }
     return false;
 }
