@@ -95,6 +95,16 @@ QString TfmxProcAWB::commonAppDataDir()
     return dir;
 }
 
+net::HttpOptions TfmxProcAWB::fanOptions() const
+{
+    return AppConfig::bounded(httpOptions, AppConfig::Service::Couriers, QStringLiteral("FAN Courier"));
+}
+
+net::HttpOptions TfmxProcAWB::courierOptions(const QString &courier) const
+{
+    return AppConfig::bounded(httpOptionsCouriers, AppConfig::Service::Couriers, courier);
+}
+
 net::HttpHeaders TfmxProcAWB::bearer() const
 {
     return {{"Authorization", "Bearer " + vTokenFanCourier.toUtf8()}};
@@ -107,7 +117,7 @@ QString TfmxProcAWB::GetTokenFanCourierApi(const QString &pUserName, const QStri
     form.addField(QStringLiteral("password"), pUserPass);
     const net::HttpReply reply =
         checked(net::Http::post(QStringLiteral("https://") + fanCourierApiHost() + QStringLiteral("/login"), {},
-                                form.body(), form.contentType(), httpOptions));
+                                form.body(), form.contentType(), fanOptions()));
 
     const QJsonValue token = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("data"))
                                  .toObject().value(QStringLiteral("token"));
@@ -172,7 +182,7 @@ QString TfmxProcAWB::fncFanCourierScrieAWBApi(
     const QByteArray body = p->outputByName(QStringLiteral("pjson")).toString().toUtf8();
 
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/intern-awb"), bearer(), body,
-                                                         "application/json", httpOptions));
+                                                         "application/json", fanOptions()));
     return reply.text();
 }
 
@@ -184,7 +194,7 @@ net::HttpReply TfmxProcAWB::fetchLabel(const QString &pClientID, const QString &
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const QString url = pURL + QStringLiteral("/awb/label?clientId=") + pClientID + QStringLiteral("&awbs[]=") +
                         pNrAWB + (pdf ? QStringLiteral("&pdf=1&language=ro") : QStringLiteral("&pdf=0&language=ro"));
-    return checked(net::Http::get(url, headers, httpOptions));
+    return checked(net::Http::get(url, headers, fanOptions()));
 }
 
 QString TfmxProcAWB::fncFanCourierPrintAWB_htmlApi(const QString &pClientID, const QString &pUserName,
@@ -212,7 +222,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64Api(const QString &pClientID, const
                         pNrAWB + QStringLiteral("&pdf=1&language=ro");
     net::HttpReply reply;
     try {
-        reply = net::Http::get(url, bearer(), httpOptions);
+        reply = net::Http::get(url, bearer(), fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
         throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
@@ -232,7 +242,7 @@ QString TfmxProcAWB::fncFanCourierGetStatusAWBApi(const QString &pClientID, cons
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const QString url = pURL + QStringLiteral("/reports/awb/tracking?clientId=") + pClientID +
                         QStringLiteral("&awb[]=") + pNrAWB + QStringLiteral("&language=ro");
-    return checked(net::Http::get(url, headers, httpOptions)).text();
+    return checked(net::Http::get(url, headers, fanOptions())).text();
 }
 
 QString TfmxProcAWB::fncFanCourierStergeAWBApi(const QString &pClientID, const QString &pUserName,
@@ -240,7 +250,7 @@ QString TfmxProcAWB::fncFanCourierStergeAWBApi(const QString &pClientID, const Q
 {
     GetTokenFanCourierApi(pUserName, pUserPass);
     const QString url = pURL + QStringLiteral("/awb?clientId=") + pClientID + QStringLiteral("&awb=") + pNrAWB;
-    const QString text = checked(net::Http::del(url, bearer(), httpOptions)).text();
+    const QString text = checked(net::Http::del(url, bearer(), fanOptions())).text();
     // Only the courier's exact confirmation counts; anything else leaves the AWB stored.
     if (text == kDeleted) {
         dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), pNrAWB);

@@ -24,7 +24,8 @@ public:
     data::Query *dsAwbColeteAgg;               // agg_colete: the parcels of :pAwb joined by "|"
     data::StoredProc *o_awb_fan_v2_genereaza;  // the body of a FAN Courier AWB write (pjson)
 
-    // Settings of every FAN Courier request (TLS checks, time-outs). No time-out by default.
+    // Settings of every FAN Courier request (TLS checks); the bounds on its waits come from the
+    // installation's settings at each request.
     net::HttpOptions httpOptions;
 
     // --- public fields
@@ -81,7 +82,7 @@ public:
     QString fncNemoPrintAWB_html(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
     QString fncNemoPrintAWB(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
     QString fncGetStatusAWBNemo(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
-    // Settings of the DPD, Sameday and Nemo Express requests. No time-out by default.
+    // Settings of the DPD, Sameday and Nemo Express requests (TLS checks); bounded as above.
     net::HttpOptions httpOptionsCouriers;
     // --- end DPD, Sameday and Nemo Express
 
@@ -89,6 +90,10 @@ public:
     static QString fncQIVsirCSV(const QString &pSir);
 
 private:
+    // The request settings above, bounded by the couriers' time-out settings and naming the
+    // courier in messages.
+    net::HttpOptions fanOptions() const;
+    net::HttpOptions courierOptions(const QString &courier) const;
     net::HttpHeaders bearer() const;
     // Label request of the two file variants; pdf selects "pdf=1".
     net::HttpReply fetchLabel(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
