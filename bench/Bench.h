@@ -40,6 +40,12 @@ template<typename Fn> double medianMs(int runs, Fn &&fn)
 }
 
 void report(const char *name, double oursMs, double referenceMs);
+// The same line in another unit ("KB").
+void reportUnit(const char *name, double ours, double reference, const char *unit);
+
+// Helper mode of the program (--rss-probe ours|raw): measures one side's memory in a process
+// of its own and prints it.
+int rssProbe(const QString &side, const Env &env);
 
 } // namespace bench
 

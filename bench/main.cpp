@@ -23,7 +23,12 @@ int registerFigure(const char *name, FigureFn fn)
 
 void report(const char *name, double oursMs, double referenceMs)
 {
-    std::printf("%s: %.1f ms vs %.1f ms = %.2fx\n", name, oursMs, referenceMs, oursMs / referenceMs);
+    reportUnit(name, oursMs, referenceMs, "ms");
+}
+
+void reportUnit(const char *name, double ours, double reference, const char *unit)
+{
+    std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", name, ours, unit, reference, unit, ours / reference);
     std::fflush(stdout);
 }
 
@@ -55,6 +60,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QStringList wanted = app.arguments().mid(1);
+    if (wanted.size() == 2 && wanted[0] == QLatin1String("--rss-probe"))
+        return bench::rssProbe(wanted[1], e);
     int failed = 0;
     for (auto &[name, fn] : bench::figures()) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(name)))

@@ -125,7 +125,7 @@ CREATE TABLE articol (
 CREATE TABLE stoc_curent_ma (
     magazie_sursa varchar(5) NOT NULL REFERENCES magazie ON UPDATE CASCADE,
     articol       varchar(200) NOT NULL REFERENCES articol ON UPDATE CASCADE,
-    cant          numeric(15, 3) NOT NULL DEFAULT 0,
+    cant          numeric(15, 3) NOT NULL DEFAULT 0 CONSTRAINT stoc_curent_ma_cant_pozitiva CHECK (cant >= 0),
     PRIMARY KEY (magazie_sursa, articol)
 );
 

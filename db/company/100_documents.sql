@@ -7,6 +7,8 @@ CREATE TABLE IF NOT EXISTS tip_doc (
     denumire     text,
     stoc_intrare boolean NOT NULL DEFAULT false,
     stoc_iesire  boolean NOT NULL DEFAULT false,
+    -- a transfer: what leaves the source warehouse enters the destination warehouse
+    stoc_transfer boolean NOT NULL DEFAULT false,
     discontinued boolean NOT NULL DEFAULT false
 );
 INSERT INTO tip_doc (tip_doc, denumire, stoc_intrare, stoc_iesire) VALUES
@@ -99,6 +101,12 @@ CREATE TABLE doc (
     PRIMARY KEY (data_doc, tip_doc, nr_doc)
 );
 CREATE INDEX doc_tip_data ON doc (tip_doc, data_doc);
+-- The company's own numbers are unique within their kind (the series prefix is part of the
+-- number); supplier documents carry the supplier's numbers, which may coincide.
+CREATE FUNCTION o_doc_nr_propriu(ptip_doc text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
+    SELECT ptip_doc NOT IN ('FactFI', 'FactFE', 'AVZ_F');
+$$;
+CREATE UNIQUE INDEX doc_tip_nr_unic ON doc (tip_doc, nr_doc) WHERE o_doc_nr_propriu(tip_doc);
 CREATE INDEX doc_baza ON doc (data_doc_baza, tip_doc_baza, nr_doc_baza);
 CREATE INDEX doc_partener ON doc (partener);
 
@@ -107,7 +115,7 @@ CREATE TABLE doc_poz (
     tip_doc               varchar(7) NOT NULL,
     nr_doc                varchar(15) NOT NULL,
     scv                   integer NOT NULL,
-    articol               varchar(200) NOT NULL,
+    articol               varchar(200) NOT NULL REFERENCES articol ON UPDATE CASCADE,
     cant                  numeric(15, 3) NOT NULL DEFAULT 0,
     pret                  numeric(18, 5),
     um                    varchar(5),
@@ -139,6 +147,12 @@ CREATE TABLE doc_poz (
 CREATE INDEX doc_poz_initial ON doc_poz (data_doc_initial, tip_doc_initial, nr_doc_initial);
 CREATE INDEX doc_poz_articol ON doc_poz (articol);
 
+-- A line's value before VAT: quantity by price, less the line's discount.
+CREATE FUNCTION o_doc_poz_valoare(pcant numeric, ppret numeric, pproc_discont numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(pcant, 0) * coalesce(ppret, 0) * (1 - coalesce(pproc_discont, 0) / 100);
+$$;
+
 -- Which document was made from which (order -> note -> invoice, note -> NIR, copies, ...).
 CREATE TABLE doc_creare (
     data_doc_sursa date NOT NULL,
@@ -153,6 +167,14 @@ CREATE TABLE doc_creare (
     FOREIGN KEY (data_doc, tip_doc, nr_doc) REFERENCES doc ON UPDATE CASCADE ON DELETE CASCADE
 );
 CREATE INDEX doc_creare_produs ON doc_creare (data_doc, tip_doc, nr_doc);
+-- Where one source gives one target: a delivery note is invoiced once and received once, a
+-- supplier order gives one warehouse-reception order.
+CREATE UNIQUE INDEX doc_creare_aviz_factura ON doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+    WHERE tip_doc_sursa = 'AVZ_C' AND tip_doc IN ('FactCI', 'FactCE');
+CREATE UNIQUE INDEX doc_creare_aviz_nir ON doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+    WHERE tip_doc_sursa = 'AVZ_C' AND tip_doc = 'NIR';
+CREATE UNIQUE INDEX doc_creare_cmdf_cmdwmsr ON doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+    WHERE tip_doc_sursa = 'Cmd_F' AND tip_doc = 'CmdWmsR';
 
 -- Stock taken by a document line: from a receipt line (the lot) when known, else from the
 -- warehouse's unlotted balance. Negative quantities give stock back (returns).
@@ -200,7 +222,9 @@ CREATE TABLE doc_poz_marfa_tm (
     id_terminal   varchar(50),
     lot           varchar(20),
     data_expirare date,
-    data_scanare  timestamp NOT NULL DEFAULT clock_timestamp()
+    data_scanare  timestamp NOT NULL DEFAULT clock_timestamp(),
+    -- when the scan became a document line; a scan is taken once
+    data_preluare timestamp
 );
 CREATE INDEX doc_poz_marfa_tm_doc ON doc_poz_marfa_tm (data_doc, tip_doc, nr_doc);
 
@@ -319,6 +343,12 @@ BEGIN
 END
 $$;
 
+-- Held until commit by whoever is giving a document that number, so that a second one waits
+-- and then sees it taken. Taken after the series row, never before it.
+CREATE FUNCTION o_doc_nr_blocheaza(vtip_doc text, vnr_doc text) RETURNS void LANGUAGE sql AS $$
+    SELECT pg_advisory_xact_lock(hashtext('doc_nr'), hashtext(vtip_doc || '/' || vnr_doc));
+$$;
+
 -- Takes the next number of a series (the counter moves past it).
 CREATE FUNCTION o_doc_nr_nou(vtip_doc text, vmag text) RETURNS text LANGUAGE plpgsql AS $$
 DECLARE
@@ -336,9 +366,42 @@ BEGIN
          WHERE tip_doc = vtip_doc AND magazie = vmagazie
         RETURNING ser_doc, nr_curent INTO vser, vnr;
         vrez := vser || vnr;
+        PERFORM o_doc_nr_blocheaza(vtip_doc, vrez);
         EXIT WHEN NOT EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = vrez);
     END LOOP;
     RETURN vrez;
+END
+$$;
+
+-- A number given by the user: refused when its kind already has it; when it is the number the
+-- series would give next (the one o_gen_calc_nr_doc shows), the series moves past it.
+CREATE FUNCTION o_doc_nr_tastat(vtip_doc text, vmag text, vnr_doc text) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    r doc_numerotare%ROWTYPE;
+    vnr bigint;
+BEGIN
+    IF NOT o_doc_nr_propriu(vtip_doc) THEN
+        RETURN;
+    END IF;
+    -- the series row of o_doc_nr_nou, locked before the number as there
+    SELECT * INTO r FROM doc_numerotare
+     WHERE tip_doc = vtip_doc AND magazie IN (coalesce(vmag, ''), '')
+     ORDER BY magazie DESC LIMIT 1
+       FOR UPDATE;
+    PERFORM o_doc_nr_blocheaza(vtip_doc, vnr_doc);
+    IF EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = vnr_doc) THEN
+        RAISE EXCEPTION 'Documentul % nr. % exista deja.', vtip_doc, vnr_doc;
+    END IF;
+    IF r.tip_doc IS NOT NULL THEN
+        vnr := r.nr_curent;
+        LOOP
+            vnr := vnr + 1;
+            EXIT WHEN NOT EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = r.ser_doc || vnr);
+        END LOOP;
+        IF r.ser_doc || vnr = vnr_doc THEN
+            UPDATE doc_numerotare SET nr_curent = vnr WHERE tip_doc = r.tip_doc AND magazie = r.magazie;
+        END IF;
+    END IF;
 END
 $$;
 
@@ -346,22 +409,31 @@ CREATE FUNCTION o_doc_bi() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF NEW.nr_doc IS NULL OR btrim(NEW.nr_doc) = '' THEN
         NEW.nr_doc := o_doc_nr_nou(NEW.tip_doc, NEW.magazie_sursa);
+    ELSE
+        PERFORM o_doc_nr_tastat(NEW.tip_doc, NEW.magazie_sursa, NEW.nr_doc);
     END IF;
     RETURN NEW;
 END
 $$;
 CREATE TRIGGER doc_bi BEFORE INSERT ON doc FOR EACH ROW EXECUTE FUNCTION o_doc_bi();
 
--- A document operated in stock keeps its key and cannot be deleted until the operation is undone.
+-- A document operated in stock keeps its key and warehouses (the destination of a transfer
+-- received the goods) and cannot be deleted until the operation is undone. A new number is
+-- checked like a typed one.
 CREATE FUNCTION o_doc_bud() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     IF OLD.data_stoc IS NOT NULL THEN
         IF TG_OP = 'DELETE' THEN
             RAISE EXCEPTION 'Documentul este operat in stoc, anulati operarea ca sa-l puteti sterge.';
         ELSIF (NEW.data_doc, NEW.tip_doc, NEW.nr_doc, NEW.magazie_sursa)
-              IS DISTINCT FROM (OLD.data_doc, OLD.tip_doc, OLD.nr_doc, OLD.magazie_sursa) THEN
+              IS DISTINCT FROM (OLD.data_doc, OLD.tip_doc, OLD.nr_doc, OLD.magazie_sursa)
+           OR (NEW.magazie_dest IS DISTINCT FROM OLD.magazie_dest
+               AND EXISTS (SELECT 1 FROM tip_doc WHERE tip_doc = OLD.tip_doc AND stoc_transfer)) THEN
             RAISE EXCEPTION 'Documentul este operat in stoc, anulati operarea ca sa-i modificati cheia sau magazia.';
         END IF;
+    END IF;
+    IF TG_OP = 'UPDATE' AND (NEW.tip_doc, NEW.nr_doc) IS DISTINCT FROM (OLD.tip_doc, OLD.nr_doc) THEN
+        PERFORM o_doc_nr_tastat(NEW.tip_doc, NEW.magazie_sursa, NEW.nr_doc);
     END IF;
     IF TG_OP = 'DELETE' THEN
         RETURN OLD;
@@ -379,22 +451,26 @@ LANGUAGE sql AS $$
        SET val_mon_marfa = t.marfa, val_mon_tva = t.tva, val_mon = t.marfa + t.tva
       FROM (SELECT coalesce(round(sum(v), 2), 0) AS marfa,
                    coalesce(round(sum(v * coalesce(proc_tva, 0) / 100), 2), 0) AS tva
-              FROM (SELECT cant * coalesce(pret, 0) * (1 - coalesce(proc_discont_emitent, 0) / 100) AS v, proc_tva
+              FROM (SELECT o_doc_poz_valoare(cant, pret, proc_discont_emitent) AS v, proc_tva
                       FROM doc_poz
                      WHERE data_doc = pdata_doc AND tip_doc = ptip_doc AND nr_doc = pnr_doc) l) t
      WHERE d.data_doc = pdata_doc AND d.tip_doc = ptip_doc AND d.nr_doc = pnr_doc
        AND (d.val_mon_marfa, d.val_mon_tva, d.val_mon) IS DISTINCT FROM (t.marfa, t.tva, t.marfa + t.tva);
 $$;
 
--- New line: next line number of its document, unit and VAT from the article; lines of a
--- document operated in stock change only in their shipping marks.
+-- Every change of a line first locks its document row: the totals are then summed from the
+-- lines as they stand, and the stock operation (which sets data_stoc under the same lock) and a
+-- line change never overlap. A new line gets the next line number of its document, unit and VAT
+-- from the article; lines of a document operated in stock change only in their shipping marks.
 CREATE FUNCTION o_doc_poz_biud() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     vstoc timestamp;
     a record;
 BEGIN
     IF TG_OP IN ('UPDATE', 'DELETE') THEN
-        SELECT data_stoc INTO vstoc FROM doc WHERE data_doc = OLD.data_doc AND tip_doc = OLD.tip_doc AND nr_doc = OLD.nr_doc;
+        -- not found when the document itself is being deleted
+        SELECT data_stoc INTO vstoc FROM doc
+         WHERE data_doc = OLD.data_doc AND tip_doc = OLD.tip_doc AND nr_doc = OLD.nr_doc FOR UPDATE;
         IF vstoc IS NOT NULL AND (TG_OP = 'DELETE' OR
               (NEW.data_doc, NEW.tip_doc, NEW.nr_doc, NEW.scv, NEW.articol, NEW.cant, NEW.pret, NEW.proc_tva,
                NEW.proc_discont_emitent)
@@ -408,8 +484,8 @@ BEGIN
             RETURN OLD;
         END IF;
     END IF;
-    IF TG_OP = 'INSERT' THEN
-        -- the document row serialises concurrent inserts of its lines
+    IF TG_OP = 'INSERT' OR (NEW.data_doc, NEW.tip_doc, NEW.nr_doc) IS DISTINCT FROM (OLD.data_doc, OLD.tip_doc, OLD.nr_doc) THEN
+        -- the document row also serialises concurrent inserts of its lines (their numbers)
         SELECT data_stoc INTO vstoc FROM doc
          WHERE data_doc = NEW.data_doc AND tip_doc = NEW.tip_doc AND nr_doc = NEW.nr_doc FOR UPDATE;
         IF NOT FOUND THEN
@@ -419,17 +495,18 @@ BEGIN
             RAISE EXCEPTION 'Documentul % nr. % este operat in stoc; anulati operarea ca sa-i modificati pozitiile.',
                 NEW.tip_doc, NEW.nr_doc;
         END IF;
-        IF NEW.scv IS NULL THEN
-            SELECT coalesce(max(scv), 0) + 1 INTO NEW.scv FROM doc_poz
-             WHERE data_doc = NEW.data_doc AND tip_doc = NEW.tip_doc AND nr_doc = NEW.nr_doc;
-        END IF;
     END IF;
-    IF NEW.um IS NULL OR NEW.proc_tva IS NULL THEN
+    IF TG_OP = 'INSERT' AND NEW.scv IS NULL THEN
+        SELECT coalesce(max(scv), 0) + 1 INTO NEW.scv FROM doc_poz
+         WHERE data_doc = NEW.data_doc AND tip_doc = NEW.tip_doc AND nr_doc = NEW.nr_doc;
+    END IF;
+    IF TG_OP = 'INSERT' OR NEW.articol IS DISTINCT FROM OLD.articol OR NEW.um IS NULL OR NEW.proc_tva IS NULL THEN
         SELECT um, proc_tva INTO a FROM articol WHERE articol = NEW.articol;
-        IF FOUND THEN
-            NEW.um := coalesce(NEW.um, a.um);
-            NEW.proc_tva := coalesce(NEW.proc_tva, a.proc_tva);
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'Articolul "%" nu exista.', NEW.articol;
         END IF;
+        NEW.um := coalesce(NEW.um, a.um);
+        NEW.proc_tva := coalesce(NEW.proc_tva, a.proc_tva);
     END IF;
     RETURN NEW;
 END

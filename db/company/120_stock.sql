@@ -71,12 +71,55 @@ CREATE VIEW view_stoc_scadere_avz_fact_det AS
       LEFT JOIN produs pr ON pr.produs = bc.articol
      WHERE bc.tip_doc = 'BC' AND bc.data_doc_initial IS NOT NULL;
 
--- Moves the warehouse balance.
+-- A lot never gives out more than it received. The stock functions check before they take;
+-- this holds whatever writes the consumption rows.
+CREATE FUNCTION o_doc_poz_scad_verif_lot() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    vintrat numeric;
+    viesit numeric;
+BEGIN
+    IF NEW.data_doc_i IS NULL OR NEW.cant <= 0 THEN
+        RETURN NULL;
+    END IF;
+    SELECT cant INTO vintrat FROM doc_poz
+     WHERE data_doc = NEW.data_doc_i AND tip_doc = NEW.tip_doc_i AND nr_doc = NEW.nr_doc_i AND scv = NEW.scv_i;
+    SELECT sum(cant) INTO viesit FROM doc_poz_scad
+     WHERE data_doc_i = NEW.data_doc_i AND tip_doc_i = NEW.tip_doc_i AND nr_doc_i = NEW.nr_doc_i
+       AND scv_i = NEW.scv_i;
+    IF viesit > coalesce(vintrat, 0) THEN
+        RAISE EXCEPTION 'Lotul documentului % nr. % pozitia % ar iesi cu % din %.',
+            NEW.tip_doc_i, NEW.nr_doc_i, NEW.scv_i, viesit, coalesce(vintrat, 0);
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER doc_poz_scad_verif_lot AFTER INSERT OR UPDATE ON doc_poz_scad
+    FOR EACH ROW EXECUTE FUNCTION o_doc_poz_scad_verif_lot();
+
+-- Moves the warehouse balance. (An insert is tried only for a new row: its check would refuse a
+-- negative delta before any conflict with an existing row was seen.)
 CREATE FUNCTION o_stoc_ma_muta(pmagazie text, particol text, pdelta numeric) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-    INSERT INTO stoc_curent_ma (magazie_sursa, articol, cant) VALUES (pmagazie, particol, pdelta)
-    ON CONFLICT (magazie_sursa, articol) DO UPDATE SET cant = stoc_curent_ma.cant + excluded.cant;
+    UPDATE stoc_curent_ma SET cant = cant + pdelta WHERE magazie_sursa = pmagazie AND articol = particol;
+    IF NOT FOUND THEN
+        INSERT INTO stoc_curent_ma (magazie_sursa, articol, cant) VALUES (pmagazie, particol, pdelta)
+        ON CONFLICT (magazie_sursa, articol) DO UPDATE SET cant = stoc_curent_ma.cant + excluded.cant;
+    END IF;
+END
+$$;
+
+-- The destination side of a transfer: what left the source enters the destination (pcant > 0),
+-- or leaves it again when the transfer is undone or a line sends goods back (pcant < 0).
+CREATE FUNCTION o_stoc_transfer_dest(d doc, particol text, pcant numeric) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF pcant < 0 AND coalesce((SELECT cant FROM stoc_curent_ma
+                                WHERE magazie_sursa = d.magazie_dest AND articol = particol), 0) < -pcant THEN
+        RAISE EXCEPTION 'Stoc insuficient pentru articolul % in magazia destinatie %: necesar %.',
+            particol, d.magazie_dest, -pcant;
+    END IF;
+    PERFORM o_stoc_ma_muta(d.magazie_dest, particol, pcant);
 END
 $$;
 
@@ -106,6 +149,9 @@ BEGIN
     END IF;
     IF d.magazie_sursa IS NULL THEN
         RAISE EXCEPTION 'Documentul % nr. % nu are magazie.', d.tip_doc, d.nr_doc;
+    END IF;
+    IF d.magazie_dest IS NULL AND EXISTS (SELECT 1 FROM tip_doc WHERE tip_doc = d.tip_doc AND stoc_transfer) THEN
+        RAISE EXCEPTION 'Completati magazie destinatie!';
     END IF;
 END $$;
 
@@ -187,6 +233,9 @@ BEGIN
               ORDER BY dp.scv LOOP
         IF t.stoc_iesire THEN
             PERFORM o_stoc_scad_linie(d, p, false);
+            IF t.stoc_transfer THEN
+                PERFORM o_stoc_transfer_dest(d, p.articol, p.cant);
+            END IF;
         ELSIF p.cant > 0 THEN
             PERFORM o_stoc_ma_muta(d.magazie_sursa, p.articol, p.cant);
         ELSIF p.cant < 0 THEN
@@ -231,6 +280,13 @@ BEGIN
                 RAISE EXCEPTION 'Stoc insuficient pentru anularea receptiei: articolul % in magazia %.', r.articol, d.magazie_sursa;
             END IF;
             PERFORM o_stoc_ma_muta(d.magazie_sursa, r.articol, -r.cant);
+        END LOOP;
+    END IF;
+    IF t.stoc_transfer THEN
+        FOR r IN SELECT articol, sum(cant) AS cant FROM doc_poz_scad
+                  WHERE data_doc = d.data_doc AND tip_doc = d.tip_doc AND nr_doc = d.nr_doc
+                  GROUP BY articol ORDER BY articol LOOP
+            PERFORM o_stoc_transfer_dest(d, r.articol, -r.cant);
         END LOOP;
     END IF;
     FOR r IN SELECT magazie, articol, sum(cant) AS cant FROM doc_poz_scad
@@ -380,11 +436,13 @@ BEGIN
         RAISE EXCEPTION 'Documentul % nr. % este deja operat in stoc.', d.tip_doc, d.nr_doc;
     END IF;
 
-    -- every stock line of the document must be covered by exactly its quantity
+    -- every stock line that takes goods out (on an exit document also one that gives them back)
+    -- must be covered by exactly its quantity; a receipt's incoming lines come in below
     FOR l IN SELECT p.scv, p.articol, p.cant, coalesce(sum(abs(s.cant_selectata)), 0) AS sel
                FROM doc_poz p JOIN articol a ON a.articol = p.articol AND a.da_nu_stocabil
                LEFT JOIN tmp_oferta_sel s ON s.scv = p.scv AND coalesce(s.cant_selectata, 0) <> 0
               WHERE p.data_doc = d.data_doc AND p.tip_doc = d.tip_doc AND p.nr_doc = d.nr_doc AND p.cant <> 0
+                AND (t.stoc_iesire OR p.cant < 0)
               GROUP BY p.scv, p.articol, p.cant LOOP
         IF l.sel <> abs(l.cant) THEN
             RAISE EXCEPTION 'Pozitia % (%): cantitatea selectata % difera de cantitatea necesara %.',
@@ -404,7 +462,11 @@ BEGIN
         IF r.cant_selectata < 0 THEN
             RAISE EXCEPTION 'Pozitia %: cantitatea selectata nu poate fi negativa.', r.scv;
         END IF;
-        IF r.cant_linie > 0 AND NOT (t.stoc_intrare) THEN
+        IF NOT t.stoc_iesire AND r.cant_linie > 0 THEN
+            RAISE EXCEPTION 'Pozitia % intra in stoc; nu i se aleg loturi.', r.scv;
+        END IF;
+        IF r.cant_linie > 0 OR t.stoc_intrare THEN
+            -- goods out (on a receipt, a negative line sent back to the supplier): the lot's balance
             SELECT cant_sold INTO vsold FROM view_stoc_curent_doc_poz
              WHERE magazie_sursa = d.magazie_sursa AND articol = r.articol_linie AND data_doc_i = r.data_doc_i
                AND tip_doc_i = r.tip_doc_i AND nr_doc_i = r.nr_doc_i AND scv_i = r.scv_i;
@@ -412,12 +474,6 @@ BEGIN
             SELECT cant_restituibila INTO vsold FROM view_oferta_restituire
              WHERE magazie_sursa = d.magazie_sursa AND articol = r.articol_linie AND data_doc_i = r.data_doc_i
                AND tip_doc_i = r.tip_doc_i AND nr_doc_i = r.nr_doc_i AND scv_i = r.scv_i;
-            IF t.stoc_intrare THEN
-                -- a receipt's negative line takes back from the lot's balance
-                SELECT cant_sold INTO vsold FROM view_stoc_curent_doc_poz
-                 WHERE magazie_sursa = d.magazie_sursa AND articol = r.articol_linie AND data_doc_i = r.data_doc_i
-                   AND tip_doc_i = r.tip_doc_i AND nr_doc_i = r.nr_doc_i AND scv_i = r.scv_i;
-            END IF;
         END IF;
         IF vsold IS NULL THEN
             RAISE EXCEPTION 'Pozitia %: lotul %/% nr. % nu este disponibil pentru articolul % in magazia %.',
@@ -449,6 +505,16 @@ BEGIN
                   WHERE p.data_doc = d.data_doc AND p.tip_doc = d.tip_doc AND p.nr_doc = d.nr_doc AND p.cant > 0
                   GROUP BY p.articol LOOP
             PERFORM o_stoc_ma_muta(d.magazie_sursa, r.articol, r.cant);
+        END LOOP;
+    END IF;
+    IF t.stoc_transfer THEN
+        IF d.magazie_dest IS NULL THEN
+            RAISE EXCEPTION 'Completati magazie destinatie!';
+        END IF;
+        FOR r IN SELECT articol, sum(cant) AS cant FROM doc_poz_scad
+                  WHERE data_doc = d.data_doc AND tip_doc = d.tip_doc AND nr_doc = d.nr_doc
+                  GROUP BY articol ORDER BY articol LOOP
+            PERFORM o_stoc_transfer_dest(d, r.articol, r.cant);
         END LOOP;
     END IF;
     UPDATE doc SET data_stoc = clock_timestamp(), da_nu_scazut_total_stoc = true

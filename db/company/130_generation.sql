@@ -30,11 +30,14 @@ BEGIN
 END
 $$;
 
+-- The source document, locked until commit: what was generated from it, what is left to deliver
+-- of it and its scans are read under the lock, so two generations from one source never both
+-- see the same rest.
 CREATE FUNCTION o_doc_sursa(pdata date, ptip text, pnr text) RETURNS doc LANGUAGE plpgsql AS $$
 DECLARE
     d doc;
 BEGIN
-    SELECT * INTO d FROM doc WHERE data_doc = pdata AND tip_doc = ptip AND nr_doc = pnr;
+    SELECT * INTO d FROM doc WHERE data_doc = pdata AND tip_doc = ptip AND nr_doc = pnr FOR UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Documentul % nr. % din % nu exista.', ptip, pnr, pdata;
     END IF;
@@ -180,19 +183,24 @@ BEGIN
         RAISE EXCEPTION 'Documentul % nr. % este operat in stoc.', d.tip_doc, d.nr_doc;
     END IF;
     SELECT s.cod_bare INTO vcod FROM doc_poz_marfa_tm s
-     WHERE s.data_doc = d.data_doc AND s.tip_doc = d.tip_doc AND s.nr_doc = d.nr_doc
+     WHERE s.data_doc = d.data_doc AND s.tip_doc = d.tip_doc AND s.nr_doc = d.nr_doc AND s.data_preluare IS NULL
        AND NOT EXISTS (SELECT 1 FROM articol a WHERE a.cod_bare = s.cod_bare)
      LIMIT 1;
     IF FOUND THEN
         RAISE EXCEPTION 'Cod de bare necunoscut: %', coalesce(vcod, '(gol)');
     END IF;
+    -- a scan becomes a line once: those taken now are marked in the same statement
+    WITH s AS (
+        UPDATE doc_poz_marfa_tm s SET data_preluare = clock_timestamp()
+         WHERE s.data_doc = d.data_doc AND s.tip_doc = d.tip_doc AND s.nr_doc = d.nr_doc AND s.data_preluare IS NULL
+        RETURNING s.cod_bare, s.cant, s.lot, s.data_expirare
+    )
     INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, articol, cant, um, proc_tva, lot, data_expirare)
     SELECT d.data_doc, d.tip_doc, d.nr_doc, a.articol,
            CASE WHEN coalesce(pcantplus, true) THEN sum(s.cant) ELSE -sum(s.cant) END,
            a.um, a.proc_tva, s.lot, s.data_expirare
-      FROM doc_poz_marfa_tm s
+      FROM s
       JOIN LATERAL (SELECT * FROM articol x WHERE x.cod_bare = s.cod_bare ORDER BY x.articol LIMIT 1) a ON true
-     WHERE s.data_doc = d.data_doc AND s.tip_doc = d.tip_doc AND s.nr_doc = d.nr_doc
      GROUP BY a.articol, a.um, a.proc_tva, s.lot, s.data_expirare
      ORDER BY a.articol, s.lot;
     RETURN true;
@@ -293,6 +301,8 @@ DECLARE
     l record;
     vgenerate integer := 0;
 BEGIN
+    -- locked here too: a lock taken inside the guarded block below goes with a skipped point
+    PERFORM 1 FROM doc WHERE data_doc = pdatacmdc AND tip_doc = ptipcmdc AND nr_doc = pnrcmdc FOR UPDATE;
     FOR l IN SELECT DISTINCT locatie_livrare FROM view_cmdc_cant_rest_de_livrat_pl
               WHERE data_cmd = pdatacmdc AND tip_cmd = ptipcmdc AND nr_cmd = pnrcmdc AND cant_rest_de_livrat > 0
               ORDER BY locatie_livrare LOOP
@@ -350,7 +360,20 @@ DECLARE
     s doc;
     n record;
     vparteneri integer;
+    vnr text;
 BEGIN
+    -- the notes are locked (in key order), then checked: a note is invoiced once
+    PERFORM 1 FROM tmp_avize_de_facturat t
+      JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc
+     ORDER BY d.data_doc, d.tip_doc, d.nr_doc
+       FOR UPDATE OF d;
+    SELECT t.nr_doc INTO vnr FROM tmp_avize_de_facturat t
+      JOIN doc_creare f ON f.data_doc_sursa = t.data_doc AND f.tip_doc_sursa = t.tip_doc AND f.nr_doc_sursa = t.nr_doc
+                       AND f.tip_doc IN ('FactCI', 'FactCE')
+     ORDER BY t.data_doc, t.nr_doc LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Avizul % a fost deja facturat.', vnr;
+    END IF;
     SELECT count(DISTINCT d.partener) INTO vparteneri
       FROM tmp_avize_de_facturat t JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc;
     IF NOT EXISTS (SELECT 1 FROM tmp_avize_de_facturat) THEN
@@ -381,6 +404,8 @@ CREATE FUNCTION o_gen_fact_din_avizele_cmdc(pemitent text, pdatacmdc date, ptipc
                                             pdataavzc date, ptipavzc text, pnravzc text, OUT pnrfact text)
 LANGUAGE plpgsql AS $$
 BEGIN
+    -- the order locked first: a second invoicing of its notes waits, then finds them invoiced
+    PERFORM 1 FROM doc WHERE data_doc = pdatacmdc AND tip_doc = ptipcmdc AND nr_doc = pnrcmdc FOR UPDATE;
     CREATE TEMP TABLE IF NOT EXISTS tmp_avize_de_facturat (data_doc date, tip_doc text, nr_doc text) ON COMMIT DROP;
     DELETE FROM tmp_avize_de_facturat;
     INSERT INTO tmp_avize_de_facturat
@@ -413,10 +438,6 @@ BEGIN
               WHERE selectat';
     IF NOT EXISTS (SELECT 1 FROM tmp_avize_de_facturat) THEN
         RAISE EXCEPTION 'Nu ati selectat niciun aviz.';
-    END IF;
-    IF EXISTS (SELECT 1 FROM tmp_avize_de_facturat t JOIN doc_creare f ON f.data_doc_sursa = t.data_doc
-                 AND f.tip_doc_sursa = t.tip_doc AND f.nr_doc_sursa = t.nr_doc AND f.tip_doc IN ('FactCI', 'FactCE')) THEN
-        RAISE EXCEPTION 'Unul dintre avizele selectate a fost deja facturat.';
     END IF;
     RETURN o_gen_fact_din_avize(pemitent, pdatafactc, ptipfactc, pnrfactc, NULL, pcumulat);
 END

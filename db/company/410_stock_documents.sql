@@ -19,6 +19,8 @@ INSERT INTO tip_doc (tip_doc, denumire, stoc_intrare, stoc_iesire) VALUES
     ('AVZ_F',   'Aviz furnizor',                      true,  false),
     ('Cmd_F',   'Comanda furnizor',                   false, false)
 ON CONFLICT (tip_doc) DO NOTHING;
+-- A transfer note moves the goods from its source warehouse into its destination warehouse.
+UPDATE tip_doc SET stoc_transfer = true WHERE tip_doc = 'BT';
 
 -- A supplier document from inside the European Union (intra-community acquisition).
 ALTER TABLE doc ADD COLUMN IF NOT EXISTS da_nu_ue boolean NOT NULL DEFAULT false;
@@ -27,9 +29,9 @@ ALTER TABLE doc ADD COLUMN IF NOT EXISTS da_nu_ue boolean NOT NULL DEFAULT false
 ALTER TABLE doc_creare ADD COLUMN IF NOT EXISTS data_export timestamp;
 ALTER TABLE doc_creare ADD COLUMN IF NOT EXISTS data_import timestamp;
 
--- A supplier invoice's sums as its lines give them, rounded per line as the supplier does, and
--- how far the header's typed totals are from them. Reverse-charge VAT ("TI") is not owed to
--- the supplier: it is summed apart and left out of the document total.
+-- A supplier invoice's sums as its lines give them (after the line discount), rounded per line as
+-- the supplier does, and how far the header's typed totals are from them. Reverse-charge VAT
+-- ("TI") is not owed to the supplier: it is summed apart and left out of the document total.
 CREATE OR REPLACE VIEW view_factFI_calc_sum AS
 SELECT d.data_doc, d.tip_doc, d.nr_doc,
        (s.marfa_sum + s.tva_sum)::float8                          AS doc_sum,
@@ -41,12 +43,13 @@ SELECT d.data_doc, d.tip_doc, d.nr_doc,
        (d.val_mon_tva - s.tva_sum)::float8                        AS dif_tva_sum
   FROM doc d
   CROSS JOIN LATERAL (
-      SELECT coalesce(sum(round(p.cant * coalesce(p.pret, 0), 2)), 0) AS marfa_sum,
-             coalesce(sum(round(p.cant * coalesce(p.pret, 0) * coalesce(p.proc_tva, 0) / 100, 2))
+      SELECT coalesce(sum(round(v.v, 2)), 0) AS marfa_sum,
+             coalesce(sum(round(v.v * coalesce(p.proc_tva, 0) / 100, 2))
                           FILTER (WHERE p.tip_tratare_tva IS DISTINCT FROM 'TI'), 0) AS tva_sum,
-             coalesce(sum(round(p.cant * coalesce(p.pret, 0) * coalesce(p.proc_tva, 0) / 100, 2))
+             coalesce(sum(round(v.v * coalesce(p.proc_tva, 0) / 100, 2))
                           FILTER (WHERE p.tip_tratare_tva = 'TI'), 0) AS tva_sum_invers
         FROM doc_poz p
+        CROSS JOIN LATERAL (SELECT o_doc_poz_valoare(p.cant, p.pret, p.proc_discont_emitent) AS v) v
        WHERE p.data_doc = d.data_doc AND p.tip_doc = d.tip_doc AND p.nr_doc = d.nr_doc) s;
 
 -- A warehouse-reception order ("CmdWmsR") for the stockable lines of a supplier order: the goods

@@ -42,7 +42,8 @@ BEGIN
                CASE WHEN proot = 'Invoice' THEN xmlconcat(
                    xmlelement(name "Price", p.pret),
                    xmlelement(name "VatRate", p.proc_tva),
-                   xmlelement(name "Amount", round(p.cant * coalesce(p.pret, 0), 2))) END)
+                   xmlelement(name "Amount",
+                              round(o_doc_poz_valoare(p.cant, p.pret, p.proc_discont_emitent), 2))) END)
                ORDER BY p.scv)
       INTO v_lines
       FROM doc_poz p LEFT JOIN articol a ON a.articol = p.articol

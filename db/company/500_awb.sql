@@ -56,7 +56,8 @@ END
 $$;
 
 -- Weight, cash on delivery, contents and delivery mode of the lines still to ship of the listed
--- documents (the chosen lines only, when the list names them). Both numbers are never null.
+-- documents (the chosen lines only, when the list names them). Both numbers are never null. Cash
+-- on delivery is the lines' value after discount plus VAT, rounded as the document's totals are.
 CREATE OR REPLACE FUNCTION o_awb_multi_doc_get_info_curier(pjson text,
     OUT pgreutatetotala double precision, OUT pvalramburs double precision,
     OUT pdenscurtaagg text, OUT pmodlivraremarfa text)
@@ -64,7 +65,8 @@ LANGUAGE plpgsql STABLE AS $$
 BEGIN
     WITH d AS (SELECT * FROM o_awb_docs_din_json(pjson)),
     p AS (
-        SELECT d.ord, dp.scv, dp.cant, dp.pret, dp.proc_tva, a.greutate_bruta,
+        SELECT d.ord, dp.scv, dp.cant, o_doc_poz_valoare(dp.cant, dp.pret, dp.proc_discont_emitent) AS v,
+               dp.proc_tva, a.greutate_bruta,
                coalesce(a.den_scurta, dp.articol) AS den
           FROM d
           JOIN doc_poz dp ON dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc AND dp.nr_doc = d.nr_doc
@@ -74,7 +76,7 @@ BEGIN
                 OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(d.secvente) s))
     )
     SELECT coalesce(sum(abs(p.cant) * coalesce(p.greutate_bruta, 0)), 0)::double precision,
-           coalesce(round(sum(p.cant * coalesce(p.pret, 0) * (1 + coalesce(p.proc_tva, 0) / 100)), 2), 0)::double precision,
+           (coalesce(round(sum(p.v), 2), 0) + coalesce(round(sum(p.v * coalesce(p.proc_tva, 0) / 100), 2), 0))::double precision,
            coalesce(string_agg(p.den, ', ' ORDER BY p.ord, p.scv), '')
       INTO pgreutatetotala, pvalramburs, pdenscurtaagg
       FROM p;
@@ -89,12 +91,15 @@ END
 $$;
 
 -- Records one AWB for every document of the list: its awb row, its parcels, and the AWB on the
--- document lines still without one (on the chosen lines only, when the list names them).
+-- document lines still without one (on the chosen lines only, when the list names them). A
+-- document whose lines (the chosen ones) all travel with other AWBs is refused; recording the same
+-- AWB again is not.
 CREATE OR REPLACE FUNCTION o_awb_inregistreaza(pjsondocs text, pawb text, pfirmacurier text,
     ptipfluxawb text, ptipawb text, plocemitereawb text, pcolete text[])
 RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     r record;
+    m record;
     n integer := 0;
 BEGIN
     IF pawb IS NULL OR btrim(pawb) = '' THEN
@@ -117,6 +122,17 @@ BEGIN
            AND dp.awb IS NULL
            AND (r.secvente IS NULL OR json_typeof(r.secvente) <> 'array'
                 OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(r.secvente) s));
+        IF NOT FOUND THEN
+            SELECT bool_or(dp.awb = pawb AND dp.firma_curier = pfirmacurier) AS acelasi, count(*) AS linii INTO m
+              FROM doc_poz dp
+             WHERE dp.data_doc = r.data_doc AND dp.tip_doc = r.tip_doc AND dp.nr_doc = r.nr_doc
+               AND (r.secvente IS NULL OR json_typeof(r.secvente) <> 'array'
+                    OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(r.secvente) s));
+            IF m.linii > 0 AND NOT m.acelasi THEN
+                RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; AWB % nu s-a inregistrat.',
+                    r.tip_doc, r.nr_doc, pawb;
+            END IF;
+        END IF;
     END LOOP;
     IF n = 0 THEN
         RAISE EXCEPTION 'Lista de documente pentru AWB % este goala.', pawb;
@@ -196,17 +212,35 @@ BEGIN
 END
 $$;
 
--- Removes an AWB (every courier's AWB with that number): its rows, its parcels, and the mark on
--- the document lines, which are then to be shipped again.
-CREATE OR REPLACE FUNCTION o_awb_sterge(pawb text)
+-- Removes a courier's AWB: its rows, its parcels, and the mark on the document lines, which are
+-- then to be shipped again. Two couriers' numbers may coincide: without the courier, a number
+-- that more than one courier has is refused.
+CREATE OR REPLACE FUNCTION o_awb_sterge(pawb text, pfirmacurier text DEFAULT NULL)
 RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    vfirme text[];
 BEGIN
     IF pawb IS NULL OR btrim(pawb) = '' THEN
         RAISE EXCEPTION 'Numarul AWB lipseste.';
     END IF;
-    UPDATE doc_poz SET awb = NULL, firma_curier = NULL WHERE awb = pawb;
-    DELETE FROM awb_colete WHERE awb = pawb;
-    DELETE FROM awb WHERE awb = pawb;
+    IF nullif(btrim(pfirmacurier), '') IS NULL THEN
+        SELECT array_agg(DISTINCT f ORDER BY f) INTO vfirme
+          FROM (SELECT firma_curier FROM awb WHERE awb = pawb
+                UNION SELECT firma_curier FROM doc_poz WHERE awb = pawb AND firma_curier IS NOT NULL
+                UNION SELECT firma_curier FROM awb_colete WHERE awb = pawb AND firma_curier <> '') x(f);
+        IF cardinality(vfirme) > 1 THEN
+            RAISE EXCEPTION 'AWB % exista la mai multe firme de curierat (%); precizati firma.',
+                pawb, array_to_string(vfirme, ', ');
+        END IF;
+        UPDATE doc_poz SET awb = NULL, firma_curier = NULL WHERE awb = pawb;
+        DELETE FROM awb_colete WHERE awb = pawb;
+        DELETE FROM awb WHERE awb = pawb;
+    ELSE
+        UPDATE doc_poz SET awb = NULL, firma_curier = NULL
+         WHERE awb = pawb AND (firma_curier = pfirmacurier OR firma_curier IS NULL);
+        DELETE FROM awb_colete WHERE awb = pawb AND firma_curier = pfirmacurier;
+        DELETE FROM awb WHERE awb = pawb AND firma_curier = pfirmacurier;
+    END IF;
 END
 $$;
 

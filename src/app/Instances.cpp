@@ -5,6 +5,11 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
+#include "u_fmxProcConversie.h"
+#include "u_wAnalizaCheltCurieri.h"
+#include "u_wAnalizaCheltCurieriArt.h"
+#include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcEDI.h"
@@ -103,12 +108,12 @@ void createInstances()
     wDocPozAvz = new TwDocPozAvz;
     // wDocPozAvz = new TwDocPozAvz; // created a second time into the same variable
     wDocPozFact = new TwDocPozFact;
-    // fmxProcConversie = new TfmxProcConversie;
-    // wImportCheltAwb_Fan = new TwImportCheltAwb_Fan;
-    // wAnalizaCheltCurieri = new TwAnalizaCheltCurieri;
+    fmxProcConversie = new TfmxProcConversie;
+    wImportCheltAwb_Fan = new TwImportCheltAwb_Fan;
+    wAnalizaCheltCurieri = new TwAnalizaCheltCurieri;
     fmxProcURL = new TfmxProcURL;
-    // wAnalizaCheltCurieriArt = new TwAnalizaCheltCurieriArt;
-    // wAnalizaCheltCurieriBrand = new TwAnalizaCheltCurieriBrand;
+    wAnalizaCheltCurieriArt = new TwAnalizaCheltCurieriArt;
+    wAnalizaCheltCurieriBrand = new TwAnalizaCheltCurieriBrand;
     wExportDataSet = new TwExportDataSet;
     // the stock browser makes a further header editor into this variable on each click
     wDocCmdWmsR = new TwDocCmdWmsR;

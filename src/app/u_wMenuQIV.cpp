@@ -5,6 +5,7 @@
 #include "u_mLogin.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
+#include "u_wAnalizaCheltCurieri.h"
 #include "u_wArticole.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
@@ -166,6 +167,7 @@ void TwMenuQIV::buildMenu()
         wVerifArticolLotDataExpirare->raise();
         wVerifArticolLotDataExpirare->activateWindow();
     });
+    m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
     m_screens.insert(CmdAvzFact, [] {
         wDocsClienti->show();
         wDocsClienti->raise();
@@ -242,6 +244,11 @@ void showScreen(QWidget *screen)
 void TwMenuQIV::LogCronClick()
 {
     showScreen(wLogCron);
+}
+
+void TwMenuQIV::CheltuieliCurieriClick()
+{
+    showScreen(wAnalizaCheltCurieri);
 }
 
 QString TwMenuQIV::helpUrl()

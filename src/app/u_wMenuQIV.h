@@ -54,6 +54,7 @@ public:
     void FormCreate();
     void Button1Click();
     void LogCronClick();
+    void CheltuieliCurieriClick();
     void LabelLinkDocumentatieClick();
     void PgAlerterCrosspointEvent(const QString &eventName, int senderPid, const QString &payload);
     void FormClose();

@@ -76,7 +76,8 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
         " doc_poz.cant::double precision as cant, doc_poz.pret::double precision as pret,"
         " doc_poz.proc_tva::double precision as proc_tva, articol.den_scurta, articol.da_nu_stocabil,"
         " (abs(doc_poz.cant) * articol.greutate_bruta)::double precision as greutate_poz,"
-        " (doc_poz.cant * doc_poz.pret * (1 + doc_poz.proc_tva / 100))::double precision as ramburs,"
+        " (o_doc_poz_valoare(doc_poz.cant, doc_poz.pret, doc_poz.proc_discont_emitent)"
+        "  * (1 + doc_poz.proc_tva / 100))::double precision as ramburs,"
         " true as selectat"
         " from doc_poz left join articol on doc_poz.articol = articol.articol"
         " where doc_poz.data_doc = :pDataDoc and doc_poz.tip_doc = :pTipDoc and doc_poz.nr_doc = :pNrDoc"
@@ -160,7 +161,7 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
         proc("o_awb_multi_doc_scrie_awb_dpd", {QStringLiteral("pjsondocs"), QStringLiteral("pjsonawb"),
                                                QStringLiteral("ptipfluxawb"), QStringLiteral("ptipawb"),
                                                QStringLiteral("plocemitereawb")});
-    o_awb_sterge = proc("o_awb_sterge", {QStringLiteral("pawb")});
+    o_awb_sterge = proc("o_awb_sterge", {QStringLiteral("pawb"), QStringLiteral("pfirmacurier")});
     o_awb_multi_doc_scrie_awb_gen =
         proc("o_awb_multi_doc_scrie_awb_gen",
              {QStringLiteral("pjsondocs"), QStringLiteral("pjsonawb"), QStringLiteral("pfirmacurier"),

@@ -254,6 +254,7 @@ QString TfmxProcAWB::fncFanCourierStergeAWBApi(const QString &pClientID, const Q
     // Only the courier's exact confirmation counts; anything else leaves the AWB stored.
     if (text == kDeleted) {
         dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), pNrAWB);
+        dmAWB->o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), QStringLiteral("Fan Courier"));
         dmAWB->o_awb_sterge->execute();
         return QStringLiteral("OK");
     }

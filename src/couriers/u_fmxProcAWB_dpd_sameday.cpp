@@ -72,9 +72,12 @@ bool usableHeaderValue(const QString &v)
     return true;
 }
 
-void deleteStoredAwb(const QString &awb)
+// Only that courier's AWB: another courier's number may be the same. An empty courier leaves the
+// choice to the database, which refuses a number that more than one courier has.
+void deleteStoredAwb(const QString &awb, const QString &firma)
 {
     dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), awb);
+    dmAWB->o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), firma.isEmpty() ? QVariant() : QVariant(firma));
     dmAWB->o_awb_sterge->execute();
 }
 
@@ -156,7 +159,7 @@ QString TfmxProcAWB::fncDPDStergeAWB(const QString &, const QString &pUserName, 
     const QString text = reply.text();
     if (text.mid(1, 7) == QStringLiteral("\"error\""))
         throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + text);
-    deleteStoredAwb(pNrAWB);
+    deleteStoredAwb(pNrAWB, QStringLiteral("DPD"));
     return {};
 }
 
@@ -240,7 +243,7 @@ QString TfmxProcAWB::fncSameDayStergeAWB(const QString &pNrAWB)
         rest("DELETE", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 204)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
-    deleteStoredAwb(pNrAWB);
+    deleteStoredAwb(pNrAWB, kSameDay);
     return {};
 }
 
@@ -253,7 +256,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
         {}, courierOptions(kNemo));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
-    deleteStoredAwb(pNrAWB);
+    deleteStoredAwb(pNrAWB, {});
     return {};
 }
 

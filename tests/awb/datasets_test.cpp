@@ -84,6 +84,18 @@ TEST_F(AwbDatasetsTest, LinesStillToShipWithWeightAndCashOnDelivery)
 
 // The tick lives only in the open result: posting it writes nothing, reopening ticks every line
 // again, and the lines themselves can be neither changed, added nor deleted through the list.
+// 10 pieces at 10 with a 50% discount and 19% VAT: 59.50 to collect, as the document is worth.
+TEST_F(AwbDatasetsTest, CashOnDeliveryOfALineCountsItsDiscount)
+{
+    const QString d = QStringLiteral("2026-04-01");
+    doc(d, QStringLiteral("AVZ_C"), QStringLiteral("POZ-DISC"));
+    line(d, "AVZ_C", "POZ-DISC", 1, "A-Stocabil", 10, 10, 19);
+    sql(QStringLiteral("update doc_poz set proc_discont_emitent = 50 where nr_doc = 'POZ-DISC'"));
+    openPoz(d, QStringLiteral("AVZ_C"), QStringLiteral("POZ-DISC"));
+    ASSERT_TRUE(dmAWB->dsAwbPoz->locate(QStringLiteral("scv"), 1));
+    EXPECT_NEAR(dmAWB->dsAwbPoz->fieldByName(QStringLiteral("ramburs")).asFloat(), 59.5, 1e-9);
+}
+
 TEST_F(AwbDatasetsTest, TicksStayInMemory)
 {
     const QString d = QStringLiteral("2026-04-02");

@@ -428,11 +428,10 @@ TEST_F(BrowserTest, SyncDoc)
 
 TEST_F(BrowserTest, SyncDocMatchesTheWholeKeyExactly)
 {
-    // decoys listed before the linked note B-A1 (day 4): the same number a day later, a longer
-    // number beginning with it, the number in other letter case
+    // decoys listed before the linked note B-A1 (day 4): a longer number beginning with it, the
+    // number in other letter case (a kind never has one number twice, on any day)
     doc(3, "Cmd_C", "B-C1");
     doc(4, "AVZ_C", "B-A1");
-    doc(3, "AVZ_C", "B-A1");
     doc(4, "AVZ_C", "B-A10");
     doc(4, "AVZ_C", "b-a1");
     made(3, "Cmd_C", "B-C1", 4, "AVZ_C", "B-A1");

@@ -374,6 +374,19 @@ TEST_F(DpdSamedayTest, DpdCancellationWithAnyOther200BodyCountsAsSuccess)
     EXPECT_EQ(stored(QStringLiteral("8000005")), "0/0");
 }
 
+// Another courier's AWB may carry the same number: cancelling the DPD one leaves it stored.
+TEST_F(DpdSamedayTest, DpdCancellationLeavesAnotherCouriersAwbOfTheSameNumber)
+{
+    storeAwb(QStringLiteral("D6"), QStringLiteral("8000006"), QStringLiteral("DPD"), {QStringLiteral("80000061")});
+    storeAwb(QStringLiteral("F6"), QStringLiteral("8000006"), QStringLiteral("Fan Courier"), {});
+    fake->fail("/shipment", Fault::Body, 200, "{}");
+    fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"), QStringLiteral("8000006"));
+    EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select string_agg(firma_curier || ':' || nr_doc, ' ') from awb"
+                                                    " where awb = '8000006'")),
+              QStringLiteral("Fan Courier:F6"));
+    EXPECT_EQ(stored(QStringLiteral("8000006")), "1/1");
+}
+
 // --- Sameday
 
 TEST_F(DpdSamedayTest, WithoutASamedayAccountEveryOperationFailsAndSendsNothing)

@@ -356,6 +356,10 @@ TEST_F(StViewTest, ScansViewGeneratesLines)
 
     ui::ScriptedDialogs s;
     wVizualizareScanari->ButtonGenPlus->click();
+    // a scan becomes a line once: the same goods scanned again, then taken with the minus sign
+    sql("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, id_tranz, cod_bare, cant, lot) values"
+        " (" + kDayLit + ", 'Cmd_C', 'S-SCAN', 'T3', '5940000000011', 2, 'L1'),"
+        " (" + kDayLit + ", 'Cmd_C', 'S-SCAN', 'T4', '5940000000028', 1, 'L2')");
     wVizualizareScanari->ButtonGenMinus->click();
     EXPECT_EQ(s.messages(), (QStringList{"Pozitiile documentului au fost generate",
                                          "Pozitiile documentului au fost generate"}));

@@ -1,0 +1,175 @@
+// The whole cost of a large list: reading every value, the memory it holds while open, and a
+// filter over all of it, each against what the server or raw libpq does for the same result.
+
+#include "BenchSupport.h"
+
+#include "data/Query.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+// About twenty columns of the mixed types a partner list carries.
+const char *kListSql =
+    "select id, partener, cod_fiscal, cod_cci, reg_comert_jud, reg_comert_nr, reg_comert_data, "
+    "da_nu_persoana_juridica, moneda_default, mod_livrare_marfa_default, telefon, email_adr, persoana_contact, "
+    "adr_judet, adr_localitate, adr_strada, adr_nr_strada, adr_cod_postal, sold, plafon, data_ins, discontinued "
+    "from bench_parteneri order by id";
+
+void ensureList(PGconn *c)
+{
+    using bench::rawExec;
+    if (bench::rawCount(c, "select count(*) from bench_parteneri") == 100000)
+        return;
+    rawExec(c, "create table if not exists bench_parteneri (like partener including defaults, id int not null, "
+               "sold numeric(15,2), plafon double precision, data_ins timestamp)");
+    rawExec(c, "insert into bench_parteneri select 'Partener ' || i || case when i % 3 = 0 then ' SRL' else ' SA' end, "
+               "'RO' || (1000000 + i), 'J' || (i % 40), 'CJ', (i % 9999)::text, date '2010-01-01' + (i % 4000), "
+               "i % 5 <> 0, 'RON', 'Curier', '07' || lpad((i * 7919 % 100000000)::text, 8, '0'), "
+               "'contact' || i || '@exemplu.ro', 'Persoana ' || i, 'RO', 'RO-CJ', 'Cluj', 'Cluj-Napoca', "
+               "'Strada Lunga', (i % 200)::text, 'Str. Lunga ' || (i % 200), '400' || lpad((i % 1000)::text, 3, '0'), "
+               "i % 17 = 0, i, (i % 100000) / 7.0, i * 3.25, timestamp '2020-01-01' + i * interval '17 minutes' "
+               "from generate_series(1, 100000) i");
+    rawExec(c, "analyze bench_parteneri");
+}
+
+data::Connection *connect(const bench::Env &env)
+{
+    static data::Connection conn;
+    bench::pointAt(conn, env);
+    return &conn;
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+// Reading every field of every row through the dataset's field API (as export, sums and
+// locate do), against raw libpq receiving the result and reading every value.
+WQIV_FIGURE("query-read-all")
+{
+    bench::RawConnection raw(env);
+    ensureList(raw);
+    data::Query q(connect(env));
+    q.setSQL(kListSql);
+    long long sink = 0;
+    const double ours = bench::medianMs(7, [&] {
+        q.close();
+        q.open();
+        const int fields = q.fieldCount();
+        q.disableControls();
+        for (q.first(); !q.eof(); q.next())
+            for (int c = 0; c < fields; ++c)
+                sink += q.field(c).value().isNull() ? 0 : 1;
+        q.enableControls();
+    });
+    const double ref = bench::medianMs(7, [&] {
+        PGresult *r = PQexec(raw, kListSql);
+        sink += bench::readAll(r);
+        PQclear(r);
+    });
+    bench::report("query-read-all", ours, ref);
+    if (sink == 42)
+        std::puts("");
+}
+
+namespace bench {
+
+// Run in a process of its own (--rss-probe ours|raw) so that neither side finds memory the
+// other one freed: prints the kilobytes the open result added to the resident size.
+int rssProbe(const QString &side, const Env &env)
+{
+    RawConnection raw(env);
+    ensureList(raw);
+    data::Query q(connect(env));
+    q.setSQL("select 1 as warm");
+    q.open(); // the session and the first-use costs are not the list's
+    q.close();
+    q.setSQL(kListSql);
+    malloc_trim(0);
+    const long before = residentKb();
+    PGresult *r = nullptr;
+    if (side == QLatin1String("ours"))
+        q.open();
+    else
+        r = PQexec(raw, kListSql);
+    const long after = residentKb();
+    std::printf("%ld\n", after - before);
+    if (r)
+        PQclear(r);
+    return 0;
+}
+
+} // namespace bench
+
+// The memory an open 100,000-row list holds, against the raw libpq result of the same query.
+WQIV_FIGURE("query-memory")
+{
+    {
+        bench::RawConnection raw(env);
+        ensureList(raw);
+    }
+    auto probe = [](const char *side) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss-probe"), QString::fromLatin1(side)});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            throw std::runtime_error("memory probe failed: " + p.readAllStandardError().toStdString());
+        return p.readAllStandardOutput().trimmed().toLong();
+    };
+    std::vector<long> ours, ref;
+    for (int i = 0; i < 3; ++i) {
+        ours.push_back(probe("ours"));
+        ref.push_back(probe("raw"));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(ref.begin(), ref.end());
+    bench::reportUnit("query-memory", double(ours[1]), double(ref[1]), "KB");
+}
+
+// A case-insensitive prefix filter over the open 100,000 rows (as the pickers and the filter
+// dialog set it), against the same filter done by the server with ilike.
+WQIV_FIGURE("filter-100k")
+{
+    bench::RawConnection raw(env);
+    ensureList(raw);
+    data::Query q(connect(env));
+    q.setSQL(kListSql);
+    q.open();
+    long long sink = 0;
+    const double ours = bench::medianMs(7, [&] {
+        q.setFiltered(false);
+        q.setFilterCaseInsensitive(true);
+        q.setFilter(QStringLiteral("partener = 'partener 12*'"));
+        q.setFiltered(true);
+        sink += q.recordCount();
+    });
+    const char *serverSql =
+        "select id, partener, cod_fiscal, cod_cci, reg_comert_jud, reg_comert_nr, reg_comert_data, "
+        "da_nu_persoana_juridica, moneda_default, mod_livrare_marfa_default, telefon, email_adr, persoana_contact, "
+        "adr_judet, adr_localitate, adr_strada, adr_nr_strada, adr_cod_postal, sold, plafon, data_ins, discontinued "
+        "from bench_parteneri where partener ilike 'partener 12%' order by id";
+    int serverRows = -1;
+    const double ref = bench::medianMs(7, [&] {
+        PGresult *r = PQexec(raw, serverSql);
+        serverRows = PQntuples(r);
+        PQclear(r);
+    });
+    if (q.recordCount() != serverRows || serverRows <= 0)
+        throw std::runtime_error("the filter kept " + std::to_string(q.recordCount()) + " rows, the server " +
+                                 std::to_string(serverRows));
+    bench::report("filter-100k", ours, ref);
+    if (sink == 42)
+        std::puts("");
+}

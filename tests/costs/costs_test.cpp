@@ -1,0 +1,317 @@
+#include "AppFixture.h"
+#include "PickerSupport.h"
+#include "u_dmCon.h"
+#include "u_fmxProcConversie.h"
+#include "u_wAnalizaCheltCurieri.h"
+#include "u_wAnalizaCheltCurieriArt.h"
+#include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wExportDataSet.h"
+#include "u_wImportCheltAwb_Fan.h"
+
+#include "data/MemTable.h"
+#include "ui/TestSeam.h"
+
+#include <QBuffer>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using wqivtest::companySql;
+using wqivtest::companyValue;
+using wqivtest::failureOf;
+
+namespace {
+
+// The workbooks of make_workbooks.py, written once per run.
+const QString &workbooks()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(WQIV_SOURCE_DIR "/tests/costs/make_workbooks.py"), dir.path()});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            throw std::runtime_error("make_workbooks.py failed: " + p.readAllStandardError().toStdString());
+        made = true;
+    }
+    static const QString path = dir.path();
+    return path;
+}
+
+QString book(const char *name)
+{
+    return workbooks() + u'/' + QString::fromLatin1(name);
+}
+
+// Romanian regional settings: day-first dates with dots, decimal comma.
+class RomanianLocale
+{
+public:
+    RomanianLocale() { QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); }
+    ~RomanianLocale() { QLocale::setDefault(QLocale::c()); }
+};
+
+class Environment : public wqivtest::SharedInstancesEnvironment
+{
+public:
+    Environment() : SharedInstancesEnvironment("test_costs", QStringLiteral("demo")) {}
+
+protected:
+    void createReference() override
+    {
+        companySql(QStringLiteral(R"SQL(
+            INSERT INTO partener (partener) VALUES ('CST Client') ON CONFLICT DO NOTHING;
+            INSERT INTO articol (articol, um, da_nu_stocabil, greutate_bruta, brand) VALUES
+                ('CST Cafea', 'buc', true, 1.25, 'Aroma'),
+                ('CST Cana', 'buc', true, 0.5, 'Casa'),
+                ('CST Transport', 'buc', false, NULL, 'Aroma');
+            INSERT INTO doc (data_doc, tip_doc, nr_doc, partener) VALUES
+                ('2025-03-01', 'AVZ_C', 'CST1', 'CST Client'),
+                ('2025-03-02', 'AVZ_C', 'CST2', 'CST Client'),
+                ('2025-03-02', 'FactCI', 'CST3', 'CST Client');
+            INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret) VALUES
+                ('2025-03-01', 'AVZ_C', 'CST1', 'CST Cafea', 3, 10),
+                ('2025-03-01', 'AVZ_C', 'CST1', 'CST Cana', 1, 10),
+                ('2025-03-01', 'AVZ_C', 'CST1', 'CST Transport', 1, 10),
+                ('2025-03-02', 'AVZ_C', 'CST2', 'CST Cafea', 2, 10),
+                ('2025-03-02', 'FactCI', 'CST3', 'CST Cana', 4, 10);
+            INSERT INTO awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb) VALUES
+                ('IMP-AWB-1', 'Fan Courier', '2025-03-01', 'AVZ_C', 'CST1', '2025-03-01'),
+                ('IMP-AWB-2', 'Fan Courier', '2025-03-02', 'AVZ_C', 'CST2', '2025-03-02'),
+                ('IMP-AWB-2', 'Fan Courier', '2025-03-02', 'FactCI', 'CST3', '2025-03-02'),
+                ('DPD-CST-9', 'DPD', '2025-03-02', 'FactCI', 'CST3', '2025-03-02');
+            UPDATE doc_poz p SET awb = a.awb, firma_curier = a.firma_curier
+              FROM awb a
+             WHERE a.firma_curier = 'Fan Courier' AND p.data_doc = a.data_doc AND p.tip_doc = a.tip_doc
+               AND p.nr_doc = a.nr_doc;
+        )SQL"));
+    }
+    void createInstances() override
+    {
+        instances.make(fmxProcConversie);
+        instances.make(wExportDataSet);
+        instances.make(wImportCheltAwb_Fan);
+        instances.make(wAnalizaCheltCurieriArt);
+        instances.make(wAnalizaCheltCurieriBrand);
+        instances.make(wAnalizaCheltCurieri);
+    }
+};
+
+const auto *const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+void resetInvoices()
+{
+    companySql(QStringLiteral("update awb set data_awb_fact = null, val_fara_tva = null"));
+}
+
+} // namespace
+
+// --- the worksheet as JSON
+
+TEST(Workbook, CellsInTheRegionalFormatsInColumnOrder)
+{
+    RomanianLocale ro;
+    EXPECT_EQ(fmxProcConversie->OExcelInArieJson(book("costs.xlsx"), 1).toStdString(),
+              std::string(R"([{"Data":"31.01.2025","AWB":"2150000000001","Expeditor":"Demo SRL",)"
+                             R"("Destinatar":"Client Unu","Valoare":"18,5","Livrat":"True","Ora":"31.01.2025 14:30:05"},)"
+                             R"({"Data":"01.02.2025","AWB":"2345000111","Expeditor":"Demo SRL","Destinatar":"",)"
+                             R"("Valoare":"1234,25","Livrat":"False","Ora":""}])"));
+    EXPECT_EQ(fmxProcConversie->OExcelInArieJson(book("costs.xlsx"), 2), QStringLiteral(R"([{"Cheie":"unu","Numar":"7"}])"));
+}
+
+TEST(Workbook, UsedRangeInlineAndRichStringsAndErrors)
+{
+    // the used range starts at B3; rich text joins its runs and leaves the phonetic hint out
+    EXPECT_EQ(fmxProcConversie->OExcelInArieJson(book("inline.xlsx"), 1),
+              QStringLiteral(R"([{"Nume ":"Ștefan & fiii","Oras":"Iași"},{"Nume ":"","Oras":"#N/A"}])"));
+}
+
+TEST(Workbook, HeaderOnlyOrEmptySheetGivesAnEmptyArray)
+{
+    EXPECT_EQ(fmxProcConversie->OExcelInArieJson(book("header.xlsx"), 1), "[]");
+    EXPECT_EQ(fmxProcConversie->OExcelInArieJson(book("empty.xlsx"), 1), "[]");
+}
+
+TEST(Workbook, UnreadableFilesGiveAClearMessage)
+{
+    const struct
+    {
+        QString path;
+        int sheet;
+        QString message;
+    } cases[] = {
+        {book("not-a-workbook.xlsx"), 1, "nu este un registru Excel (.xlsx) care poate fi citit"},
+        {book("lipseste.xlsx"), 1, "nu este un registru Excel (.xlsx) care poate fi citit"},
+        {book("costs.xlsx"), 3, "Registrul nu are foaia 3 (are 2)."},
+        {book("costs.xlsx"), 0, "Registrul nu are foaia 0 (are 2)."},
+    };
+    for (const auto &c : cases) {
+        const QString msg = failureOf([&] { fmxProcConversie->OExcelInArieJson(c.path, c.sheet); });
+        EXPECT_TRUE(msg.contains(c.message)) << msg.toStdString();
+    }
+}
+
+TEST(Workbook, FanCourierDetailedInvoiceCsvToJson)
+{
+    QStringList header;
+    for (int i = 1; i <= 30; ++i)
+        header << QStringLiteral("c%1").arg(i);
+    QStringList row(30, QString());
+    row[0] = "01.03.2025";
+    row[1] = "2150000000001";
+    row[2] = "\"Demo, SRL\"";
+    row[7] = "\"Client \"\"Unu\"\"\"";
+    row[20] = "\"18,50\""; // a decimal comma comes quoted
+    QByteArray csv = "\xEF\xBB\xBF" + header.join(u',').toUtf8() + "\r\n" + row.join(u',').toUtf8() + "\r\n\r\n";
+    QBuffer in(&csv);
+    in.open(QIODevice::ReadOnly);
+    const auto out = fmxProcConversie->CsvToJsonFanCourierFactDet(in);
+    EXPECT_EQ(out->readAll().toStdString(), std::string(R"([{"data":"01.03.2025","awb":"2150000000001","expeditor":"Demo, SRL",)"
+                                         R"("destinatar":"Client \"Unu\"","valoare":"18,50"}])"));
+}
+
+// --- the import screen
+
+TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    ui::ScriptedDialogs dialogs;
+    TwImportCheltAwb_Fan::setOpenFileAsker([](QWidget *) { return book("import.xlsx"); });
+    wImportCheltAwb_Fan->ButtonImport->click();
+    TwImportCheltAwb_Fan::setOpenFileAsker({});
+
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    auto *list = wImportCheltAwb_Fan->mtJsonFactFan;
+    // one line per document of each AWB, in file order; the unknown AWB has no document
+    EXPECT_EQ(wqivtest::shown(list, "AWB"), (QStringList{"IMP-AWB-1", "IMP-AWB-LIPSA", "IMP-AWB-2", "IMP-AWB-2"}));
+    EXPECT_EQ(wqivtest::shown(list, "nr_doc"), (QStringList{"CST1", "", "CST2", "CST3"}));
+    EXPECT_EQ(wqivtest::shown(list, "firma_curier"), QStringList(4, "Fan Courier"));
+    const QStringList err = wqivtest::shown(list, "err");
+    EXPECT_EQ(err[0], "");
+    EXPECT_TRUE(err[1].contains("AWB IMP-AWB-LIPSA (Fan Courier) nu exista in baza de date.")) << err[1].toStdString();
+    EXPECT_EQ(err[2], "");
+    EXPECT_EQ(err[3], "");
+    EXPECT_EQ(companyValue("select string_agg(awb || ' ' || nr_doc || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ' "
+                           "order by awb, nr_doc) from awb where firma_curier = 'Fan Courier' and val_fara_tva is not null"),
+              "IMP-AWB-1 CST1 2025-03-03 10.5; IMP-AWB-2 CST2 2025-03-05 1234.75; IMP-AWB-2 CST3 2025-03-05 1234.75");
+    EXPECT_EQ(companyValue("select count(*) from awb where firma_curier = 'DPD' and val_fara_tva is not null"), "0");
+}
+
+TEST(CostImport, LowercaseAwbHeaderSendsEveryRowWithoutAwb)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    ui::ScriptedDialogs dialogs;
+    TwImportCheltAwb_Fan::setOpenFileAsker([](QWidget *) { return book("lowercase.xlsx"); });
+    wImportCheltAwb_Fan->ButtonImport->click();
+    TwImportCheltAwb_Fan::setOpenFileAsker({});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_EQ(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "AWB"), QStringList{""});
+    EXPECT_TRUE(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err").value(0).contains("Numarul AWB lipseste."));
+    EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null"), "0");
+}
+
+TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
+{
+    ui::ScriptedDialogs dialogs;
+    QString chosen;
+    TwImportCheltAwb_Fan::setOpenFileAsker([&](QWidget *) { return chosen; });
+    wImportCheltAwb_Fan->ButtonImport->click();
+    chosen = book("header.xlsx");
+    wImportCheltAwb_Fan->ButtonImport->click();
+    const int rowsAfterEmpty = wImportCheltAwb_Fan->mtJsonFactFan->recordCount();
+    chosen = book("not-a-workbook.xlsx");
+    wImportCheltAwb_Fan->ButtonImport->click();
+    TwImportCheltAwb_Fan::setOpenFileAsker({});
+    ASSERT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(dialogs.messages()[0], "Nu s-a ales nici un fisier.");
+    EXPECT_EQ(dialogs.messages()[1], "Fisierul a fost importat.");
+    EXPECT_EQ(rowsAfterEmpty, 0);
+    EXPECT_TRUE(dialogs.messages()[2].contains("nu este un registru Excel")) << dialogs.messages()[2].toStdString();
+}
+
+// --- the analyses
+
+TEST(CostAnalysis, PeriodIncludesBothLimitsAndAsociazaRefusesALinkedAwb)
+{
+    ui::ScriptedDialogs dialogs;
+    companySql(QStringLiteral("update awb set data_awb_fact = case awb when 'IMP-AWB-1' then date '2025-03-01' "
+                              "when 'IMP-AWB-2' then date '2025-03-31' else date '2025-04-01' end, val_fara_tva = 10"));
+    auto *w = wAnalizaCheltCurieri;
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(w->DateEditDataIncep->date(), QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(w->DateEditDataSf->date(), today);
+
+    w->ButtonFilter->click();
+    w->DateEditDataIncep->setDate(QDate(2025, 3, 1));
+    w->DateEditDataSf->setDate(QDate(2025, 3, 31));
+    w->ButtonCauta->click();
+    EXPECT_EQ(wqivtest::shown(w->dsAwb, "awb"), (QStringList{"IMP-AWB-1", "IMP-AWB-2", "IMP-AWB-2"}));
+    w->ButtonAsociazaDoc->click();
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Apasati butonul \"Cauta\"", "AWB-ul are document asociat"}));
+    resetInvoices();
+}
+
+TEST(CostAnalysis, ArticlesSpreadTheAwbValueWithSubtotalsAndTheGrandTotalLast)
+{
+    RomanianLocale ro;
+    // IMP-AWB-1 carried 3 + 1 stockable units for 20: 5 a unit; IMP-AWB-2 carried 2 + 4 for 30
+    companySql(QStringLiteral("update awb set data_awb_fact = date '2025-03-10', "
+                              "val_fara_tva = case awb when 'IMP-AWB-1' then 20 when 'IMP-AWB-2' then 30 else 99 end"));
+    auto *w = wAnalizaCheltCurieri;
+    w->DateEditDataIncep->setDate(QDate(2025, 3, 10));
+    w->DateEditDataSf->setDate(QDate(2025, 3, 10));
+    w->ButtonAnalizaArt->click();
+    auto *art = wAnalizaCheltCurieriArt;
+    EXPECT_TRUE(art->isVisible());
+    EXPECT_EQ(art->LabelHeader->text(), "Analiza cheltuieli curieri pe articole in perioada  10.03.2025 - 10.03.2025");
+    EXPECT_FALSE(art->dsview_val_awb_art->active()); // the query does not run by itself
+    art->ButtonCauta->click();
+    auto *q = art->dsview_val_awb_art;
+    EXPECT_EQ(wqivtest::shown(q, "brand"), (QStringList{"Aroma", "Aroma", "Aroma", "Aroma", "Casa", "Casa", "Casa", "Casa", ""}));
+    EXPECT_EQ(wqivtest::shown(q, "firma_curier"),
+              (QStringList{"Fan Courier", "Fan Courier", "Fan Courier", "", "Fan Courier", "Fan Courier", "Fan Courier", "", ""}));
+    EXPECT_EQ(wqivtest::shown(q, "articol"), (QStringList{"CST Cafea", "CST Cafea", "", "", "CST Cana", "CST Cana", "", "", ""}));
+    QStringList sums;
+    for (q->first(); !q->eof(); q->next())
+        sums << QString::number(q->fieldByName("sum_cota_val_articol_pe_awb").asFloat(), 'f', 2);
+    // Cafea: 3 x 5 and 2 x 5; Cana: 1 x 5 and 4 x 5; the DPD AWB carried no marked line
+    EXPECT_EQ(sums, (QStringList{"15.00", "10.00", "25.00", "25.00", "5.00", "20.00", "25.00", "25.00", "50.00"}));
+
+    w->ButtonAnalizaBrand->click();
+    auto *brand = wAnalizaCheltCurieriBrand;
+    EXPECT_EQ(brand->LabelHeader->text(), "Analiza cheltuieli curieri pe brand in perioada  10.03.2025 - 10.03.2025");
+    brand->ButtonCauta->click();
+    auto *b = brand->dsCheltCurieriBrand;
+    EXPECT_EQ(wqivtest::shown(b, "brand"), (QStringList{"Aroma", "Aroma", "Casa", "Casa", ""}));
+    EXPECT_EQ(wqivtest::shown(b, "firma_curier"), (QStringList{"Fan Courier", "", "Fan Courier", "", ""}));
+    QStringList weights;
+    for (b->first(); !b->eof(); b->next())
+        weights << QString::number(b->fieldByName("sum_greutate_bruta").asFloat(), 'f', 3);
+    // per line as the view gives it: Cafea 1.25 on two lines, not times 3 and 2
+    EXPECT_EQ(weights, (QStringList{"2.500", "2.500", "1.000", "1.000", "3.500"}));
+    resetInvoices();
+}
+
+TEST(CostAnalysis, ExportAndFilterReachTheSharedDialogs)
+{
+    ui::ScriptedDialogs dialogs;
+    auto *art = wAnalizaCheltCurieriArt;
+    art->query->close();
+    art->ButtonFilter->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Apasati butonul \"Cauta\""});
+    art->ButtonExport->click();
+    EXPECT_EQ(wExportDataSet->PgQuery1, art->dsview_val_awb_art);
+    EXPECT_EQ(wExportDataSet->pFileName, "AnalizaCheltuieliCurieriPeArticole");
+    wExportDataSet->hide();
+    wAnalizaCheltCurieriBrand->ButtonExport->click();
+    EXPECT_EQ(wExportDataSet->pFileName, "AnalizaCheltuieliCurieriPeBrand");
+    wExportDataSet->hide();
+}
