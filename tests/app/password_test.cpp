@@ -5,6 +5,8 @@
 #include "AppTestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 using apptest::ShellTest;
 
@@ -100,3 +102,39 @@ TEST_F(PasswordTest, TheEnvironmentOverridesTheSettingsFile)
 }
 
 } // namespace
+
+// `wQiv --store-database-password` on a desktop without a secret store: with no session bus, or
+// with one that has no Secret Service on it, the program says so and ends instead of waiting.
+TEST(StoreDatabasePassword, WithoutASecretStoreItFailsAndSaysSo)
+{
+    apptest::application();
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    ASSERT_TRUE(bus.waitForStarted(10000)) << "dbus-daemon not available";
+    ASSERT_TRUE(bus.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(bus.readLine().trimmed());
+    ASSERT_FALSE(address.isEmpty());
+
+    for (const QString &busAddress : {QString(), address}) {
+        SCOPED_TRACE(busAddress.isEmpty() ? "no session bus" : "a session bus without a Secret Service");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.remove("WQIV_DB_PASSWORD");
+        if (!busAddress.isEmpty())
+            env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        QProcess wqiv;
+        wqiv.setProcessEnvironment(env);
+        wqiv.start(QCoreApplication::applicationDirPath() + "/wQiv", {"--store-database-password"});
+        ASSERT_TRUE(wqiv.waitForStarted(10000));
+        wqiv.write("parola secreta\n");
+        wqiv.closeWriteChannel();
+        // a guard against hanging the suite, far above the store's own bound
+        ASSERT_TRUE(wqiv.waitForFinished(60000)) << "still waiting for the secret store";
+        const QString err = QString::fromUtf8(wqiv.readAllStandardError());
+        EXPECT_EQ(wqiv.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("The secret store refused the password: ")) << err.toStdString();
+        EXPECT_FALSE(err.contains("parola secreta")) << err.toStdString();
+    }
+    bus.terminate();
+    bus.waitForFinished(5000);
+}
