@@ -184,6 +184,16 @@ TEST(OutsideFailureTest, TimeoutMessagesSayWhichBoundPassed)
     EXPECT_EQ(failureMessage([&] { Http::post(url, {}, "x", "text/plain", o); }),
               QStringLiteral("FAN Courier: no answer within 0.3 s (POST http://127.0.0.1:%1/login)").arg(silent.port()));
 
+    // A server that never completes the connection: the connect bound passed.
+    MisbehavingServer full(Misbehaviour::Full);
+    o.connectTimeoutMs = 300;
+    o.timeoutMs = 5000;
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/login").arg(full.port());
+    EXPECT_EQ(failureMessage([&] { Http::get(unreachable, {}, o); }),
+              QStringLiteral("FAN Courier: could not connect within 0.3 s (GET %1)").arg(unreachable));
+    o.connectTimeoutMs = 5000;
+    o.timeoutMs = 300;
+
     // Without a service the exchange leads the message.
     o.service.clear();
     EXPECT_EQ(failureMessage([&] { Http::get(url, {}, o); }),

@@ -19,17 +19,27 @@ MisbehavingServer::MisbehavingServer(Misbehaviour how) : m_how(how)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
     if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-        listen(m_listen, 16) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 ||
+        listen(m_listen, how == Misbehaviour::Full ? 0 : 16) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 ||
         pipe2(m_stop, O_CLOEXEC) != 0)
         throw std::runtime_error("misbehaving server: cannot listen on loopback");
     m_port = ntohs(a.sin_port);
+    if (how == Misbehaviour::Full) {
+        // Never accepted: a few connections of its own fill the queue; later ones get no answer.
+        for (int i = 0; i < 3; ++i) {
+            const int c = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            (void)!connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a);
+            m_open.push_back(c);
+        }
+        return;
+    }
     m_thread = std::thread([this] { serve(); });
 }
 
 MisbehavingServer::~MisbehavingServer()
 {
     (void)!write(m_stop[1], "x", 1);
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     for (int fd : m_open)
         close(fd);
     close(m_listen);

@@ -7,6 +7,8 @@
 //
 // Silent   accepts every connection and never sends a byte (the peer's time-outs must end it)
 // Garbage  answers every connection at once with bytes of no protocol, then hangs up
+// Full     never completes a connection: its queue of waiting connections is kept full, so a
+//          new one hangs in the handshake as with a host that drops packets
 //
 // Served from a thread of the test process; the destructor closes every connection.
 
@@ -17,7 +19,7 @@
 
 namespace wqivtest {
 
-enum class Misbehaviour { Silent, Garbage };
+enum class Misbehaviour { Silent, Garbage, Full };
 
 class MisbehavingServer
 {
@@ -38,7 +40,7 @@ private:
     int m_stop[2] = {-1, -1};
     int m_port = 0;
     std::atomic<int> m_connections{0};
-    std::vector<int> m_open;
+    std::vector<int> m_open;      // accepted connections, or (Full) the ones filling the queue
     std::thread m_thread;
 };
 

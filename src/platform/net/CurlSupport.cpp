@@ -143,14 +143,24 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
         return;
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // curl's connect bound covers the TLS or SSH handshake too; which bound passed shows in
-        // the time spent: only the overall one lets the whole of it run out.
+        // the time spent (the nearer one), or, for equal bounds, in whether TCP got through.
         curl_off_t spentUs = 0;
+        curl_off_t connectedUs = 0;
         curl_easy_getinfo(easy.handle(), CURLINFO_TOTAL_TIME_T, &spentUs);
-        const bool overall = exchange.timeoutMs > 0 && spentUs >= curl_off_t(exchange.timeoutMs) * 1000;
+        curl_easy_getinfo(easy.handle(), CURLINFO_CONNECT_TIME_T, &connectedUs);
+        const qint64 spentMs = spentUs / 1000;
+        const int total = exchange.timeoutMs;
+        const int connect = exchange.connectTimeoutMs;
+        bool overall = total > 0;
+        if (total > 0 && connect > 0) {
+            const qint64 toTotal = qAbs(spentMs - total);
+            const qint64 toConnect = qAbs(spentMs - connect);
+            overall = toTotal == toConnect ? connectedUs > 0 : toTotal < toConnect;
+        }
         if (overall)
-            throw NetError(timeoutMessage(exchange, exchange.timeoutMs, true), code);
-        if (exchange.connectTimeoutMs > 0)
-            throw NetError(timeoutMessage(exchange, exchange.connectTimeoutMs, false), code);
+            throw NetError(timeoutMessage(exchange, total, true), code);
+        if (connect > 0)
+            throw NetError(timeoutMessage(exchange, connect, false), code);
     }
     QString message = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
     // The server's own refusal says more than curl's summary.
