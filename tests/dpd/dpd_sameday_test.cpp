@@ -638,8 +638,6 @@ TEST_F(DpdSamedayTest, NemoStatusTimesOutOfRangeAreRefused)
 // message names the courier, and the stored AWB and its status stay as they were.
 TEST_F(DpdSamedayTest, CourierServersThatFailLeaveEverythingAsItWas)
 {
-    qputenv("WQIV_TIMEOUT_CONNECT", "0.5");
-    qputenv("WQIV_TIMEOUT_COURIERS", "0.5");
     wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
     wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
     wqivtest::HttpTestServer https(true); // a self-signed certificate
@@ -686,6 +684,10 @@ TEST_F(DpdSamedayTest, CourierServersThatFailLeaveEverythingAsItWas)
     for (const Operation &op : operations) {
         for (const Failure &f : failures) {
             SCOPED_TRACE(op.courier.toStdString() + ", " + f.what);
+            // only a silent server is met with short time-outs; the others must not wait for one
+            const QByteArray bound = f.expected.startsWith(QStringLiteral("within")) ? "0.5" : "20";
+            qputenv("WQIV_TIMEOUT_CONNECT", bound);
+            qputenv("WQIV_TIMEOUT_COURIERS", bound);
             const QString message = failureOf([&] { op.call(f.base); });
             EXPECT_TRUE(message.startsWith(op.courier + QStringLiteral(": "))) << message.toStdString();
             EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();

@@ -177,8 +177,6 @@ TEST_F(EdiTest, FtpFailuresAreClearAndNameNothing)
 // server, and no file is named or left anywhere.
 TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
 {
-    qputenv("WQIV_TIMEOUT_CONNECT", "0.5");
-    qputenv("WQIV_TIMEOUT_EDI", "0.5");
     wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
     wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
     struct Failure { const char *what; int port; QString expected; };
@@ -192,6 +190,10 @@ TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
         const QByteArray portSetting = QByteArray("WQIV_EDI_") + protocol + "_PORT";
         for (const Failure &f : failures) {
             SCOPED_TRACE(std::string(protocol) + ", " + f.what);
+            // only a silent server is met with short time-outs; the others must not wait for one
+            const QByteArray bound = f.port == silent.port() ? "0.5" : "20";
+            qputenv("WQIV_TIMEOUT_CONNECT", bound);
+            qputenv("WQIV_TIMEOUT_EDI", bound);
             qputenv(portSetting.constData(), QByteArray::number(f.port));
             const QString message = sendFailure("FactCI", nr(partner));
             EXPECT_TRUE(message.startsWith(QStringLiteral("EDI server: "))) << message.toStdString();

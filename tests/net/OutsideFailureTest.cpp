@@ -21,7 +21,8 @@ using wqivtest::MisbehavingServer;
 
 namespace {
 
-constexpr int shortMs = 500; // the bounds every case runs under
+constexpr int shortMs = 500;    // the bounds a silent server is met with
+constexpr int ampleMs = 20000;  // the others: their failure must not wait for a bound
 
 enum class Failure { Refused, Silent, Garbage, UnknownCertificate };
 
@@ -41,15 +42,15 @@ struct Transport
 {
     QString service;
     bool usesTls;
-    std::function<void(int port, bool tls)> call;
+    std::function<void(int port, bool tls, int boundMs)> call;
 };
 
-HttpOptions httpOptions(const QString &service)
+HttpOptions httpOptions(const QString &service, int boundMs = shortMs)
 {
     HttpOptions o;
     o.service = service;
-    o.connectTimeoutMs = shortMs;
-    o.timeoutMs = shortMs;
+    o.connectTimeoutMs = boundMs;
+    o.timeoutMs = boundMs;
     return o;
 }
 
@@ -57,27 +58,27 @@ QList<Transport> transports()
 {
     return {
         {"Download", true,
-         [](int port, bool tls) {
+         [](int port, bool tls, int boundMs) {
              Http::get(QStringLiteral("%1://127.0.0.1:%2/doc.pdf").arg(tls ? "https" : "http").arg(port), {},
-                       httpOptions("Download"));
+                       httpOptions("Download", boundMs));
          }},
         {"Report server", true,
-         [](int port, bool tls) {
+         [](int port, bool tls, int boundMs) {
              SoapClient::call(QStringLiteral("%1://127.0.0.1:%2/JavaReportService/QivWebReportService?WSDL")
                                   .arg(tls ? "https" : "http")
                                   .arg(port),
-                              "", "<printDoc/>", httpOptions("Report server"));
+                              "", "<printDoc/>", httpOptions("Report server", boundMs));
          }},
         {"Mail server", true,
-         [](int port, bool tls) {
+         [](int port, bool tls, int boundMs) {
              SmtpServer s;
              s.host = "127.0.0.1";
              s.port = port;
              s.secure = tls;
              s.user = "mailer";
              s.password = "s3cret";
-             s.connectTimeoutMs = shortMs;
-             s.timeoutMs = shortMs;
+             s.connectTimeoutMs = boundMs;
+             s.timeoutMs = boundMs;
              s.service = "Mail server";
              MailMessage m;
              m.to = {"client@example.ro"};
@@ -85,7 +86,7 @@ QList<Transport> transports()
              Smtp::send(s, m);
          }},
         {"EDI server", false,
-         [](int port, bool) {
+         [](int port, bool, int boundMs) {
              UploadTarget t;
              t.protocol = UploadProtocol::Ftp;
              t.host = "127.0.0.1";
@@ -93,13 +94,13 @@ QList<Transport> transports()
              t.user = "edi";
              t.password = "p";
              t.remotePath = "/in/f.xml";
-             t.connectTimeoutMs = shortMs;
-             t.timeoutMs = shortMs;
+             t.connectTimeoutMs = boundMs;
+             t.timeoutMs = boundMs;
              t.service = "EDI server";
              FileUpload::upload(t, "<xml/>");
          }},
         {"EDI server (SFTP)", false,
-         [](int port, bool) {
+         [](int port, bool, int boundMs) {
              UploadTarget t;
              t.protocol = UploadProtocol::Sftp;
              t.host = "127.0.0.1";
@@ -107,8 +108,8 @@ QList<Transport> transports()
              t.user = "edi";
              t.password = "p";
              t.remotePath = "in/f.xml";
-             t.connectTimeoutMs = shortMs;
-             t.timeoutMs = shortMs;
+             t.connectTimeoutMs = boundMs;
+             t.timeoutMs = boundMs;
              t.service = "EDI server (SFTP)";
              FileUpload::upload(t, "<xml/>");
          }},
@@ -150,7 +151,9 @@ TEST(OutsideFailureTest, EveryTransportFailsWithinItsBoundsNamingTheService)
                 port = t.service == "Mail server" ? startTls.port() : https.port();
                 break;
             }
-            const QString message = failureMessage([&] { t.call(port, f == Failure::UnknownCertificate); });
+            const QString message = failureMessage([&] {
+                t.call(port, f == Failure::UnknownCertificate, f == Failure::Silent ? shortMs : ampleMs);
+            });
             ASSERT_FALSE(message.isEmpty()) << "no error";
             EXPECT_TRUE(message.startsWith(t.service + ": ")) << message.toStdString();
             EXPECT_FALSE(message.contains("s3cret")) << message.toStdString();

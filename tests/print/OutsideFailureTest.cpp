@@ -34,8 +34,6 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        for (const QByteArray &v : timeoutSettings)
-            qputenv(v.constData(), "0.5");
     }
     void TearDown() override
     {
@@ -45,8 +43,11 @@ protected:
     }
 
     // The port a failure of that kind is met on (TLS: a server with a self-signed certificate).
+    // Only a silent server is met with short time-outs; the other failures must not wait for one.
     int portFor(Failure f, int tlsPort) const
     {
+        for (const QByteArray &v : timeoutSettings)
+            qputenv(v.constData(), f == Failure::Silent ? "0.5" : "20");
         switch (f) {
         case Failure::Refused: return wqivtest::freeLoopbackPort();
         case Failure::Silent: return silent.port();

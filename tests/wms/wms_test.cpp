@@ -119,8 +119,6 @@ TEST_F(WmsTest, NothingListensAtTheConfiguredAddress)
 // message naming it, and the operation hands back no reply.
 TEST_F(WmsTest, ServersThatFailGiveAMessageNamingTheWarehouseSystem)
 {
-    qputenv("WQIV_TIMEOUT_CONNECT", "0.5");
-    qputenv("WQIV_TIMEOUT_WAREHOUSE", "0.5");
     wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
     wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
     wqivtest::HttpTestServer https(true); // a self-signed certificate
@@ -135,6 +133,10 @@ TEST_F(WmsTest, ServersThatFailGiveAMessageNamingTheWarehouseSystem)
     };
     for (const Failure &f : failures) {
         SCOPED_TRACE(f.what);
+        // only a silent server is met with short time-outs; the others must not wait for one
+        const QByteArray bound = f.expected.startsWith("no answer") ? "0.5" : "20";
+        qputenv("WQIV_TIMEOUT_CONNECT", bound);
+        qputenv("WQIV_TIMEOUT_WAREHOUSE", bound);
         setConfig(f.base + path);
         QString m = "old";
         const QString message = failureOf([&] { form()->PostPartener("WMS Client SRL", false, m); });
