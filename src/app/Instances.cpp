@@ -9,6 +9,9 @@
 #include "u_wAnalizaCheltCurieri.h"
 #include "u_wAnalizaCheltCurieriArt.h"
 #include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
 #include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
@@ -48,6 +51,8 @@
 #include "u_wDocPozCmd.h"
 #include "u_wDocPozFact.h"
 #include "u_wArticole.h"
+#include "u_wAwbDpdTrimite.h"
+#include "u_wAwbSamedayTrimite.h"
 #include "u_wLogCron.h"
 #include "u_wParteneri.h"
 #include "u_wDialogAvizCrosspoint.h"
@@ -59,10 +64,32 @@
 #include "u_wTipDocFel.h"
 #include "u_wTransportatorCauta.h"
 
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+
+namespace {
+QList<QPointer<QWidget>> &startupWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
+
+QList<QWidget *> startupForms()
+{
+    QList<QWidget *> forms;
+    for (const QPointer<QWidget> &w : startupWindows())
+        if (w)
+            forms << w;
+    return forms;
+}
+
 // One line per creation, in the start-up order. A class not yet in the program keeps its
 // place as a comment; uncomment its line (and include its header) when it lands.
 void createInstances()
 {
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
     dmCon = new TdmCon;
     wMenuQIV = new TwMenuQIV;
     dmQiv_cl = new TdmQiv_cl;
@@ -79,13 +106,13 @@ void createInstances()
     fmxProcWmsCrosspoint = new TfmxProcWmsCrosspoint;
     fmxProcedures = new TfmxProcedures;
     wVizualizareScanari = new TwVizualizareScanari;
-    // wAwbTrimite = new TwAwbTrimite;
-    // wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
+    wAwbTrimite = new TwAwbTrimite;
+    wAwbFanCourierTrimite = new TwAwbFanCourierTrimite;
     wLocalitateJudetTara = new TwLocalitateJudetTara;
     // wTipServiciu = new TwTipServiciu;
-    // wTipPlata = new TwTipPlata;
-    // wObservatii = new TwObservatii;
-    // wEuBanca = new TwEuBanca;
+    wTipPlata = new TwTipPlata;
+    wObservatii = new TwObservatii;
+    wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
     // fmxProcWMS = new TfmxProcWMS;
@@ -101,7 +128,7 @@ void createInstances()
     wDialogFactCrosspoint = new TwDialogFactCrosspoint;
     wStocComercial = new TwStocComercial;
     fmxProcEDI = new TfmxProcEDI;
-    // wAwbDpdTrimite = new TwAwbDpdTrimite;
+    wAwbDpdTrimite = new TwAwbDpdTrimite;
     wScadStocOf = new TwScadStocOf;
     wVeziScadereStoc = new TwVeziScadereStoc;
     wDocPozCmd = new TwDocPozCmd;
@@ -130,9 +157,15 @@ void createInstances()
     wModLivrareMarfaCauta = new TwModLivrareMarfaCauta;
     wVerifArticolLotDataExpirare = new TwVerifArticolLotDataExpirare;
     mFilterDs = new TmFilterDs;
-    // wLocalitatiFan = new TwLocalitatiFan;
+    wLocalitatiFan = new TwLocalitatiFan;
     wDifTransferMarfa = new TwDifTransferMarfa;
-    // wAwbSamedayTrimite = new TwAwbSamedayTrimite;
+    wAwbSamedayTrimite = new TwAwbSamedayTrimite;
     mMonedaCauta = new TmMonedaCauta;
     wDocVerificaPretFurnizor = new TwDocVerificaPretFurnizor;
+
+    // every line above that made a window, whenever it was added
+    startupWindows().clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!before.contains(w))
+            startupWindows() << w;
 }

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "ListPicker.h"
 
 #include "FilterButton.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 ListPicker::ListPicker(const Setup &setup, QWidget *parent) : PickerDialog(parent)
@@ -18,12 +18,16 @@ ListPicker::ListPicker(const Setup &setup, QWidget *parent) : PickerDialog(paren
     resize(760, 480);
 
     m_list = picker::newQuery(this, setup.listName, setup.sql);
+    if (setup.connection)
+        m_list->setConnection(setup.connection);
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(m_list, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns(setup.columns);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
     ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+
+    Grid1->chooseWith(ButtonOK);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Grid1, 1);

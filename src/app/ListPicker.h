@@ -10,7 +10,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // A pick list whose caller reads the current row: one read-only query of its own in a grid,
 // refreshed (or opened) at every showing, with OK and Cancel. OK on an empty list closes with
@@ -19,7 +21,7 @@ class ListPicker : public PickerDialog
 {
     Q_OBJECT
 public:
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     QPushButton *ButtonOK;
     QPushButton *ButtonCancel;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - the list
@@ -35,6 +37,7 @@ protected:
         const char *listName; // the query's object name
         QString sql;
         QList<data::DatasetModel::Column> columns;
+        data::Connection *connection = nullptr; // the list's database; none: the company's
     };
     ListPicker(const Setup &setup, QWidget *parent);
 

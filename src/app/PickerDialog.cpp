@@ -1,9 +1,9 @@
 #include "PickerDialog.h"
 
-#include "ui/Messages.h"
+#include "ui/FormShow.h"
 
-void PickerDialog::showEvent(QShowEvent *event)
+PickerDialog::PickerDialog(QWidget *parent) : QDialog(parent)
 {
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    // FormShow is virtual: the filter calls the picker's own one when the picker is shown
+    ui::onFormShow(this, [this] { FormShow(); });
 }

@@ -12,6 +12,5 @@ public:
     virtual void FormShow() = 0;
 
 protected:
-    explicit PickerDialog(QWidget *parent = nullptr) : QDialog(parent) {}
-    void showEvent(QShowEvent *event) override;
+    explicit PickerDialog(QWidget *parent = nullptr);
 };

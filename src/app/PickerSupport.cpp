@@ -5,14 +5,14 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace picker {
@@ -51,44 +51,6 @@ data::Query *newQuery(QObject *parent, const char *name, const QString &sql)
     return q;
 }
 
-QTableView *newGrid(QWidget *parent, const char *name, data::DatasetModel *model, bool editable)
-{
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setAlternatingRowColors(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (!editable)
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(24);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setModel(model);
-    const auto columns = model->columns();
-    for (int c = 0; c < columns.size(); ++c)
-        if (columns[c].width > 0)
-            grid->setColumnWidth(c, columns[c].width);
-
-    // the user's click moves the dataset; the dataset's moves select the row
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [model](const QModelIndex &current, const QModelIndex &) {
-                         if (current.isValid() && current.row() != model->currentRow()) {
-                             try {
-                                 model->setCurrentRow(current.row());
-                             } catch (const std::exception &) {
-                                 // a pending edit that cannot be posted keeps the row where it is
-                             }
-                         }
-                     });
-    QObject::connect(model, &data::DatasetModel::currentRowChanged, grid, [grid, model](int row) {
-        if (row < 0 || row >= model->rowCount())
-            return;
-        if (grid->selectionModel()->currentIndex().row() != row)
-            grid->selectionModel()->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                              QItemSelectionModel::Rows);
-    });
-    return grid;
-}
-
 bool hasRow(const data::Dataset &ds) { return ds.active() && !ds.isEmpty() && ds.recNo() > 0; }
 
 void requireRow(const data::Dataset &ds)
@@ -104,6 +66,38 @@ void okOrCancel(QDialog *dlg, bool hasChoice, const std::function<void()> &handl
         return;
     }
     ui::acceptWith(dlg, handler ? handler : [] {}, ui::mrOk);
+}
+
+namespace {
+
+// The ellipsis of a lookup button, drawn so that it needs no image file.
+QIcon ellipsisIcon()
+{
+    static QIcon icon;
+    if (icon.isNull()) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 60));
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(3.5 + i * 4.5, 11.0), 1.4, 1.4);
+        icon = QIcon(pm);
+    }
+    return icon;
+}
+
+} // namespace
+
+QAction *addLookup(QLineEdit *edit, const char *name, std::function<void()> handler)
+{
+    auto *a = new QAction(ellipsisIcon(), QStringLiteral("..."), edit);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QStringLiteral("Cauta"));
+    edit->addAction(a, QLineEdit::TrailingPosition);
+    QObject::connect(a, &QAction::triggered, edit, ui::guarded(std::move(handler)));
+    return a;
 }
 
 QPushButton *newButton(QWidget *parent, const char *name, const QString &caption)

@@ -7,12 +7,12 @@
 
 #include <functional>
 
+class QAction;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 class QVBoxLayout;
 class QWidget;
 
@@ -33,9 +33,6 @@ void setPrefixFilter(data::Dataset &ds, const QString &column, const QString &ty
 // A read-only query on the company connection, owned by parent and named as its member.
 data::Query *newQuery(QObject *parent, const char *name, const QString &sql);
 
-// A grid over model whose selected row and the dataset's current row follow each other.
-QTableView *newGrid(QWidget *parent, const char *name, data::DatasetModel *model, bool editable = false);
-
 // Whether a list has a current row to choose (open and not empty).
 bool hasRow(const data::Dataset &ds);
 
@@ -47,6 +44,9 @@ void requireRow(const data::Dataset &ds);
 // choose, so the dialog closes with Cancel and the caller changes nothing; otherwise the
 // handler runs and, when it did not fail, the dialog closes with OK.
 void okOrCancel(QDialog *dlg, bool hasChoice, const std::function<void()> &handler = {});
+
+// The ellipsis button at the end of a box that opens a pick list; handler runs guarded.
+QAction *addLookup(QLineEdit *edit, const char *name, std::function<void()> handler);
 
 // A push button with its object name.
 QPushButton *newButton(QWidget *parent, const char *name, const QString &caption);

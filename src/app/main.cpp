@@ -3,6 +3,7 @@
 #include "u_wMenuQIV.h"
 
 #include "ui/SecretStore.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // the main window's closing ends the process, whatever other screens are open
     app.setQuitOnLastWindowClosed(false);
+    // every window opens inside the screen's free area, also on a small laptop display
+    app.installEventFilter(new ui::WindowFit(&app));
 
     createInstances();
     QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_mArticolCauta.h"
 
 #include "PickerSupport.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TmArticolCauta *mArticolCauta = nullptr;
@@ -110,27 +110,31 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
     ComboBoxCriteriuFiltruInStoc = newCriterion(this, "ComboBoxCriteriuFiltruInStoc");
     Edit1 = picker::newFilterEdit(this, "Edit1");
     Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
-    GridInStoc = picker::newGrid(this, "GridInStoc", LinkGridToDataSourceBindSourceDB1);
+    GridInStoc = ui::newGrid(this, "GridInStoc", LinkGridToDataSourceBindSourceDB1);
 
     Button4 = picker::newButton(this, "Button4", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruServicii = newCriterion(this, "ComboBoxCriteriuFiltruServicii");
     Edit2 = picker::newFilterEdit(this, "Edit2");
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
-    GridServicii = picker::newGrid(this, "GridServicii", LinkGridToDataSourceBindSourceDB2);
+    GridServicii = ui::newGrid(this, "GridServicii", LinkGridToDataSourceBindSourceDB2);
 
     Button9 = picker::newButton(this, "Button9", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruStocabile = newCriterion(this, "ComboBoxCriteriuFiltruStocabile");
     Edit3 = picker::newFilterEdit(this, "Edit3");
     Button7 = picker::newButton(this, "Button7", QStringLiteral("Select"));
-    GridStocabile = picker::newGrid(this, "GridStocabile", LinkGridToDataSourceBindSourceDB3);
+    GridStocabile = ui::newGrid(this, "GridStocabile", LinkGridToDataSourceBindSourceDB3);
 
-    GridSelected = picker::newGrid(this, "GridSelected", LinkGridToDataSourceBindSourceDB4, true);
+    GridSelected = ui::newGrid(this, "GridSelected", LinkGridToDataSourceBindSourceDB4, true);
     GridSelected->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
     LinkGridToDataSourceBindSourceDB4->setErrorHandler([](const QString &m) { ui::showError(m); });
     Button8 = picker::newButton(this, "Button8", QStringLiteral("Delete"));
     ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+
+    GridInStoc->chooseWith(Button2);
+    GridServicii->chooseWith(Button1);
+    GridStocabile->chooseWith(Button7);
 
     TabControl1 = new QTabWidget(this);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
@@ -186,7 +190,7 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
     });
 }
 
-QWidget *TmArticolCauta::buildTab(const Tab &tab, QPushButton *search, QPushButton *select, QTableView *grid)
+QWidget *TmArticolCauta::buildTab(const Tab &tab, QPushButton *search, QPushButton *select, ui::Grid *grid)
 {
     auto *page = new QWidget(this);
     auto *top = new QHBoxLayout;

@@ -10,7 +10,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // Article picker: three lists (in stock in the user's warehouses, services, stockable
 // articles); each "Select" adds the current article to the selection dsSelected with quantity
@@ -27,21 +29,21 @@ public:
     QComboBox *ComboBoxCriteriuFiltruInStoc;
     QLineEdit *Edit1;
     QPushButton *Button2; // "Select"
-    QTableView *GridInStoc;
+    ui::Grid *GridInStoc;
     // tab "Servicii"
     QPushButton *Button4; // "Search"
     QComboBox *ComboBoxCriteriuFiltruServicii;
     QLineEdit *Edit2;
     QPushButton *Button1; // "Select"
-    QTableView *GridServicii;
+    ui::Grid *GridServicii;
     // tab "Stocabile"
     QPushButton *Button9; // "Search"
     QComboBox *ComboBoxCriteriuFiltruStocabile;
     QLineEdit *Edit3;
     QPushButton *Button7; // "Select"
-    QTableView *GridStocabile;
+    ui::Grid *GridStocabile;
     // selection
-    QTableView *GridSelected;
+    ui::Grid *GridSelected;
     QPushButton *Button8; // "Delete"
     QPushButton *ButtonOK;
     QPushButton *ButtonCancel;
@@ -85,7 +87,7 @@ private:
     {
         return {dsArtStocabile, ComboBoxCriteriuFiltruStocabile, Edit3, LinkGridToDataSourceBindSourceDB3};
     }
-    QWidget *buildTab(const Tab &tab, QPushButton *search, QPushButton *select, QTableView *grid);
+    QWidget *buildTab(const Tab &tab, QPushButton *search, QPushButton *select, ui::Grid *grid);
     void search(const Tab &tab);
     void criterionChanged(const Tab &tab);
     void filterChanged(const Tab &tab);

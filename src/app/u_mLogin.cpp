@@ -4,6 +4,7 @@
 #include "u_dmCon.h"
 
 #include "net/Http.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
@@ -78,6 +79,10 @@ TmLogin::TmLogin(QWidget *parent) : QDialog(parent)
     connect(Edit2, &QLineEdit::editingFinished, this, [this] { storeBox(Edit2, QStringLiteral("userName")); });
     // the form closes with OK only when the login went through; otherwise it stays open
     connect(Button1, &QPushButton::clicked, this, [this] { ui::acceptWith(this, [this] { Button1Click(); }); });
+    ui::onFormShow(this, [this] {
+        ui::runGuarded([this] { FormShow(); });
+        Edit3->setFocus();
+    });
 }
 
 QString TmLogin::loginFile()
@@ -96,13 +101,6 @@ void TmLogin::defineLoginFields()
         def.size = 200;
         dsLogin->addFieldDef(def);
     }
-}
-
-void TmLogin::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
-    Edit3->setFocus();
 }
 
 void TmLogin::FormShow()

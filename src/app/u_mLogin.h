@@ -36,9 +36,6 @@ public:
     void FormShow();
     void Button1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void fetchMissingSounds();
     void loadLoginFile();

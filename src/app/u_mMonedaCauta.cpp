@@ -34,6 +34,7 @@ TmMonedaCauta::TmMonedaCauta(QWidget *parent) : PickerDialog(parent)
     connect(ButtonOK, &QPushButton::clicked, this,
             [this] { picker::okOrCancel(this, !selectedMoneda().isEmpty()); });
     connect(ListBoxMoneda, &QListWidget::itemDoubleClicked, ButtonOK, &QPushButton::click);
+    ButtonOK->setDefault(true); // Enter on the list chooses too
 }
 
 void TmMonedaCauta::FormShow()

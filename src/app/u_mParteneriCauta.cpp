@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_mParteneriCauta.h"
 
 #include "PickerSupport.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TmParteneriCauta *mParteneriCauta = nullptr;
@@ -47,7 +47,7 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : PickerDialog(parent)
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsParteneri, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("partener", 300, "Partener")});
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsPartenerPL, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
@@ -59,7 +59,11 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : PickerDialog(parent)
         picker::column("adr_pl_nr_strada", 70, "NrStrada"),
         picker::column("adr_pl_adresa", 160, "Adresa"),
     });
-    Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
+    Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
+
+    // Enter or a double-click in either list chooses the partner with its selected work point
+    Grid1->chooseWith(Button2);
+    Grid2->chooseWith(Button2);
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);

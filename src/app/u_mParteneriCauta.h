@@ -7,7 +7,9 @@
 
 class QLineEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // Partner picker: all active partners or those active lately, with the work points of the
 // current partner. "Select" leaves the choice in dmCon (SelPartener, SelPartenerPL,
@@ -21,8 +23,8 @@ public:
     QPushButton *Button1; // "Search (toti)"
     QPushButton *Button3; // "Search (activi in ultimele 3 luni)"
     QLineEdit *Edit1;     // partner filter
-    QTableView *Grid1;    // partners
-    QTableView *Grid2;    // work points of the current partner
+    ui::Grid *Grid1;    // partners
+    ui::Grid *Grid2;    // work points of the current partner
     QPushButton *Button2; // "Select"
     QPushButton *ButtonCancel;
 

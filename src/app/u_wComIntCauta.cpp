@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wComIntCauta.h"
 
 #include "FilterButton.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwComIntCauta *wComIntCauta = nullptr;
@@ -29,7 +29,9 @@ TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
     // every column of com_int, in the table's order (com_int, com_int_sup, den_comanda, partener, ...)
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsComInt, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+
+    Grid1->chooseWith(Button2);
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);

@@ -6,7 +6,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // Internal-order picker over every internal order, retired ones too; "Select" leaves the code
 // in dmCon->SelComInt.
@@ -19,7 +21,7 @@ public:
     QPushButton *Button1; // "Cauta"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     QPushButton *Button2; // "Select"
     QPushButton *ButtonCancel;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dmQiv_cl->dsComInt

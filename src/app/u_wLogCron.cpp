@@ -2,6 +2,8 @@
 
 #include "FilterButton.h"
 #include "PickerSupport.h"
+
+#include "ui/Grid.h"
 #include "u_dmQiv_cl.h"
 
 #include "ui/Messages.h"
@@ -11,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwLogCron *wLogCron = nullptr;
@@ -30,14 +31,6 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
     QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
 
-    Grid1 = new QTableView(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setAlternatingRowColors(true);
-    Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid1->verticalHeader()->setDefaultSectionSize(24);
-    Grid1->horizontalHeader()->setStretchLastSection(true);
-
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsLogCron, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({
@@ -46,10 +39,7 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
         {QStringLiteral("tip_mesaj"), {}, {}, true, 150},
         {QStringLiteral("mesaj"), {}, {}, true, 400},
     });
-    Grid1->setModel(LinkGridToDataSourceBindSourceDB1);
-    const auto columns = LinkGridToDataSourceBindSourceDB1->columns();
-    for (int c = 0; c < columns.size(); ++c)
-        Grid1->setColumnWidth(c, columns[c].width);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu);

@@ -7,7 +7,9 @@
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // The jobs log: messages the company's scheduled jobs left in log_cron, from a chosen day on.
 class TwLogCron : public QWidget
@@ -21,7 +23,7 @@ public:
     QPushButton *Button1;   // "Cauta"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // grid link of Grid1 (dmQiv_cl->dsLogCron)
 
     // handlers

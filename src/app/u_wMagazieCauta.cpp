@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wMagazieCauta.h"
 
 #include "PickerSupport.h"
@@ -8,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwMagazieCauta *wMagazieCauta = nullptr;
@@ -30,10 +30,12 @@ TwMagazieCauta::TwMagazieCauta(QWidget *parent) : PickerDialog(parent)
     columns[0].width = 70;
     columns[1].width = 200;
     LinkGridToDataSourceBindSourceDB1->setColumns(columns);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
     ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+
+    Grid1->chooseWith(Button1);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Grid1, 1);

@@ -5,7 +5,9 @@
 #include "data/DatasetModel.h"
 
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // Warehouse picker over the active warehouses; "Select" leaves the code in dmCon->SelMagazie.
 class TwMagazieCauta : public PickerDialog
@@ -14,7 +16,7 @@ class TwMagazieCauta : public PickerDialog
 public:
     explicit TwMagazieCauta(QWidget *parent = nullptr);
 
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     QPushButton *Button1; // "Select"
     QPushButton *ButtonCancel;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dmQiv_cl->dsMagazie

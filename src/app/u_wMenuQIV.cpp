@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "u_dmCon.h"
 #include "u_mLogin.h"
+#include "u_wAvizeNefacturate.h"
 #include "u_wDocsClienti.h"
 #include "u_wLogCron.h"
 #include "u_wAnalizaCheltCurieri.h"
@@ -13,11 +14,13 @@
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 #include "ui/Notifier.h"
+#include "ui/PendingEdits.h"
 #include "ui/Shell.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -128,6 +131,13 @@ TwMenuQIV::TwMenuQIV(QWidget *parent) : QWidget(parent)
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
     connect(TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { ui::runGuarded([&] { ItemClick(item); }); });
+    // a double-click opens a screen as a click does; on a group it only opens or closes it once
+    TreeView1->setExpandsOnDoubleClick(false);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (m_screens.contains(item))
+            ui::runGuarded([&] { ItemClick(item); });
+    });
+    TreeView1->installEventFilter(this); // Enter on an entry: as a click
 
     FormCreate();
 }
@@ -172,6 +182,11 @@ void TwMenuQIV::buildMenu()
         wDocsClienti->show();
         wDocsClienti->raise();
         wDocsClienti->activateWindow();
+    });
+    m_screens.insert(AvizeNefacturate, [] {
+        wAvizeNefacturate->show();
+        wAvizeNefacturate->raise();
+        wAvizeNefacturate->activateWindow();
     });
 
     updateMenuVisibility();
@@ -275,6 +290,11 @@ void TwMenuQIV::FormClose()
 
 void TwMenuQIV::closeEvent(QCloseEvent *event)
 {
+    // closing the main window ends the process: no row being edited anywhere is dropped unasked
+    if (!ui::settlePendingEdits()) {
+        event->ignore();
+        return;
+    }
     ui::runGuarded([this] { FormClose(); });
     event->accept();
     emit closed();
@@ -286,6 +306,13 @@ bool TwMenuQIV::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         ui::runGuarded([this] { LabelLinkDocumentatieClick(); });
         return true;
+    }
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TreeView1->currentItem()) {
+            ui::runGuarded([this] { ItemClick(TreeView1->currentItem()); });
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "CheltCurieriAnalysis.h"
 
 #include "FilterButton.h"
@@ -5,13 +6,12 @@
 #include "u_wExportDataSet.h"
 
 #include "data/DisplayFormat.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTableView>
 #include <QVBoxLayout>
 
 CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : QWidget(parent), m_kind(kind)
@@ -29,7 +29,7 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
     LinkGridToDataSource = new data::DatasetModel(query, this);
     LinkGridToDataSource->setReadOnly(true);
     LinkGridToDataSource->setColumns(kind.columns);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSource);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSource);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelHeader, 1);
@@ -43,13 +43,7 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
     connect(ButtonExport, &QPushButton::clicked, this, ui::guarded([this] { ButtonExportClick(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
-}
-
-void CheltCurieriAnalysis::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) // a restore from minimised is no new showing
-        ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void CheltCurieriAnalysis::FormShow()

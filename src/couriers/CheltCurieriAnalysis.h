@@ -8,7 +8,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // What the two courier-cost analyses share: a period given by the caller, a header naming it,
 // "Cauta", "Export", "Filter" and a read-only grid over one query of view_val_awb_art.
@@ -37,16 +39,13 @@ public:
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
     data::Query *query;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSource;
 
     void FormShow();
     void ButtonCautaClick();
     void ButtonExportClick();
     void ButtonFilterClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     Kind m_kind;

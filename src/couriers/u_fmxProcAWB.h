@@ -6,6 +6,23 @@
 #include <QObject>
 #include <QString>
 
+// The values of one FAN Courier shipment as the shipment dialog hands them to the writers
+// (the live write takes them one by one; the older writers take them together).
+struct FanAwbFields
+{
+    QString tipServiciu, banca, iban, plataExpeditie, plataRambursLa, observatii, continut;
+    QString numeDestinatar, persoanaContact, telefon, fax, email, judet, localitate, strada, nr, codPostal;
+    QString restituire, centruCost, optiuni;
+    int nrPlicuri = 0;
+    int nrColete = 0;
+    double greutate = 0;
+    double ramburs = 0;
+    double valoareDeclarata = 0;
+    double inaltime = 0.1;
+    double latime = 0.1;
+    double lungime = 0.1;
+};
+
 // The courier service client: each public operation is one exchange with a courier's web
 // service and returns its outcome to the caller. The form is never shown; it only holds the
 // queries and the HTTP settings the operations share.
@@ -36,6 +53,9 @@ public:
     // The FAN Courier API host (host[:port], no scheme): WQIV_FAN_API_HOST, else the setting
     // "fancourier/apiHost" of the settings file, else 127.0.0.1 (the installation sets it).
     static QString fanCourierApiHost();
+    // The courier's older web interface (host[:port], no scheme), reached over https:
+    // WQIV_FAN_LEGACY_HOST, else the setting "fancourier/legacyHost", else 127.0.0.1.
+    static QString fanCourierLegacyHost();
     // Folder shared by the users of this computer where the FAN Courier labels are written:
     // WQIV_COMMON_DATA_DIR, else the setting "paths/commonData", else the generic data folder
     // of the desktop + "/wqiv". Created when missing.
@@ -66,6 +86,27 @@ public:
     QString fncFanCourierStergeAWBApi(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
                                       const QString &pURL, const QString &pNrAWB);
 
+    // --- FAN Courier, older interfaces (u_fmxProcAWB_fan_legacy.cpp): the hidden writers of the
+    // shipment dialog and calls of the courier's older web interface that nothing uses now.
+    // CSV upload of one AWB to pURL (the account's own base address); the reply is the
+    // courier's CSV line "1,1,<awb>,<tariff>" (or an error line), returned as it came.
+    QString fncFanCourierScrieAWB(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                  const QString &pURL, const FanAwbFields &f);
+    // Token through the form login at pURL + "/login" into vTokenFanCourier.
+    QString GetToken(const QString &pURL, const QString &pUserName, const QString &pUserPass);
+    // The live write's body with the token of the last GetToken; the reply when the status is 200.
+    QString fncFanCourierScrieAWB_V2(const QString &pClientID, const QString &pURL, const FanAwbFields &f);
+    QString fncFanCourierPrintAWB_html(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                       const QString &pURL, const QString &pNrAWB);
+    QString fncFanCourierPrintAWB(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                  const QString &pURL, const QString &pNrAWB);
+    QString fncFanCourierPrintAWBb64(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                     const QString &pNrAWB);
+    QString fncFanCourierGetStatusAWB(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                      const QString &pNrAWB);
+    QString fncFanCourierStergeAWB(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
+                                   const QString &pURL, const QString &pNrAWB);
+
     // --- DPD, Sameday and Nemo Express (u_fmxProcAWB_dpd_sameday.cpp)
     // DPD: the account comes from the caller; pURL already ends in "/print?" or
     // "/shipment/cancel?". Sameday: the account is read here and every operation
@@ -95,6 +136,10 @@ private:
     net::HttpOptions fanOptions() const;
     net::HttpOptions courierOptions(const QString &courier) const;
     net::HttpHeaders bearer() const;
+    // The body of a FAN Courier AWB write (o_awb_fan_v2_genereaza), locality as given.
+    QByteArray fanAwbBody(const QString &pClientID, const FanAwbFields &f, const QString &localitate);
+    // The deletion's outcome once the courier answered: removed here too on confirmed.
+    QString fanDeleted(bool confirmed, const QString &reply, const QString &pNrAWB);
     // Label request of the two file variants; pdf selects "pdf=1".
     net::HttpReply fetchLabel(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
                               const QString &pURL, const QString &pNrAWB, bool pdf);

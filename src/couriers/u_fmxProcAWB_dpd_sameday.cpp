@@ -3,6 +3,7 @@
 #include "u_fmxProcAWB.h"
 
 #include "AppConfig.h"
+#include "DpdReply.h"
 #include "u_dmAWB.h"
 
 #include "net/UrlEncode.h"
@@ -156,9 +157,9 @@ QString TfmxProcAWB::fncDPDStergeAWB(const QString &, const QString &pUserName, 
     const net::HttpReply reply = rest("GET", url, {}, courierOptions(kDpd));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
-    const QString text = reply.text();
-    if (text.mid(1, 7) == QStringLiteral("\"error\""))
-        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + text);
+    // A refusal read as success would remove locally an AWB that still exists at DPD.
+    if (dpd::isRefusal(reply.body))
+        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
     deleteStoredAwb(pNrAWB, QStringLiteral("DPD"));
     return {};
 }

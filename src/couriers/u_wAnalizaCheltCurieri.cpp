@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wAnalizaCheltCurieri.h"
 
 #include "FilterButton.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwAnalizaCheltCurieri *wAnalizaCheltCurieri = nullptr;
@@ -67,7 +67,7 @@ TwAnalizaCheltCurieri::TwAnalizaCheltCurieri(QWidget *parent) : QWidget(parent)
         {QStringLiteral("data_doc"), {}, date, true, 85}, picker::column("tip_doc", 60), picker::column("nr_doc", 90),
         picker::column("status", 160), {QStringLiteral("data_status"), {}, QStringLiteral("dd.MM.yyyy HH:mm"), true, 120},
         picker::column("tip_flux_awb", 90), picker::column("tip_awb", 80), picker::column("loc_emitere_awb", 100)});
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *period = new QFormLayout;
     period->addRow(QStringLiteral("Data inceput"), DateEditDataIncep);

@@ -8,7 +8,9 @@
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // The AWBs the couriers invoiced in a period, and the way to the cost import and analyses.
 class TwAnalizaCheltCurieri : public QWidget
@@ -28,7 +30,7 @@ public:
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
     data::Query *dsAwb;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
 
     void FormCreate();

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wImportCheltAwb_Fan.h"
 
 #include "PickerSupport.h"
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwImportCheltAwb_Fan *wImportCheltAwb_Fan = nullptr;
@@ -72,7 +72,7 @@ TwImportCheltAwb_Fan::TwImportCheltAwb_Fan(QWidget *parent) : QWidget(parent)
         picker::column("Expeditor", 150), picker::column("Destinatar", 150), picker::column("Valoare", 80),
         picker::column("err", 220), {QStringLiteral("data_doc"), {}, QStringLiteral("dd.MM.yyyy"), true, 85},
         picker::column("tip_doc", 60), picker::column("nr_doc", 90)});
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu);

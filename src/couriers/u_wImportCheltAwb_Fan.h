@@ -10,7 +10,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // Import of a FAN Courier expense workbook: each row's invoice date and value without VAT go
 // to its AWB; rows the database refuses keep its message in the list's "err" column.
@@ -25,7 +27,7 @@ public:
     data::Query *dsJsonFactFan;      // the workbook's rows (pJson) with the documents of their AWBs
     data::MemTable *mtJsonFactFan;   // what the grid shows: dsJsonFactFan's rows, "err" filled in here only
     data::StoredProc *o_upsert_un_awb_factura_curier;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
 
     void ButtonImportClick();

@@ -1,5 +1,6 @@
 #include "DocEditorBase.h"
 
+#include "PickerSupport.h"
 #include "u_dmCon.h"
 #include "u_mMonedaCauta.h"
 #include "u_mParteneriCauta.h"
@@ -33,24 +34,6 @@
 const QString DocEditorForm::msgComitSauCancel = QStringLiteral("Apasati tasta comit sau cancel!");
 
 namespace {
-
-// The ellipsis of a lookup button, drawn so that it needs no image file.
-QIcon ellipsisIcon()
-{
-    static QIcon icon;
-    if (icon.isNull()) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 60, 60));
-        for (int i = 0; i < 3; ++i)
-            p.drawEllipse(QPointF(3.5 + i * 4.5, 11.0), 1.4, 1.4);
-        icon = QIcon(pm);
-    }
-    return icon;
-}
 
 const QString kLei = QStringLiteral("Lei");
 
@@ -120,12 +103,7 @@ ui::DateEdit *DocEditorForm::newDate(const char *name, const char *field, bool r
 
 QAction *DocEditorForm::addLookup(QLineEdit *edit, const char *name, std::function<void()> handler)
 {
-    auto *a = new QAction(ellipsisIcon(), QStringLiteral("..."), edit);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(QStringLiteral("Cauta"));
-    edit->addAction(a, QLineEdit::TrailingPosition);
-    connect(a, &QAction::triggered, this, ui::guarded(std::move(handler)));
-    return a;
+    return picker::addLookup(edit, name, std::move(handler));
 }
 
 QAction *DocEditorForm::addClear(QLineEdit *edit, const char *name, std::function<void()> handler)

@@ -5,13 +5,13 @@
 #include "u_dmCon.h"
 #include "u_wAvzCNefactUnPartener.h"
 
+#include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 TwAvizeNefacturate *wAvizeNefacturate = nullptr;
@@ -86,13 +86,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.val_mon, d.data_anulare
     connect(ButtonRefresh, &QPushButton::clicked, this, ui::guarded([this] { ButtonRefreshClick(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(ButtonGenereazaFact, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenereazaFactClick(); }));
-}
-
-void TwAvizeNefacturate::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwAvizeNefacturate::FormShow()

@@ -32,9 +32,6 @@ public:
     void ButtonRefreshClick();
     void ButtonFilterClick();
     void ButtonGenereazaFactClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwAvizeNefacturate *wAvizeNefacturate;

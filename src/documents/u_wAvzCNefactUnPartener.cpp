@@ -9,6 +9,7 @@
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
+#include "ui/Navigator.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -91,6 +92,11 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.partener_punct_lucru, d.va
     ButtonGenNecumulat = new QPushButton(QStringLiteral("Generare factura din avize necumulat"), this);
     ButtonGenNecumulat->setObjectName(QStringLiteral("ButtonGenNecumulat"));
 
+    BindNavigator1 = new ui::Navigator(dsAvizeNefacturate, this);
+    BindNavigator1->setObjectName(QStringLiteral("BindNavigator1"));
+    BindNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
+                                       ui::Navigator::Last, ui::Navigator::Edit, ui::Navigator::Post,
+                                       ui::Navigator::Cancel, ui::Navigator::Refresh});
     Grid1 = new ui::Grid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsAvizeNefacturate, this);
@@ -119,6 +125,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.partener_punct_lucru, d.va
     top->addStretch(1);
     top->addWidget(ButtonSelectatiTot);
     top->addWidget(ButtonDeselectati);
+    top->addWidget(BindNavigator1);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(ButtonGenCumulat);

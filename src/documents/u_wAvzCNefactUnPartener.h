@@ -11,6 +11,7 @@ class QPushButton;
 namespace ui {
 class DateEdit;
 class Grid;
+class Navigator;
 }
 
 // One partner's delivery notes that await an invoice: the user ticks notes and makes one
@@ -29,6 +30,7 @@ public:
     QLineEdit *EditNrDoc;
     QPushButton *ButtonSelectatiTot; // "Selectati tot"
     QPushButton *ButtonDeselectati;  // "Deselectati"
+    ui::Navigator *BindNavigator1;   // moves in the list; edits, posts and cancels a tick
     QPushButton *ButtonGenCumulat;   // "Generare factura din avize cumulat"
     QPushButton *ButtonGenNecumulat; // "Generare factura din avize necumulat"
     ui::Grid *Grid1;

@@ -5,12 +5,12 @@
 #include "u_wGrDocCauta.h"
 #include "u_wMagazieCauta.h"
 
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QShowEvent>
 
 TwDocAvzC *wDocAvzC = nullptr;
 
@@ -51,13 +51,7 @@ TwDocAvzC::TwDocAvzC(QWidget *parent)
                                    {QStringLiteral("Data anulare"), DateEditAvzDataAnulare},
                                    {QStringLiteral("Data EDI"), DateEditAvzDataEDI}});
     arrange(doc, dates);
-}
-
-void TwDocAvzC::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwDocAvzC::FormShow()

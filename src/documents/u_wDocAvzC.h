@@ -27,9 +27,6 @@ public:
     void ButtonClearDataExpediereClick();
 
     void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwDocAvzC *wDocAvzC;

@@ -6,9 +6,12 @@
 #include "u_mFilterDs.h"
 #include "u_wExportDataSet.h"
 
+#include "data/DisplayFormat.h"
 #include "data/FieldLink.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/FlowLayout.h"
+#include "ui/FormShow.h"
 #include "ui/Grid.h"
 #include "ui/Messages.h"
 #include "ui/Navigator.h"
@@ -22,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -160,22 +162,8 @@ ui::Grid *grid(QWidget *parent, const char *name, data::DatasetModel *&link, con
     link->setObjectName(QString::fromLatin1(linkName));
     link->setColumns(columns);
     link->setReadOnly(readOnly);
-    auto *g = new ui::Grid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setDatasetModel(link);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    // the header measures itself while the list is still closed (no columns): keep it a line high
-    g->horizontalHeader()->setMinimumHeight(g->fontMetrics().height() + 8);
+    auto *g = ui::newGrid(parent, name, link, !readOnly);
     g->horizontalHeader()->setSectionsMovable(true);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->setAlternatingRowColors(true);
-    if (readOnly)
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    else
-        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed);
     return g;
 }
 
@@ -209,16 +197,13 @@ ui::Expander *menuExpander(QWidget *parent, const char *name, QTreeWidget *&tree
     return e;
 }
 
-QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets, bool stretch = true)
+// A row of controls that wraps onto a second line when the window is narrow.
+QWidget *hbox(QWidget *parent, const QList<QWidget *> &widgets)
 {
     auto *w = new QWidget(parent);
-    auto *lay = new QHBoxLayout(w);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(4);
+    auto *lay = new ui::FlowLayout(w);
     for (QWidget *x : widgets)
         lay->addWidget(x);
-    if (stretch)
-        lay->addStretch(1);
     return w;
 }
 
@@ -373,7 +358,7 @@ QList<Col> awbColumns(bool courierReadOnly)
 // The linked documents of a delivery note or an invoice: its key fields are named after the link.
 QList<Col> linkedDocColumns(const char *date, const char *kind, const char *number)
 {
-    return {ro(date, "dtDocAsoc"), ro(kind, "tipDocAsoc"), ro(number, "nrDocAsoc"), ro("data_livrare", "dtLivrare")};
+    return {c(date, "dtDocAsoc"), c(kind, "tipDocAsoc"), c(number, "nrDocAsoc"), c("data_livrare", "dtLivrare")};
 }
 
 // ---- the parts every document tab ("Comenzi", "Avize", "Facturi") has
@@ -390,13 +375,13 @@ struct Named
 // A grid with its grid link over one list.
 struct GridPart
 {
-    Named<QTableView> grid;
+    Named<ui::Grid> grid;
     Named<data::DatasetModel> link;
     data::Dataset *ds = nullptr;
     QList<Col> columns;
 };
 
-QTableView *makeGrid(QWidget *parent, const GridPart &g, bool readOnly)
+ui::Grid *makeGrid(QWidget *parent, const GridPart &g, bool readOnly)
 {
     return *g.grid.member = grid(parent, g.grid.name, *g.link.member, g.link.name, g.ds, g.columns, readOnly);
 }
@@ -502,7 +487,7 @@ void buildDocTab(const DocTab &d)
     QPushButton *filter = *d.filter.member = button(t, d.filter.name, QStringLiteral("Filter"));
     QLabel *label = *d.filterLabel.member = filterLabel(t, d.filterLabel.name);
     QPushButton *exportGrid = *d.exportGrid.member = button(t, d.exportGrid.name, QStringLiteral("Export Grid"));
-    QTableView *masterGrid = makeGrid(t, d.master, false);
+    ui::Grid *masterGrid = makeGrid(t, d.master, false);
 
     const LinesPart &l = d.lines;
     QWidget *linesNavigator = *l.navigator.member = navigator(t, l.navigator.name, l.grid.ds);
@@ -510,7 +495,7 @@ void buildDocTab(const DocTab &d)
     QWidget *lineEdit = *l.edit.member = iconButton(t, l.edit.name, QStringLiteral("Editeaza pozitia"));
     QPushButton *linesFilter = *l.filter.member = button(t, l.filter.name, QStringLiteral("Filter"));
     QLabel *linesLabel = *l.filterLabel.member = filterLabel(t, l.filterLabel.name);
-    QTableView *linesGrid = makeGrid(t, l.grid, false);
+    ui::Grid *linesGrid = makeGrid(t, l.grid, false);
 
     QList<QWidget *> awbBar;
     Q_ASSERT(d.awbButtons.isEmpty() || d.awbButtons.size() == qsizetype(std::size(kAwbButtons)));
@@ -521,12 +506,12 @@ void buildDocTab(const DocTab &d)
             b->setToolTip(QString::fromLatin1(kAwbButtons[i].hint));
         awbBar << b;
     }
-    QTableView *awbGrid = awbBar.isEmpty() ? nullptr : makeGrid(t, d.awb, false);
+    ui::Grid *awbGrid = awbBar.isEmpty() ? nullptr : makeGrid(t, d.awb, false);
 
     QList<QWidget *> linkedBar;
     for (const CaptionedButton &b : d.linkedButtons)
         linkedBar << (*b.button.member = button(t, b.button.name, b.caption));
-    QTableView *linkedGrid = makeGrid(t, d.linked, true);
+    ui::Grid *linkedGrid = makeGrid(t, d.linked, false); // the orders' list marks its columns read-only
 
     QWidget *urls = d.urlKind ? urlPanel(t, d) : nullptr;
 
@@ -586,7 +571,7 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("wDocsClienti"));
     setWindowTitle(QStringLiteral("Documente clienti"));
-    resize(1366, 860);
+    resize(1280, 720);
 
     auto *conn = dmCon ? dmCon->conQiv : nullptr;
     dsRaportTipizate = new data::Query(conn, this);
@@ -598,7 +583,8 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     dsRapTipizateFactCIM->setObjectName(QStringLiteral("dsRapTipizateFactCIM"));
     dsRapTipizateFactCIM->setSQL(QStringLiteral(
         "select tipizat, r_java_service from raport_tipizate "
-        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued"));
+        "where tipizat = 'FactCIM' and r_java_service is not null and not discontinued "
+        "order by r_java_service")); // several rows: "the first" is the same on every run
     dsRapTipizatDeclConf = new data::Query(conn, this);
     dsRapTipizatDeclConf->setObjectName(QStringLiteral("dsRapTipizatDeclConf"));
     dsRapTipizatDeclConf->setSQL(QStringLiteral(
@@ -640,6 +626,7 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     connectHandlers();
     FormCreate();
     connectStockActions();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwDocsClienti::buildComenzi()
@@ -1024,13 +1011,6 @@ void TwDocsClienti::connectHandlers()
     connectDispatchActions();
 }
 
-void TwDocsClienti::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        ui::runGuarded([this] { FormShow(); });
-}
-
 // ==================================================================== shared conventions
 
 void TwDocsClienti::requireRows(const data::Dataset *ds)
@@ -1076,6 +1056,35 @@ void TwDocsClienti::refreshAndReload(data::Dataset *ds, data::DatasetModel *link
 {
     ds->refresh(); // a closed list stays closed
     reloadGrid(link);
+}
+
+void TwDocsClienti::refreshChosen(data::Dataset *master, data::DatasetModel *link)
+{
+    if (!master->active() || master->isEmpty()) {
+        refreshAndReload(master, link);
+        return;
+    }
+    const QStringList keyFields{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+    QVariantList key;
+    for (const QString &f : keyFields)
+        key << master->fieldByName(f).value();
+    auto onChosen = [&] {
+        if (master->isEmpty())
+            return false;
+        for (int i = 0; i < keyFields.size(); ++i)
+            if (master->fieldByName(keyFields[i]).value() != key[i])
+                return false;
+        return true;
+    };
+    refreshAndReload(master, link);
+    if (onChosen() || master->locate(keyFields, key))
+        return;
+    clearStatus();
+    throw ui::UserError(QStringLiteral("Documentul ") + key[1].toString() + QStringLiteral(" nr. ") +
+                        key[2].toString() + QStringLiteral(" din ") +
+                        key[0].toDate().toString(data::shortDateFormat()) +
+                        QStringLiteral(" nu mai este in lista: a fost sters sau modificat intre timp."
+                                       " Nu s-a modificat nimic."));
 }
 
 void TwDocsClienti::openOrRefresh(data::Dataset *ds)

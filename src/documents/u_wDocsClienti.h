@@ -4,9 +4,8 @@
 #include "data/Query.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
+#include "ui/Grid.h"
 #include "ui/Navigator.h"
-
-#include <QTableView>
 
 #include <QHash>
 #include <QWidget>
@@ -71,7 +70,7 @@ public:
     data::Query *dsRapTipizatDeclConf;  // declaration of conformity report
 
     // ---- grids and their grid links
-    QTableView *Grid1, *Grid2, *Grid3, *Grid4, *Grid5, *Grid6, *Grid7, *Grid8, *Grid9, *Grid10, *Grid11,
+    ui::Grid *Grid1, *Grid2, *Grid3, *Grid4, *Grid5, *Grid6, *Grid7, *Grid8, *Grid9, *Grid10, *Grid11,
         *Grid12, *Grid13;
     data::DatasetModel *LinkGridToDataSourcebsDocClientiCmdC;    // Grid3
     data::DatasetModel *LinkGridToDataSourcebsDocPozClientiCmdC; // Grid2
@@ -342,6 +341,11 @@ public:
     static void reloadGrid(data::DatasetModel *link);
     // Re-reads ds with its current parameters (a closed list is left closed) and reloads link.
     static void refreshAndReload(data::Dataset *ds, data::DatasetModel *link);
+    // The re-read before an action on the master's current document: the list is refreshed and
+    // reloaded, and the current row stays the document the user chose. When that document is no
+    // longer in the list (deleted by another session meanwhile), the status is cleared and the
+    // action is refused, so it never falls on a neighbouring row.
+    void refreshChosen(data::Dataset *master, data::DatasetModel *link);
     static void openOrRefresh(data::Dataset *ds);
     void collapseMenu(ui::Expander *expander);
     bool menuExpanded(const ui::Expander *expander) const;
@@ -354,9 +358,6 @@ public:
     // Tab indexes of the three document kinds.
     enum TabIndex { tabComenzi = 0, tabAvize = 1, tabFacturi = 2, tabFacturiExterne = 3, tabDocumenteWms = 4,
                     tabEmailFacturi = 5 };
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     struct SyncTarget

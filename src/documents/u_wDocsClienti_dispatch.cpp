@@ -217,7 +217,7 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     for (int i = 0; i < uCount; ++i)
         texts[i] = t.urls[i]->text();
     const bool emiteAwb = t.emiteAwb->isChecked();
-    refreshAndReload(m, t.link);
+    refreshChosen(m, t.link);
     for (int i = 0; i < uCount; ++i)
         t.urls[i]->setText(texts[i]);
     t.emiteAwb->setChecked(emiteAwb);
@@ -457,16 +457,22 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         if (at > 0)
             l->setRecNo(at);
         QString liv, ret;
-        fmxProcWmsCrosspoint->PostLivrareRetur(dataDoc, tipDoc, nrDoc, liv, ret);
-        setStatus(status() +
-                  (aviz ? QStringLiteral("Comanda de Livrare transmisa catre ") : QStringLiteral("Comanda transmisa catre ")) +
-                  wms + QStringLiteral(", raspuns=") + liv + ret);
-        for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
-            t.urls[i]->clear();
-        data::Sql *ins = dmQiv_cl->PgSQLDocStocExternINS;
-        keyParams(ins, m);
-        ins->setParam(QStringLiteral("pFirmaWMS"), wms);
-        ins->execute();
+        // recorded as sent only when an order went out and was accepted
+        if (fmxProcWmsCrosspoint->PostLivrareRetur(dataDoc, tipDoc, nrDoc, liv, ret)) {
+            setStatus(status() +
+                      (aviz ? QStringLiteral("Comanda de Livrare transmisa catre ")
+                            : QStringLiteral("Comanda transmisa catre ")) +
+                      wms + QStringLiteral(", raspuns=") + liv + ret);
+            for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
+                t.urls[i]->clear();
+            data::Sql *ins = dmQiv_cl->PgSQLDocStocExternINS;
+            keyParams(ins, m);
+            ins->setParam(QStringLiteral("pFirmaWMS"), wms);
+            ins->execute();
+        } else {
+            setStatus(status() + QStringLiteral("Nimic de transmis catre ") + wms +
+                      QStringLiteral(": documentul nu are pozitii de livrat sau de returnat."));
+        }
     }
 
     refreshAndReload(m, t.link);
@@ -478,7 +484,7 @@ void TwDocsClienti::wmsAnuleaza(bool aviz)
     const DispatchTab t = dispatchTab(aviz);
     data::Query *m = t.master;
     requireNotEditing(m);
-    refreshAndReload(m, t.link);
+    refreshChosen(m, t.link);
     requireRows(m);
     if (m->fieldByName(QStringLiteral("wms_data_comanda_livrare")).isNull()) {
         clearStatus();

@@ -95,7 +95,7 @@ void TwDocsClienti::stateAction(const StateAction &a)
                             QStringLiteral(". La magaziile exernalizate nu se completeaza data_incepe_scanare."));
 
     // the precondition is tested on the stored state, not on what the grid showed
-    refreshAndReload(a.master, a.link);
+    refreshChosen(a.master, a.link);
     // no document (list empty or not searched yet): nothing to change, and no outcome to claim
     if (!a.master->active() || a.master->isEmpty()) {
         clearStatus();

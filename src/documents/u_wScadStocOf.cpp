@@ -1,9 +1,11 @@
+#include "ui/Grid.h"
 #include "u_wScadStocOf.h"
 
 #include "PickerSupport.h"
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
 
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwScadStocOf *wScadStocOf = nullptr;
@@ -106,7 +107,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
     LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("scv", 40), picker::column("articol", 400),
                                                    picker::column("cant", 70), picker::column("pret", 80),
                                                    picker::column("detaliu_text", 150)});
-    GridDocPoz = picker::newGrid(this, "GridDocPoz", LinkGridToDataSourceBindSourceDB1);
+    GridDocPoz = ui::newGrid(this, "GridDocPoz", LinkGridToDataSourceBindSourceDB1);
 
     LabelDisponibil = new QLabel(QStringLiteral("Disponibil in Stoc"), this);
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(FDMemTable1, this);
@@ -121,7 +122,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
         {QStringLiteral("nr_doc_i"), QStringLiteral("nrDoc_i"), {}, true, 90},
         {QStringLiteral("scv_i"), {}, {}, true, 40},
     });
-    GridOferta = picker::newGrid(this, "GridOferta", LinkGridToDataSourceBindSourceDB2, true);
+    GridOferta = ui::newGrid(this, "GridOferta", LinkGridToDataSourceBindSourceDB2, true);
 
     LabelSumCantSelectata = new QLabel(QStringLiteral("SumCantSelectata"), this);
     EditSumCantSelectata = new QLineEdit(this);
@@ -149,12 +150,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
 
     connect(ButtonScadeStoc, &QPushButton::clicked, this,
             [this] { ui::acceptWith(this, [this] { ButtonScadeStocClick(); }, ui::mrOk); });
-}
-
-void TwScadStocOf::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwScadStocOf::FormShow()

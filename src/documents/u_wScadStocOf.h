@@ -10,7 +10,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // Consumption by offer: for each stock line of a document the lots that can serve it; the
 // user types how much to take from each lot and the whole choice goes to the server.
@@ -31,10 +33,10 @@ public:
     data::MemTable *FDMemTable1; // the lot-selection table, detail of dsDocPoz on scv
 
     QLabel *LabelTitlu;
-    QTableView *GridDocPoz;
+    ui::Grid *GridDocPoz;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // upper grid
     QLabel *LabelDisponibil;                               // "Disponibil in Stoc"
-    QTableView *GridOferta;
+    ui::Grid *GridOferta;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // lower grid
     QLabel *LabelSumCantSelectata;
     QLineEdit *EditSumCantSelectata;
@@ -47,9 +49,6 @@ public:
     QVariant SumCantSelectata() const;
     // The lot-selection table as sent to the server.
     QString selectionJson();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void updateSum();

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wStocComercial.h"
 
 #include "FilterButton.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwStocComercial *wStocComercial = nullptr;
@@ -33,7 +33,7 @@ TwStocComercial::TwStocComercial(QWidget *parent) : QWidget(parent)
                                                    picker::column("cant", 110),
                                                    picker::column("cant_nescazuta", 110, "cantNescazuta"),
                                                    picker::column("cant_comerciala", 110, "cantComerciala")});
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu);

@@ -6,7 +6,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // The commercial stock of every article in every warehouse, with filter and export.
 class TwStocComercial : public QWidget
@@ -20,7 +22,7 @@ public:
     QPushButton *ButtonExport;  // "Export"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmQiv_cl->dsStocComercial
 
     void Button1Click();

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wVeziScadereStoc.h"
 
 #include "PickerSupport.h"
@@ -5,13 +6,13 @@
 #include "u_fmxProcWmsCrosspoint.h"
 
 #include "data/Query.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwVeziScadereStoc *wVeziScadereStoc = nullptr;
@@ -50,7 +51,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
         picker::column("pret", 0),
         picker::column("produs", 0),
     });
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LabelTitlu, 1);
@@ -61,12 +62,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
 
     connect(ButtonVeziJsonCrosspoint, &QPushButton::clicked, this,
             ui::guarded([this] { ButtonVeziJsonCrosspointClick(); }));
-}
-
-void TwVeziScadereStoc::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwVeziScadereStoc::FormShow()

@@ -7,7 +7,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // How a document's lines were consumed, lot by lot, with a preview of the delivery order the
 // warehouse system would receive.
@@ -24,14 +26,11 @@ public:
 
     QLabel *LabelTitlu;
     QPushButton *ButtonVeziJsonCrosspoint; // "Vezi Json Crosspoint"
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmQiv_cl->dsViewStocScadereAvzFactDet
 
     void FormShow();
     void ButtonVeziJsonCrosspointClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwVeziScadereStoc *wVeziScadereStoc;

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wVizualizareScanari.h"
 
 #include "FilterButton.h"
@@ -5,6 +6,7 @@
 #include "u_dmQiv_cl.h"
 
 #include "data/Query.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QFormLayout>
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwVizualizareScanari *wVizualizareScanari = nullptr;
@@ -45,6 +46,9 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Vizualizari scanari"));
     resize(1100, 700);
 
+    dsViewScanareStoc = picker::newQuery(this, "dsViewScanareStoc", dmQiv_cl->dsViewScanareStoc->sql());
+    dsDocPozMarfaTM = picker::newQuery(this, "dsDocPozMarfaTM", dmQiv_cl->dsDocPozMarfaTM->sql());
+
     EditDataDoc = keyEdit(this, "EditDataDoc");
     EditTipDoc = keyEdit(this, "EditTipDoc");
     EditNrDoc = keyEdit(this, "EditNrDoc");
@@ -55,19 +59,19 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
     QVBoxLayout *filter1 = picker::newFilterBox(this, ButtonFilter1, LabelFilterF1);
     ButtonFilter1->setObjectName(QStringLiteral("ButtonFilter1"));
     LabelFilterF1->setObjectName(QStringLiteral("LabelFilterF1"));
-    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsViewScanareStoc, this);
+    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsViewScanareStoc, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("articol", 450), picker::column("cant", 90),
                                                    picker::column("cant_scanata", 90, "cantScanata"),
                                                    picker::column("diferenta", 90),
                                                    picker::column("cod_bare", 150, "codBare")});
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LabelScanari = new QLabel(QStringLiteral("Scanari articole"), this);
     QVBoxLayout *filter2 = picker::newFilterBox(this, ButtonFilter2, LabelFilterF2);
     ButtonFilter2->setObjectName(QStringLiteral("ButtonFilter2"));
     LabelFilterF2->setObjectName(QStringLiteral("LabelFilterF2"));
-    LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dmQiv_cl->dsDocPozMarfaTM, this);
+    LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsDocPozMarfaTM, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB2->setColumns({
         picker::column("articol", 350),
@@ -79,7 +83,7 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
         picker::column("emitent", 150),
         picker::column("id_terminal", 150, "idTerminal"),
     });
-    Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
+    Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
     auto *key = new QHBoxLayout;
     key->addWidget(new QLabel(QStringLiteral("DataDoc"), this));
@@ -108,12 +112,7 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
     connect(ButtonGenMinus, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenMinusClick(); }));
     connect(ButtonFilter1, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilter1Click(); }));
     connect(ButtonFilter2, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilter2Click(); }));
-}
-
-void TwVizualizareScanari::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    ui::runGuarded([this] { FormShow(); });
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwVizualizareScanari::FormShow()
@@ -121,8 +120,8 @@ void TwVizualizareScanari::FormShow()
     EditDataDoc->setText(QLocale().toString(pDataDoc, QLocale::ShortFormat));
     EditTipDoc->setText(pTipDoc);
     EditNrDoc->setText(pNrDoc);
-    reopen(dmQiv_cl->dsViewScanareStoc, pDataDoc, pTipDoc, pNrDoc);
-    reopen(dmQiv_cl->dsDocPozMarfaTM, pDataDoc, pTipDoc, pNrDoc);
+    reopen(dsViewScanareStoc, pDataDoc, pTipDoc, pNrDoc);
+    reopen(dsDocPozMarfaTM, pDataDoc, pTipDoc, pNrDoc);
 }
 
 void TwVizualizareScanari::generate(bool cantPlus)

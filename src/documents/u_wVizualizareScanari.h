@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatasetModel.h"
+#include "data/Query.h"
 
 #include <QDate>
 #include <QWidget>
@@ -8,7 +9,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // A document's articles against what the mobile terminals scanned for it; the scans can be
 // turned into document lines.
@@ -22,28 +25,30 @@ public:
     QString pTipDoc;
     QString pNrDoc;
 
+    // Each window reads its own document: copies of the data module's two scans queries, so an
+    // older window keeps showing the document its buttons act on.
+    data::Query *dsViewScanareStoc;
+    data::Query *dsDocPozMarfaTM;
+
     QLineEdit *EditDataDoc, *EditTipDoc, *EditNrDoc;
     QPushButton *ButtonGenPlus;  // "Genereaza pozitii document(+)"
     QPushButton *ButtonGenMinus; // "Genereaza pozitii document(-)"
     QLabel *LabelArticole;       // "Articole document"
     QPushButton *ButtonFilter1;
     QLabel *LabelFilterF1;
-    QTableView *Grid1;
-    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmQiv_cl->dsViewScanareStoc
+    ui::Grid *Grid1;
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dsViewScanareStoc
     QLabel *LabelScanari;                                   // "Scanari articole"
     QPushButton *ButtonFilter2;
     QLabel *LabelFilterF2;
-    QTableView *Grid2;
-    data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dmQiv_cl->dsDocPozMarfaTM
+    ui::Grid *Grid2;
+    data::DatasetModel *LinkGridToDataSourceBindSourceDB2; // dsDocPozMarfaTM
 
     void FormShow();
     void ButtonGenPlusClick();
     void ButtonGenMinusClick();
     void ButtonFilter1Click();
     void ButtonFilter2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void generate(bool cantPlus);

@@ -86,13 +86,14 @@ const QString kDifTransferSql = QStringLiteral(
     " from who join doc_poz p on p.data_doc = who.data_doc_client and p.tip_doc = who.tip_doc_client"
     " and p.nr_doc = who.nr_doc_client"
     " group by who.data_doc_client, who.tip_doc_client, who.nr_doc_client, p.articol)"
+    // the two documents' keys come from who: an article on one side only still names both
     " select coalesce(furn.articol, client.articol)::varchar(200) as articol,"
-    " client.data_doc_client as data_avzc, client.tip_doc_client as tip_avzc, client.nr_doc_client as nr_avzc,"
+    " who.data_doc_client as data_avzc, who.tip_doc_client as tip_avzc, who.nr_doc_client as nr_avzc,"
     " client.cant::float8 as cant_client,"
-    " furn.data_doc_furn as data_avzf, furn.tip_doc_furn as tip_avzf, furn.nr_doc_furn as nr_avzf,"
+    " who.data_doc_furn as data_avzf, who.tip_doc_furn as tip_avzf, who.nr_doc_furn as nr_avzf,"
     " furn.cant::float8 as cant_furn,"
     " (coalesce(client.cant, 0) - coalesce(furn.cant, 0))::float8 as diferenta"
-    " from furn full outer join client on client.articol = furn.articol"
+    " from furn full outer join client on client.articol = furn.articol cross join who"
     " where furn.cant is distinct from client.cant"
     " order by 1");
 

@@ -259,7 +259,7 @@ void TfmxProcWmsCrosspoint::PostUmCoresp(const QString &pArticol, QString &pMesa
     pMesajArticol = replyMessage(r);
 }
 
-void TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+bool TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
                                              QString &pMesajLiv, QString &pMesajRet)
 {
     pMesajLiv.clear();
@@ -284,6 +284,7 @@ void TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QStrin
                                     mesajText(QStringLiteral("PostLivrare"))});
         pMesajRet = replyMessage(r);
     }
+    return !liv.isEmpty() || !ret.isEmpty();
 }
 
 void TfmxProcWmsCrosspoint::PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata,

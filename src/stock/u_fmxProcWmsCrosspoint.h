@@ -30,7 +30,9 @@ public:
     void PostPartenerPL(const QString &pPartener, const QString &pPartenerPL, QString &pMesajPartenerPL);
     void PostArticol(const QString &pArticol, QString &pMesajArticol);
     void PostUmCoresp(const QString &pArticol, QString &pMesajArticol);
-    void PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+    // Sends the delivery and the return order the server function builds for the document;
+    // false when it built neither, so that nothing was sent.
+    bool PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
                           QString &pMesajLiv, QString &pMesajRet);
     void PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pDocB64,
                       const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wArticole.h"
 
 #include "FilterButton.h"
@@ -8,6 +9,7 @@
 
 #include "data/DataError.h"
 #include "data/FieldLink.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Navigator.h"
 
@@ -20,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwArticole *wArticole = nullptr;
@@ -85,6 +86,18 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+SendRun::SendRun(std::initializer_list<QWidget *> buttons) : m_buttons(buttons)
+{
+    for (QWidget *b : m_buttons)
+        b->setEnabled(false);
+}
+
+SendRun::~SendRun()
+{
+    for (QWidget *b : m_buttons)
+        b->setEnabled(true);
+}
+
 } // namespace wms_lists
 
 TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
@@ -99,6 +112,8 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
                        "nr_randuri_pe_palet, cod_bare_um_coresp from articol order by articol"));
     dsArticole->setUpdatingTable(QStringLiteral("articol"));
     dsArticole->setKeyFields({QStringLiteral("articol")});
+    dsArticole->setRequiredFields({QStringLiteral("articol"), QStringLiteral("da_nu_stocabil"), QStringLiteral("um"),
+                                   QStringLiteral("discontinued"), QStringLiteral("data_ins")});
     dsWms = picker::newQuery(this, "dsWms", QStringLiteral("select * from wms_serviciu order by wms_serviciu"));
 
     ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
@@ -129,7 +144,7 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
         col("cod_bare_um_coresp"), col("nr_unitati_pe_rand", 0, "nr_baxuri_pe_rand"), col("nr_randuri_pe_palet"),
         col("discontinued"), col("data_ins", 0, nullptr, true),
     });
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
     MemoMesajeErr = wms_lists::newMemo(this, "MemoMesajeErr");
     MemoMesajeOk = wms_lists::newMemo(this, "MemoMesajeOk");
@@ -152,12 +167,7 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
     connect(ButtonTrimiteTotLaWMS, &QPushButton::clicked, this, ui::guarded([this] { ButtonTrimiteTotLaWMSClick(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
-}
-
-void TwArticole::showEvent(QShowEvent *event)
-{
-    FormShow();
-    QWidget::showEvent(event);
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwArticole::FormShow()
@@ -209,10 +219,18 @@ void TwArticole::ButtonTrimiteTotLaWMSClick()
 {
     wms_lists::requireCrosspoint(ComboBoxWMS);
     picker::requireRow(*dsArticole);
-    for (dsArticole->first(); dsArticole->active() && !dsArticole->eof(); dsArticole->next()) {
-        if (dsArticole->fieldByName(QStringLiteral("discontinued")).asBoolean())
-            continue;
-        postArticol(dsArticole->fieldByName(QStringLiteral("articol")).asString());
+    // the active articles are taken before the first send: the event loop runs between sends,
+    // and what the user does with the list meanwhile does not change what is sent
+    const int articol = dsArticole->fieldByName(QStringLiteral("articol")).index();
+    const int discontinued = dsArticole->fieldByName(QStringLiteral("discontinued")).index();
+    QStringList active;
+    for (int row = 0; row < dsArticole->recordCount(); ++row)
+        if (!dsArticole->valueAt(row, discontinued).toBool())
+            active << dsArticole->valueAt(row, articol).toString();
+
+    wms_lists::SendRun run{ButtonCatreWMS, ButtonTrimiteTotLaWMS};
+    for (const QString &a : std::as_const(active)) {
+        postArticol(a);
         wms_lists::scrollAndPaint(MemoMesajeErr, MemoMesajeOk);
     }
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -13,7 +15,9 @@ class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 namespace ui {
 class Navigator;
 }
@@ -38,7 +42,7 @@ public:
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
     QPushButton *Button1; // "Export grid"
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
     QPlainTextEdit *MemoMesajeErr;
     QPlainTextEdit *MemoMesajeOk;
@@ -52,7 +56,6 @@ public:
     void FormClose(); // refuses while the row is edited
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -75,4 +78,17 @@ QPlainTextEdit *newMemo(QWidget *parent, const char *name);
 QHBoxLayout *messageBoxes(QWidget *parent, QPlainTextEdit *err, QPlainTextEdit *ok);
 // The text a failed send leaves in the error box: the database message when there is one.
 QString errorText(const std::exception &e);
+// Keeps a screen's send buttons disabled for the length of a send-all run: the run lets the
+// event loop work between sends, and a second press would start a run inside the run.
+class SendRun
+{
+public:
+    explicit SendRun(std::initializer_list<QWidget *> buttons);
+    ~SendRun();
+    SendRun(const SendRun &) = delete;
+    SendRun &operator=(const SendRun &) = delete;
+
+private:
+    std::vector<QWidget *> m_buttons;
+};
 } // namespace wms_lists

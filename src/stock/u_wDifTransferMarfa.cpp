@@ -1,13 +1,14 @@
+#include "ui/Grid.h"
 #include "u_wDifTransferMarfa.h"
 
 #include "u_dmQiv_stoc.h"
 
 #include "PickerSupport.h"
 #include "data/DatasetModel.h"
+#include "ui/FormShow.h"
 
 #include <QLabel>
 #include <QLocale>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwDifTransferMarfa *wDifTransferMarfa = nullptr;
@@ -39,7 +40,7 @@ TwDifTransferMarfa::TwDifTransferMarfa(QWidget *parent) : QDialog(parent)
         columns.append(picker::column(name, 0));
     columns[0].width = 320;
     LinkGridToDataSourceBindSourceDB1->setColumns(columns);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label1);
@@ -47,12 +48,7 @@ TwDifTransferMarfa::TwDifTransferMarfa(QWidget *parent) : QDialog(parent)
     lay->addWidget(LabelDocDest);
     lay->addWidget(Grid1, 1);
     resize(720, 480);
-}
-
-void TwDifTransferMarfa::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwDifTransferMarfa::FormShow()

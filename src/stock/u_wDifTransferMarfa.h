@@ -4,7 +4,9 @@
 #include <QDialog>
 
 class QLabel;
-class QTableView;
+namespace ui {
+class Grid;
+}
 namespace data {
 class DatasetModel;
 }
@@ -25,14 +27,11 @@ public:
     QString paramTipDocSursa, paramNrDocSursa;
 
     QLabel *Label1, *LabelDocSursa, *LabelDocDest;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // Grid1 - dmQiv_stoc->dsDifTransferMarfa
 
     // handlers
     void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwDifTransferMarfa *wDifTransferMarfa;

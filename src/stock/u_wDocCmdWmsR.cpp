@@ -3,6 +3,7 @@
 #include "u_dmCon.h"
 #include "u_dmQiv_stoc.h"
 #include "u_wMagazieCauta.h"
+#include "ui/FormShow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -75,12 +76,7 @@ TwDocCmdWmsR::TwDocCmdWmsR(QWidget *parent)
     lay->addWidget(GroupBoxMonedaCurs);
     lay->addStretch(1);
     resize(720, sizeHint().height());
-}
-
-void TwDocCmdWmsR::showEvent(QShowEvent *event)
-{
-    DocEditorForm::showEvent(event);
-    FormShow();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 // Currency and rate matter only for the supplier documents.

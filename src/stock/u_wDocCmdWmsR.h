@@ -30,9 +30,6 @@ public:
     void ClearEditButtonPlPartenerClick();
     void ClearEditButtonMagazieSursaClick();
     void ClearEditButtonMagazieDestClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TwDocCmdWmsR *wDocCmdWmsR;

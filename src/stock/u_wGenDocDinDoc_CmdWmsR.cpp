@@ -3,6 +3,7 @@
 #include "u_dmCon.h"
 
 #include "ui/DateEdit.h"
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 #include "ui/Modal.h"
 
@@ -60,12 +61,7 @@ TwGenDocDinDoc_CmdWmsR::TwGenDocDinDoc_CmdWmsR(QWidget *parent) : QDialog(parent
     lay->addLayout(form);
     lay->addLayout(buttons);
     resize(420, sizeHint().height());
-}
-
-void TwGenDocDinDoc_CmdWmsR::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwGenDocDinDoc_CmdWmsR::FormShow()

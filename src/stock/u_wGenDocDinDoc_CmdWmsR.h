@@ -38,9 +38,6 @@ public:
     void ComboBoxTipDocChange();
     void Button1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void preselectMoneda();
 };

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wParteneri.h"
 
 #include "FilterButton.h"
@@ -6,6 +7,7 @@
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_wArticole.h"
 
+#include "ui/FormShow.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
@@ -15,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwParteneri *wParteneri = nullptr;
@@ -80,11 +81,11 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
                           "adr_strada", "adr_adresa"})
         cols << picker::column(f, QByteArray(f) == "partener" ? 300 : 0);
     LinkGridToDataSourceBindSourceDB1->setColumns(cols);
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsPartenerPunctLucru, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
-    Grid2 = picker::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
+    Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
     MemoErr = wms_lists::newMemo(this, "MemoErr");
     MemoOK = wms_lists::newMemo(this, "MemoOK");
@@ -111,12 +112,7 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
     connect(Button2, &QPushButton::clicked, this, ui::guarded([this] { Button2Click(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(ButtonFilterPl, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterPlClick(); }));
-}
-
-void TwParteneri::showEvent(QShowEvent *event)
-{
-    FormShow();
-    QWidget::showEvent(event);
+    ui::onFormShow(this, [this] { FormShow(); });
 }
 
 void TwParteneri::FormShow()
@@ -147,12 +143,19 @@ bool TwParteneri::postPartener(const QString &partener, bool esteFurnizor)
 
 void TwParteneri::postPuncteLucru(const QString &partener)
 {
-    for (dsPartenerPunctLucru->first(); dsPartenerPunctLucru->active() && !dsPartenerPunctLucru->eof();
-         dsPartenerPunctLucru->next()) {
+    // read from storage for this partner, not from the grid, which the user may move meanwhile
+    data::Query puncte(dsPartenerPunctLucru->connection());
+    puncte.setSQL(dsPartenerPunctLucru->sql());
+    puncte.setParam(QStringLiteral("partener"), partener);
+    puncte.open();
+    QStringList names;
+    for (puncte.first(); !puncte.eof(); puncte.next())
+        names << puncte.fieldByName(QStringLiteral("partener_punct_lucru")).asString();
+    puncte.close();
+    for (const QString &punct : std::as_const(names)) {
         QString mesaj;
         try {
-            fmxProcWmsCrosspoint->PostPartenerPL(
-                partener, dsPartenerPunctLucru->fieldByName(QStringLiteral("partener_punct_lucru")).asString(), mesaj);
+            fmxProcWmsCrosspoint->PostPartenerPL(partener, punct, mesaj);
             MemoOK->appendPlainText(QStringLiteral("PL - ") + mesaj);
         } catch (const std::exception &e) {
             MemoErr->appendPlainText(QStringLiteral("PL - ") + wms_lists::errorText(e));
@@ -186,15 +189,28 @@ void TwParteneri::Button2Click()
     picker::requireRow(*dsPartener);
     dsPartener->first();
     reloadPuncteLucru();
-    for (; dsPartener->active() && !dsPartener->eof(); dsPartener->next()) {
-        const QString partener = dsPartener->fieldByName(QStringLiteral("partener")).asString();
-        const bool areFF = !dsPartener->fieldByName(QStringLiteral("nr_f_f")).isNull();
-        const bool areFC = !dsPartener->fieldByName(QStringLiteral("nr_f_c")).isNull();
-        if (areFF)
-            postPartener(partener, true);
-        if (areFC || !areFF) {
-            if (postPartener(partener, false))
-                postPuncteLucru(partener);
+    // the partners are taken before the first send: the event loop runs between partners, and
+    // what the user does with the list meanwhile does not change what is sent
+    struct Partener
+    {
+        QString name;
+        bool areFF, areFC;
+    };
+    const int name = dsPartener->fieldByName(QStringLiteral("partener")).index();
+    const int nrFF = dsPartener->fieldByName(QStringLiteral("nr_f_f")).index();
+    const int nrFC = dsPartener->fieldByName(QStringLiteral("nr_f_c")).index();
+    std::vector<Partener> parteneri;
+    for (int row = 0; row < dsPartener->recordCount(); ++row)
+        parteneri.push_back({dsPartener->valueAt(row, name).toString(), !dsPartener->valueAt(row, nrFF).isNull(),
+                             !dsPartener->valueAt(row, nrFC).isNull()});
+
+    wms_lists::SendRun run{Button1, Button2};
+    for (const Partener &p : parteneri) {
+        if (p.areFF)
+            postPartener(p.name, true);
+        if (p.areFC || !p.areFF) {
+            if (postPartener(p.name, false))
+                postPuncteLucru(p.name);
         }
         wms_lists::scrollAndPaint(MemoErr, MemoOK);
     }

@@ -11,7 +11,9 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 
 // The partner list with its work points and invoice counts; partners (as supplier or client)
 // and their work points are sent to the WMS, the replies pile up in the two message boxes.
@@ -36,9 +38,9 @@ public:
     QLabel *LabelFilterF;
     QPushButton *ButtonFilterPl;
     QLabel *LabelFilterFPl;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
-    QTableView *Grid2;
+    ui::Grid *Grid2;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB2;
     QPlainTextEdit *MemoErr;
     QPlainTextEdit *MemoOK;
@@ -49,9 +51,6 @@ public:
     void ButtonFilterClick();
     void ButtonFilterPlClick();
     void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // "P  - " lines; true when the partner was accepted.

@@ -1,3 +1,4 @@
+#include "ui/Grid.h"
 #include "u_wVerifArticolLotDataExpirare.h"
 
 #include "FilterButton.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TwVerifArticolLotDataExpirare *wVerifArticolLotDataExpirare = nullptr;
@@ -61,7 +61,7 @@ TwVerifArticolLotDataExpirare::TwVerifArticolLotDataExpirare(QWidget *parent) : 
         col("articol", 350, true), col("scv", 50, true), col("lot", 120, false), col("data_expirare", 110, false),
         col("data_doc", 100, true), col("tip_doc", 70, true), col("nr_doc", 100, true),
     });
-    Grid1 = picker::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);

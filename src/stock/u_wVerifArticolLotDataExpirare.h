@@ -7,7 +7,9 @@
 
 class QLabel;
 class QPushButton;
-class QTableView;
+namespace ui {
+class Grid;
+}
 namespace ui {
 class Navigator;
 }
@@ -26,7 +28,7 @@ public:
     ui::Navigator *Navigator1;
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
-    QTableView *Grid1;
+    ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
 
     void Button1Click();

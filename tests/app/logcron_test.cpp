@@ -2,6 +2,8 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include "ui/Grid.h"
+
 #include <QTableView>
 
 using apptest::ShellTest;

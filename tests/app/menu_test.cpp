@@ -1,10 +1,82 @@
 #include "AppTestSupport.h"
 
 #include "Instances.h"
+#include "u_fmxProcConversie.h"
+#include "u_wAnalizaCheltCurieri.h"
+#include "u_wAnalizaCheltCurieriArt.h"
+#include "u_wAnalizaCheltCurieriBrand.h"
+#include "u_wImportCheltAwb_Fan.h"
+#include "u_dmAWB.h"
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "u_dmQiv_stoc.h"
+#include "u_fmxProcAWB.h"
+#include "u_fmxProcEDI.h"
+#include "u_fmxProcURL.h"
+#include "u_fmxProcWmsCrosspoint.h"
+#include "u_fmxProcedures.h"
+#include "u_mArticolCauta.h"
+#include "u_mFilterDs.h"
+#include "u_mLogin.h"
+#include "u_mMonedaCauta.h"
+#include "u_mParteneriCauta.h"
+#include "u_wAvzCNefactUnPartener.h"
+#include "u_wComIntCauta.h"
+#include "u_wComisionarCauta.h"
+#include "u_wCopiereDocRosuNegru.h"
+#include "u_wDialogAvizCrosspoint.h"
+#include "u_wDialogFactCrosspoint.h"
+#include "u_wDifTransferMarfa.h"
+#include "u_wDocAvzC.h"
+#include "u_wDocCmdC.h"
+#include "u_wDocCmdWmsR.h"
+#include "u_wDocFactCI.h"
+#include "u_wDocPozAvz.h"
+#include "u_wDocPozCmd.h"
+#include "u_wDocPozCmdWmsR.h"
+#include "u_wDocPozFact.h"
+#include "u_wDocRefCauta.h"
+#include "u_wDocVerificaPret.h"
+#include "u_wDocVerificaPretFurnizor.h"
+#include "u_wExportDataSet.h"
+#include "u_wGenDocDinDoc_CmdWmsR.h"
+#include "u_wGenereazaDocDinDocClient.h"
+#include "u_wGrDocCauta.h"
+#include "u_wLocalitateJudetTara.h"
+#include "u_wLogCron.h"
+#include "u_wMagazieCauta.h"
+#include "u_wMenuQIV.h"
+#include "u_wModLivrareMarfaCauta.h"
+#include "u_wNirDinAvzC.h"
+#include "u_wScadStocOf.h"
+#include "u_wStocComercial.h"
+#include "u_wTipDocFel.h"
+#include "u_wTransportatorCauta.h"
+#include "u_wVeziScadereStoc.h"
+#include "u_wVizualizareScanari.h"
+#include "u_wArticole.h"
+#include "u_wAvizeNefacturate.h"
+#include "u_wDocsClienti.h"
+#include "u_wParteneri.h"
+#include "u_wVerifArticolLotDataExpirare.h"
+
+#include "data/DatasetModel.h"
+#include "data/MemTable.h"
+#include "ui/Grid.h"
+#include "ui/PendingEdits.h"
 
 #include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <vector>
 #include <QLabel>
+#include <QSet>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using apptest::ShellTest;
 
@@ -168,42 +240,285 @@ TEST_F(ShellTest, HelpLinkOpensTheHelpPageOverHttps)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-TEST_F(ShellTest, MenuShowsTheScreensThatExistAndOpensThem)
+// The menu against its table: every item in its place with its text; an item whose screen is
+// part of the program is visible and opens exactly that screen; an item whose screen is not is
+// hidden, and so is a group left without a visible item.
+TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
 {
-    EXPECT_EQ(wMenuQIV->TreeView1->topLevelItemCount(), 6);
-    EXPECT_FALSE(wMenuQIV->Functii->isHidden());
-    EXPECT_FALSE(wMenuQIV->LogCron->isHidden());
-    EXPECT_EQ(wMenuQIV->LogCron->parent(), wMenuQIV->Functii);
-    EXPECT_EQ(wMenuQIV->LogCron->text(0), "LogCron");
-    EXPECT_FALSE(wMenuQIV->Functii->isExpanded()); // groups start collapsed
+    instances.make(wDocsClienti);
+    instances.make(wAvizeNefacturate);
+    instances.make(wArticole);
+    instances.make(wParteneri);
+    instances.make(wVerifArticolLotDataExpirare);
+    instances.make(wAnalizaCheltCurieri);
+    ui::ScriptedDialogs dialogs;
+    ASSERT_EQ(pressLogin("ACME", "ion", "pw1"), QString());
 
-    EXPECT_FALSE(wLogCron->isVisible());
-    wMenuQIV->ItemClick(wMenuQIV->Functii); // a group opens no screen, only itself
-    EXPECT_FALSE(wLogCron->isVisible());
-    EXPECT_TRUE(wMenuQIV->Functii->isExpanded());
-    wMenuQIV->ItemClick(wMenuQIV->LogCron);
-    EXPECT_TRUE(wLogCron->isVisible());
-    wLogCron->hide();
+    TwMenuQIV *m = wMenuQIV;
+    struct Row
+    {
+        QTreeWidgetItem *item;
+        const char *text;
+        QTreeWidgetItem *parent;
+        QWidget *screen; // null: a group, or a screen not in the program yet
+    };
+    const Row rows[] = {
+        {m->Documente, "Documente", nullptr, nullptr},
+        {m->Clienti, "Clienti", m->Documente, nullptr},
+        {m->CmdAvzFact, "CmdAvzFact", m->Clienti, wDocsClienti},
+        {m->AvizeNefacturate, "Avize Nefacturate", m->Clienti, wAvizeNefacturate},
+        {m->Stoc, "Stoc", m->Documente, nullptr},
+        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, nullptr},
+        {m->Functii, "Functii", nullptr, nullptr},
+        {m->LogCron, "LogCron", m->Functii, wLogCron},
+        {m->Articole, "Articole", nullptr, wArticole},
+        {m->Parteneri, "Parteneri", nullptr, wParteneri},
+        {m->Analiza, "Analiza", nullptr, nullptr},
+        {m->CheltuieliCurieri, "Cheltuieli Curieri", m->Analiza, wAnalizaCheltCurieri},
+        {m->Verificari, "Verificari", nullptr, nullptr},
+        {m->ArticolLotDataExpirare, "Articol, lot, data expirare", m->Verificari, wVerifArticolLotDataExpirare},
+    };
+    // display order: the rows above, depth first
+    QList<QTreeWidgetItem *> order;
+    for (QTreeWidgetItemIterator it(m->TreeView1); *it; ++it)
+        order << *it;
+    ASSERT_EQ(order.size(), int(std::size(rows)));
+
+    const QSet<QTreeWidgetItem *> groups{m->Documente, m->Clienti, m->Functii, m->Analiza, m->Verificari};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(order[int(i)], r.item);
+        EXPECT_EQ(r.item->text(0), r.text);
+        EXPECT_EQ(r.item->parent(), r.parent);
+        EXPECT_FALSE(r.item->isExpanded()) << "groups start collapsed";
+        if (groups.contains(r.item))
+            continue;
+        EXPECT_EQ(r.item->isHidden(), r.screen == nullptr);
+        if (!r.screen)
+            continue;
+        ASSERT_FALSE(r.screen->isVisible());
+        m->ItemClick(r.item);
+        EXPECT_TRUE(r.screen->isVisible());
+        r.screen->hide();
+    }
+    // a group shows when one of its items does, and a click on it opens or closes it
+    EXPECT_FALSE(m->Documente->isHidden());
+    EXPECT_FALSE(m->Clienti->isHidden());
+    EXPECT_FALSE(m->Functii->isHidden());
+    EXPECT_FALSE(m->Analiza->isHidden());
+    EXPECT_FALSE(m->Verificari->isHidden());
+    m->ItemClick(m->Functii);
+    EXPECT_TRUE(m->Functii->isExpanded());
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
 }
 
+namespace {
+
+// Every QObject made while the hook is set, in order (the latest making counts for an address
+// that was used before).
+std::map<const QObject *, int> g_made;
+int g_madeCount = 0;
+
+} // namespace
+
+// Qt's hook table for tools that follow object creation (exported by QtCore).
+extern quintptr qtHookData[];
+
+// The single instances come in the start-up order: each one is made after the one before it in
+// the order of creations (the classes not yet in the program keep their places unmade), dmCon
+// first and the main window second; making them opens nothing and shows nothing.
 TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
 {
     apptest::application();
     wqivtest::isolateStandardPaths();
     qputenv("WQIV_DIR_PORT", QByteArray::number(apptest::refusingPort()));
     ASSERT_EQ(dmCon, nullptr);
+
+    constexpr int kAddQObject = 3; // QHooks::AddQObject
+    const quintptr previous = qtHookData[kAddQObject];
+    qtHookData[kAddQObject] = reinterpret_cast<quintptr>(+[](QObject *o) { g_made[o] = g_madeCount++; });
     createInstances();
-    ASSERT_NE(dmCon, nullptr);
-    ASSERT_NE(wMenuQIV, nullptr);
-    ASSERT_NE(dmQiv_cl, nullptr);
-    ASSERT_NE(mLogin, nullptr);
-    ASSERT_NE(wLogCron, nullptr);
+    qtHookData[kAddQObject] = previous;
+
+    struct Instance
+    {
+        const char *name;
+        QObject *object;
+        std::function<void()> destroy;
+    };
+#define I(var) Instance{#var, var, [] { wqivtest::destroy(var); }}
+    const std::vector<Instance> made{
+        I(dmCon),
+        I(wMenuQIV),
+        I(dmQiv_cl),
+        I(mLogin),
+        I(wDocsClienti),
+        I(wDocAvzC),
+        I(wDocFactCI),
+        I(mParteneriCauta),
+        I(wMagazieCauta),
+        I(mArticolCauta),
+        I(wComIntCauta),
+        I(wGenereazaDocDinDocClient),
+        I(wLogCron),
+        I(fmxProcWmsCrosspoint),
+        I(fmxProcedures),
+        I(wVizualizareScanari),
+        I(wLocalitateJudetTara),
+        I(dmAWB),
+        I(fmxProcAWB),
+        I(wCopiereDocRosuNegru),
+        I(wAvizeNefacturate),
+        I(wAvzCNefactUnPartener),
+        I(dmQiv_stoc),
+        I(wDocVerificaPret),
+        I(wArticole),
+        I(wParteneri),
+        I(wDialogAvizCrosspoint),
+        I(wDialogFactCrosspoint),
+        I(wStocComercial),
+        I(fmxProcEDI),
+        I(wScadStocOf),
+        I(wVeziScadereStoc),
+        I(wDocPozCmd),
+        I(wDocPozAvz),
+        I(wDocPozFact),
+        I(fmxProcConversie),
+        I(wImportCheltAwb_Fan),
+        I(wAnalizaCheltCurieri),
+        I(fmxProcURL),
+        I(wAnalizaCheltCurieriArt),
+        I(wAnalizaCheltCurieriBrand),
+        I(wExportDataSet),
+        I(wDocCmdWmsR),
+        I(wDocPozCmdWmsR),
+        I(wGenDocDinDoc_CmdWmsR),
+        I(wTipDocFel),
+        I(wGrDocCauta),
+        I(wDocCmdC),
+        I(wNirDinAvzC),
+        I(wComisionarCauta),
+        I(wDocRefCauta),
+        I(wTransportatorCauta),
+        I(wModLivrareMarfaCauta),
+        I(wVerifArticolLotDataExpirare),
+        I(mFilterDs),
+        I(wDifTransferMarfa),
+        I(mMonedaCauta),
+        I(wDocVerificaPretFurnizor),
+    };
+#undef I
+    int last = -1;
+    for (const Instance &i : made) {
+        SCOPED_TRACE(i.name);
+        ASSERT_NE(i.object, nullptr);
+        ASSERT_TRUE(g_made.count(i.object));
+        EXPECT_GT(g_made[i.object], last) << "made after the instance before it in the start-up order";
+        last = g_made[i.object];
+    }
+
     EXPECT_EQ(dmQiv_cl->dsLogCron->connection(), dmCon->conQiv);
     EXPECT_EQ(mLogin->dsQivMobil->connection(), dmCon->conQivMob);
     EXPECT_FALSE(dmCon->conQiv->connected());
     EXPECT_FALSE(dmQiv_cl->dsLogCron->active());
     EXPECT_TRUE(wMenuQIV->Layout2->isHidden());
     // the first form made is the main window: nothing else is shown at start-up
+    for (const Instance &i : made)
+        if (auto *w = qobject_cast<QWidget *>(i.object))
+            EXPECT_FALSE(w->isVisible()) << i.name;
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        it->destroy();
+}
+
+TEST_F(ShellTest, EnterAndDoubleClickOnAMenuEntryOpenItsScreen)
+{
+    ui::ScriptedDialogs dialogs;
+    QTreeWidget *tree = wMenuQIV->TreeView1;
+    wMenuQIV->Layout2->show();
+    wMenuQIV->show();
+    tree->expandAll();
+    QCoreApplication::processEvents();
+
+    tree->setCurrentItem(wMenuQIV->LogCron);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_TRUE(wLogCron->isVisible());
+    wLogCron->hide();
+
+    // a group: Enter opens and closes it, as a click does
+    tree->setCurrentItem(wMenuQIV->Functii);
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_FALSE(wMenuQIV->Functii->isExpanded());
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_TRUE(wMenuQIV->Functii->isExpanded());
     EXPECT_FALSE(wLogCron->isVisible());
-    wqivtest::destroy(wLogCron, mLogin, dmQiv_cl, wMenuQIV, dmCon);
+
+    // a double-click on the entry: the press, then the double-click (no release, so no click)
+    const QPoint at = tree->visualItemRect(wMenuQIV->LogCron).center();
+    QWidget *vp = tree->viewport();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &down);
+    QCoreApplication::sendEvent(vp, &dbl);
+    EXPECT_TRUE(wLogCron->isVisible());
+    wLogCron->hide();
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+    wMenuQIV->hide();
+}
+
+TEST_F(ShellTest, ClosingWithRowsBeingEditedAsksToPostOrCancelEach)
+{
+    ui::ScriptedDialogs dialogs;
+    auto table = [](const char *name) {
+        auto t = std::make_unique<data::MemTable>();
+        t->setObjectName(QString::fromLatin1(name));
+        data::FieldDef d;
+        d.name = QStringLiteral("n");
+        t->addFieldDef(d);
+        t->open();
+        return t;
+    };
+    auto inserted = table("dsInserted"); // shown in a grid of a window
+    inserted->append();
+    inserted->fieldByName("n").setValue("nou");
+    QWidget list;
+    list.setWindowTitle(QStringLiteral("Lista"));
+    data::DatasetModel model(inserted.get());
+    ui::newGrid(&list, "Grid1", &model);
+    auto edited = table("dsEdited"); // shown nowhere
+    edited->append();
+    edited->fieldByName("n").setValue("vechi");
+    edited->post();
+    edited->edit();
+    edited->fieldByName("n").setValue("schimbat");
+
+    // a post that fails keeps the main window open, the row still in edit
+    auto refused = table("dsRefused");
+    refused->setRequiredFields({"n"});
+    refused->append();
+    dialogs.answerConfirm(true);
+    dialogs.answerConfirm(false);
+    dialogs.answerConfirm(true);
+    wMenuQIV->show();
+    wMenuQIV->close();
+    EXPECT_EQ(dialogs.confirmations(),
+              (QStringList{ui::pendingEditQuestion("Lista"), ui::pendingEditQuestion("dsEdited"),
+                           ui::pendingEditQuestion("dsRefused")}));
+    EXPECT_EQ(inserted->state(), data::DatasetState::Browse);
+    EXPECT_EQ(inserted->recordCount(), 1);
+    EXPECT_EQ(edited->state(), data::DatasetState::Browse);
+    EXPECT_EQ(edited->fieldByName("n").asString(), "vechi");
+    EXPECT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(refused->isEditing());
+    EXPECT_TRUE(wMenuQIV->isVisible());
+
+    // cancelled on the second try: the window closes
+    dialogs.clear();
+    wMenuQIV->close();
+    EXPECT_EQ(dialogs.confirmations(), QStringList{ui::pendingEditQuestion("dsRefused")});
+    EXPECT_FALSE(refused->isEditing());
+    EXPECT_FALSE(wMenuQIV->isVisible());
 }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -522,6 +523,19 @@ TEST_F(BrowserTest, LinkedDocumentsRefresh)
     w->Button9->click();
     EXPECT_EQ(w->Grid8->model()->rowCount(), 2);
     EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join('\n').toStdString();
+
+    // the order's linked documents are marked read-only column by column; the note's and the
+    // invoice's grids mark nothing (what their lists can store is the lists' own business)
+    for (data::DatasetModel *link : {w->LinkGridToDataSourceBindSourceDB3, w->LinkGridToDataSourceBindSourceDB4,
+                                     w->LinkGridToDataSourceBindSourceDB6}) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        const bool orders = link == w->LinkGridToDataSourceBindSourceDB3;
+        EXPECT_FALSE(link->readOnly());
+        for (const auto &col : link->columns())
+            EXPECT_EQ(col.readOnly, orders) << col.field.toStdString();
+    }
+    EXPECT_NE(w->Grid4->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_NE(w->Grid8->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 TEST_F(BrowserTest, MenuExpandersToggleOncePerClick)

@@ -546,6 +546,22 @@ TEST_F(CmdWmsTest, TransferDifferencesViewLabelsAndEmptyCase)
     EXPECT_EQ(v->LabelDocDest->text(), dest);
     EXPECT_FALSE(q->active());
     EXPECT_EQ(v->LinkGridToDataSourceBindSourceDB1->rowCount(), 0);
+
+    // an article only on the supplier document comes first: every row still names both
+    // documents, so the heading names the client note
+    sql(QStringLiteral("insert into articol (articol, da_nu_stocabil, cod_art, um, proc_tva)"
+                       " values ('W-Art 0', true, 'WA0', 'buc', 19)"));
+    line(dF, "AVZ_F", "W-F", QStringLiteral("W-Art 0"), 1);
+    show();
+    EXPECT_EQ(v->Label1->text(), QStringLiteral("Diferente transfer marfa"));
+    EXPECT_EQ(v->LabelDocSursa->text(),
+              QStringLiteral("Document sursa : AVZ_C nr. W-C din ") + QLocale().toString(dC, QLocale::ShortFormat));
+    ASSERT_TRUE(q->active());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("articol")).asString(), QStringLiteral("W-Art 0"));
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("cant_client")).isNull());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("nr_avzf")).asString(), QStringLiteral("W-F"));
+    sql(QStringLiteral("delete from doc_poz where nr_doc = 'W-F' and articol = 'W-Art 0';"
+                       " delete from articol where articol = 'W-Art 0'"));
 }
 
 } // namespace

@@ -92,6 +92,60 @@ TEST(MemTable, StorageJsonRoundTripKeepsTypesNullsAndText)
     EXPECT_TRUE(back.fieldByName("data_exp").isNull());
 }
 
+// Each stored row carries its state: rows read back from storage are unchanged, a row edited
+// after that is modified (its earlier values under "Original", the new ones under "Current"),
+// a row appended is inserted; reading the text back takes every row's latest values.
+TEST(MemTable, StorageJsonRecordsEachRowsState)
+{
+    const QString path = wqivtest::freshTempDir() + "/state.json";
+    MemTable t;
+    defineLots(t);
+    t.open();
+    t.append();
+    t.fieldByName("art").setValue("A1");
+    t.fieldByName("cant").setValue(1.0);
+    t.post();
+    t.append();
+    t.fieldByName("art").setValue("A2");
+    t.post();
+    t.edit(); // an inserted row edited stays inserted
+    t.fieldByName("cant").setValue(2.0);
+    t.post();
+    auto rowsOf = [](const QJsonObject &root) {
+        return root["FDBS"]["Manager"]["TableList"][0]["RowList"].toArray();
+    };
+    QJsonArray rows = rowsOf(t.toJson());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(1)["RowState"].toString(), "Inserted");
+    EXPECT_EQ(rows.at(1)["Current"]["cant"].toVariant().toDouble(), 2.0);
+    EXPECT_FALSE(rows.at(1)["Original"].toObject().contains("cant")) << "the values as appended";
+    t.saveToFile(path);
+
+    MemTable back;
+    defineLots(back);
+    back.loadFromFile(path);
+    ASSERT_TRUE(back.locate("art", "A2"));
+    EXPECT_EQ(back.fieldByName("cant").asFloat(), 2.0) << "the latest values are read";
+    back.edit();
+    back.fieldByName("cant").setValue(5.0);
+    back.post();
+    back.append();
+    back.fieldByName("art").setValue("A3");
+    back.post();
+    rows = rowsOf(back.toJson());
+    ASSERT_EQ(rows.size(), 3);
+    QStringList states;
+    for (const QJsonValue &r : rows) {
+        states << r["Original"]["art"].toString() + ":" + r["RowState"].toString();
+        EXPECT_EQ(r["RowID"].toInt(), int(states.size()) - 1);
+    }
+    EXPECT_EQ(states, (QStringList{"A1:Unchanged", "A2:Modified", "A3:Inserted"}));
+    EXPECT_EQ(rows.at(0)["Original"]["cant"].toVariant().toDouble(), 1.0);
+    EXPECT_FALSE(rows.at(0).toObject().contains("Current"));
+    EXPECT_EQ(rows.at(1)["Original"]["cant"].toVariant().toDouble(), 2.0);
+    EXPECT_EQ(rows.at(1)["Current"]["cant"].toVariant().toDouble(), 5.0);
+}
+
 TEST(MemTable, UnreadableFilesAreRefusedWithTheFileName)
 {
     const QString dir = wqivtest::freshTempDir();

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 
 #include "data/DisplayFormat.h"
 
@@ -253,6 +254,58 @@ TEST_F(DispatchTest, NaturalPersonIsNotSentAndOnlyWmsLinesAre)
     EXPECT_EQ(wms->json(wms->resources().indexOf("PostProdus")).value("CodProdus").toString(), "DSP Surub");
     EXPECT_TRUE(status().startsWith("Comanda de Livrare transmisa catre Crosspoint, raspuns=")) << status().toStdString();
     EXPECT_EQ(stocExtern("D2"), 1);
+}
+
+// A note with no line for the warehouse gets no order body from the server: nothing goes out,
+// nothing is recorded as sent, and the status says so.
+TEST_F(DispatchTest, NothingToDeliverIsNotRecordedAsSent)
+{
+    companySql(QStringLiteral(
+        "DELETE FROM doc_poz WHERE nr_doc = 'D8'; DELETE FROM doc WHERE nr_doc = 'D8';"
+        " INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+        " VALUES ('2025-04-15', 'AVZ_C', 'D8', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+        " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+        " VALUES ('2025-04-15', 'AVZ_C', 'D8', 1, 'DSP Manopera', 1, 5)"));
+    current(true, "D8");
+    w->EditAvzUrlDConf->setText("https://docs.example/dc/conf-8.pdf");
+    onChecklist(true, [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    EXPECT_EQ(sent(), QStringList());
+    EXPECT_EQ(stocExtern("D8"), 0);
+    EXPECT_EQ(status(), "Nimic de transmis catre Crosspoint: documentul nu are pozitii de livrat sau de returnat.");
+    EXPECT_TRUE(dmQiv_cl->dsDocClientiAvzC->fieldByName("wms_data_comanda_livrare").isNull());
+    EXPECT_EQ(w->EditAvzUrlDConf->text(), "https://docs.example/dc/conf-8.pdf") << "kept for a later sending";
+}
+
+// The note chosen was deleted by another session: the re-read before the checklist refuses
+// instead of sending the note that took its place.
+TEST_F(DispatchTest, NoteDeletedMeanwhileIsRefusedBeforeTheChecklist)
+{
+    onChecklist(true, [](QDialog *) { return int(ui::mrOk); });
+    for (QTreeWidgetItem *entry : {w->TreeViewItemMenuAvizWmsLivreaza, w->TreeViewItemMenuAvizWmsAnuleazaLivrarea}) {
+        SCOPED_TRACE(entry->text(0).toStdString());
+        companySql(QStringLiteral(
+            "INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+            " VALUES ('2025-04-15', 'AVZ_C', 'D9', 'ion', 'DSP1', 'DSP Client', 'Lei');"
+            " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+            " VALUES ('2025-04-15', 'AVZ_C', 'D9', 1, 'DSP Surub', 1, 1)"));
+        current(true, "D9");
+        // another session deletes the note
+        companySql(QStringLiteral("DELETE FROM doc_poz WHERE nr_doc = 'D9'; DELETE FROM doc WHERE nr_doc = 'D9'"));
+        click(entry);
+        EXPECT_EQ(seam.errors(), QStringList{"Documentul AVZ_C nr. D9 din " +
+                                             QDate(2025, 4, 15).toString(data::shortDateFormat()) +
+                                             " nu mai este in lista: a fost sters sau modificat intre timp."
+                                             " Nu s-a modificat nimic."});
+        EXPECT_TRUE(seam.modals().isEmpty());
+        EXPECT_TRUE(seam.confirmations().isEmpty());
+    }
+    EXPECT_EQ(sent(), QStringList());
+    EXPECT_EQ(stocExtern("D5"), 1) << "the neighbour's record stays";
 }
 
 TEST_F(DispatchTest, InvoiceOrderOnlyReadsItsOwnStatusText)

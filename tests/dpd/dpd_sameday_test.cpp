@@ -1,8 +1,7 @@
 // The DPD, Sameday and Nemo Express operations of the courier client against fakes of the
 // couriers' services (plain HTTP on loopback) and the test company database.
 
-#include "../net/FakeHttpServer.h"
-#include "AppFixture.h"
+#include "DpdTestSupport.h"
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
 
@@ -24,191 +23,10 @@
 #include <mutex>
 #include <set>
 
-using nettest::FakeHttpServer;
-using nettest::FakeRequest;
-using nettest::httpResponse;
+using namespace dpdtest;
 using wqivtest::failureOf;
 
 namespace {
-
-const QString kDpdUser = QStringLiteral("dpd user");
-const QString kDpdPass = QStringLiteral("p&ss#1 +x");
-const QString kSdUser = QStringLiteral("sd-user");
-const QString kSdPass = QStringLiteral("sd pass&\"x\"");
-const QByteArray kPdf = QByteArrayLiteral("%PDF-1.4\n\x01\x02\xff label\n%%EOF");
-
-class Environment : public wqivtest::SharedInstancesEnvironment
-{
-public:
-    Environment() : SharedInstancesEnvironment("test_dpd", QStringLiteral("d-tester")) {}
-
-protected:
-    void createReference() override
-    {
-        wqivtest::companySql(QStringLiteral(R"sql(
-            insert into partener (partener, da_nu_persoana_juridica) values ('D-Client SRL', true);
-            insert into magazie (magazie, den_magazie) values ('DM1', 'Depozit');
-            insert into articol (articol, da_nu_stocabil) values ('D-Art', true);
-            insert into emitent (emitent, operator_parola) values ('d-tester', 'x');
-        )sql"));
-    }
-    void createInstances() override
-    {
-        instances.make(dmAWB);
-        instances.make(fmxProcAWB);
-    }
-};
-
-const testing::Environment *const kEnv = testing::AddGlobalTestEnvironment(new Environment);
-
-// What a route answers instead of its normal reply.
-enum class Fault { None, Status, NotJson, HangUp, Body };
-
-// The courier services as far as the client uses them: DPD's print and shipment/cancel, and
-// Sameday's authenticate, awb download, awb status and awb delete. Credentials are checked, each
-// login issues a fresh token, and only known AWBs exist.
-class FakeCouriers
-{
-public:
-    FakeCouriers()
-        : server([this](const FakeRequest &r) { return handle(r); })
-    {
-    }
-
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.port()); }
-    QList<FakeRequest> requests() const { return server.requests(); }
-    QStringList paths() const
-    {
-        QStringList out;
-        for (const FakeRequest &r : server.requests())
-            out << QString::fromUtf8(r.method + ' ' + r.target.left(r.target.indexOf('?') < 0
-                                                                        ? r.target.size()
-                                                                        : r.target.indexOf('?')));
-        return out;
-    }
-
-    void addAwb(const QString &awb, const QString &status = QStringLiteral("In tranzit"))
-    {
-        std::lock_guard l(m);
-        awbs[awb] = status;
-    }
-    bool hasAwb(const QString &awb) const
-    {
-        std::lock_guard l(m);
-        return awbs.count(awb) > 0;
-    }
-    QStringList tokens() const
-    {
-        std::lock_guard l(m);
-        return issued;
-    }
-    // The next requests whose path starts with `prefix` get this answer.
-    void fail(const QByteArray &prefix, Fault f, int status = 0, const QByteArray &body = {})
-    {
-        std::lock_guard l(m);
-        faultPrefix = prefix;
-        fault = f;
-        faultStatus = status;
-        faultBody = body;
-    }
-
-private:
-    static QByteArray json(int status, const QByteArray &reason, const QJsonObject &o)
-    {
-        return httpResponse(status, reason, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact));
-    }
-
-    QByteArray handle(const FakeRequest &r)
-    {
-        std::lock_guard l(m);
-        const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
-        if (fault != Fault::None && path.startsWith(faultPrefix)) {
-            switch (fault) {
-            case Fault::HangUp: return {};
-            case Fault::NotJson: return httpResponse(200, "OK", "text/html", "<html>maintenance</html>");
-            case Fault::Status: return httpResponse(faultStatus, "Failed Here", "text/plain", faultBody);
-            case Fault::Body: return httpResponse(faultStatus ? faultStatus : 200, "OK", "application/json", faultBody);
-            case Fault::None: break;
-            }
-        }
-        const QUrlQuery q(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
-        auto arg = [&](const char *k) {
-            return QUrl::fromPercentEncoding(q.queryItemValue(QLatin1String(k), QUrl::FullyEncoded)
-                                                 .replace(u'+', u' ')
-                                                 .toUtf8());
-        };
-        // --- DPD
-        if (r.method == "GET" && (path == "/print" || path == "/shipment/cancel")) {
-            if (arg("username") != kDpdUser || arg("password") != kDpdPass)
-                return json(200, "OK", {{"error", QJsonObject{{"message", "Invalid username or password"}}}});
-            if (path == "/print")
-                return httpResponse(200, "OK", "application/pdf", kPdf + arg("parcels").toUtf8());
-            const QString awb = arg("shipmentId");
-            if (!awbs.erase(awb))
-                return json(200, "OK", {{"error", QJsonObject{{"message", "Shipment not found"}}}});
-            return json(200, "OK", {{"id", awb}});
-        }
-        // --- Nemo Express
-        if (r.method == "GET" && (path == "/nemo/change_status" || path == "/nemo/print" || path == "/nemo/get_status")) {
-            if (arg("api_key") != QStringLiteral("nemo key&1"))
-                return json(401, "Unauthorized", {{"message", "bad key"}});
-            const QString awb = arg("awbno");
-            if (!awbs.count(awb))
-                return json(404, "Not Found", {{"message", "no awb"}});
-            if (path == "/nemo/change_status") {
-                if (arg("status") != QStringLiteral("anulat"))
-                    return json(400, "Bad Request", {{"message", "bad status"}});
-                awbs.erase(awb);
-                return json(200, "OK", {{"status", "ok"}});
-            }
-            if (path == "/nemo/print")
-                return arg("pdf") == QStringLiteral("true") ? httpResponse(200, "OK", "application/pdf", kPdf)
-                                                            : httpResponse(200, "OK", "text/html", "<html>nemo</html>");
-            return json(200, "OK", {{"data", QJsonObject{{"status", awbs[awb]}, {"date", 1762353000}}}});
-        }
-        // --- Sameday
-        if (path == "/api/authenticate") {
-            if (r.method != "POST")
-                return httpResponse(405, "Method Not Allowed", "text/plain", "");
-            if (r.header("X-AUTH-USERNAME") != kSdUser.toUtf8() || r.header("X-AUTH-PASSWORD") != kSdPass.toUtf8())
-                return json(401, "Unauthorized", {{"code", 401}, {"message", "Bad credentials"}});
-            issued << QStringLiteral("tok-%1").arg(issued.size() + 1);
-            return json(200, "OK", {{"token", issued.last()}, {"expire_at", "2026-12-31 10:00"}});
-        }
-        if (!path.startsWith("/api/"))
-            return httpResponse(404, "Not Found", "text/plain", "no route");
-        if (issued.isEmpty() || r.header("X-AUTH-TOKEN") != issued.last().toUtf8())
-            return json(401, "Unauthorized", {{"code", 401}, {"message", "Invalid token"}});
-        const QList<QByteArray> seg = path.split('/');
-        const QString awb = seg.size() > 3 ? QUrl::fromPercentEncoding(seg.size() > 4 && seg[2] == "client"
-                                                                            ? seg[4]
-                                                                            : (seg[3] == "download" ? seg[4] : seg[3]))
-                                           : QString();
-        if (!awbs.count(awb))
-            return json(404, "Not Found", {{"code", 404}, {"message", "AWB not found"}});
-        if (r.method == "GET" && seg.size() == 8 && seg[3] == "download")
-            return httpResponse(200, "OK", seg[6] == "pdf" ? "application/pdf" : "text/html",
-                                (seg[6] == "pdf" ? kPdf : QByteArray("<html>label</html>")) + ' ' + seg[4]);
-        if (r.method == "GET" && seg.size() == 6 && seg[5] == "status")
-            return json(200, "OK",
-                        {{"expeditionStatus", QJsonObject{{"status", awbs[awb]}, {"statusDate", "2026-11-05T14:30:00+02:00"}}},
-                         {"summary", QJsonObject{}}});
-        if (r.method == "DELETE" && seg.size() == 4) {
-            awbs.erase(awb);
-            return httpResponse(204, "No Content", {}, {});
-        }
-        return httpResponse(404, "Not Found", "text/plain", "no route");
-    }
-
-    mutable std::mutex m;
-    std::map<QString, QString> awbs;
-    QStringList issued;
-    Fault fault = Fault::None;
-    QByteArray faultPrefix;
-    int faultStatus = 0;
-    QByteArray faultBody;
-    FakeHttpServer server; // last: stops before the state above goes
-};
 
 class DpdSamedayTest : public ::testing::Test
 {
@@ -372,6 +190,41 @@ TEST_F(DpdSamedayTest, DpdCancellationWithAnyOther200BodyCountsAsSuccess)
     fake->fail("/shipment", Fault::Body, 200, "not json, error later \"error\"");
     fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"), QStringLiteral("8000005"));
     EXPECT_EQ(stored(QStringLiteral("8000005")), "0/0");
+}
+
+TEST_F(DpdSamedayTest, DpdCancellationRefusalIsAnObjectWhoseFirstMemberIsError)
+{
+    struct Case
+    {
+        QByteArray body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {" {\"error\":{\"message\":\"Shipment already picked up\"}}", true},
+        {"\r\n{\"error\":{\"message\":\"x\"}}", true},
+        {"\xEF\xBB\xBF{\"error\":{\"message\":\"x\"}}", true},
+        {"{ \"error\" : \"x\", \"id\": 1}", true},
+        {"{\"\\u0065rror\":\"x\"}", true},
+        {"{\"id\":\"8000006\",\"error\":null}", false},
+        {"[{\"error\":\"x\"}]", false},
+        {"{\"result\":\"the error list is empty\"}", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        storeAwb(QStringLiteral("D6"), QStringLiteral("8000006"), QStringLiteral("DPD"), {});
+        fake->fail("/shipment", Fault::Body, 200, c.body);
+        const QString msg = failureOf([&] {
+            fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"), QStringLiteral("8000006"));
+        });
+        if (c.refused) {
+            EXPECT_EQ(msg, QStringLiteral("Eroare de la DPD= ") + QString::fromUtf8(c.body));
+            EXPECT_EQ(stored(QStringLiteral("8000006")), "1/1") << "still at DPD, so still stored";
+        } else {
+            EXPECT_EQ(msg, QString());
+            EXPECT_EQ(stored(QStringLiteral("8000006")), "0/0");
+        }
+        wqivtest::companySql(QStringLiteral("delete from awb; delete from doc_poz; delete from doc;"));
+    }
 }
 
 // Another courier's AWB may carry the same number: cancelling the DPD one leaves it stored.

@@ -42,16 +42,59 @@ QByteArray unauthorized()
     return json(401, "Unauthorized", {{"status", "fail"}, {"message", "Unauthenticated."}});
 }
 
-// Query values as sent: the client puts them into the address without encoding.
+// Query (or form-urlencoded body) values, decoded as a web server decodes them.
 QMap<QByteArray, QByteArray> queryOf(const QByteArray &query)
 {
     QMap<QByteArray, QByteArray> m;
     for (const QByteArray &pair : query.split('&')) {
         const qsizetype eq = pair.indexOf('=');
-        if (eq > 0)
-            m.insert(pair.left(eq), pair.mid(eq + 1));
+        if (eq > 0) {
+            QByteArray v = pair.mid(eq + 1);
+            v.replace('+', ' ');
+            m.insert(pair.left(eq), QByteArray::fromPercentEncoding(v));
+        }
     }
     return m;
+}
+
+QMap<QByteArray, QByteArray> formOf(const Request &r)
+{
+    QMap<QByteArray, QByteArray> fields;
+    if (r.header("Content-Type").startsWith("application/x-www-form-urlencoded"))
+        return queryOf(r.body);
+    for (const FormPart &p : parseMultipart(r.header("Content-Type"), r.body))
+        fields.insert(p.name, p.data);
+    return fields;
+}
+
+// The fields of one CSV line as the courier's import reads them ("" quoted, "" doubled).
+QStringList csvFields(const QString &line)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cur += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
 }
 
 } // namespace
@@ -59,42 +102,6 @@ QMap<QByteArray, QByteArray> queryOf(const QByteArray &query)
 QByteArray Request::header(const QByteArray &name) const
 {
     return wqivtest::headerValue(headers, name);
-}
-
-QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body)
-{
-    QList<FormPart> parts;
-    const QByteArray marker = "boundary=";
-    const qsizetype b = contentType.indexOf(marker);
-    if (!contentType.startsWith("multipart/form-data") || b < 0)
-        return parts;
-    QByteArray boundary = contentType.mid(b + marker.size());
-    if (boundary.startsWith('"'))
-        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
-    const QByteArray delim = "--" + boundary;
-    if (!body.startsWith(delim + "\r\n") || !body.endsWith(delim + "--\r\n"))
-        return parts;
-    qsizetype pos = delim.size() + 2;
-    for (;;) {
-        const qsizetype next = body.indexOf("\r\n" + delim, pos);
-        if (next < 0)
-            return {};
-        const QByteArray chunk = body.mid(pos, next - pos);
-        const qsizetype headEnd = chunk.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return {};
-        FormPart p;
-        p.headers = chunk.left(headEnd);
-        p.data = chunk.mid(headEnd + 4);
-        const qsizetype n = p.headers.indexOf("name=\"");
-        if (n >= 0)
-            p.name = p.headers.mid(n + 6, p.headers.indexOf('"', n + 6) - n - 6);
-        parts.append(p);
-        pos = next + 2 + delim.size();
-        if (body.mid(pos, 2) == "--")
-            return parts;
-        pos += 2; // CR LF after the delimiter
-    }
 }
 
 QByteArray FakeFanCourier::pdfFor(const QString &awb)
@@ -173,6 +180,17 @@ QStringList FakeFanCourier::paths() const
     for (const Request &r : requests())
         l << QString::fromUtf8(r.method + ' ' + r.path());
     return l;
+}
+
+QList<QStringList> FakeFanCourier::csvLines() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_csvLines;
+}
+
+int FakeFanCourier::count(const QString &methodAndPath) const
+{
+    return int(paths().count(methodAndPath));
 }
 
 QStringList FakeFanCourier::issuedTokens() const
@@ -268,10 +286,7 @@ QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
     }
 
     if (r.method == "POST" && path == "/login") {
-        const QList<FormPart> parts = parseMultipart(r.header("Content-Type"), r.body);
-        QMap<QByteArray, QByteArray> fields;
-        for (const FormPart &p : parts)
-            fields.insert(p.name, p.data);
+        const QMap<QByteArray, QByteArray> fields = formOf(r);
         if (fields.value("username") != m_user.toUtf8() || fields.value("password") != m_password.toUtf8())
             return json(401, "Unauthorized", {{"status", "fail"}, {"message", "Datele de autentificare sunt gresite"}});
         const QString token = QStringLiteral("%1|tok+en/%2==").arg(m_tokens.size() + 1).arg(m_port);
@@ -279,6 +294,55 @@ QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
         return json(200, "OK",
                     {{"status", "success"},
                      {"data", QJsonObject{{"token", token}, {"expiresAt", "2030-01-01 00:00:00"}}}});
+    }
+
+    // The older web interface: the account in every request, no token.
+    if (path.endsWith(".php")) {
+        const QMap<QByteArray, QByteArray> f = r.method == "GET" ? queryOf(r.query()) : formOf(r);
+        if (f.value("username") != m_user.toUtf8() || f.value("user_pass") != m_password.toUtf8() ||
+            f.value("client_id") != m_clientId.toUtf8())
+            return reply(200, "OK", "text/html", "Autentificare esuata");
+        if (r.method == "POST" && path == "/import_awb_integrat.php") {
+            const QList<FormPart> parts = parseMultipart(r.header("Content-Type"), r.body);
+            QByteArray csv;
+            for (const FormPart &p : parts)
+                if (p.name == "fisier")
+                    csv = p.data;
+            const QStringList lines = QString::fromUtf8(csv).split(QStringLiteral("\r\n"));
+            const QStringList fields = csvFields(lines.value(1));
+            m_csvLines << fields;
+            if (lines.value(0) != QString(29, u',') || fields.size() != 35)
+                return reply(200, "OK", "text/plain", "1,0,Fisier invalid");
+            if (fields.value(15).isEmpty())
+                return reply(200, "OK", "text/plain", "1,0,Telefon destinatar lipsa");
+            const QString awb = QStringLiteral("3%1").arg(m_nextAwb++, 9, 10, QChar(u'0'));
+            m_awbs.insert(awb);
+            return reply(200, "OK", "text/plain", "1,1," + awb.toUtf8() + ",18.45");
+        }
+        if (path == "/view_awb_integrat.php" || path == "/view_awb_integrat_pdf.php") {
+            const QString awb = QString::fromUtf8(f.value("nr"));
+            if (!m_awbs.contains(awb))
+                return reply(200, "OK", "text/html", "AWB inexistent");
+            if (path == "/view_awb_integrat_pdf.php")
+                return reply(200, "OK", "application/pdf", pdfFor(awb));
+            return reply(200, "OK", "text/html",
+                         "<html><head><link rel=\"stylesheet\" href=\"css/awb.css\"></head><body>"
+                         "<img src=\"/images/logo.png\"><img src='barcode.php?nr=" + awb.toUtf8() +
+                         "'><a href=\"https://www.example.ro/x\">x</a></body></html>");
+        }
+        if (r.method == "GET" && path == "/awb_tracking_integrat.php") {
+            const QString awb = QString::fromUtf8(f.value("AWB"));
+            if (!m_awbs.contains(awb))
+                return reply(404, "Not Found", "text/plain", "AWB inexistent");
+            return reply(200, "OK", "text/plain", "AWB " + awb.toUtf8() + ": Expeditie in livrare");
+        }
+        if (r.method == "POST" && path == "/delete_awb_integrat.php") {
+            const QString awb = QString::fromUtf8(f.value("AWB"));
+            if (!m_awbs.remove(awb))
+                return reply(200, "OK", "text/plain", "AWB-ul " + awb.toUtf8() + " nu poate fi sters");
+            return reply(200, "OK", "text/plain", awb.toUtf8() + " DELETED\n");
+        }
+        return reply(404, "Not Found", "text/plain", "no such page");
     }
 
     // Everything else wants a token this service issued.

@@ -8,7 +8,15 @@
 //   GET    /awb/label?clientId=&awbs[]=&pdf=0|1&language=ro   HTML page or PDF bytes; 404 unknown AWB
 //   GET    /reports/awb/tracking?clientId=&awb[]=&language=ro   tracking JSON
 //   DELETE /awb?clientId=&awb=   {"status":"success","data":"AWB-ul a fost sters cu succes"}
-// Every resource but /login wants "Authorization: Bearer <a token it issued>" (401 otherwise) and
+// The older web interface (account fields username, user_pass, client_id in every request, no
+// token; a wrong account gets the text "Autentificare esuata"):
+//   POST   /import_awb_integrat.php   multipart with the CSV file "fisier" -> "1,1,<awb>,<tariff>",
+//                                     "1,0,<message>" for a line it refuses
+//   POST   /view_awb_integrat.php, /view_awb_integrat_pdf.php   "nr" -> HTML with relative links / PDF
+//   GET    /view_awb_integrat_pdf.php?..&nr=   PDF
+//   GET    /awb_tracking_integrat.php?..&AWB=&display_mode=3   tracking text
+//   POST   /delete_awb_integrat.php   "AWB" -> "<awb> DELETED"
+// Every other resource but /login wants "Authorization: Bearer <a token it issued>" (401 otherwise) and
 // the account's client id. Tokens hold "+", "/", "=" so that any re-encoding shows.
 // Faults per path: fail(path, Fault) for the next requests to that path.
 
@@ -34,14 +42,8 @@ struct Request : wqivtest::HttpRequestParts
     QByteArray query() const { return target.indexOf('?') < 0 ? QByteArray() : target.mid(target.indexOf('?') + 1); }
 };
 
-struct FormPart
-{
-    QByteArray name;
-    QByteArray headers;
-    QByteArray data;
-};
-// The parts of a multipart/form-data body; empty when it is not one.
-QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+using wqivtest::FormPart;
+using wqivtest::parseMultipart;
 
 enum class Fault { None, Status400, Status401, Status404, Status500, Status503, NotJson, NoToken, HangUp, Custom };
 
@@ -63,6 +65,8 @@ public:
     QList<Request> requests() const;
     QStringList paths() const; // "POST /login", "GET /awb/label", ...
     QStringList issuedTokens() const;
+    int count(const QString &methodAndPath) const;      // requests made to "POST /intern-awb" ...
+    QList<QStringList> csvLines() const;                 // the AWB lines of the CSV uploads
 
     static QByteArray pdfFor(const QString &awb);
     static QByteArray htmlFor(const QString &awb);
@@ -81,6 +85,7 @@ private:
     QList<Request> m_requests;
     QMap<QByteArray, QPair<Fault, QByteArray>> m_faults;
     QStringList m_tokens;
+    QList<QStringList> m_csvLines;
     QSet<QString> m_awbs;
     int m_nextAwb = 1;
     std::thread m_thread;

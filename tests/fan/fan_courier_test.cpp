@@ -3,10 +3,16 @@
 
 #include "AppFixture.h"
 #include "FakeFanCourier.h"
+#include "FanDialogSupport.h"
 
 #include "u_dmAWB.h"
 #include "u_dmCon.h"
 #include "u_fmxProcAWB.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
+
+#include "TestDatabases.h"
 
 #include "net/Base64.h"
 #include "ui/TestSeam.h"
@@ -46,11 +52,21 @@ protected:
             insert into articol (articol, da_nu_stocabil) values ('F-Art', true);
             insert into emitent (emitent, operator_parola) values ('f-tester', 'x');
         )sql"));
+        fantest::createDialogReference();
     }
     void createInstances() override
     {
+        // the courier localities live in the shared reference database
+        wqivtest::pointAtCompany(dmCon->conQivGen);
+        dmCon->conQivGen->setDatabase(wqivtest::TestDatabases::instance().genDb());
         instances.make(dmAWB);
         instances.make(fmxProcAWB);
+        instances.make(wLocalitatiFan);
+        instances.make(wEuBanca);
+        instances.make(wTipPlata);
+        instances.make(wObservatii);
+        instances.make(wAwbTrimite);
+        instances.make(wAwbFanCourierTrimite);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/DateEdit.h"
 #include "ui/Grid.h"
+#include "ui/Navigator.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -278,6 +279,33 @@ TEST_F(InvoicingTest, TicksInTheGridArePostedToTheSessionTable)
     EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join(u'|').toStdString();
     EXPECT_EQ(invoicedFrom(), QStringLiteral("G-N1 G-N3"));
     EXPECT_EQ(tempTables(), 0);
+}
+
+// The list's navigator moves through the notes and ticks one: edit, tick, post.
+TEST_F(InvoicingTest, NavigatorMovesAndPostsATick)
+{
+    ui::ScriptedDialogs s;
+    wAvzCNefactUnPartener->pPartener = QStringLiteral("G-Client");
+    s.onModal(QStringLiteral("wAvzCNefactUnPartener"), [&](QDialog *) {
+        ui::Navigator *nav = wAvzCNefactUnPartener->BindNavigator1;
+        auto *ds = wAvzCNefactUnPartener->dsAvizeNefacturate;
+        EXPECT_TRUE(nav->isVisible());
+        EXPECT_EQ(nav->dataset(), ds);
+        // rows: G-N3, G-N2, G-N1
+        EXPECT_TRUE(nav->click(ui::Navigator::Last));
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("nr_doc")).asString(), QStringLiteral("G-N1"));
+        EXPECT_TRUE(nav->click(ui::Navigator::Prior));
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("nr_doc")).asString(), QStringLiteral("G-N2"));
+        EXPECT_TRUE(nav->click(ui::Navigator::Edit));
+        ds->fieldByName(QStringLiteral("selectat")).setValue(true);
+        EXPECT_TRUE(nav->click(ui::Navigator::Post));
+        EXPECT_FALSE(ds->isEditing());
+        wAvzCNefactUnPartener->ButtonGenCumulat->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    wAvzCNefactUnPartener->ShowModal();
+    EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join(u'|').toStdString();
+    EXPECT_EQ(invoicedFrom(), QStringLiteral("G-N2"));
 }
 
 TEST_F(InvoicingTest, AllPartnersListGuardsAndOpensOnePartnersNotes)

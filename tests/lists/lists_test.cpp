@@ -8,6 +8,7 @@
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
 
+#include "data/DataError.h"
 #include "ui/TestSeam.h"
 
 #include <QComboBox>
@@ -15,9 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using wqivtest::companySql;
@@ -203,6 +206,35 @@ TEST_F(ListsTest, ArticleEditIsWrittenAndCloseRefusedWhileEditing)
     EXPECT_TRUE(w->close());
 }
 
+// The five required columns are marked; an edit that empties one is refused before it reaches
+// the database, and the stored article stays as it was.
+TEST_F(ListsTest, ArticleRequiredFieldsRefuseAnEmptyValue)
+{
+    TwArticole *w = wArticole;
+    w->ButtonCauta->click();
+    data::Query *ds = w->dsArticole;
+    QStringList required;
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        if (ds->field(i).required())
+            required << ds->field(i).name();
+    EXPECT_EQ(required, (QStringList{"articol", "da_nu_stocabil", "discontinued", "data_ins", "um"}));
+
+    ASSERT_TRUE(ds->locate("articol", "LST Gama"));
+    for (const char *col : {"um", "da_nu_stocabil"}) {
+        SCOPED_TRACE(col);
+        ds->edit();
+        ds->fieldByName(col).setValue(QVariant());
+        try {
+            ds->post();
+            ADD_FAILURE() << "posted without " << col;
+        } catch (const data::DataError &e) {
+            EXPECT_TRUE(e.message().contains(col)) << e.message().toStdString();
+        }
+        ds->cancel();
+    }
+    EXPECT_EQ(companyValue("select um || ':' || da_nu_stocabil from articol where articol = 'LST Gama'"), "kg:true");
+}
+
 // --- partners
 
 TEST_F(ListsTest, PartnerSelectedAsSupplierSendsNoWorkPoints)
@@ -279,6 +311,63 @@ TEST_F(ListsTest, SendAllGoesOnAfterFailures)
         EXPECT_TRUE(l.startsWith("P  - ")) << l.toStdString();
     EXPECT_TRUE(lines(w->MemoOK).isEmpty());
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A send-all run lets the event loop work between sends: what the user does meanwhile (moving
+// in the list, pressing the send buttons again) neither skips nor repeats an item, and the send
+// buttons are back once the run is over.
+TEST_F(ListsTest, SendAllRunsSendTheListTakenAtTheStartOnce)
+{
+    struct Screen
+    {
+        const char *name;
+        QPushButton *sendAll, *sendOne;
+        data::Query *list;
+        const char *resource;
+        std::function<QString(const QJsonObject &)> item;
+        QStringList expected;
+    };
+    TwArticole *a = wArticole;
+    TwParteneri *p = wParteneri;
+    a->ButtonCauta->click();
+    p->ButtonCauta->click();
+    picker::setPrefixFilter(*p->dsPartener, "partener", "LST ");
+    const Screen screens[] = {
+        {"articles", a->ButtonTrimiteTotLaWMS, a->ButtonCatreWMS, a->dsArticole, "PostProdus",
+         [](const QJsonObject &o) { return o.value("CodProdus").toString(); }, {"LST Alfa", "LST Gama"}},
+        {"partners", p->Button2, p->Button1, p->dsPartener, "PostPartener",
+         [](const QJsonObject &o) {
+             return o.value("CodPartener").toString() + "|" + o.value("CodPunctLivrare").toString() + "|" +
+                    (o.value("EsteFurnizor").toBool() ? "F" : "C");
+         },
+         {"LST Client||C", "LST Client|PL Client 1|C", "LST Client|PL Client 2|C", "LST Furnizor||F", "LST Mixt||F",
+          "LST Mixt||C", "LST Mixt|PL Mixt|C", "LST Nou||C", "LST Nou|PL Nou|C"}},
+    };
+    for (const Screen &sc : screens) {
+        SCOPED_TRACE(sc.name);
+        const int before = int(sent(sc.resource).size());
+        int clicks = 0;
+        bool enabledDuringRun = true;
+        // the user's clicks, handled while the run lets the event loop work after its first item
+        QTimer::singleShot(0, [&] {
+            ++clicks;
+            enabledDuringRun = sc.sendAll->isEnabled() || sc.sendOne->isEnabled();
+            sc.list->last();
+            sc.sendAll->click();
+            sc.sendOne->click();
+        });
+        sc.sendAll->click();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(enabledDuringRun);
+        EXPECT_TRUE(sc.sendAll->isEnabled());
+        EXPECT_TRUE(sc.sendOne->isEnabled());
+        QStringList got;
+        const auto posted = sent(sc.resource);
+        for (int i = before; i < posted.size(); ++i)
+            got << sc.item(posted[i]);
+        EXPECT_EQ(got, sc.expected) << got.join("\n").toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join("\n").toStdString();
 }
 
 TEST_F(ListsTest, PartnerFiltersAndUnknownService)

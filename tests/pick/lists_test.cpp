@@ -2,6 +2,9 @@
 
 #include "u_mFilterDs.h"
 
+#include "ui/Grid.h"
+
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -286,3 +289,40 @@ TEST(PickerFilters, FilterButtonsOpenTheFilterDialogOnTheirList)
 }
 
 } // namespace
+
+TEST(PickerKeyboard, EnterOnARowChoosesItAsTheSelectButton)
+{
+    dmCon->SelMagazie = QStringLiteral("before");
+    ui::ScriptedDialogs seam;
+    const int result = pick(seam, wMagazieCauta, [](QDialog *) {
+        ASSERT_TRUE(dmQiv_cl->dsMagazie->locate(QStringLiteral("magazie"), QStringLiteral("PMX")));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(wMagazieCauta->Grid1, &enter);
+    });
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(dmCon->SelMagazie, QStringLiteral("PMX"));
+
+    // a list picker: the row under the cursor is the caller's choice
+    wTipDocFel->paramTipDoc = QStringLiteral("AVZ_C");
+    seam.onModal(wTipDocFel->objectName(), [](QDialog *) {
+        EXPECT_TRUE(wTipDocFel->dsTipDocFel->locate(QStringLiteral("tip_doc_fel"), QStringLiteral("Mostre")));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier);
+        QCoreApplication::sendEvent(wTipDocFel->Grid1, &enter);
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    QString chosen;
+    ui::showModal(wTipDocFel, [&](int r) {
+        if (r == ui::mrOk)
+            chosen = wTipDocFel->dsTipDocFel->fieldByName(QStringLiteral("tip_doc_fel")).asString();
+    });
+    EXPECT_EQ(chosen, QStringLiteral("Mostre"));
+
+    // the currency list: Enter on it is its OK
+    mMonedaCauta->pMoneda = QStringLiteral("EUR");
+    seam.onModal(mMonedaCauta->objectName(), [](QDialog *) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(mMonedaCauta->ListBoxMoneda, &enter);
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    EXPECT_EQ(ui::execModal(mMonedaCauta), ui::mrOk);
+}

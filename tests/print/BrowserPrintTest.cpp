@@ -367,6 +367,14 @@ TEST_F(BrowserPrintTest, EmailFacturiSearchSendAndCount)
     EXPECT_EQ(mails.first().parsed.value("body").toString().trimmed(),
               "Va transmitem atasat factura nr. BP-F1, din data 2025-03-10.");
 
+    // several reports of the kind: the first by name is used, whatever order the rows were made in
+    companySql("insert into raport_tipizate (tipizat, r_java_service, da_nu_valuta) values ('FactCIM', 'rptFactCIA', false)");
+    w->FormShow();
+    ASSERT_TRUE(ds->locate(QStringList{"tip_doc", "nr_doc"}, QVariantList{"FactCI", "BP-F1"}));
+    w->Button6SendMail->click();
+    EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join("; ").toStdString();
+    EXPECT_EQ(jas.requests().last().access.value("reportName"), "rptFactCIA");
+
     // an invoice without an address, then a company without the report
     ASSERT_TRUE(ds->locate(QStringList{"tip_doc", "nr_doc"}, QVariantList{"FactCI", "BP-F2"}));
     EXPECT_EQ(failureOf([&] { w->Button6SendMailClick(); }), "Nu aveti completata adresa de e-mail.");
@@ -375,7 +383,7 @@ TEST_F(BrowserPrintTest, EmailFacturiSearchSendAndCount)
     w->FormShow();
     EXPECT_EQ(failureOf([&] { w->Button6SendMailClick(); }),
               "Nu aveti configurat raportul pentru transmiterea facturilor multi.");
-    EXPECT_EQ(docEmailRows("BP-F1"), 2);
+    EXPECT_EQ(docEmailRows("BP-F1"), 3);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "u_wNirDinAvzC.h"
 #include "u_wVizualizareScanari.h"
 
+#include "data/DisplayFormat.h"
 #include "ui/DateEdit.h"
 #include "ui/Expander.h"
 #include "ui/TestSeam.h"
@@ -641,4 +642,82 @@ TEST_F(StateTest, NoDocumentNoChangeNoOutcome)
                     " or data_inchidere is not null or data_anulare is not null)"),
               "0");
     EXPECT_FALSE(dmQiv_cl->dsDocClientiCmdC->active()) << "an unsearched list stays closed";
+}
+
+// The document chosen in the grid is deleted by another session before the click: the re-read
+// must not move the action onto the row that took its place. Every timestamp action refuses,
+// names the document, clears the status and changes nothing.
+TEST_F(StateTest, TimestampActionRefusesWhenTheChosenDocumentWasDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> click;
+        data::Query *master;
+        const char *kind, *col;
+        bool preset; // the timestamp already filled on both documents (the action clears it)
+    };
+    const Case cases[] = {
+        {"scan Cmd", [&] { w->ButtonCmdIncepeScan->click(); }, dmQiv_cl->dsDocClientiCmdC, "Cmd_C",
+         "data_incepe_scanare", false},
+        {"scan Avz", [&] { w->ButtonAvzIncepeScan->click(); }, dmQiv_cl->dsDocClientiAvzC, "AVZ_C",
+         "data_incepe_scanare", false},
+        {"scan Fact", [&] { w->ButtonFactIncepeScan->click(); }, dmQiv_cl->dsDocClientiFactCI, "FactCI",
+         "data_incepe_scanare", false},
+        {"inchide", [&] { w->ButtonCmdDtInchidere->click(); }, dmQiv_cl->dsDocClientiCmdC, "Cmd_C", "data_inchidere",
+         false},
+        {"anulare inchidere", [&] { w->ButtonCmdAnulareDtInchidere->click(); }, dmQiv_cl->dsDocClientiCmdC, "Cmd_C",
+         "data_inchidere", true},
+        {"anuleaza aviz", [&] { w->MenuItemClick(w->TreeViewItemMenuAvizAnuleazaAviz); }, dmQiv_cl->dsDocClientiAvzC,
+         "AVZ_C", "data_anulare", false},
+        {"dezanuleaza aviz", [&] { w->MenuItemClick(w->TreeViewItemMenuAvizDezAnuleazaAviz); },
+         dmQiv_cl->dsDocClientiAvzC, "AVZ_C", "data_anulare", true},
+        {"anuleaza factura", [&] { w->MenuItemClick(w->TreeViewItemMenuFactAnuleazaFactura); },
+         dmQiv_cl->dsDocClientiFactCI, "FactCI", "data_anulare", false},
+        {"dezanuleaza factura", [&] { w->MenuItemClick(w->TreeViewItemMenuFactDezAnuleazaFactura); },
+         dmQiv_cl->dsDocClientiFactCI, "FactCI", "data_anulare", true},
+        {"anuleaza print aviz", [&] { w->MenuItemClick(w->TreeViewItemMenuAvizAnularePrint); },
+         dmQiv_cl->dsDocClientiAvzC, "AVZ_C", "data_listare", true},
+        {"anuleaza print factura", [&] { w->MenuItemClick(w->TreeViewItemMenuFactAnuleazaPrint); },
+         dmQiv_cl->dsDocClientiFactCI, "FactCI", "data_listare", true},
+    };
+    const QString date = agoDate(2).toString(data::shortDateFormat());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from doc where nr_doc like 'S-%'");
+        for (const char *nr : {"S-D1", "S-D2", "S-D3"}) {
+            if (c.preset)
+                doc(c.kind, nr, c.col, "now()");
+            else
+                doc(c.kind, nr);
+        }
+        searchAll();
+        ASSERT_TRUE(c.master->locate(QStringLiteral("nr_doc"), QStringLiteral("S-D2")));
+        sql("delete from doc where nr_doc = 'S-D2'"); // another session
+        const QString before = value(QStringLiteral("select string_agg(nr_doc || ':' || (%1 is null), ',' order by nr_doc)"
+                                                    " from doc where nr_doc like 'S-%'")
+                                         .arg(c.col));
+        w->setStatus("old");
+
+        seam->clear();
+        c.click();
+        EXPECT_EQ(errors(), QStringList{QStringLiteral("Documentul %1 nr. S-D2 din %2 nu mai este in lista: a"
+                                                       " fost sters sau modificat intre timp. Nu s-a modificat nimic.")
+                                            .arg(c.kind, date)});
+        EXPECT_EQ(w->status(), QString());
+        EXPECT_EQ(value(QStringLiteral("select string_agg(nr_doc || ':' || (%1 is null), ',' order by nr_doc)"
+                                       " from doc where nr_doc like 'S-%'")
+                            .arg(c.col)),
+                  before)
+            << "the neighbours keep their state";
+        EXPECT_EQ(shownNrs(c.master).size(), 2) << "the list shows what is stored";
+
+        // the same action on a document that is still there works on that one
+        ASSERT_TRUE(c.master->locate(QStringLiteral("nr_doc"), QStringLiteral("S-D3")));
+        seam->clear();
+        c.click();
+        EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+        EXPECT_EQ(stored(c.kind, "S-D3", c.col).isEmpty(), c.preset);
+        EXPECT_EQ(stored(c.kind, "S-D1", c.col).isEmpty(), !c.preset);
+    }
 }

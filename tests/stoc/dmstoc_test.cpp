@@ -412,9 +412,10 @@ TEST_F(DmStocTest, TransferDifferences)
         rows << QStringList{cell("articol"), cell("nr_avzc"), cell("cant_client"), cell("nr_avzf"),
                             cell("cant_furn"), cell("diferenta")}
                     .join(u' ');
+    // every row names both documents, also for an article on one side only
     EXPECT_EQ(rows, (QStringList{"S-B T-C 3 T-F 4 -1",      // both sides, different
-                                 "S-C T-C 2 null null 2",   // only on the client note
-                                 "S-D null null T-F 1 -1"})); // only on the supplier document
+                                 "S-C T-C 2 T-F null 2",    // only on the client note
+                                 "S-D T-C null T-F 1 -1"})); // only on the supplier document
     EXPECT_TRUE(q->readOnly());
 
     run("T-F2", "T-R2");

@@ -14,6 +14,7 @@
 #include "u_wVizualizareScanari.h"
 
 #include "data/Query.h"
+#include "ui/DateEdit.h"
 #include "ui/TestSeam.h"
 
 #include <QJsonArray>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -223,7 +225,11 @@ TEST_F(StViewTest, SumFollowsTheLineAndTheJsonCarriesEveryRow)
                                  "nr_doc_i", "scv_i", "cant_selectata"}));
     QStringList rows;
     for (const QJsonValue &r : table["RowList"].toArray()) {
-        const QJsonObject o = r["Original"].toObject();
+        // rows copied from the offer are inserted rows of the table: the typed quantity is in
+        // their current values, the values as copied stay under "Original"
+        EXPECT_EQ(r["RowState"].toString(), "Inserted");
+        EXPECT_FALSE(r["Original"].toObject().contains("cant_selectata"));
+        const QJsonObject o = r["Current"].toObject();
         EXPECT_EQ(o["articol"].toString(), kArt);
         rows << QString::number(o["scv"].toInt()) + ":" + o["lot"].toString() + ":" +
                     (o.contains("cant_selectata") ? QString::number(o["cant_selectata"].toDouble()) : "null");
@@ -276,6 +282,39 @@ TEST_F(StViewTest, ScadeStocConsumesOrKeepsTheDialogOpen)
     EXPECT_EQ(value("select count(*) from doc_poz_scad where nr_doc = 'S-D'"), "0");
 }
 
+// Minimising the dialog and restoring it is no new showing: the quantities typed stay and are
+// the ones consumed.
+TEST_F(StViewTest, RestoreFromMinimisedKeepsTypedQuantities)
+{
+    doc("AVZ_C", "S-M", "SM1");
+    line("AVZ_C", "S-M", kArt, 3, 20);
+    ui::ScriptedDialogs s;
+    s.onModal("wScadStocOf", [&](QDialog *) {
+        take(1, "L-TARZIU", 2);
+        wScadStocOf->FDMemTable1->post();
+        take(1, "L-DEVREME", 1);
+        wScadStocOf->FDMemTable1->post();
+        wScadStocOf->showMinimized();
+        wScadStocOf->showNormal();
+        EXPECT_EQ(wScadStocOf->SumCantSelectata().toDouble(), 3.0);
+        EXPECT_EQ(wScadStocOf->EditSumCantSelectata->text(), "3");
+        wScadStocOf->ButtonScadeStoc->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    wScadStocOf->pDataDoc = kDay;
+    wScadStocOf->pTipDoc = "AVZ_C";
+    wScadStocOf->pNrDoc = "S-M";
+    wScadStocOf->pMagSursa = "SM1";
+    int result = -1;
+    ui::showModal(wScadStocOf, [&](int r) { result = r; });
+    EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join('\n').toStdString();
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(value("select string_agg(i.lot || ':' || s.cant::float8, ',' order by i.lot) from doc_poz_scad s"
+                    " join doc_poz i on i.data_doc = s.data_doc_i and i.tip_doc = s.tip_doc_i"
+                    " and i.nr_doc = s.nr_doc_i and i.scv = s.scv_i where s.nr_doc = 'S-M'"),
+              "L-DEVREME:1,L-TARZIU:2");
+}
+
 // Showing again rebuilds the table from the database: what was typed is gone.
 TEST_F(StViewTest, ReopeningDiscardsTypedQuantities)
 {
@@ -285,8 +324,10 @@ TEST_F(StViewTest, ReopeningDiscardsTypedQuantities)
     take(1, "L-TARZIU", 2);
     showFor("AVZ_C", "S-E");
     EXPECT_EQ(lotsOf(1), (QStringList{"L-DEVREME:4", "L-TARZIU:4"}));
-    for (const QJsonValue &r : rowList(wScadStocOf->selectionJson()))
+    for (const QJsonValue &r : rowList(wScadStocOf->selectionJson())) {
         EXPECT_FALSE(r["Original"].toObject().contains("cant_selectata"));
+        EXPECT_FALSE(r["Current"].toObject().contains("cant_selectata"));
+    }
     EXPECT_EQ(wScadStocOf->EditSumCantSelectata->text(), QString());
 }
 
@@ -351,8 +392,8 @@ TEST_F(StViewTest, ScansViewGeneratesLines)
     EXPECT_EQ(wVizualizareScanari->EditNrDoc->text(), "S-SCAN");
     EXPECT_EQ(wVizualizareScanari->EditTipDoc->text(), "Cmd_C");
     EXPECT_EQ(wVizualizareScanari->EditDataDoc->text(), QLocale().toString(kDay, QLocale::ShortFormat));
-    EXPECT_EQ(wqivtest::shown(dmQiv_cl->dsViewScanareStoc, "articol"), (QStringList{"S-Art2", kArt}) );
-    EXPECT_EQ(wqivtest::shown(dmQiv_cl->dsDocPozMarfaTM, "id_tranz"), (QStringList{"T2", "T1"}));
+    EXPECT_EQ(wqivtest::shown(wVizualizareScanari->dsViewScanareStoc, "articol"), (QStringList{"S-Art2", kArt}) );
+    EXPECT_EQ(wqivtest::shown(wVizualizareScanari->dsDocPozMarfaTM, "id_tranz"), (QStringList{"T2", "T1"}));
 
     ui::ScriptedDialogs s;
     wVizualizareScanari->ButtonGenPlus->click();
@@ -366,6 +407,47 @@ TEST_F(StViewTest, ScansViewGeneratesLines)
     EXPECT_EQ(value("select string_agg(articol || ':' || cant::float8, ',' order by cant, articol) from doc_poz"
                     " where nr_doc = 'S-SCAN' and lot is not null"),
               kArt + ":-2,S-Art2:-1,S-Art2:1," + kArt + ":2");
+}
+
+// Every "Vezi Scanari" click opens a window that reads its own document: an older window keeps
+// showing the document its buttons act on after a newer one opened for another document.
+TEST_F(StViewTest, EachScansWindowShowsItsOwnDocument)
+{
+    doc("Cmd_C", "S-SC1", "SM1");
+    line("Cmd_C", "S-SC1", kArt, 3, 20);
+    doc("Cmd_C", "S-SC2", "SM1");
+    line("Cmd_C", "S-SC2", "S-Art2", 1, 20);
+    sql("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, id_tranz, cod_bare, cant, lot) values"
+        " (" + kDayLit + ", 'Cmd_C', 'S-SC1', 'T1', '5940000000011', 3, 'L1'),"
+        " (" + kDayLit + ", 'Cmd_C', 'S-SC2', 'T2', '5940000000028', 1, 'L2')");
+    ui::ScriptedDialogs s;
+    wDocsClienti->DateEditCautaDocs->setDate(kDay);
+    wDocsClienti->Button1Cauta->click();
+    TwVizualizareScanari *windows[2] = {};
+    const QString nrs[2] = {"S-SC1", "S-SC2"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(dmQiv_cl->dsDocClientiCmdC->locate("nr_doc", nrs[i]));
+        wDocsClienti->ButtonCmdVeziScanari->click();
+        windows[i] = wVizualizareScanari;
+    }
+    ASSERT_NE(windows[0], windows[1]);
+    EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join('\n').toStdString();
+
+    EXPECT_EQ(windows[0]->EditNrDoc->text(), "S-SC1");
+    EXPECT_EQ(wqivtest::shown(windows[0]->dsDocPozMarfaTM, "id_tranz"), QStringList{"T1"});
+    EXPECT_EQ(wqivtest::shown(windows[0]->dsViewScanareStoc, "articol"), QStringList{kArt});
+    EXPECT_EQ(windows[0]->Grid2->model()->rowCount(), 1);
+    EXPECT_EQ(windows[0]->Grid2->model()->index(0, 1).data().toString(), "T1");
+    EXPECT_EQ(wqivtest::shown(windows[1]->dsDocPozMarfaTM, "id_tranz"), QStringList{"T2"});
+    EXPECT_EQ(wqivtest::shown(windows[1]->dsViewScanareStoc, "articol"), QStringList{"S-Art2"});
+
+    // the older window's button acts on the document it shows
+    windows[0]->ButtonGenPlus->click();
+    EXPECT_EQ(value("select string_agg(nr_doc || ':' || articol, ',') from doc_poz where lot is not null"
+                    " and nr_doc like 'S-SC%'"),
+              "S-SC1:" + kArt);
+    for (TwVizualizareScanari *w : windows)
+        w->hide();
 }
 
 // Commercial stock: the filter needs a search first, the search lists every warehouse's

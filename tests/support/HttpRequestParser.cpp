@@ -38,4 +38,40 @@ QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>> &headers, cons
     return "<absent>";
 }
 
+QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body)
+{
+    QList<FormPart> parts;
+    const QByteArray marker = "boundary=";
+    const qsizetype b = contentType.indexOf(marker);
+    if (!contentType.startsWith("multipart/form-data") || b < 0)
+        return parts;
+    QByteArray boundary = contentType.mid(b + marker.size());
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delim = "--" + boundary;
+    if (!body.startsWith(delim + "\r\n") || !body.endsWith(delim + "--\r\n"))
+        return parts;
+    qsizetype pos = delim.size() + 2;
+    for (;;) {
+        const qsizetype next = body.indexOf("\r\n" + delim, pos);
+        if (next < 0)
+            return {};
+        const QByteArray chunk = body.mid(pos, next - pos);
+        const qsizetype headEnd = chunk.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return {};
+        FormPart p;
+        p.headers = chunk.left(headEnd);
+        p.data = chunk.mid(headEnd + 4);
+        const qsizetype n = p.headers.indexOf("name=\"");
+        if (n >= 0)
+            p.name = p.headers.mid(n + 6, p.headers.indexOf('"', n + 6) - n - 6);
+        parts.append(p);
+        pos = next + 2 + delim.size();
+        if (body.mid(pos, 2) == "--")
+            return parts;
+        pos += 2; // CR LF after the delimiter
+    }
+}
+
 } // namespace wqivtest

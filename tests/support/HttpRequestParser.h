@@ -27,4 +27,14 @@ bool readHttpRequest(const std::function<bool(QByteArray &)> &readMore, HttpRequ
 // The value of the first header called name (case ignored), "<absent>" when there is none.
 QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name);
 
+// One part of a multipart/form-data body.
+struct FormPart
+{
+    QByteArray name;
+    QByteArray headers;
+    QByteArray data;
+};
+// The parts of a multipart/form-data body in the order sent; empty when it is not one.
+QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &body);
+
 } // namespace wqivtest

@@ -65,11 +65,12 @@ TEST(FieldLink, WritesWhenTheUserLeavesTheControlNotPerKeystroke)
     EXPECT_EQ(obs.text(), "a doua");
     EXPECT_EQ(nr.text(), "11");
 
-    // a value the field refuses is reported; the typed text stays and the row is untouched
+    // a value the field refuses is reported; the box shows the field's value again and the
+    // row is untouched
     type(&nr, "unsprezece");
     leave(&nr);
-    EXPECT_EQ(s.errors().size(), 1);
-    EXPECT_EQ(nr.text(), "unsprezece");
+    EXPECT_EQ(s.errors(), QStringList{"Valoare invalida pentru \"nr_doc\": unsprezece"});
+    EXPECT_EQ(nr.text(), "11");
     EXPECT_EQ(t->state(), DatasetState::Browse);
 
     // a value set by code (a lookup) shows at once
@@ -232,4 +233,42 @@ TEST(Grid, SelectionAndCurrentRowFollowEachOther)
     EXPECT_EQ(t->recNo(), 2);
     EXPECT_EQ(grid.currentIndex().row(), 1);
     EXPECT_EQ(s.errors(), QStringList{"Field 'n' must have a value"});
+}
+
+TEST(FieldLink, RefusedInputNamesTheCaptionAndNeverComesBack)
+{
+    ui::ScriptedDialogs s;
+    auto t = makeTable({{"cant", FieldType::Float}, {"obs_txt", FieldType::String}}, {{2.5, "a"}, {4.0, "b"}});
+    QWidget form;
+    auto *cantLabel = new QLabel(QStringLiteral("Cantitate:"), &form);
+    auto *cant = new QLineEdit(&form);
+    cantLabel->setBuddy(cant);
+    auto *obs = new QLineEdit(&form);
+    data::link(cant, t.get(), "cant");
+    auto *obsLink = data::link(obs, t.get(), "obs_txt");
+    obsLink->setCaption(QStringLiteral("Observatii"));
+
+    type(cant, "abc");
+    leave(cant);
+    EXPECT_EQ(s.errors(), QStringList{"Valoare invalida pentru \"Cantitate\": abc"});
+    EXPECT_EQ(cant->text(), "2.5"); // the field's value again
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+
+    // later posts and moves raise nothing more
+    type(obs, "alta");
+    leave(obs);
+    t->post();
+    t->next();
+    t->prior();
+    EXPECT_EQ(s.errors().size(), 1);
+    EXPECT_EQ(t->fieldByName("obs_txt").asString(), "alta");
+    EXPECT_EQ(t->fieldByName("cant").asFloat(), 2.5);
+
+    // a refusal caught by a post from code (a button, the focus still in the box) as well
+    t->edit();
+    type(cant, "1,2,3");
+    EXPECT_NO_THROW(t->post());
+    EXPECT_EQ(s.errors().size(), 2);
+    EXPECT_EQ(cant->text(), "2.5");
+    EXPECT_EQ(obsLink->caption(), "Observatii");
 }

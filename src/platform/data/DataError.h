@@ -20,4 +20,24 @@ private:
     QString m_sqlState;
 };
 
+// A value a field's type cannot hold ("abc" typed for a number).
+class InvalidValueError : public DataError
+{
+public:
+    InvalidValueError(const QString &text, const QString &field)
+        : DataError(messageFor(text, field)), m_text(text), m_field(field) {}
+    QString text() const { return m_text; }
+    QString field() const { return m_field; }
+
+    // What the user reads: the caption of the column or box the text was typed into, and the text.
+    static QString messageFor(const QString &text, const QString &caption)
+    {
+        return QStringLiteral("Valoare invalida pentru \"%1\": %2").arg(caption, text);
+    }
+
+private:
+    QString m_text;
+    QString m_field;
+};
+
 } // namespace data

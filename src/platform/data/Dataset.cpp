@@ -7,8 +7,29 @@
 
 namespace data {
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
-Dataset::~Dataset() = default;
+namespace {
+std::vector<Dataset *> &registry()
+{
+    static std::vector<Dataset *> datasets;
+    return datasets;
+}
+} // namespace
+
+Dataset::Dataset(QObject *parent) : QObject(parent)
+{
+    registry().push_back(this);
+}
+
+Dataset::~Dataset()
+{
+    auto &r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+QList<Dataset *> Dataset::all()
+{
+    return QList<Dataset *>(registry().begin(), registry().end());
+}
 
 // ---------------------------------------------------------------- fields
 

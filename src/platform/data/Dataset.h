@@ -31,6 +31,9 @@ struct Record
     std::vector<QVariant> values;   // empty while the row still lives only in the source
     int source = -1;                // row index in the dataset's RowSource
     std::vector<QVariant> original; // key values as last read, for updates and deletes
+    // Change log of an in-memory table (its storage format records each row's state).
+    enum class State { Unchanged, Inserted, Modified } state = State::Unchanged;
+    std::vector<QVariant> stored;   // the values before the first change (Inserted: as appended)
 };
 
 enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
@@ -48,6 +51,9 @@ public:
 
     explicit Dataset(QObject *parent = nullptr);
     ~Dataset() override;
+
+    // Every dataset of the process, in the order made (what must be settled before it ends).
+    static QList<Dataset *> all();
 
     // --- fields
     int fieldCount() const { return int(m_fields.size()); }

@@ -1,5 +1,6 @@
 #include "DatasetModel.h"
 
+#include "DataError.h"
 #include "DisplayFormat.h"
 #include "ErrorReport.h"
 
@@ -301,6 +302,9 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         m_dataset->edit();
         f.setValue(coerced);
         return true;
+    } catch (const InvalidValueError &e) {
+        reportError(InvalidValueError::messageFor(e.text(), r.column.header)); // the cell keeps the field's value
+        return false;
     } catch (const std::exception &e) {
         const auto *de = dynamic_cast<const DataError *>(&e);
         reportError(de ? de->message() : QString::fromUtf8(e.what()));

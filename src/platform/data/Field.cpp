@@ -172,7 +172,7 @@ QVariant Field::coerce(const QVariant &v) const
         break;
     }
     if (!ok)
-        throw DataError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(v.toString(), m_def.name));
+        throw InvalidValueError(v.toString(), displayLabel());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "FieldLink.h"
 
+#include "DataError.h"
 #include "DisplayFormat.h"
 #include "ErrorReport.h"
 
@@ -70,6 +71,32 @@ bool FieldLink::commitPending(Dataset *dataset)
         if (l->m_dataset == dataset && l->m_modified && std::find(allLinks().begin(), allLinks().end(), l) != allLinks().end())
             ok = l->commit() && ok;
     return ok;
+}
+
+QList<QWidget *> FieldLink::controlsOf(const Dataset *dataset)
+{
+    QList<QWidget *> controls;
+    for (const FieldLink *l : allLinks())
+        if (l->m_dataset == dataset && l->m_control)
+            controls << l->m_control;
+    return controls;
+}
+
+QString FieldLink::caption() const
+{
+    if (!m_caption.isEmpty())
+        return m_caption;
+    if (m_control && m_control->parentWidget())
+        for (const QLabel *label : m_control->parentWidget()->findChildren<QLabel *>())
+            if (label->buddy() == m_control) {
+                QString text = label->text();
+                text.remove(QLatin1Char('&'));
+                if (text.endsWith(QLatin1Char(':')))
+                    text.chop(1);
+                return text.trimmed();
+            }
+    const Field *f = field();
+    return f ? f->displayLabel() : m_fieldName;
 }
 
 Field *FieldLink::field() const
@@ -162,9 +189,15 @@ bool FieldLink::commit()
             m_dataset->edit();
         m_dataset->fieldByName(m_fieldName).setValue(value); // edit() may have re-created fields
         ok = true;
+    } catch (const InvalidValueError &e) {
+        m_writing = false;
+        refresh();
+        report(InvalidValueError::messageFor(e.text(), caption()));
+        return false;
     } catch (const std::exception &e) {
         m_writing = false;
-        report(messageOf(e)); // the typed text stays for the user to correct
+        refresh();
+        report(messageOf(e));
         return false;
     }
     m_writing = false;

@@ -42,10 +42,16 @@ public:
     void setFormat(const QString &format);
     QString format() const { return m_format; }
     void setErrorHandler(std::function<void(const QString &)> handler) { m_errorHandler = std::move(handler); }
+    // What messages call the control: the caption set here, else the text of the label that
+    // is the control's buddy, else the field's display label.
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const;
 
     // Shows the field's current value again (drops an unwritten user change).
     void refresh();
-    // Writes a pending user change into the field. False (and the error reported) when refused.
+    // Writes a pending user change into the field. False when refused: the error is reported
+    // and the control shows the field's value again, so a refused text never stays behind to
+    // be refused again at every later post or move.
     bool commit();
     // Puts the dataset into edit state (no-op when editing; appends in an empty dataset).
     // False, with the error reported, when the dataset refuses.
@@ -58,6 +64,8 @@ public:
     // Writes the pending user changes of every link on dataset (before a post or a move made
     // without the focus leaving the control, e.g. by a navigator button). False when one failed.
     static bool commitPending(Dataset *dataset);
+    // The controls linked to dataset.
+    static QList<QWidget *> controlsOf(const Dataset *dataset);
 
 protected:
     virtual void showValue(const QVariant &value, const QString &text) = 0;
@@ -85,6 +93,7 @@ private:
     QPointer<QWidget> m_control;
     bool m_readOnly;
     QString m_format;
+    QString m_caption;
     bool m_modified = false;
     bool m_showing = false;
     bool m_writing = false;

@@ -131,6 +131,25 @@ void MemTable::emptyDataset()
     notifyScrolled();
 }
 
+void MemTable::doPostInsert(Record &rec)
+{
+    rec.state = Record::State::Inserted;
+    rec.stored = rec.values;
+}
+
+void MemTable::doPostUpdate(Record &rec, const std::vector<bool> &)
+{
+    if (rec.state != Record::State::Unchanged)
+        return;
+    const int idx = currentRecordIndex();
+    if (idx < 0)
+        return;
+    Record before = records()[size_t(idx)];
+    materialize(before);
+    rec.state = Record::State::Modified;
+    rec.stored = before.values;
+}
+
 QJsonObject MemTable::toJson() const
 {
     QJsonArray columns;
@@ -158,17 +177,37 @@ QJsonObject MemTable::toJson() const
     }
     QJsonArray rows;
     const auto &recs = records();
-    for (size_t r = 0; r < recs.size(); ++r) {
-        QJsonObject original;
+    auto rowValues = [this](const Record &rec, bool stored) {
+        QJsonObject out;
         for (int c = 0; c < fieldCount(); ++c) {
             const Field &f = field(c);
             if (f.calculated())
                 continue;
-            const QVariant v = recordValue(recs[r], c);
+            const QVariant v = stored ? (size_t(c) < rec.stored.size() ? rec.stored[size_t(c)] : QVariant())
+                                      : recordValue(rec, c);
             if (!v.isNull() && v.isValid())
-                original.insert(f.name(), storageValue(v, f.type()));
+                out.insert(f.name(), storageValue(v, f.type()));
         }
-        rows.append(QJsonObject{{"RowID", int(r)}, {"Original", original}});
+        return out;
+    };
+    for (size_t r = 0; r < recs.size(); ++r) {
+        const Record &rec = recs[r];
+        // every row carries its identity and state; a changed row keeps its values as first
+        // stored under "Original" and its values now under "Current"
+        QJsonObject row{{"RowID", int(r)}};
+        switch (rec.state) {
+        case Record::State::Unchanged:
+            row.insert("RowState", "Unchanged");
+            row.insert("Original", rowValues(rec, false));
+            break;
+        case Record::State::Inserted:
+        case Record::State::Modified:
+            row.insert("RowState", rec.state == Record::State::Inserted ? "Inserted" : "Modified");
+            row.insert("Original", rowValues(rec, true));
+            row.insert("Current", rowValues(rec, false));
+            break;
+        }
+        rows.append(row);
     }
     QJsonObject table{{"class", "Table"},
                       {"Name", objectName()},
@@ -207,10 +246,12 @@ void MemTable::loadFromJson(const QJsonObject &root)
     }
     std::vector<Record> rows;
     for (const QJsonValue &rv : table.value("RowList").toArray()) {
-        const QJsonObject orig = rv.toObject().value("Original").toObject();
+        // a row changed before it was saved holds its latest values under "Current"
+        const QJsonObject row = rv.toObject();
+        const QJsonObject values = row.value("Current").toObject(row.value("Original").toObject());
         Record rec;
         for (const auto &d : defs)
-            rec.values.push_back(fromStorage(orig.value(d.name), d.type));
+            rec.values.push_back(fromStorage(values.value(d.name), d.type));
         rows.push_back(std::move(rec));
     }
     close();

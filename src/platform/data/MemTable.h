@@ -30,6 +30,10 @@ public:
 
 protected:
     void doOpen() override;
+    // The change log: rows appended since the table was filled or loaded are inserted, rows
+    // edited after that are modified; the storage format writes each row with its state.
+    void doPostInsert(Record &rec) override;
+    void doPostUpdate(Record &rec, const std::vector<bool> &changed) override;
 
 private:
     std::vector<Record> m_pending;

@@ -4,8 +4,12 @@
 #include "data/DatasetModel.h"
 #include "data/FieldLink.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QScrollBar>
 
 namespace ui {
 
@@ -13,11 +17,36 @@ Grid::Grid(QWidget *parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setAlternatingRowColors(true);
+    setEditable(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    QHeaderView *header = horizontalHeader();
     // A header measured while its list is closed (no columns yet) would keep zero height.
-    horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
+    header->setMinimumHeight(fontMetrics().height() + 8);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (m_userResizing)
+            m_userSized.insert(section);
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        const bool editsHere = (editTriggers() & QAbstractItemView::DoubleClicked)
+                               && (index.flags() & Qt::ItemIsEditable);
+        if (m_choose && index.isValid() && !editsHere)
+            m_choose->click();
+    });
+}
+
+void Grid::setEditable(bool editable)
+{
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void Grid::chooseWith(QAbstractButton *button)
+{
+    m_choose = button;
 }
 
 void Grid::setDatasetModel(data::DatasetModel *model)
@@ -32,10 +61,12 @@ void Grid::setDatasetModel(data::DatasetModel *model)
     model->setErrorHandler([](const QString &m) { showError(m); });
     m_connections << connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Grid::rowSelected);
     m_connections << connect(model, &data::DatasetModel::currentRowChanged, this, [this] { syncToDataset(); });
-    m_connections << connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        applyColumnWidths();
-        syncToDataset();
-    });
+    m_connections << connect(model, &QAbstractItemModel::modelReset, this, &Grid::modelReset);
+    modelReset();
+}
+
+void Grid::modelReset()
+{
     applyColumnWidths();
     syncToDataset();
 }
@@ -45,9 +76,38 @@ void Grid::applyColumnWidths()
     if (!m_model)
         return;
     const auto cols = m_model->effectiveColumns();
+    QStringList fields;
+    for (const auto &c : cols)
+        fields << c.field;
+    if (fields != m_sizedFields) { // another column set: the user's widths were for the old one
+        m_sizedFields = fields;
+        m_userSized.clear();
+    }
     for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].width > 0)
+        if (cols[c].width > 0 && !m_userSized.contains(c))
             setColumnWidth(c, cols[c].width);
+    if (m_model->rowCount() > 0)
+        fitColumnsToContent();
+}
+
+void Grid::fitColumnsToContent()
+{
+    if (!m_model)
+        return;
+    const auto cols = m_model->effectiveColumns();
+    QHeaderView *header = horizontalHeader();
+    // the heading's own text (the model's size hint for it is the designed width)
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics headingMetrics(bold);
+    const int headingPadding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
+    for (int c = 0; c < cols.size() && c < m_model->columnCount(); ++c) {
+        if (m_userSized.contains(c) || isColumnHidden(c))
+            continue;
+        const int heading = headingMetrics.horizontalAdvance(cols[c].header) + headingPadding;
+        const int content = std::max(sizeHintForColumn(c), heading);
+        setColumnWidth(c, std::max(cols[c].width, std::min(content, contentWidthCap)));
+    }
 }
 
 void Grid::syncToDataset()
@@ -63,7 +123,10 @@ void Grid::syncToDataset()
         const int col = std::max(0, currentIndex().column());
         const QModelIndex idx = m_model->index(row, col);
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // following the dataset is a matter of rows: the columns in sight stay where the user left them
+        const int left = horizontalScrollBar()->value();
         scrollTo(idx);
+        horizontalScrollBar()->setValue(left);
     }
     m_syncing = false;
 }
@@ -79,6 +142,37 @@ void Grid::rowSelected(const QModelIndex &current, const QModelIndex &)
     // the dataset may have refused to move (a post failed): show where it is
     if (m_model->currentRow() != current.row())
         syncToDataset();
+}
+
+void Grid::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_choose && state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
+        event->accept(); // the dialog must not also take it for its default button
+        m_choose->click();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool Grid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_userResizing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_userResizing = false;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+Grid *newGrid(QWidget *parent, const char *name, data::DatasetModel *model, bool editable)
+{
+    auto *grid = new Grid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setEditable(editable);
+    grid->setDatasetModel(model);
+    return grid;
 }
 
 } // namespace ui

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QTableView>
+
+class QAbstractButton;
 
 namespace data {
 class DatasetModel;
@@ -8,27 +13,56 @@ class DatasetModel;
 
 namespace ui {
 
-// A table over a DatasetModel: selecting a row moves the dataset's current row, and the
-// dataset's current row is the selected row. Edit errors are shown as messages.
+// A table over a DatasetModel, the one kind of grid the screens use: selecting a row moves the
+// dataset's current row, and the dataset's current row is the selected row. Edit errors are
+// shown as messages. Its heading row is always a line high, also when the grid was laid out
+// while its list was still closed. Each time its list (re)opens with rows, the columns grow
+// to their content, up to contentWidthCap, never below the width the screen gave them; a
+// column the user resized keeps the user's width.
 class Grid : public QTableView
 {
     Q_OBJECT
 public:
+    static constexpr int contentWidthCap = 320;
+
+    // Editable cells (double-click, F2 or typing) until setEditable(false).
     explicit Grid(QWidget *parent = nullptr);
 
     void setDatasetModel(data::DatasetModel *model);
     data::DatasetModel *datasetModel() const { return m_model; }
 
+    void setEditable(bool editable);
+
+    // Enter or a double-click on a row presses button, as a picker's Select or OK (a
+    // double-click on a cell that can be edited edits it instead).
+    void chooseWith(QAbstractButton *button);
+
     // Selects the dataset's current row.
     void syncToDataset();
 
+    // The columns as the screen sized them, each grown to its content up to the cap.
+    void fitColumnsToContent();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rowSelected(const QModelIndex &current, const QModelIndex &previous);
+    void modelReset();
     void applyColumnWidths();
 
     data::DatasetModel *m_model = nullptr;
     bool m_syncing = false;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<QAbstractButton> m_choose;
+    // columns resized by the user's mouse since the column set last changed
+    QSet<int> m_userSized;
+    QStringList m_sizedFields;
+    bool m_userResizing = false;
 };
+
+// The one way screens make a grid: named, over model, read-only unless editable.
+Grid *newGrid(QWidget *parent, const char *name, data::DatasetModel *model, bool editable = false);
 
 } // namespace ui

@@ -1,0 +1,307 @@
+// The DPD shipment dialog against the fake DPD service, the test company database and the
+// reference database's DPD localities.
+
+#include "DpdTestSupport.h"
+
+#include "u_wAwbDpdTrimite.h"
+
+#include "ui/DateEdit.h"
+#include "AwbDialogSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace dpdtest;
+using wqivtest::failureOf;
+
+namespace {
+
+class DpdDialogTest : public ShipmentDialogTest
+{
+protected:
+    TwAwbDpdTrimite *dlg() { return wAwbDpdTrimite; }
+
+    void show(const QString &docs, double weight = 12.5, double ramburs = 119, const QString &contents = "Cafea")
+    {
+        dlg()->paramDocumente = docs;
+        dlg()->paramGreutateTotala = weight;
+        dlg()->paramRamburs = ramburs;
+        dlg()->paramDenScurtaAgg = contents;
+        dlg()->FormShow();
+    }
+    // The query string of the last shipment request, as sent.
+    QByteArray lastQuery() const
+    {
+        const QByteArray t = fake->requests().last().target;
+        return t.mid(t.indexOf('?') + 1);
+    }
+    static QByteArray today() { return QDate::currentDate().toString(Qt::ISODate).toLatin1(); }
+};
+
+TEST_F(DpdDialogTest, TheShipmentQueryCarriesEveryValueInOrderAndTheAwbIsRecordedForEveryDocument)
+{
+    accounts();
+    doc("FactCI", "F2", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    doc("FactCI", "F1", "D-Client SRL");
+    doc("AVZ_C", "A1", "Ion Pop (PF)");
+
+    struct Case
+    {
+        const char *what;
+        QStringList docs;
+        QString contents;
+        std::function<void(TwAwbDpdTrimite *)> edit; // what the user changes before the write
+        QByteArray query;                           // after "pickup_date=<today>&"
+        QByteArray note;
+    };
+    const Case cases[] = {
+        {"legal person, delivery address, '&' and diacritics, two documents",
+         {"FactCI F2", "FactCI F1"}, "Cafea & ceai ș", {},
+         "username=dpd+user&password=p%26ss%231+%2Bx&service_id=2505&cod_amount=119.00&courierServicePayer=SENDER"
+         "&contents=Cafea+%26+ceai+%C8%99&package=Cutie+carton&recipient_name=D-Client+SRL+"
+         "&recipient_contact=Ana+Pop&recipient_address_country_id=642&recipientAddressSiteId=100"
+         "&recipient_address_note=Str.+G%C4%83rii+7+scara+B+%26+C&recipient_private_person=False&parcelsCount=1"
+         "&totalWeight=12.5&recipient_phone=0722+111+222&pickup_date=",
+         "&shipment_note=FactCI+nr.F2+din+2+Mar+2026+%2Fnr.Cmd_C+CCF2%2C+FactCI+nr.F1+din+2+Mar+2026+%2Fnr.Cmd_C+CCF1"},
+        {"natural person, name before the bracket, cash on delivery unticked, other service and payer",
+         {"AVZ_C A1"}, "Kit", [](TwAwbDpdTrimite *d) {
+             d->CheckBoxRamburs->setChecked(false);
+             d->CheckBoxRambursChange();
+             d->ComboEditIdService->setCurrentText("2113");
+             d->ComboEditPlatitorExpeditie->setCurrentText("RECIPIENT");
+             d->EditNrColete->setText("3");
+             // the list row, since the partner's locality occurs twice in the county
+             d->EditLocalitate->setText("Floresti (Mihai Viteazu)");
+         },
+         "username=dpd+user&password=p%26ss%231+%2Bx&service_id=2113&cod_amount=0.00&courierServicePayer=RECIPIENT"
+         "&contents=Kit&package=Cutie+carton&recipient_name=Ion+Pop&recipient_contact="
+         "&recipient_address_country_id=642&recipientAddressSiteId=102"
+         "&recipient_address_note=Str.+Avram+Iancu+120+ap.+4&recipient_private_person=True&parcelsCount=3"
+         "&totalWeight=12.5&recipient_phone=0722+333+444&pickup_date=",
+         "&shipment_note=AVZ_C+nr.A1+din+2+Mar+2026+%2Fnr.Cmd_C+CCA1"},
+    };
+    QString expectedRecords;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        show(keys(c.docs), 12.5, 119, c.contents);
+        if (c.edit)
+            c.edit(dlg());
+        const int before = fake->shipmentRequests();
+        dlg()->ButtonTrimiteAwbClick();
+        ASSERT_EQ(fake->shipmentRequests(), before + 1);
+        EXPECT_EQ(fake->paths().last(), "GET /shipment");
+        EXPECT_EQ(lastQuery(), c.query + today() + c.note);
+    }
+    // one AWB per shipment, on every document of its list, in list order, its lines marked;
+    // the parcels come from DPD's reply
+    EXPECT_EQ(recorded(), "F2:81000000001|DPD|2505|Vanzari|2,F1:81000000001|DPD|2505|Vanzari|2,"
+                          "A1:81000000002|DPD|2113|Vanzari|2");
+    EXPECT_EQ(wqivtest::companyValue("select string_agg(nr_colet, ',' order by nr_colet) from awb_colete"),
+              "81000000001001,81000000002001,81000000002002,81000000002003");
+}
+
+TEST_F(DpdDialogTest, ShowFillsTheShipmentFromTheParametersAndTheRecipientFromTheFirstDocument)
+{
+    accounts();
+    doc("FactCI", "F3", "D-Client SRL", "Depozit Otopeni");
+    show(keys({"FactCI F3"}), 2.25, 1234.5, "Cafea, Ceai");
+    EXPECT_EQ(dlg()->EditNumeDestinatar->text(), "D-Client SRL Depozit Otopeni");
+    EXPECT_EQ(dlg()->EditJudet->text(), "Ilfov");
+    EXPECT_EQ(dlg()->EditLocalitate->text(), "Otopeni");
+    EXPECT_EQ(dlg()->EditAdresa->text(), "Calea Bucurestilor 224 hala 3");
+    EXPECT_EQ(dlg()->EditTelefonDestinatar->text(), "021 555");
+    EXPECT_EQ(dlg()->EditEmail->text(), "depozit@client.example");
+    EXPECT_EQ(dlg()->EditPersContactDestinatar->text(), "") << "a work point leaves the contact empty";
+    EXPECT_EQ(dlg()->EditGrTotala->text(), "2.25");
+    EXPECT_EQ(dlg()->EditContinut->text(), "Cafea, Ceai");
+    EXPECT_EQ(dlg()->EditNrColete->text(), "1");
+    EXPECT_EQ(dlg()->EditModAmbalare->text(), "Cutie carton");
+    EXPECT_TRUE(dlg()->CheckBoxRamburs->isChecked());
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "1234.50");
+    EXPECT_EQ(dlg()->DateEditPreluare->date(), QDate::currentDate());
+    EXPECT_EQ(dlg()->dsLocalitateDpd->fieldByName("name_localit_calc").asString(), "OTOPENI");
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+
+    // unticking empties the amount (0.00), ticking brings paramRamburs back
+    dlg()->CheckBoxRamburs->click();
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "0.00");
+    dlg()->CheckBoxRamburs->click();
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "1234.50");
+
+    // the next show reloads what comes from the document and the parameters, keeps service and payer
+    dlg()->ComboEditIdService->setCurrentText("2005");
+    dlg()->EditPersContactDestinatar->setText("Cineva");
+    dlg()->EditNrColete->setText("4");
+    show(keys({"FactCI F3"}), 3, 10);
+    EXPECT_EQ(dlg()->EditPersContactDestinatar->text(), "");
+    EXPECT_EQ(dlg()->EditNrColete->text(), "1");
+    EXPECT_EQ(dlg()->ComboEditIdService->currentText(), "2005");
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "10.00");
+}
+
+TEST_F(DpdDialogTest, ALocalityTwiceInItsCountyIsAnnouncedAndOnlyTheListRowIsAccepted)
+{
+    accounts();
+    doc("AVZ_C", "A2", "Ion Pop (PF)");
+    show(keys({"AVZ_C A2"}));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Localitatea apare de mai multe ori in judet. Selectati localitatea dorita"});
+
+    // the box still holds the plain name, which names no list row
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Localitatea (municiplitate) Floresti nu se gaseste in judetul Cluj. Alegeti localitatea din "
+              "nomenclator.");
+    EXPECT_EQ(fake->shipmentRequests(), 0);
+
+    // choosing from the filtered list puts the list's spelling into both boxes
+    dlg()->EditFilterLocalit->setText("flo");
+    dlg()->EditFilterLocalitChangeTracking();
+    EXPECT_EQ(wqivtest::shown(dlg()->dsLocalitateDpd, "name_localit_calc"),
+              (QStringList{"FLORESTI (FLORESTI)", "FLORESTI (MIHAI VITEAZU)", "FLORESTI"}));
+    dlg()->dsLocalitateDpd->setRecNo(2);
+    dlg()->ButtonSelectClick();
+    EXPECT_EQ(dlg()->EditLocalitate->text(), "FLORESTI (MIHAI VITEAZU)");
+    EXPECT_EQ(dlg()->EditJudet->text(), "CLUJ");
+    dlg()->ButtonTrimiteAwbClick();
+    EXPECT_TRUE(lastQuery().contains("&recipientAddressSiteId=102&"));
+
+    // a locality the list does not know
+    dialogs.clear();
+    wqivtest::companySql("update partener set adr_localitate = 'Nicaieri' where partener = 'Ion Pop (PF)'");
+    show(keys({"AVZ_C A2"}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Localitatea negasita"});
+}
+
+TEST_F(DpdDialogTest, TheLocalityIsFoundEvenWhenTheListIsFilteredOnSomethingElse)
+{
+    accounts();
+    doc("FactCI", "F4", "D-Client SRL");
+    show(keys({"FactCI F4"}));
+    dlg()->EditFilterLocalit->setText("oto");
+    dlg()->EditFilterLocalitChangeTracking();
+    // the filter of the previous shipment stays in force at the next show
+    dialogs.clear();
+    show(keys({"FactCI F4"}));
+    EXPECT_EQ(wqivtest::shown(dlg()->dsLocalitateDpd, "name"), QStringList{"OTOPENI"});
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+    dlg()->ButtonTrimiteAwbClick();
+    EXPECT_TRUE(lastQuery().contains("&recipientAddressSiteId=100&"));
+    EXPECT_EQ(wqivtest::shown(dlg()->dsLocalitateDpd, "name"), QStringList{"OTOPENI"});
+}
+
+TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
+{
+    accounts();
+    doc("FactCI", "F5", "D-Client SRL");
+    struct Case
+    {
+        Fault fault;
+        int status;
+        QByteArray body;
+        QString message; // empty: any
+    };
+    const Case cases[] = {
+        {Fault::Body, 200, R"({"error":{"message":"Invalid site"}})",
+         R"(Eroare de la DPD= {"error":{"message":"Invalid site"}})"},
+        {Fault::Body, 200, " {\"error\":{\"message\":\"x\"}}", "Eroare de la DPD=  {\"error\":{\"message\":\"x\"}}"},
+        {Fault::NotJson, 0, {}, "Eroare de la DPD= <html>maintenance</html>"},
+        {Fault::Status, 403, "forbidden", "StatusCode=403"},
+        {Fault::Status, 500, "", "Failed Here"},
+        {Fault::HangUp, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        show(keys({"FactCI F5"}));
+        fake->fail("/shipment", c.fault, c.status, c.body);
+        const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        if (c.message.isEmpty())
+            EXPECT_FALSE(msg.isEmpty());
+        else
+            EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(recorded(), "-");
+        EXPECT_FALSE(dlg()->sending.hasPendingReply());
+    }
+    // the word error anywhere but as the first member is a shipment
+    fake->fail("/shipment", Fault::Body, 200, R"({"id":"81234","parcels":[{"id":"81234001"}],"errorList":[]})");
+    show(keys({"FactCI F5"}));
+    dlg()->ButtonTrimiteAwbClick();
+    EXPECT_EQ(recorded(), "F5:81234|DPD|2505|Vanzari|2");
+}
+
+TEST_F(DpdDialogTest, ARecordingFailureKeepsTheReplyAndTheNextPressOnlyRecordsIt)
+{
+    accounts();
+    doc("FactCI", "F6", "D-Client SRL");
+    doc("FactCI", "F7", "D-Client SRL");
+    show(keys({"FactCI F6", "FactCI F7"}));
+    wqivtest::companySql(R"sql(
+        create function t_awb_refuz() returns trigger language plpgsql as
+        $$ begin raise exception 'awb blocat'; end $$;
+        create trigger t_awb_refuz before insert on awb for each row execute function t_awb_refuz();)sql");
+    const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+    wqivtest::companySql("drop trigger t_awb_refuz on awb; drop function t_awb_refuz();");
+    EXPECT_TRUE(msg.contains("awb blocat")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains("81000000001")) << "the user learns which AWB exists at DPD";
+    EXPECT_EQ(recorded(), "-");
+    EXPECT_TRUE(dlg()->sending.hasPendingReply());
+
+    dlg()->ButtonTrimiteAwbClick();
+    EXPECT_EQ(fake->shipmentRequests(), 1) << "one shipment at DPD in all";
+    EXPECT_EQ(recorded(), "F6:81000000001|DPD|2505|Vanzari|2,F7:81000000001|DPD|2505|Vanzari|2");
+    EXPECT_FALSE(dlg()->sending.hasPendingReply());
+}
+
+TEST_F(DpdDialogTest, TheWriteNeedsTheVanzariAccountAndANameToSend)
+{
+    doc("AVZ_C", "A3", "Ion Pop (PF)", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"AVZ_C A3"}));
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Nu se poate identifica serviciul DPD (tabela FirmaServiciiWeb)");
+    accounts();
+    wqivtest::companySql("insert into firma_servicii_web (firma, client_den) values ('DPD', 'Vanzari')");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Nu se poate identifica serviciul DPD (tabela FirmaServiciiWeb)");
+    wqivtest::companySql("delete from firma_servicii_web where client_id is null");
+
+    // counts and weights are sent as typed, but only when they are numbers
+    dlg()->EditGrTotala->setText("12.5kg");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Campul \"Greutate totala\" nu contine un numar: \"12.5kg\"");
+    dlg()->EditGrTotala->setText("12.5");
+    dlg()->EditNrColete->setText("2 colete");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Campul \"Numar colete\" nu contine un numar intreg: \"2 colete\"");
+    dlg()->EditNrColete->setText("2");
+
+    // a natural person with nothing before the bracket has no name to send
+    dlg()->EditNumeDestinatar->setText("  (PF)");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }),
+              "Campul \"Nume\" este obligatoriu sa-l completati.");
+    EXPECT_EQ(fake->shipmentRequests(), 0);
+}
+
+TEST_F(DpdDialogTest, ScrieAwbClosesWithOkOnlyAfterTheAwbIsRecorded)
+{
+    accounts();
+    doc("FactCI", "F8", "D-Client SRL");
+    dlg()->paramDocumente = keys({"FactCI F8"});
+    int result = -1;
+    dialogs.onModal("wAwbDpdTrimite", [&](QDialog *) {
+        fake->fail("/shipment", Fault::Status, 403, "");
+        dlg()->ButtonTrimiteAwb->click();
+        EXPECT_TRUE(dlg()->isVisible()) << "a failure keeps the dialog open";
+        fake->fail("-", Fault::None);
+        dlg()->ButtonTrimiteAwb->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    dlg()->ShowModal([&](int r) { result = r; });
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(dialogs.errors(), QStringList{"StatusCode=403"});
+    EXPECT_EQ(recorded(), "F8:81000000001|DPD|2505|Vanzari|2");
+}
+
+} // namespace

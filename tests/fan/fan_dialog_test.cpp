@@ -1,0 +1,686 @@
+// The FAN Courier shipment dialog, its line picker and pick lists, against the fake courier
+// (TLS, loopback) and the test databases.
+
+#include "AppFixture.h"
+#include "FakeFanCourier.h"
+#include "FanDialogSupport.h"
+#include "TestDatabases.h"
+
+#include "u_dmAWB.h"
+#include "u_dmCon.h"
+#include "u_fmxProcAWB.h"
+#include "u_wAwbFanCourierTrimite.h"
+#include "u_wAwbTrimite.h"
+#include "u_wFanPickLists.h"
+
+#include "data/DisplayFormat.h"
+#include "data/Query.h"
+#include "ui/Grid.h"
+#include "ui/TestSeam.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using fantest::FakeFanCourier;
+using fantest::Fault;
+using wqivtest::failureOf;
+
+namespace fantest {
+
+void createDialogReference()
+{
+    wqivtest::companySql(QStringLiteral(R"sql(
+        insert into partener (partener, da_nu_persoana_juridica, mod_livrare_marfa_default, telefon, email_adr,
+                              adr_judet, adr_localitate, adr_strada, adr_nr_strada, adr_adresa) values
+            ('FD-Firma SRL', true, null, '0211111111', 'firma@example.ro', 'Cluj', 'Cluj-Napoca', 'Str. Mare', '1', 'bl. A'),
+            ('FD-Red SRL', true, 'RedCode', '0212222222', null, 'Bucuresti', 'Sector 1', 'Str. Rosie', '2', ''),
+            ('FD-red mic SRL', true, 'redcode', '0213333333', null, 'Iasi', 'Iasi', 'Str. Mica', '3', ''),
+            ('FD-Ion Popescu', false, null, '0722000000', 'ion@example.ro', 'Arges', 'Pitesti', 'Str. Lunga', '4', 'ap. 5');
+        insert into magazie (magazie, den_magazie, eu_punct_lucru) values ('FD1', 'Depozit Fan', 'Sediu Fan');
+        insert into articol (articol, da_nu_stocabil, greutate_bruta, den_scurta, proc_tva) values
+            ('FD-Art', true, 1.5, 'Surub', 19);
+        insert into firma_servicii_web (firma, client_id, client_den, user_name, user_pass, protocol_transmisie,
+                                        adresa_ip, eu_punct_lucru) values
+            ('Fan Courier', '7032158', 'FD-Sediu', 'fan user', 'p&a=ss "ș"', 'https', '127.0.0.1:1', 'Sediu Fan'),
+            ('Fan Courier', '9999', 'A-Alt punct', 'alt', 'alt', 'https', '127.0.0.1:1', 'Alt punct');
+        insert into fc_tip_serviciu (tip_serviciu) values ('Standard'), ('Cont Colector'), ('RedCode'), ('Express');
+        insert into fc_tip_plata (tip_plata) values ('Expeditor'), ('Destinatar');
+        insert into fc_observatii (observatie) values ('Fragil'), ('A se livra dimineata');
+        insert into eu_banca (banca, cont_banca, da_nu_implicit) values
+            ('Banca Z', 'RO00ZZZZ0000000000000001', true),
+            ('Banca A', 'RO00AAAA0000000000000001', true),
+            ('Banca Interzisa', 'RO00IIII0000000000000001', false),
+            ('Banca B', 'RO00BBBB0000000000000001', false);
+        insert into emitent_eu_banca_interzis (emitent, banca, cont_banca) values
+            ('f-tester', 'Banca Interzisa', 'RO00IIII0000000000000001'),
+            ('altcineva', 'Banca B', 'RO00BBBB0000000000000001');
+        -- a switch the tests turn on to make the marking of document lines fail
+        create table fd_test_blocare (blocat boolean not null);
+        create function fd_test_blocheaza() returns trigger language plpgsql as $$
+        begin
+            if exists (select 1 from fd_test_blocare where blocat) then
+                raise exception 'Liniile documentului sunt blocate';
+            end if;
+            return new;
+        end $$;
+        create trigger fd_test_blocheaza before update of awb on doc_poz
+            for each row execute function fd_test_blocheaza();
+    )sql"));
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.genDb(), QStringLiteral("insert into localitate_fan (localitate, judet) values"
+                                         " ('Pitesti', 'Arges'), ('Bucuresti', 'Bucuresti'), ('Cluj-Napoca', 'Cluj')"));
+}
+
+} // namespace fantest
+
+namespace {
+
+const QString kUser = QStringLiteral("fan user");
+const QString kPass = QStringLiteral("p&a=ss \"ș\"");
+const QString kClient = QStringLiteral("7032158");
+const QDate kDate(2025, 6, 2);
+
+void sql(const QString &text) { wqivtest::companySql(text); }
+QString value(const QString &text) { return wqivtest::companyValue(text); }
+
+// A document of `partener` from warehouse FD1 with lines 1..lines of FD-Art.
+void makeDoc(const QString &kind, const QString &nr, const QString &partener, int lines = 1)
+{
+    sql(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa)"
+                       " values ('2025-06-02', '%1', '%2', 'f-tester', 'f-tester', '%3', 'FD1')")
+            .arg(kind, nr, partener));
+    for (int i = 1; i <= lines; ++i)
+        sql(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva)"
+                           " values ('2025-06-02', '%1', '%2', %3, 'FD-Art', %3, 10, 19)")
+                .arg(kind, nr)
+                .arg(i));
+}
+
+class FanDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fake = std::make_unique<FakeFanCourier>(kUser, kPass, kClient);
+        qputenv("WQIV_FAN_API_HOST", fake->host().toUtf8());
+        fmxProcAWB->httpOptions = {};
+        fmxProcAWB->httpOptions.verifyPeer = false; // the fake's certificate is self-signed
+        sql(QStringLiteral("update firma_servicii_web set adresa_ip = '%1' where firma = 'Fan Courier'")
+                .arg(fake->host()));
+        sql(QStringLiteral("delete from fd_test_blocare"));
+        QLocale::setDefault(QLocale::c());
+        dlg = wAwbFanCourierTrimite;
+    }
+    void TearDown() override { qunsetenv("WQIV_FAN_API_HOST"); }
+
+    // The parameters the browser sets for one document.
+    void oneDoc(const QString &kind, const QString &nr, const QString &secvente = QStringLiteral("1"))
+    {
+        dlg->paramMultiDoc = false;
+        dlg->paramDocumente.clear();
+        dlg->paramDataDoc = kDate;
+        dlg->paramTipDoc = kind;
+        dlg->paramNrDoc = nr;
+        dlg->paramSecvente = secvente;
+        dlg->paramNrDocBaza = QStringLiteral("CMD-9, C77");
+        dlg->paramGreutateTotala = 3;
+        dlg->paramRamburs = 119.5;
+        dlg->paramDenScurtaAgg = QStringLiteral("Surub, Piulita");
+        dlg->paramModLivrareMarfaDoc.clear();
+    }
+    // Shown, then the boxes a test needs filled to pass the checks.
+    void show() { dlg->FormShow(); }
+
+    QJsonObject sentBody() const
+    {
+        QJsonObject o;
+        for (const auto &r : fake->requests())
+            if (r.path() == "/intern-awb")
+                o = QJsonDocument::fromJson(r.body).object();
+        return o;
+    }
+    int awbRequests() const { return fake->count(QStringLiteral("POST /intern-awb")); }
+    static QString marked(const QString &nr)
+    {
+        return value(QStringLiteral("select coalesce(string_agg(scv::text || ':' || awb || ':' || firma_curier, ' '"
+                                    " order by scv), '') from doc_poz where nr_doc = '%1' and awb is not null")
+                         .arg(nr));
+    }
+    static QString awbRows(const QString &nr)
+    {
+        return value(QStringLiteral("select coalesce(string_agg(awb || '/' || tip_awb || '/' || loc_emitere_awb || '/'"
+                                    " || tip_flux_awb || '/' || (data_awb = current_date), ' '), '')"
+                                    " from awb where nr_doc = '%1'")
+                         .arg(nr));
+    }
+
+    std::unique_ptr<FakeFanCourier> fake;
+    TwAwbFanCourierTrimite *dlg = nullptr;
+};
+
+// --- showing
+
+TEST_F(FanDialogTest, ServiceIsChosenByTheFourRulesAndCarriesBankAndCashOnDelivery)
+{
+    struct Case
+    {
+        QString kind, nr, partener, docMode, service;
+    } cases[] = {
+        {"AVZ_C", "FS-1", "FD-Firma SRL", "Express", "Express"},         // the document's mode
+        {"FactCI", "FS-2", "FD-Red SRL", "", "RedCode"},                 // the partner's default
+        {"AVZ_C", "FS-3", "FD-Firma SRL", "express", "Standard"},        // differs only in case
+        {"FactCI", "FS-4", "FD-red mic SRL", "express", "Cont Colector"}, // neither matches: invoice
+        {"AVZ_C", "FS-5", "FD-red mic SRL", "", "Standard"},             // otherwise
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        makeDoc(c.kind, c.nr, c.partener);
+        oneDoc(c.kind, c.nr);
+        dlg->paramModLivrareMarfaDoc = c.docMode;
+        dlg->EditValoareDeclarata->setText(QStringLiteral("99"));
+        show();
+        EXPECT_EQ(dlg->ComboBoxTipServiciu->currentText(), c.service);
+        const bool colector = c.service == QStringLiteral("Cont Colector");
+        // the default account: the first implicit one in order, always the same
+        EXPECT_EQ(dlg->EditBanca->text(), colector ? "Banca A" : "");
+        EXPECT_EQ(dlg->EditIBAN->text(), colector ? "RO00AAAA0000000000000001" : "");
+        EXPECT_EQ(dlg->CheckBoxRamburs->isChecked(), colector);
+        EXPECT_EQ(dlg->EditRamburs->text(), colector ? "119.5" : "");
+        EXPECT_EQ(dlg->EditValoareDeclarata->text(), "");
+    }
+}
+
+TEST_F(FanDialogTest, ShowingPrefillsTheShipmentAndPreselectsTheWarehousesAccount)
+{
+    makeDoc("AVZ_C", "FP-1", "FD-Ion Popescu");
+    oneDoc("AVZ_C", "FP-1");
+    dlg->EditFax->setText(QStringLiteral("old fax"));
+    dlg->EditRestituire->setText(QStringLiteral("kept"));
+    show();
+
+    const QString date = kDate.toString(data::shortDateFormat());
+    EXPECT_EQ(dlg->Label2->text(), "AVZ_C nr. FP-1 din " + date + "  ");
+    EXPECT_TRUE(dlg->GroupBoxDocumente->isHidden());
+    EXPECT_EQ(dlg->EditNumeDestinatar->text(), "FD-Ion Popescu ");
+    EXPECT_EQ(dlg->EditJudet->text(), "Arges");
+    EXPECT_EQ(dlg->EditLocalitate->text(), "Pitesti");
+    EXPECT_EQ(dlg->EditAdresa->text(), "Str. Lunga 4 ap. 5");
+    EXPECT_EQ(dlg->EditTelefonDestinatar->text(), "0722000000");
+    EXPECT_EQ(dlg->EditEmail->text(), "ion@example.ro");
+    EXPECT_EQ(dlg->EditFax->text(), "");
+    EXPECT_EQ(dlg->EditRestituire->text(), "kept");
+    EXPECT_EQ(dlg->EditNrPlicuri->text(), "0");
+    EXPECT_EQ(dlg->EditNrColete->text(), "1");
+    EXPECT_EQ(dlg->EditGreutateTotala->text(), "3");
+    EXPECT_EQ(dlg->EditPlataExp->text(), "Expeditor");
+    EXPECT_EQ(dlg->EditPlataTranspRambursLa->text(), "Expeditor");
+    EXPECT_EQ(dlg->EditContinut->text(), "Surub, Piulita");
+    EXPECT_EQ(dlg->EditObservatii->text(), "AVZ_C nr.FP-1 din " + date + " / nr.Cmd_C CMD-9, C77");
+    // FD-Sediu belongs to the work point of warehouse FD1; "A-Alt punct" comes first in the list
+    EXPECT_EQ(dlg->dsFirmaServiciiWeb->fieldByName("client_den").asString(), "FD-Sediu");
+    EXPECT_TRUE(dlg->ButtonScrieAwbApiSB->isEnabled());
+    EXPECT_TRUE(dlg->ButtonScrieAwb->isHidden());
+    EXPECT_TRUE(dlg->ButtonScrieAwbV2->isHidden());
+    EXPECT_TRUE(dlg->ButtonScrieAwbV2Http->isHidden());
+
+    // a warehouse without an account of its own: the account the user chose stays
+    dlg->dsFirmaServiciiWeb->first();
+    ASSERT_EQ(dlg->dsFirmaServiciiWeb->fieldByName("client_den").asString(), "A-Alt punct");
+    sql("insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa)"
+        " values ('2025-06-02', 'AVZ_C', 'FP-3', 'FD-Firma SRL', 'FM1')");
+    oneDoc("AVZ_C", "FP-3");
+    show();
+    EXPECT_EQ(dlg->dsFirmaServiciiWeb->fieldByName("client_den").asString(), "A-Alt punct");
+
+    // several documents: the list shown, in list order
+    makeDoc("AVZ_C", "FP-2", "FD-Firma SRL");
+    dlg->paramMultiDoc = true;
+    dlg->paramDocumente = TdmAWB::docKeyList({{kDate, "AVZ_C", "FP-2"}, {kDate, "AVZ_C", "FP-1"}});
+    dlg->paramNrDoc = QStringLiteral("FP-1");
+    show();
+    EXPECT_EQ(dlg->Label2->text(), "MultiDocument");
+    EXPECT_FALSE(dlg->GroupBoxDocumente->isHidden());
+    EXPECT_EQ(wqivtest::shown(dlg->dsJsonDoc, "nr_doc"), (QStringList{"FP-2", "FP-1"}));
+    EXPECT_EQ(wqivtest::shown(dlg->dsJsonDoc, "magazie_punct_lucru"), (QStringList{"Sediu Fan", "Sediu Fan"}));
+}
+
+TEST_F(FanDialogTest, ChoosingContColectorByHandFillsBankAndAmount)
+{
+    makeDoc("AVZ_C", "FC-1", "FD-Firma SRL");
+    oneDoc("AVZ_C", "FC-1");
+    show();
+    ASSERT_EQ(dlg->ComboBoxTipServiciu->currentText(), "Standard");
+    dlg->ComboBoxTipServiciu->setCurrentText(QStringLiteral("Cont Colector"));
+    EXPECT_EQ(dlg->EditBanca->text(), "Banca A");
+    EXPECT_TRUE(dlg->CheckBoxRamburs->isChecked());
+    EXPECT_EQ(dlg->EditRamburs->text(), "119.5");
+
+    // without an amount nothing is sent
+    dlg->EditRamburs->clear();
+    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }), "Trebuie sa completati valoare ramburs");
+    EXPECT_TRUE(fake->requests().isEmpty());
+
+    dlg->ComboBoxTipServiciu->setCurrentText(QStringLiteral("Express"));
+    EXPECT_EQ(dlg->EditBanca->text() + dlg->EditIBAN->text() + dlg->EditRamburs->text(), "");
+    EXPECT_FALSE(dlg->CheckBoxRamburs->isChecked());
+    dlg->CheckBoxRamburs->setChecked(true);
+    EXPECT_EQ(dlg->EditRamburs->text(), "119.5");
+}
+
+// --- the write's checks
+
+TEST_F(FanDialogTest, ChecksRunInOrderAndRefuseBeforeAnyRequest)
+{
+    makeDoc("AVZ_C", "FK-1", "FD-Ion Popescu");
+    oneDoc("AVZ_C", "FK-1");
+    struct Case
+    {
+        const char *box; // object name of the box changed, or "service"
+        QString text;
+        QString message;
+    } cases[] = {
+        // weight 0 and an empty phone: the weight is checked first
+        {"EditTelefonDestinatar", "", "Greutatea nu poate fi egala cu 0, trebuie minim 0.1"},
+        {"EditTelefonDestinatar", "  ", "Trebuie completat numarul de telefon"},
+        {"EditRamburs", "12 lei", "Campul \"Ramburs numerar\" nu contine un numar: \"12 lei\""},
+        {"EditValoareDeclarata", "1.2.3", "Campul \"Valoare declarata\" nu contine un numar: \"1.2.3\""},
+        {"EditNrColete", "doua", "Campul \"Nr. de colete\" nu contine un numar intreg: \"doua\""},
+        {"EditGreutateTotala", "", "Greutatea nu poate fi egala cu 0, trebuie minim 0.1"},
+        {"EditNumeDestinatar", " (fara nume)", "Completati numele destinatarului (inaintea oricarei paranteze)."},
+        {"service", "", "Alegeti tipul serviciului."},
+    };
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        show();
+        if (first)
+            dlg->EditGreutateTotala->setText(QStringLiteral("0"));
+        first = false;
+        if (QString::fromLatin1(c.box) == "service")
+            dlg->ComboBoxTipServiciu->setCurrentIndex(-1);
+        else
+            dlg->findChild<QLineEdit *>(QString::fromLatin1(c.box))->setText(c.text);
+        EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }), c.message);
+    }
+    EXPECT_TRUE(fake->requests().isEmpty());
+    EXPECT_EQ(awbRows("FK-1"), "");
+}
+
+// --- the request
+
+TEST_F(FanDialogTest, RequestCarriesEveryBoxAsTheCourierExpectsIt)
+{
+    makeDoc("FactCI", "FR-1", "FD-Ion Popescu");
+    oneDoc("FactCI", "FR-1");
+    show();
+    dlg->EditNumeDestinatar->setText(QStringLiteral("  Ion Popescu Cel Foarte Lung Si Cu Multe Prenume Adaugate (client vechi)"));
+    dlg->EditPersContactDestinatar->setText(QStringLiteral("Maria"));
+    dlg->EditTelefonDestinatar->setText(QStringLiteral("0733 444 555"));
+    dlg->EditEmail->setText(QStringLiteral("i@example.ro"));
+    dlg->EditJudet->setText(QStringLiteral("bucuresti"));
+    dlg->EditLocalitate->setText(QStringLiteral("Sector 3"));
+    dlg->EditAdresa->setText(QStringLiteral("Str. Lunga 4"));
+    dlg->EditBanca->setText(QStringLiteral("Banca B"));
+    dlg->EditIBAN->setText(QStringLiteral("RO00BBBB"));
+    dlg->EditNrPlicuri->setText(QStringLiteral("2"));
+    dlg->EditNrColete->setText(QStringLiteral("3"));
+    dlg->EditGreutateTotala->setText(QStringLiteral("7.25"));
+    dlg->EditPlataExp->setText(QStringLiteral("Destinatar"));
+    dlg->EditPlataTranspRambursLa->setText(QStringLiteral("EXPEDITOR"));
+    dlg->EditRamburs->setText(QStringLiteral("150.5"));
+    dlg->EditRestituire->setText(QStringLiteral("retur"));
+    dlg->EditValoareDeclarata->setText(QStringLiteral("200"));
+    dlg->EditContinut->setText(QStringLiteral("Suruburi \"M6\""));
+    dlg->EditObservatii->setText(QStringLiteral("Fragil; sus"));
+    dlg->ButtonScrieAwbApiSBClick();
+
+    const QJsonObject b = sentBody();
+    EXPECT_EQ(b.value("clientId").toString(), kClient);
+    const QJsonObject s = b.value("shipments").toArray().at(0).toObject();
+    const QJsonObject info = s.value("info").toObject();
+    EXPECT_EQ(info.value("service").toString(), "Cont Colector");
+    EXPECT_EQ(info.value("bank").toString(), "Banca B");
+    EXPECT_EQ(info.value("bankAccount").toString(), "RO00BBBB");
+    EXPECT_EQ(info.value("packages").toObject(), (QJsonObject{{"parcel", 3}, {"envelopes", 2}}));
+    EXPECT_DOUBLE_EQ(info.value("weight").toDouble(), 7.25);
+    EXPECT_DOUBLE_EQ(info.value("cod").toDouble(), 150.5);
+    EXPECT_DOUBLE_EQ(info.value("declaredValue").toDouble(), 200);
+    EXPECT_EQ(info.value("payment").toString(), "destinatar");
+    EXPECT_EQ(info.value("returnPayment").toString(), "expeditor");
+    EXPECT_EQ(info.value("refund").toString(), "retur");
+    EXPECT_EQ(info.value("observation").toString(), "Fragil; sus");
+    EXPECT_EQ(info.value("content").toString(), "Suruburi \"M6\"");
+    EXPECT_EQ(info.value("dimensions").toObject(), (QJsonObject{{"length", 0.1}, {"height", 0.1}, {"width", 0.1}}));
+    EXPECT_EQ(info.value("costCenter").toString(), "");
+    EXPECT_EQ(info.value("options").toString(), "");
+    const QJsonObject r = s.value("recipient").toObject();
+    // a natural person: the name before the bracket, at most 50 characters
+    EXPECT_EQ(r.value("name").toString(), QStringLiteral("Ion Popescu Cel Foarte Lung Si Cu Multe Prenume Ad"));
+    EXPECT_EQ(dlg->pNumeDestinatarGdpr, r.value("name").toString());
+    EXPECT_EQ(r.value("contactPerson").toString(), "Maria");
+    EXPECT_EQ(r.value("phone").toString(), "0733 444 555");
+    EXPECT_EQ(r.value("email").toString(), "i@example.ro");
+    const QJsonObject a = r.value("address").toObject();
+    EXPECT_EQ(a.value("county").toString(), "bucuresti");
+    EXPECT_EQ(a.value("locality").toString(), "Bucuresti"); // the courier knows no sectors
+    EXPECT_EQ(a.value("street").toString(), "Str. Lunga 4");
+    EXPECT_EQ(a.value("streetNo").toString(), "");
+    EXPECT_EQ(a.value("zipCode").toString(), "");
+    EXPECT_EQ(fake->paths(), (QStringList{"POST /login", "POST /intern-awb"}));
+}
+
+TEST_F(FanDialogTest, ALegalPersonsNameIsSentAsTypedUpTo50Characters)
+{
+    makeDoc("AVZ_C", "FN-1", "FD-Firma SRL");
+    oneDoc("AVZ_C", "FN-1");
+    show();
+    const QString typed = QStringLiteral("FD-Firma SRL (Depozit) ") + QString(40, u'x');
+    dlg->EditNumeDestinatar->setText(typed);
+    dlg->ButtonScrieAwbApiSBClick();
+    EXPECT_EQ(sentBody().value("shipments").toArray().at(0).toObject().value("recipient").toObject()
+                  .value("name").toString(),
+              typed.left(50));
+}
+
+// --- the reply
+
+TEST_F(FanDialogTest, RepliesWithoutAnAwbNumberFailAndRecordNothing)
+{
+    makeDoc("AVZ_C", "FY-1", "FD-Firma SRL");
+    oneDoc("AVZ_C", "FY-1");
+    struct Case
+    {
+        QByteArray reply;
+        QString message;
+    } cases[] = {
+        {R"({"status":"fail"})", R"(Eroare={"status":"fail"})"},
+        {"Mentenanta", "Eroare=Mentenanta"},
+        {R"({"response":[]})", R"(Eroare={"response":[]})"},
+        {R"({"response":[{"errors":{"phone":"invalid"}}]})", R"(Eroare={"errors":{"phone":"invalid"}})"},
+        {R"({"response":[{"awbNumber":null,"errors":"x"}]})", R"(Eroare, AWB este null, {"awbNumber":null,"errors":"x"})"},
+        {R"({"response":[{"awbNumber":"null"}]})", R"(Eroare, AWB este null, {"awbNumber":"null"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        show();
+        fake->fail("/intern-awb", Fault::Custom, c.reply);
+        EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }), c.message);
+        EXPECT_FALSE(dlg->sending().hasPendingReply());
+        EXPECT_TRUE(dlg->ButtonScrieAwbApiSB->isEnabled());
+    }
+    EXPECT_EQ(awbRows("FY-1"), "");
+    EXPECT_EQ(marked("FY-1"), "");
+}
+
+// --- recording
+
+TEST_F(FanDialogTest, LinesThreeAndFiveTickedMarkOnlyThoseAndTheDialogClosesWithOk)
+{
+    makeDoc("AVZ_C", "FL-1", "FD-Firma SRL", 5);
+
+    // the line picker: every line ticked, the user unticks 1, 2 and 4
+    wAwbTrimite->paramDataDoc = kDate;
+    wAwbTrimite->paramTipDoc = QStringLiteral("AVZ_C");
+    wAwbTrimite->paramNrDoc = QStringLiteral("FL-1");
+    wAwbTrimite->FormShow();
+    EXPECT_TRUE(wAwbTrimite->Label1->text().startsWith(" Selectati pozitiile ce vor fi transportate pentru AVZ_C nr. FL-1 din "));
+    data::Query *poz = dmAWB->dsAwbPoz;
+    ASSERT_EQ(poz->recordCount(), 5);
+    for (poz->first(); !poz->eof(); poz->next()) {
+        EXPECT_TRUE(poz->fieldByName("selectat").asBoolean());
+        if (QList<int>{1, 2, 4}.contains(poz->fieldByName("scv").asInteger())) {
+            poz->edit();
+            poz->fieldByName("selectat").setValue(false);
+            poz->post();
+        }
+    }
+    QStringList ticked;
+    for (poz->first(); !poz->eof(); poz->next())
+        if (poz->fieldByName("selectat").asBoolean())
+            ticked << poz->fieldByName("scv").asString();
+    ASSERT_EQ(ticked, (QStringList{"3", "5"}));
+
+    oneDoc("AVZ_C", "FL-1", ticked.join(QStringLiteral(", ")));
+    ui::ScriptedDialogs dialogs;
+    dialogs.onModal(QStringLiteral("wAwbFanCourierTrimite"), [](QDialog *d) {
+        static_cast<TwAwbFanCourierTrimite *>(d)->ButtonScrieAwbApiSB->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    int result = -1;
+    ui::showModal(dlg, [&](int r) { result = r; });
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
+
+    const QString awb = value("select awb from awb where nr_doc = 'FL-1'");
+    EXPECT_EQ(awbRows("FL-1"), awb + "/Standard/FD-Sediu/trimitere/true");
+    EXPECT_EQ(marked("FL-1"), QStringLiteral("3:%1:Fan Courier 5:%1:Fan Courier").arg(awb));
+    EXPECT_FALSE(dlg->ButtonScrieAwbApiSB->isEnabled());
+
+    // the lines left are the ones the picker offers next time; none left reads so
+    wAwbTrimite->FormShow();
+    EXPECT_EQ(wqivtest::shown(poz, "scv"), (QStringList{"1", "2", "4"}));
+    sql("update doc_poz set awb = 'x' where nr_doc = 'FL-1'");
+    wAwbTrimite->FormShow();
+    EXPECT_TRUE(wAwbTrimite->Label1->text().startsWith("Nu sunt articole de transportat pentru documentul AVZ_C nr. FL-1 din "));
+}
+
+TEST_F(FanDialogTest, AFailedRecordingKeepsTheCreatedAwbAndTheNextPressOnlyRecords)
+{
+    makeDoc("AVZ_C", "FF-1", "FD-Firma SRL", 2);
+    oneDoc("AVZ_C", "FF-1", QStringLiteral("1, 2"));
+    show();
+    sql("insert into fd_test_blocare values (true)");
+
+    ui::ScriptedDialogs dialogs;
+    int presses = 0;
+    dialogs.onModal(QStringLiteral("wAwbFanCourierTrimite"), [&](QDialog *d) {
+        auto *f = static_cast<TwAwbFanCourierTrimite *>(d);
+        f->ButtonScrieAwbApiSB->click(); // fails: the lines cannot be marked
+        ++presses;
+        EXPECT_TRUE(f->isVisible()) << "stays open";
+        sql("delete from fd_test_blocare");
+        f->ButtonScrieAwbApiSB->click();
+        ++presses;
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    int result = -1;
+    ui::showModal(dlg, [&](int r) { result = r; });
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(result, ui::mrOk);
+
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    const QString awb = value("select awb from awb where nr_doc = 'FF-1'");
+    EXPECT_TRUE(dialogs.errors()[0].startsWith(
+        QStringLiteral("AWB-ul %1 a fost creat la Fan Courier, dar nu a fost inregistrat: ").arg(awb)))
+        << dialogs.errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.errors()[0].contains("Liniile documentului sunt blocate"));
+    EXPECT_EQ(awbRequests(), 1) << "one AWB at the courier";
+    EXPECT_EQ(fake->awbs().size(), 1);
+    EXPECT_EQ(marked("FF-1"), QStringLiteral("1:%1:Fan Courier 2:%1:Fan Courier").arg(awb));
+    EXPECT_EQ(value("select count(*) from awb where nr_doc = 'FF-1'"), "1");
+}
+
+TEST_F(FanDialogTest, AFailedRecordingLeavesNeitherTheAwbRowNorAMarkAndShowingAgainStartsAnew)
+{
+    makeDoc("AVZ_C", "FF-2", "FD-Firma SRL", 1);
+    oneDoc("AVZ_C", "FF-2");
+    show();
+    sql("insert into fd_test_blocare values (true)");
+    const QString msg = failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); });
+    ASSERT_TRUE(dlg->sending().hasPendingReply());
+    EXPECT_TRUE(msg.contains(dlg->sending().pendingAwb()));
+    EXPECT_EQ(value("select count(*) from awb where nr_doc = 'FF-2'"), "0") << "one transaction";
+    EXPECT_TRUE(dlg->ButtonScrieAwbApiSB->isEnabled());
+
+    // a second failing press does not ask the courier again either
+    EXPECT_FALSE(failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }).isEmpty());
+    EXPECT_EQ(awbRequests(), 1);
+
+    sql("delete from fd_test_blocare");
+    show(); // a new shipment
+    EXPECT_FALSE(dlg->sending().hasPendingReply());
+    dlg->ButtonScrieAwbApiSBClick();
+    EXPECT_EQ(awbRequests(), 2);
+}
+
+TEST_F(FanDialogTest, SeveralDocumentsAreRecordedByTheServerFunction)
+{
+    makeDoc("AVZ_C", "FM-1", "FD-Firma SRL", 2);
+    makeDoc("FactCI", "FM-2", "FD-Firma SRL", 1);
+    dlg->paramMultiDoc = true;
+    dlg->paramDocumente = TdmAWB::docKeyList({{kDate, "AVZ_C", "FM-1"}, {kDate, "FactCI", "FM-2"}});
+    dlg->paramDataDoc = kDate;
+    dlg->paramTipDoc = QStringLiteral("FactCI");
+    dlg->paramNrDoc = QStringLiteral("FM-2");
+    dlg->paramSecvente.clear();
+    dlg->paramNrDocBaza.clear();
+    dlg->paramGreutateTotala = 4.5;
+    dlg->paramRamburs = 47.6;
+    dlg->paramModLivrareMarfaDoc.clear();
+    show();
+    EXPECT_EQ(dlg->ComboBoxTipServiciu->currentText(), "Cont Colector");
+    dlg->ButtonScrieAwbApiSBClick();
+    const QString awb = value("select awb from awb where nr_doc = 'FM-2'");
+    EXPECT_EQ(awbRows("FM-1"), awb + "/Cont Colector/FD-Sediu/trimitere/true");
+    EXPECT_EQ(marked("FM-1"), QStringLiteral("1:%1:Fan Courier 2:%1:Fan Courier").arg(awb));
+    EXPECT_EQ(marked("FM-2"), QStringLiteral("1:%1:Fan Courier").arg(awb));
+}
+
+// --- pick lists
+
+TEST_F(FanDialogTest, PickListsCopyTheirRowOnlyOnOk)
+{
+    makeDoc("AVZ_C", "FQ-1", "FD-Firma SRL");
+    oneDoc("AVZ_C", "FQ-1");
+    show();
+    ui::ScriptedDialogs dialogs;
+    int answer = ui::mrOk;
+    // a locality picked from either box fills both
+    dialogs.onModal(QStringLiteral("wLocalitatiFan"), [&](QDialog *) {
+        EXPECT_EQ(wqivtest::shown(wLocalitatiFan->dsLocalitatiFan, "localitate"),
+                  (QStringList{"Bucuresti", "Cluj-Napoca", "Pitesti"}));
+        wLocalitatiFan->dsLocalitatiFan->locate(QStringList{"localitate"}, QVariantList{"Pitesti"});
+        return answer;
+    });
+    dlg->EllipsesEditButton2Click();
+    EXPECT_EQ(dlg->EditJudet->text() + "/" + dlg->EditLocalitate->text(), "Arges/Pitesti");
+    answer = ui::mrCancel;
+    dlg->EditJudet->setText(QStringLiteral("Cluj"));
+    dlg->EllipsesEditButton1Click();
+    EXPECT_EQ(dlg->EditJudet->text(), "Cluj");
+
+    // the user's forbidden accounts are not offered
+    dialogs.onModal(QStringLiteral("wEuBanca"), [&](QDialog *) {
+        EXPECT_EQ(wqivtest::shown(wEuBanca->dsEuBanca, "banca"), (QStringList{"Banca A", "Banca B", "Banca Z"}));
+        wEuBanca->dsEuBanca->locate(QStringList{"banca"}, QVariantList{"Banca B"});
+        return ui::mrOk;
+    });
+    dlg->EllipsesEditButton3Click();
+    EXPECT_EQ(dlg->EditBanca->text() + "/" + dlg->EditIBAN->text(), "Banca B/RO00BBBB0000000000000001");
+
+    // the payer goes into the box whose button was pressed
+    dialogs.onModal(QStringLiteral("wTipPlata"), [&](QDialog *) {
+        wTipPlata->dsTipPlata->locate(QStringList{"tip_plata"}, QVariantList{"Destinatar"});
+        return ui::mrOk;
+    });
+    dlg->EllipsesEditButton5Click();
+    EXPECT_EQ(dlg->EditPlataExp->text() + "/" + dlg->EditPlataTranspRambursLa->text(), "Expeditor/Destinatar");
+
+    // remarks are appended after "; "
+    dialogs.onModal(QStringLiteral("wObservatii"), [&](QDialog *) {
+        wObservatii->dsObservatii->locate(QStringList{"observatie"}, QVariantList{"Fragil"});
+        return ui::mrOk;
+    });
+    dlg->EditObservatii->setText(QStringLiteral("AVZ"));
+    dlg->EllipsesEditButton6Click();
+    dlg->EllipsesEditButton6Click();
+    EXPECT_EQ(dlg->EditObservatii->text(), "AVZ; Fragil; Fragil");
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+TEST_F(FanDialogTest, TheFilterOfAListNotYetOpenAsksForTheSearch)
+{
+    wLocalitatiFan->dsLocalitatiFan->close();
+    EXPECT_EQ(failureOf([] { wLocalitatiFan->ButtonFilterClick(); }), "Apasati butonul \"Cauta\"");
+    wEuBanca->dsEuBanca->close();
+    EXPECT_EQ(failureOf([] { wEuBanca->ButtonFilterClick(); }), "Apasati butonul \"Cauta\"");
+}
+
+// --- the hidden writers
+
+TEST_F(FanDialogTest, HiddenCsvWriterUploadsTheLineAndReadsTheCouriersAnswer)
+{
+    makeDoc("AVZ_C", "FH-1", "FD-Firma SRL", 1);
+    oneDoc("AVZ_C", "FH-1");
+    show();
+    dlg->EditFax->setText(QStringLiteral("0219999999"));
+    dlg->EditJudet->setText(QStringLiteral("Bucuresti"));
+    dlg->EditLocalitate->setText(QStringLiteral("Sector 2"));
+    dlg->ButtonScrieAwbClick();
+
+    ASSERT_EQ(fake->csvLines().size(), 1);
+    const QStringList f = fake->csvLines()[0];
+    EXPECT_EQ(f.value(0), "Standard");
+    EXPECT_EQ(f.value(4), "1");    // parcels
+    EXPECT_EQ(f.value(5), "3");    // weight
+    EXPECT_EQ(f.value(13), "FD-Firma SRL "); // a legal person's name as typed
+    EXPECT_EQ(f.value(16), "0219999999");    // the fax travels here
+    EXPECT_EQ(f.value(18) + "/" + f.value(19), "Bucuresti/Bucuresti");
+    EXPECT_FALSE(dlg->pAWBnr.isEmpty());
+    EXPECT_EQ(dlg->pAWBtarif, "18.45");
+    EXPECT_EQ(awbRows("FH-1"), dlg->pAWBnr + "/Standard/FD-Sediu/trimitere/true");
+    EXPECT_EQ(fake->paths(), QStringList{"POST /import_awb_integrat.php"});
+
+    // the courier's refusals
+    show();
+    dlg->EditTelefonDestinatar->clear();
+    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Mesaj FanCourier (scriereAWB): Telefon destinatar lipsa");
+    fake->fail("/import_awb_integrat.php", Fault::Custom, "1,7,ceva");
+    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Raspuns eronat= 1,7,ceva");
+    fake->fail("/import_awb_integrat.php", Fault::Custom, "Autentificare esuata");
+    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Autentificare esuata");
+}
+
+TEST_F(FanDialogTest, HiddenSecondClientLogsInByFormAndWrites)
+{
+    makeDoc("AVZ_C", "FV-1", "FD-Firma SRL", 1);
+    oneDoc("AVZ_C", "FV-1");
+    show();
+    dlg->ButtonScrieAwbV2Click();
+    EXPECT_EQ(fake->paths(), (QStringList{"POST /login", "POST /intern-awb"}));
+    EXPECT_TRUE(fake->requests()[0].header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    EXPECT_EQ(fake->requests()[1].header("Authorization"), "Bearer " + fake->issuedTokens().value(0).toUtf8());
+    EXPECT_FALSE(value("select awb from awb where nr_doc = 'FV-1'").isEmpty());
+}
+
+TEST_F(FanDialogTest, HiddenDatabaseWriterStaysOpenOnError)
+{
+    makeDoc("AVZ_C", "FW-1", "FD-Firma SRL", 1);
+    oneDoc("AVZ_C", "FW-1");
+    ui::ScriptedDialogs dialogs;
+    dialogs.onModal(QStringLiteral("wAwbFanCourierTrimite"), [](QDialog *d) {
+        static_cast<TwAwbFanCourierTrimite *>(d)->ButtonScrieAwbV2Http->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    int result = -1;
+    ui::showModal(dlg, [&](int r) { result = r; });
+    EXPECT_EQ(result, ui::mrCancel);
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith("Eroare : Emiterea AWB Fan Courier din baza de date nu este disponibila"))
+        << dialogs.errors()[0].toStdString();
+    EXPECT_TRUE(fake->requests().isEmpty());
+}
+
+} // namespace
