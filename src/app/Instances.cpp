@@ -5,6 +5,7 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_fmxProcConversie.h"
 #include "u_wAnalizaCheltCurieri.h"
 #include "u_wAnalizaCheltCurieriArt.h"
@@ -14,6 +15,7 @@
 #include "u_wFanPickLists.h"
 #include "u_wImportCheltAwb_Fan.h"
 #include "u_fmxProcURL.h"
+#include "u_fmxProcWMS.h"
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_fmxProcEDI.h"
 #include "u_fmxProcedures.h"
@@ -38,6 +40,7 @@
 #include "u_wGrDocCauta.h"
 #include "u_wLocalitateJudetTara.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wDocVerificaPret.h"
 #include "u_wDocVerificaPretFurnizor.h"
 #include "u_wDifTransferMarfa.h"
@@ -115,8 +118,8 @@ void createInstances()
     wEuBanca = new TwEuBanca;
     dmAWB = new TdmAWB;
     fmxProcAWB = new TfmxProcAWB;
-    // fmxProcWMS = new TfmxProcWMS;
-    // wDocsStoc = new TwDocsStoc;
+    fmxProcWMS = new TfmxProcWMS;
+    wDocsStoc = new TwDocsStoc;
     wCopiereDocRosuNegru = new TwCopiereDocRosuNegru;
     wAvizeNefacturate = new TwAvizeNefacturate;
     wAvzCNefactUnPartener = new TwAvzCNefactUnPartener;
@@ -148,7 +151,7 @@ void createInstances()
     wGenDocDinDoc_CmdWmsR = new TwGenDocDinDoc_CmdWmsR;
     wTipDocFel = new TwTipDocFel;
     wGrDocCauta = new TwGrDocCauta;
-    // wAwbMultiDoc = new TwAwbMultiDoc;
+    wAwbMultiDoc = new TwAwbMultiDoc;
     wDocCmdC = new TwDocCmdC;
     wNirDinAvzC = new TwNirDinAvzC;
     wComisionarCauta = new TwComisionarCauta;

@@ -3,8 +3,10 @@
 #include "AppConfig.h"
 #include "u_dmCon.h"
 #include "u_mLogin.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wAvizeNefacturate.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wLogCron.h"
 #include "u_wAnalizaCheltCurieri.h"
 #include "u_wArticole.h"
@@ -142,6 +144,17 @@ TwMenuQIV::TwMenuQIV(QWidget *parent) : QWidget(parent)
     FormCreate();
 }
 
+namespace {
+
+void showScreen(QWidget *screen)
+{
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+}
+
+} // namespace
+
 void TwMenuQIV::buildMenu()
 {
     Documente = menuItem(TreeView1, nullptr, QStringLiteral("Documente"), QStringLiteral("Documente"));
@@ -162,32 +175,14 @@ void TwMenuQIV::buildMenu()
 
     // Each screen adds its line here when it exists.
     m_screens.insert(LogCron, [this] { LogCronClick(); });
-    m_screens.insert(Articole, [] {
-        wArticole->show();
-        wArticole->raise();
-        wArticole->activateWindow();
-    });
-    m_screens.insert(Parteneri, [] {
-        wParteneri->show();
-        wParteneri->raise();
-        wParteneri->activateWindow();
-    });
-    m_screens.insert(ArticolLotDataExpirare, [] {
-        wVerifArticolLotDataExpirare->show();
-        wVerifArticolLotDataExpirare->raise();
-        wVerifArticolLotDataExpirare->activateWindow();
-    });
+    m_screens.insert(Articole, [] { showScreen(wArticole); });
+    m_screens.insert(Parteneri, [] { showScreen(wParteneri); });
+    m_screens.insert(ArticolLotDataExpirare, [] { showScreen(wVerifArticolLotDataExpirare); });
+    m_screens.insert(AwbMultiDocument, [] { showScreen(wAwbMultiDoc); });
+    m_screens.insert(Stoc, [] { showScreen(wDocsStoc); });
     m_screens.insert(CheltuieliCurieri, [this] { CheltuieliCurieriClick(); });
-    m_screens.insert(CmdAvzFact, [] {
-        wDocsClienti->show();
-        wDocsClienti->raise();
-        wDocsClienti->activateWindow();
-    });
-    m_screens.insert(AvizeNefacturate, [] {
-        wAvizeNefacturate->show();
-        wAvizeNefacturate->raise();
-        wAvizeNefacturate->activateWindow();
-    });
+    m_screens.insert(CmdAvzFact, [] { showScreen(wDocsClienti); });
+    m_screens.insert(AvizeNefacturate, [] { showScreen(wAvizeNefacturate); });
 
     updateMenuVisibility();
     TreeView1->collapseAll();
@@ -244,17 +239,6 @@ void TwMenuQIV::ItemClick(QTreeWidgetItem *item)
     else if (item->childCount() > 0)
         item->setExpanded(!item->isExpanded()); // a group opens and closes on a click on its name
 }
-
-namespace {
-
-void showScreen(QWidget *screen)
-{
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-}
-
-} // namespace
 
 void TwMenuQIV::LogCronClick()
 {

@@ -196,3 +196,37 @@ QString TdmAWB::docLinesList(const DocKey &doc, const std::vector<LineRef> &line
     }
     return out + QStringLiteral("]}]");
 }
+
+TdmAWB::InfoCurier TdmAWB::getInfoCurier(const QString &pjson)
+{
+    data::StoredProc *p = o_awb_multi_doc_get_info_curier;
+    p->setParam(QStringLiteral("pjson"), pjson);
+    p->execute();
+    const QVariant greutate = p->outputByName(QStringLiteral("pgreutatetotala"));
+    const QVariant ramburs = p->outputByName(QStringLiteral("pvalramburs"));
+    bool okG = false, okR = false;
+    InfoCurier info;
+    info.greutateTotala = greutate.toDouble(&okG);
+    info.valRamburs = ramburs.toDouble(&okR);
+    if (greutate.isNull() || ramburs.isNull() || !okG || !okR)
+        throw data::DataError(QStringLiteral("o_awb_multi_doc_get_info_curier nu a dat greutatea sau valoarea"
+                                             " rambursului pentru documentele %1")
+                                  .arg(pjson));
+    info.denScurtaAgg = p->outputByName(QStringLiteral("pdenscurtaagg")).toString();
+    info.modLivrareMarfa = p->outputByName(QStringLiteral("pmodlivraremarfa")).toString();
+    return info;
+}
+
+void TdmAWB::stergeAwbStersLaCurier(const QString &awb, const QString &firmaCurier)
+{
+    o_awb_sterge->setParam(QStringLiteral("pawb"), awb);
+    o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), firmaCurier.isEmpty() ? QVariant() : QVariant(firmaCurier));
+    try {
+        o_awb_sterge->execute();
+    } catch (const data::DataError &e) {
+        throw data::DataError(QStringLiteral("AWB-ul %1 a fost sters la %2, dar a ramas in baza de date: %3")
+                                  .arg(awb, firmaCurier.isEmpty() ? QStringLiteral("curier") : firmaCurier,
+                                       e.message()),
+                              e.sqlState());
+    }
+}

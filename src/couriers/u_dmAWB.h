@@ -49,6 +49,23 @@ public:
     static QString docKeyList(const std::vector<DocKey> &docs);
     // The one-document list with "secvente": [{"scv":"3","art":..},..] in the order given.
     static QString docLinesList(const DocKey &doc, const std::vector<LineRef> &lines);
+
+    // --- what the shipment dialogs are handed
+
+    // Totals of the documents of a document-key list, from o_awb_multi_doc_get_info_curier.
+    struct InfoCurier
+    {
+        double greutateTotala = 0;
+        double valRamburs = 0;
+        QString denScurtaAgg;
+        QString modLivrareMarfa;
+    };
+    // Fails when the function gives no weight or no cash-on-delivery value.
+    InfoCurier getInfoCurier(const QString &pjson);
+
+    // Removes an AWB the courier has just deleted or cancelled (o_awb_sterge). When that fails the
+    // AWB is gone at the courier but still stored: the error says so and names the AWB.
+    void stergeAwbStersLaCurier(const QString &awb, const QString &firmaCurier);
 };
 
 extern TdmAWB *dmAWB;

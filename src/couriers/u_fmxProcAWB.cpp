@@ -310,9 +310,7 @@ QString TfmxProcAWB::fncFanCourierStergeAWBApi(const QString &pClientID, const Q
 QString TfmxProcAWB::fanDeleted(bool confirmed, const QString &reply, const QString &pNrAWB)
 {
     if (confirmed) {
-        dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), pNrAWB);
-        dmAWB->o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), QStringLiteral("Fan Courier"));
-        dmAWB->o_awb_sterge->execute();
+        dmAWB->stergeAwbStersLaCurier(pNrAWB, QStringLiteral("Fan Courier"));
         return QStringLiteral("OK");
     }
     ui::showMessage(QStringLiteral("Mesaj de la FanCourier la stergerea AWB=") + reply);

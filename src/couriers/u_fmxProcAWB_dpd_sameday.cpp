@@ -77,9 +77,7 @@ bool usableHeaderValue(const QString &v)
 // choice to the database, which refuses a number that more than one courier has.
 void deleteStoredAwb(const QString &awb, const QString &firma)
 {
-    dmAWB->o_awb_sterge->setParam(QStringLiteral("pawb"), awb);
-    dmAWB->o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), firma.isEmpty() ? QVariant() : QVariant(firma));
-    dmAWB->o_awb_sterge->execute();
+    dmAWB->stergeAwbStersLaCurier(awb, firma);
 }
 
 void writeStatus(const QVariant &status, const QVariant &date, const QString &awb, const QString &firma)

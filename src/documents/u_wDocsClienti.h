@@ -325,6 +325,26 @@ public:
     void wmsRScanatPartial(bool aviz);
     // ---- end of warehouse dispatch
 
+    // ---- AWB panels of "Avize" and "Facturi" (u_wDocsClienti_awb.cpp)
+    void ButtonEmiteAwbAvzCClick();
+    void ButtonEmiteAwbAvzCDpdClick();
+    void ButtonEmiteAwbAvzCSmdClick();
+    void ButtonEmiteAwbFactCIClick();
+    void ButtonEmiteAwbFactCIDpdClick();
+    void ButtonEmiteAwbFactCISmdClick();
+    void ButtonPrintAwbPdfAvzCClick();
+    void ButtonPrintAwbPdfFactCIClick();
+    void ButtonPrintAwbHtmlAvzCClick();
+    void ButtonPrintAwbHtmlFactCIClick();
+    void ButtonGetStatusAwbAvzCClick();
+    void ButtonGetStatusAwbFactCIClick();
+    void ButtonDeleteAwbAvzCClick();
+    void ButtonDeleteAwbFactCIClick();
+    // Gives the AWB buttons of both tabs their handlers.
+    void connectAwbActions();
+    class AwbActions;
+    // ---- end of AWB panels
+
     // ---- conventions shared by every action of the form
     // "Apasati butonul \"Cauta\"." when ds is closed or has no rows.
     static void requireRows(const data::Dataset *ds);

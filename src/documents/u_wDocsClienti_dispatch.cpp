@@ -5,6 +5,7 @@
 #include "u_wDocsClienti.h"
 
 #include "u_dmQiv_cl.h"
+#include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
@@ -499,10 +500,9 @@ void TwDocsClienti::wmsAnuleaza(bool aviz)
     if (!confirmYes(QStringLiteral("Doriti sa anulati transmiterea?"))) {
         setStatus(QStringLiteral("Stergerea transmiterii a fost anulata."));
     } else {
-        keyParams(dmQiv_cl->PgSQLDocStocExternDEL, m);
-        keyParams(dmQiv_cl->PgSQLDocPozMarfaTmDel, m);
-        dmQiv_cl->PgSQLDocStocExternDEL->execute();
-        dmQiv_cl->PgSQLDocPozMarfaTmDel->execute();
+        TdmQiv_stoc::stergeTransmitereaWms(dmQiv_cl->PgSQLDocStocExternDEL, dmQiv_cl->PgSQLDocPozMarfaTmDel,
+                                           m->fieldByName(QStringLiteral("data_doc")).asDate(), str(m, "tip_doc"),
+                                           str(m, "nr_doc"));
         setStatus(QStringLiteral("Comanda de livrare a fost anulata in QIV."));
         refreshAndReload(m, t.link);
     }

@@ -3,6 +3,7 @@
 
 #include "u_wDocsClienti.h"
 
+#include "BrowserKit.h"
 #include "FilterButton.h"
 #include "u_dmQiv_cl.h"
 #include "u_mArticolCauta.h"
@@ -40,44 +41,12 @@ void showNonModal(QWidget *form)
     form->activateWindow();
 }
 
-// Appends the articles chosen in the article picker as lines of the current document. An
-// article leaves the selection as soon as its line is stored, so after a failure the selection
-// holds exactly the articles still to add and confirming again adds no line twice.
+// Order lines take their VAT from the database; notes and invoices from the selection.
 void addArticles(data::Query *lines, bool withProcTva, data::DatasetModel *gridLink)
 {
-    TmArticolCauta *picker = instance(mArticolCauta);
-    ui::showModal(picker, [&](int result) {
-        if (result != ui::mrOk)
-            return;
-        data::MemTable *sel = picker->dsSelected;
-        try {
-            if (sel->active()) {
-                sel->first();
-                while (!sel->isEmpty()) {
-                    sel->first();
-                    lines->append(); // the document's key comes from the master
-                    lines->fieldByName(QStringLiteral("articol"))
-                        .setValue(sel->fieldByName(QStringLiteral("articol")).asString());
-                    lines->fieldByName(QStringLiteral("cant")).setValue(sel->fieldByName(QStringLiteral("cant")).value());
-                    // an order line takes its VAT from the database
-                    if (withProcTva)
-                        lines->fieldByName(QStringLiteral("proc_tva"))
-                            .setValue(sel->fieldByName(QStringLiteral("proc_tva")).value());
-                    lines->post();
-                    sel->remove();
-                }
-                sel->emptyDataset();
-            }
-            picker->LinkGridToDataSourceBindSourceDB4->reload(); // the selection grid
-            lines->refresh();
-            TwDocsClienti::reloadGrid(gridLink);
-        } catch (const std::exception &e) {
-            const QString message = ui::errorText(e);
-            if (lines->isEditing())
-                ui::runGuarded([lines] { lines->cancel(); });
-            picker->LinkGridToDataSourceBindSourceDB4->reload(); // what is left to add
-            ui::showMessage(message);
-        }
+    browser::addArticles(lines, gridLink, [withProcTva](data::Dataset &line, const data::Dataset &selected) {
+        if (withProcTva)
+            line.fieldByName(QStringLiteral("proc_tva")).setValue(selected.fieldByName(QStringLiteral("proc_tva")).value());
     });
 }
 

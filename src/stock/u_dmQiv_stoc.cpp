@@ -2,6 +2,8 @@
 
 #include "u_dmCon.h"
 
+#include "data/Connection.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -231,6 +233,21 @@ data::StoredProc *TdmQiv_stoc::newProc(const char *name, const QStringList &para
     p->setObjectName(QString::fromLatin1(name));
     p->setSQL(sql);
     return p;
+}
+
+void TdmQiv_stoc::stergeTransmitereaWms(data::Sql *docStocExternDel, data::Sql *docPozMarfaTmDel,
+                                        const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
+{
+    Q_ASSERT(docStocExternDel->connection() && docStocExternDel->connection() == docPozMarfaTmDel->connection());
+    for (data::Sql *s : {docStocExternDel, docPozMarfaTmDel}) {
+        s->setParam(QStringLiteral("pDataDoc"), dataDoc);
+        s->setParam(QStringLiteral("pTipDoc"), tipDoc);
+        s->setParam(QStringLiteral("pNrDoc"), nrDoc);
+    }
+    data::inTransaction(*docStocExternDel->connection(), [&] {
+        docStocExternDel->execute();
+        docPozMarfaTmDel->execute();
+    });
 }
 
 QWidget *TdmQiv_stoc::browser() const

@@ -45,6 +45,13 @@ public:
     data::Sql *PgSQLDocStocExternDEL;
     data::Sql *PgSQLDocPozMarfaTmDel;
 
+    // Forgets a document's transmission to the outside warehouse: its doc_stoc_extern row and its
+    // scans from mobile terminals go together or not at all. docStocExternDel and docPozMarfaTmDel
+    // are the two delete statements (key parameters pDataDoc, pTipDoc, pNrDoc) of the caller's
+    // data module, on one connection.
+    static void stergeTransmitereaWms(data::Sql *docStocExternDel, data::Sql *docPozMarfaTmDel, const QDate &dataDoc,
+                                      const QString &tipDoc, const QString &nrDoc);
+
     // The stock-documents browser whose document-kind combo (ComboBoxTipDoc) gives a new
     // document its kind and whose GroupBoxFacturaFurnizor and ButtonDifTrMarfa follow the
     // current document. When none is set, the top-level widget named "wDocsStoc" is used.

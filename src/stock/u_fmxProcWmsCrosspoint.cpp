@@ -85,7 +85,7 @@ QByteArray TfmxProcWmsCrosspoint::jsonObjectText(const QList<QPair<QString, QStr
     return out + '}';
 }
 
-void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
+CrosspointConfig readCrosspointConfig(data::Query *dsCofigCross, const QString &message)
 {
     if (dsCofigCross->active())
         dsCofigCross->refresh();
@@ -96,13 +96,24 @@ void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
         throw ui::UserError(message);
     }
     dsCofigCross->first();
-    m_baseUrl = dsCofigCross->fieldByName(QStringLiteral("base_url")).asString().trimmed();
-    while (m_baseUrl.endsWith(QLatin1Char('/')))
-        m_baseUrl.chop(1);
-    m_username = dsCofigCross->fieldByName(QStringLiteral("username_wms")).asString();
-    m_password = dsCofigCross->fieldByName(QStringLiteral("pass_wms")).asString();
-    m_codClient3PL = dsCofigCross->fieldByName(QStringLiteral("cod_client_3pl")).asString();
+    CrosspointConfig c;
+    c.baseUrl = dsCofigCross->fieldByName(QStringLiteral("base_url")).asString().trimmed();
+    while (c.baseUrl.endsWith(QLatin1Char('/')))
+        c.baseUrl.chop(1);
+    c.username = dsCofigCross->fieldByName(QStringLiteral("username_wms")).asString();
+    c.password = dsCofigCross->fieldByName(QStringLiteral("pass_wms")).asString();
+    c.codClient3PL = dsCofigCross->fieldByName(QStringLiteral("cod_client_3pl")).asString();
     dsCofigCross->close();
+    return c;
+}
+
+void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
+{
+    const CrosspointConfig c = readCrosspointConfig(dsCofigCross, message);
+    m_baseUrl = c.baseUrl;
+    m_username = c.username;
+    m_password = c.password;
+    m_codClient3PL = c.codClient3PL;
 }
 
 QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArray &body,
@@ -123,6 +134,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                                                   QStringLiteral("Warehouse system (Crosspoint)"));
     options.connectTimeoutMs = qMin(options.connectTimeoutMs, timeoutMs);
     options.idleTimeoutMs = timeoutMs;
+    options.minTls12 = true;
 
     const QString url = m_baseUrl + QLatin1Char('/') + resource;
     net::HttpReply reply;

@@ -10,6 +10,19 @@
 #include <QPair>
 #include <QString>
 
+// The single row of config_crosspoint: where the WMS is and how to log in.
+struct CrosspointConfig
+{
+    QString baseUrl; // without a trailing slash
+    QString username;
+    QString password;
+    QString codClient3PL;
+};
+
+// Reads the configuration query's single row (opened or refreshed, then closed again); fails
+// with `message` when it does not hold exactly one row.
+CrosspointConfig readCrosspointConfig(data::Query *dsCofigCross, const QString &message);
+
 // Service form of the outside warehouse's WMS (Crosspoint): JSON over HTTP POST, the token of a
 // fresh login in the "ApiToken" header of every request. The partner, article and order bodies
 // come from server functions and are sent unchanged. Nothing is kept between operations.

@@ -11,6 +11,7 @@
 #include "u_dmQiv_cl.h"
 #include "u_dmQiv_stoc.h"
 #include "u_fmxProcAWB.h"
+#include "u_fmxProcWMS.h"
 #include "u_fmxProcEDI.h"
 #include "u_fmxProcURL.h"
 #include "u_fmxProcWmsCrosspoint.h"
@@ -56,7 +57,9 @@
 #include "u_wVizualizareScanari.h"
 #include "u_wArticole.h"
 #include "u_wAvizeNefacturate.h"
+#include "u_wAwbMultiDoc.h"
 #include "u_wDocsClienti.h"
+#include "u_wDocsStoc.h"
 #include "u_wParteneri.h"
 #include "u_wVerifArticolLotDataExpirare.h"
 
@@ -251,6 +254,10 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
     instances.make(wParteneri);
     instances.make(wVerifArticolLotDataExpirare);
     instances.make(wAnalizaCheltCurieri);
+    instances.make(dmAWB);
+    instances.make(wAwbMultiDoc);
+    instances.make(dmQiv_stoc);
+    instances.make(wDocsStoc);
     ui::ScriptedDialogs dialogs;
     ASSERT_EQ(pressLogin("ACME", "ion", "pw1"), QString());
 
@@ -267,8 +274,8 @@ TEST_F(ShellTest, MenuMatchesItsTableAndOpensEachScreen)
         {m->Clienti, "Clienti", m->Documente, nullptr},
         {m->CmdAvzFact, "CmdAvzFact", m->Clienti, wDocsClienti},
         {m->AvizeNefacturate, "Avize Nefacturate", m->Clienti, wAvizeNefacturate},
-        {m->Stoc, "Stoc", m->Documente, nullptr},
-        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, nullptr},
+        {m->Stoc, "Stoc", m->Documente, wDocsStoc},
+        {m->AwbMultiDocument, "Awb - MultiDocument", m->Documente, wAwbMultiDoc},
         {m->Functii, "Functii", nullptr, nullptr},
         {m->LogCron, "LogCron", m->Functii, wLogCron},
         {m->Articole, "Articole", nullptr, wArticole},
@@ -368,6 +375,8 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wLocalitateJudetTara),
         I(dmAWB),
         I(fmxProcAWB),
+        I(fmxProcWMS),
+        I(wDocsStoc),
         I(wCopiereDocRosuNegru),
         I(wAvizeNefacturate),
         I(wAvzCNefactUnPartener),
@@ -396,6 +405,7 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wGenDocDinDoc_CmdWmsR),
         I(wTipDocFel),
         I(wGrDocCauta),
+        I(wAwbMultiDoc),
         I(wDocCmdC),
         I(wNirDinAvzC),
         I(wComisionarCauta),

@@ -488,12 +488,12 @@ TEST_F(FanCourierTest, DeleteFailingOnTheWireRaisesAndKeepsTheAwb)
     EXPECT_EQ(stored("2000000081"), "1/2/1");
 }
 
-TEST_F(FanCourierTest, AServerErrorAfterTheCouriersDeletionIsRaisedAsItComes)
+TEST_F(FanCourierTest, AServerErrorAfterTheCouriersDeletionSaysTheAwbIsGoneThereButStoredHere)
 {
     ui::ScriptedDialogs dialogs;
     fake->addAwb(QString()); // the courier accepts it; the database refuses an empty number
     EXPECT_EQ(failureOf([&] { fmxProcAWB->fncFanCourierStergeAWBApi(kClient, kUser, kPass, url(), QString()); }),
-              QStringLiteral("Numarul AWB lipseste."));
+              QStringLiteral("AWB-ul  a fost sters la Fan Courier, dar a ramas in baza de date: Numarul AWB lipseste."));
     EXPECT_TRUE(fake->awbs().isEmpty());
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }

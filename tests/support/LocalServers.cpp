@@ -232,12 +232,14 @@ void makeSelfSignedCertificate(const QString &dir)
          "-out", dir + "/cert.pem"});
 }
 
-HttpTestServer::HttpTestServer(bool tls) : m_tls(tls), m_dir(freshTempDir())
+HttpTestServer::HttpTestServer(bool tls, bool tls11Only) : m_tls(tls), m_dir(freshTempDir())
 {
     QStringList args{serversDir() + "/http_server.py"};
     if (tls) {
         makeSelfSignedCertificate(m_dir);
         args << "--cert" << m_dir + "/cert.pem" << "--key" << m_dir + "/key.pem";
+        if (tls11Only)
+            args << "--tls-1.1-only";
     }
     m_process = std::make_unique<ChildProcess>(systemPython(), args, true, m_dir + "/log");
 }

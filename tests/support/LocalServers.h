@@ -59,7 +59,8 @@ void makeSelfSignedCertificate(const QString &dir);
 class HttpTestServer
 {
 public:
-    explicit HttpTestServer(bool tls = false);
+    // tls11Only: the server speaks TLS 1.1 and nothing newer.
+    explicit HttpTestServer(bool tls = false, bool tls11Only = false);
     int port() const { return m_process->port(); }
     QString baseUrl() const; // http(s)://127.0.0.1:<port>
 

@@ -67,6 +67,7 @@ class Sql : public QObject
 public:
     explicit Sql(Connection *connection = nullptr, QObject *parent = nullptr);
     void setConnection(Connection *c) { m_connection = c; }
+    Connection *connection() const { return m_connection; }
     void setSQL(const QString &sql);
     QString sql() const { return m_sql; }
     void setParam(const QString &name, const QVariant &value) { m_params.setValue(name, value); }

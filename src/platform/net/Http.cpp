@@ -89,6 +89,8 @@ HttpReply Http::request(const QByteArray &method, const QString &url, const Http
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options.verifyPeer ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options.verifyPeer ? 2L : 0L);
+    if (options.minTls12)
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     detail::setTimeouts(c, options.connectTimeoutMs, options.timeoutMs);
     if (options.idleTimeoutMs > 0) {
         t.idleTimeoutMs = options.idleTimeoutMs;

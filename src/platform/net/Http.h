@@ -43,6 +43,7 @@ struct HttpOptions
     int idleTimeoutMs = 0;        // no byte sent or received for that long; 0: none
     bool followRedirects = false;
     bool verifyPeer = true;       // TLS certificate and host name checks
+    bool minTls12 = false;        // refuse TLS older than 1.2
     QString service;              // the peer as messages name it ("FAN Courier"); may be empty
 };
 

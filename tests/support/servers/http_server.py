@@ -110,6 +110,11 @@ def main():
     if "--cert" in args:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(args[args.index("--cert") + 1], args[args.index("--key") + 1])
+        if "--tls-1.1-only" in args:
+            # an old server; clients must be configured to allow it to get this far
+            ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+            ctx.minimum_version = ssl.TLSVersion.TLSv1_1
+            ctx.maximum_version = ssl.TLSVersion.TLSv1_1
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
     common.exit_with_parent()
     common.announce_port(server.server_address[1])

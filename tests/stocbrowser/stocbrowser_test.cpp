@@ -1,0 +1,628 @@
+// The stock-documents browser against the test company database, the fake WMS and the fake
+// report server: the guards of each group of actions, stock posting, printing, the outside
+// warehouse, adding articles, following links, the editors, and the supplier documents' totals.
+
+#include "../net/FakeHttpServer.h"
+#include "../wms/FakeWms.h"
+#include "AppFixture.h"
+#include "FakeReportServer.h"
+#include "QtPrinters.h"
+#include "TestPaths.h"
+
+#include "AppConfig.h"
+#include "u_dmCon.h"
+#include "u_dmQiv_cl.h"
+#include "u_dmQiv_stoc.h"
+#include "u_fmxProcWMS.h"
+#include "u_fmxProcWmsCrosspoint.h"
+#include "u_fmxProcedures.h"
+#include "u_mArticolCauta.h"
+#include "u_wDocCmdWmsR.h"
+#include "u_wDifTransferMarfa.h"
+#include "u_wDocsStoc.h"
+#include "u_wGenDocDinDoc_CmdWmsR.h"
+#include "u_wScadStocOf.h"
+
+#include "data/MemTable.h"
+#include "ui/DateEdit.h"
+#include "ui/Expander.h"
+#include "ui/Modal.h"
+#include "ui/TestSeam.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using wmstest::FakeWms;
+using wqivtest::companySql;
+using wqivtest::companyValue;
+using wqivtest::failureOf;
+
+namespace {
+
+const QString kCauta = QStringLiteral("Apasati butonul \"Cauta\".");
+const QString kCautaFilter = QStringLiteral("Apasati butonul \"Cauta\"");
+const QString kComit = QStringLiteral("Apasati tasta comit sau cancel!");
+const QString kNuStoc = QStringLiteral("Nu este un document de stoc.");
+const QString kScazut = QStringLiteral("Documentul este scazut din stoc.");
+const QString kNeScazut = QStringLiteral("Documentul nu este scazut din stoc.");
+
+void createReference()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    companySql(QStringLiteral(R"SQL(
+        INSERT INTO wms_serviciu (wms_serviciu) VALUES ('Crosspoint'), ('Zeta WMS') ON CONFLICT DO NOTHING;
+        INSERT INTO emitent (emitent, operator_parola) VALUES ('ion', 'pw-ion') ON CONFLICT DO NOTHING;
+        INSERT INTO partener (partener, moneda_default) VALUES ('SB Furnizor', 'EUR');
+        INSERT INTO magazie (magazie, den_magazie, wms_serviciu, wms_cod_depozit)
+        VALUES ('SB1', 'Local', NULL, NULL), ('SBX', 'Crosspoint', 'Crosspoint', 'CP-1'), ('SBZ', 'Zeta', 'Zeta WMS', NULL);
+        INSERT INTO articol (articol, um, da_nu_stocabil, proc_tva) VALUES
+            ('SB Surub', 'buc', true, 19), ('SB Piulita', 'buc', true, 19), ('SB Saiba', 'buc', true, 9);
+    )SQL"));
+}
+
+class StocBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wqivtest::application("test_stocbrowser");
+        wqivtest::isolateStandardPaths();
+        QDir(AppConfig::dataDir()).removeRecursively();
+        wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+        instances.make(dmQiv_cl);
+        instances.make(dmQiv_stoc);
+        instances.make(fmxProcWmsCrosspoint);
+        instances.make(fmxProcedures);
+        instances.make(mArticolCauta);
+        createReference();
+        companySql(QStringLiteral(R"SQL(
+            DELETE FROM doc_poz_marfa_tm WHERE nr_doc LIKE 'SB-%';
+            DELETE FROM doc_stoc_extern WHERE nr_doc LIKE 'SB-%';
+            DELETE FROM doc_creare WHERE nr_doc LIKE 'SB-%' OR nr_doc_sursa LIKE 'SB-%';
+            DELETE FROM doc_poz WHERE nr_doc LIKE 'SB-%';
+            UPDATE doc SET data_stoc = NULL WHERE nr_doc LIKE 'SB-%';
+            DELETE FROM doc WHERE nr_doc LIKE 'SB-%';
+            DELETE FROM raport_tipizate;
+            INSERT INTO raport_tipizate (tipizat, den_raport, r_java_service, da_nu_valuta) VALUES
+                ('NIR', 'Nota de receptie', 'rptNIR', false);
+        )SQL"));
+        dmCon->glUserPass = QStringLiteral("pw-ion");
+        dmCon->glJasProtocol = QStringLiteral("http");
+        dmCon->glJasIP = jas.hostAndPort();
+        dmCon->glEuDaNuModifDataListare = true;
+        jas.onMarkListed = [](const wqivtest::ReportRequest &r) {
+            companySql(QStringLiteral("update doc set data_listare = localtimestamp where data_doc = '%1'"
+                                      " and tip_doc = '%2' and nr_doc = '%3'")
+                           .arg(r.params.value("dataDoc").left(10), r.params.value("tipDoc"), r.params.value("nrDoc")));
+        };
+        w = instances.make(wDocsStoc);
+        w->DateEditCautaDocs->setDate(QDate(2024, 5, 1));
+    }
+    void TearDown() override
+    {
+        jas.onMarkListed = nullptr;
+        for (data::Dataset *ds : {static_cast<data::Dataset *>(dmQiv_stoc->dsDocPozStoc),
+                                  static_cast<data::Dataset *>(dmQiv_stoc->dsDocStoc)})
+            if (ds->isEditing())
+                ds->cancel();
+        wms.reset();
+        instances.destroyAll();
+    }
+
+    // A document of 6 May 2024 unless dated otherwise.
+    static void doc(const QString &kind, const QString &nr, const QString &warehouse = QStringLiteral("SB1"),
+                    const QString &partner = QStringLiteral("'SB Furnizor'"), const QString &date = "2024-05-06")
+    {
+        companySql(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa,"
+                                  " partener, moneda) values ('%1', '%2', '%3', 'ion', 'ion', '%4', %5, 'Lei')")
+                       .arg(date, kind, nr, warehouse, partner));
+    }
+    static void line(const QString &kind, const QString &nr, const QString &article, double cant, double pret,
+                     const QString &date = "2024-05-06")
+    {
+        companySql(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret)"
+                                  " values ('%1', '%2', '%3', '%4', %5, %6)")
+                       .arg(date, kind, nr, article, QString::number(cant), QString::number(pret)));
+    }
+    // Searches and makes the document current.
+    void current(const QString &kind, const QString &nr)
+    {
+        w->ButtonCautaClick();
+        ASSERT_TRUE(dmQiv_stoc->dsDocStoc->locate(QStringList{"tip_doc", "nr_doc"}, QVariantList{kind, nr}))
+            << nr.toStdString();
+    }
+    QString click(const std::function<void()> &action)
+    {
+        seam.clear();
+        return failureOf(action);
+    }
+    static QString stored(const QString &sql) { return companyValue(sql); }
+    void useWms()
+    {
+        wms = std::make_unique<FakeWms>(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("CL-1"));
+        companySql(QStringLiteral("delete from config_crosspoint"));
+        companySql(QStringLiteral("insert into config_crosspoint (firma_wms, base_url, username_wms, pass_wms,"
+                                  " cod_client_3pl) values ('Crosspoint', '%1', 'u', 'p', 'CL-1')")
+                       .arg(wms->baseUrl()));
+    }
+    QStringList wmsResources() const
+    {
+        QStringList out = wms->resources();
+        out.removeAll(QStringLiteral("Login"));
+        return out;
+    }
+
+    wqivtest::FakeReportServer jas;
+    std::unique_ptr<FakeWms> wms;
+    ui::ScriptedDialogs seam;
+    wqivtest::Instances instances;
+    TwDocsStoc *w = nullptr;
+};
+
+// ---------------------------------------------------------------- guards
+
+TEST_F(StocBrowserTest, EveryActionRefusesBeforeTheFirstSearch)
+{
+    const struct
+    {
+        const char *action;
+        std::function<void()> run;
+        QString message;
+    } cases[] = {
+        {"Scade Stoc", [this] { w->Button1Click(); }, kCauta},
+        {"Anuleaza Stoc", [this] { w->Button2Click(); }, kCauta},
+        {"Scade Stoc Of", [this] { w->ButtonBtScadeStocOfClick(); }, kCauta},
+        {"Vezi Scaderea", [this] { w->ButtonBtVeziScadereaClick(); }, kCauta},
+        {"Verifica preturi", [this] { w->ButtonVerificaPreturiClick(); }, kCauta},
+        {"header editor", [this] { w->ButtonStocCmdWmsRClick(); }, kCauta},
+        {"line editor", [this] { w->Button3Click(); }, kCauta},
+        {"Incepe Scanare", [this] { w->TreeViewItemIncepeScanareClick(); }, kCauta},
+        {"WMS - transmite", [this] { w->TreeViewItemWmsTransmiteClick(); }, kCauta},
+        {"WMS - anuleaza", [this] { w->TreeViewItemWmsAnuleazaClick(); }, kCauta},
+        {"Filter", [this] { w->ButtonFilterClick(); }, kCautaFilter},
+        {"Filter lines", [this] { w->ButtonFilterPozClick(); }, kCautaFilter},
+        {"Print", [this] { w->ButtonPrintClick(); }, QStringLiteral("Nu aveti nici un raport tipizat.")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(click(c.run), c.message) << c.action;
+        EXPECT_TRUE(seam.modals().isEmpty()) << c.action;
+    }
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc like 'SB-%'"), "0");
+    // the three "AWB trimitere" entries are not built yet
+    for (QTreeWidgetItem *item : {w->TreeViewItemAwbTrimitere, w->TreeViewItemAwbFan, w->TreeViewItemAwbNemo}) {
+        seam.clear();
+        w->MenuItemClick(item);
+        EXPECT_EQ(seam.messages(), QStringList{"Functie in curs de implementare."});
+    }
+}
+
+TEST_F(StocBrowserTest, StockButtonsFollowTheGuardsInOrder)
+{
+    doc("NecCom", "SB-NC");
+    doc("NIR", "SB-N1");
+    line("NIR", "SB-N1", "SB Surub", 5, 2);
+    const struct
+    {
+        const char *action;
+        std::function<void()> run;
+        QString editing, notStock, posted, unposted; // empty: the guard lets it through
+    } cases[] = {
+        {"Scade Stoc", [this] { w->Button1Click(); }, kComit, kNuStoc, kScazut, {}},
+        {"Anuleaza Stoc", [this] { w->Button2Click(); }, kComit, kNuStoc, {}, kNeScazut},
+        {"Scade Stoc Of", [this] { w->ButtonBtScadeStocOfClick(); }, kComit, kNuStoc, kScazut, {}},
+        {"Vezi Scaderea", [this] { w->ButtonBtVeziScadereaClick(); }, kComit, kNuStoc, {}, kNeScazut},
+    };
+
+    current("NecCom", "SB-NC");
+    for (const auto &c : cases)
+        EXPECT_EQ(click(c.run), c.notStock) << c.action;
+
+    // a row being edited in the grid blocks the stock buttons, but not printing nor the WMS
+    current("NIR", "SB-N1");
+    dmQiv_stoc->dsDocStoc->edit();
+    for (const auto &c : cases)
+        EXPECT_EQ(click(c.run), c.editing) << c.action;
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsAnuleazaClick(); }), "Document netransmis catre WMS.");
+    dmQiv_stoc->dsDocStoc->cancel();
+
+    // not posted: the two that undo or show a posting refuse
+    for (const auto &c : cases) {
+        if (!c.unposted.isEmpty()) {
+            EXPECT_EQ(click(c.run), c.unposted) << c.action;
+        }
+    }
+
+    EXPECT_EQ(click([this] { w->Button1Click(); }), "");
+    EXPECT_EQ(w->status(), "Scazut din stoc");
+    EXPECT_FALSE(dmQiv_stoc->dsDocStoc->fieldByName("data_stoc").isNull()); // the list was re-read
+    EXPECT_NE(stored("select data_stoc from doc where nr_doc = 'SB-N1'"), "");
+
+    // posted: the two that post refuse
+    for (const auto &c : cases) {
+        if (!c.posted.isEmpty()) {
+            EXPECT_EQ(click(c.run), c.posted) << c.action;
+        }
+    }
+    EXPECT_TRUE(seam.modals().isEmpty());
+
+    EXPECT_EQ(click([this] { w->Button2Click(); }), "");
+    EXPECT_EQ(w->status(), "Anulat scazut din stoc");
+    EXPECT_EQ(stored("select coalesce(data_stoc::text, 'null') from doc where nr_doc = 'SB-N1'"), "null");
+}
+
+// ---------------------------------------------------------------- printing
+
+TEST_F(StocBrowserTest, PrintWritesTheFileNamedAfterTheReportKindDateAndNumber)
+{
+    doc("NIR", "123");
+    current("NIR", "123");
+    ASSERT_EQ(w->dsRaportTipizate->recordCount(), 1);
+    EXPECT_EQ(click([this] { w->ButtonPrintClick(); }), "");
+    const QString file = QDir(AppConfig::dataDir()).filePath("NIR_2024-05-06_nr_123.pdf");
+    EXPECT_EQ(seam.opened(), QStringList{file});
+    EXPECT_EQ(wqivtest::readFile(file), wqivtest::FakeReportServer::pdfFor("rptNIR", "NIR", "123"));
+    EXPECT_EQ(w->status(), "Printat");
+    EXPECT_FALSE(dmQiv_stoc->dsDocStoc->fieldByName("data_listare").isNull());
+    companySql("delete from doc where nr_doc = '123'");
+}
+
+TEST_F(StocBrowserTest, AnuleazaPrintNeedsTheRightAndAPrintedDocument)
+{
+    doc("NIR", "SB-P1");
+    current("NIR", "SB-P1");
+    w->setStatus("earlier");
+
+    dmCon->glEuDaNuModifDataListare = false;
+    EXPECT_EQ(click([this] { w->ButtonAnuleazaPrintClick(); }), "Nu aveti drepturi de a modifica data listarii!");
+    EXPECT_EQ(w->status(), "earlier");
+
+    dmCon->glEuDaNuModifDataListare = true;
+    EXPECT_EQ(click([this] { w->ButtonAnuleazaPrintClick(); }), "Document nu este printat...");
+    EXPECT_EQ(w->status(), "");
+
+    companySql("update doc set data_listare = localtimestamp where nr_doc = 'SB-P1'");
+    EXPECT_EQ(click([this] { w->ButtonAnuleazaPrintClick(); }), "");
+    EXPECT_EQ(w->status(), "Printare anulata");
+    EXPECT_EQ(stored("select coalesce(data_listare::text, 'null') from doc where nr_doc = 'SB-P1'"), "null");
+}
+
+// ---------------------------------------------------------------- scanning and the outside warehouse
+
+TEST_F(StocBrowserTest, IncepeScanareOnceAndNeverForAnOutsideWarehouse)
+{
+    doc("BC", "SB-S1");
+    doc("BC", "SB-S2", "SBX");
+    current("BC", "SB-S2");
+    EXPECT_EQ(click([this] { w->TreeViewItemIncepeScanareClick(); }),
+              "Magazia sursa a documentului = SBX, este o magazie externalizata Crosspoint. La magaziile exernalizate"
+              " nu se completeaza data_incepe_scanare.");
+    current("BC", "SB-S1");
+    w->ExpanderMenuStoc->setExpanded(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemIncepeScanareClick(); }), "");
+    EXPECT_EQ(w->status(), "Data_incepe_scanare a fost completata.");
+    EXPECT_FALSE(w->ExpanderMenuStoc->isExpanded());
+    EXPECT_EQ(click([this] { w->TreeViewItemIncepeScanareClick(); }),
+              "Documentul are deja completata data_incepe_scanare");
+    EXPECT_EQ(w->status(), "");
+}
+
+TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt)
+{
+    useWms();
+    doc("CmdWmsR", "SB-W1", "SBX");
+    line("CmdWmsR", "SB-W1", "SB Surub", 10, 1);
+    line("CmdWmsR", "SB-W1", "SB Piulita", 5, 1);
+    current("CmdWmsR", "SB-W1");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources(), (QStringList{"PostPartener", "PostProdus", "PostProdus", "PostReceptie"}));
+    EXPECT_TRUE(w->status().startsWith("Comanda transmisa catre Crosspoint, raspuns=")) << w->status().toStdString();
+    EXPECT_EQ(stored("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'SB-W1'"), "Crosspoint");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
+    EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
+}
+
+TEST_F(StocBrowserTest, WmsTransmiteRefusalsAndWhatIsNotSent)
+{
+    useWms();
+    doc("CmdWmsR", "SB-W2", "SBZ");
+    doc("CmdWmsR", "SB-W3", "SBX", "NULL");
+    line("CmdWmsR", "SB-W3", "SB Surub", 1, 1);
+    doc("CmdWmsR", "SB-W4", "SBX"); // no lines: the server function makes no order
+
+    current("CmdWmsR", "SB-W2");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }),
+              "Serviciu WMS necunoscut = Zeta WMS  , la magazia sursa");
+    EXPECT_TRUE(wms->resources().isEmpty());
+
+    current("CmdWmsR", "SB-W3"); // without partner: no partner post
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources(), (QStringList{"PostProdus", "PostReceptie"}));
+
+    current("CmdWmsR", "SB-W4");
+    const QString refusal = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(refusal.startsWith("Nu s-a generat nicio comanda pentru Crosspoint")) << refusal.toStdString();
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-W4'"), "0");
+    EXPECT_TRUE(dmQiv_stoc->dsDocStoc->fieldByName("wms_data_comanda_livrare").isNull());
+}
+
+TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)
+{
+    doc("CmdWmsR", "SB-A1", "SBX");
+    doc("CmdWmsR", "SB-A2", "SBX");
+    doc("CmdWmsR", "SB-A3", "SBX");
+    companySql(R"SQL(
+        INSERT INTO doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc) VALUES
+            ('2024-05-06', 'CmdWmsR', 'SB-A1', 'Crosspoint'), ('2024-05-06', 'CmdWmsR', 'SB-A2', 'DSV'),
+            ('2024-05-06', 'CmdWmsR', 'SB-A3', 'Crosspoint');
+        INSERT INTO doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant) VALUES
+            ('2024-05-06', 'CmdWmsR', 'SB-A1', 'B1', 1), ('2024-05-06', 'CmdWmsR', 'SB-A3', 'B1', 1);
+    )SQL");
+    current("CmdWmsR", "SB-A2");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsAnuleazaClick(); }), "Nu se poate anula transmiterea la DSV.");
+
+    current("CmdWmsR", "SB-A1");
+    w->ExpanderMenuStoc->setExpanded(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsAnuleazaClick(); }), ""); // answered No
+    EXPECT_EQ(seam.confirmations(), QStringList{"Doriti sa anulati transmiterea?"});
+    EXPECT_EQ(w->status(), "Stergerea transmiterii a fost anulata.");
+    EXPECT_FALSE(w->ExpanderMenuStoc->isExpanded());
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-A1'"), "1");
+
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsAnuleazaClick(); }), "");
+    EXPECT_EQ(w->status(), "Comanda de livrare a fost anulata in QIV.");
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-A1'"), "0");
+    EXPECT_EQ(stored("select count(*) from doc_poz_marfa_tm where nr_doc = 'SB-A1'"), "0");
+
+    // the scans cannot be deleted: the transmission stays too
+    companySql(R"SQL(
+        CREATE FUNCTION sb_refuza() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN RAISE EXCEPTION 'scanari blocate'; END $$;
+        CREATE TRIGGER sb_refuza BEFORE DELETE ON doc_poz_marfa_tm FOR EACH ROW EXECUTE FUNCTION sb_refuza();
+    )SQL");
+    current("CmdWmsR", "SB-A3");
+    seam.answerConfirm(true);
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsAnuleazaClick(); }).contains("scanari blocate"));
+    companySql("DROP TRIGGER sb_refuza ON doc_poz_marfa_tm; DROP FUNCTION sb_refuza();");
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-A3'"), "1");
+    EXPECT_EQ(stored("select count(*) from doc_poz_marfa_tm where nr_doc = 'SB-A3'"), "1");
+}
+
+// ---------------------------------------------------------------- lines, links and editors
+
+TEST_F(StocBrowserTest, AddedArticlesGetPriceZeroOnlyForSupplierPricedKinds)
+{
+    doc("NP", "SB-L1");
+    doc("BT", "SB-L2");
+    for (const auto &[kind, nr, price] : {std::tuple{"NP", "SB-L1", "0"}, std::tuple{"BT", "SB-L2", "-"}}) {
+        current(kind, nr);
+        seam.onModal(QStringLiteral("mArticolCauta"), [](QDialog *) {
+            data::MemTable *sel = mArticolCauta->dsSelected;
+            for (const char *a : {"SB Surub", "SB Piulita", "SB Saiba"}) {
+                sel->append();
+                sel->fieldByName("articol").setValue(QString::fromLatin1(a));
+                sel->fieldByName("cant").setValue(2);
+                sel->fieldByName("proc_tva").setValue(19);
+                sel->post();
+            }
+            mArticolCauta->ButtonOK->click();
+            return ui::ScriptedDialogs::UseDialogResult;
+        });
+        EXPECT_EQ(click([this] { w->Button4Click(); }), "");
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(" | ").toStdString();
+        EXPECT_EQ(stored(QStringLiteral("select string_agg(articol || ':' || cant::float8 || ':' ||"
+                                        " coalesce(pret::float8::text, '-'), ', ' order by scv) from doc_poz"
+                                        " where nr_doc = '%1'")
+                             .arg(QLatin1String(nr))),
+                  QStringLiteral("SB Surub:2:%1, SB Piulita:2:%1, SB Saiba:2:%1").arg(QLatin1String(price)));
+        EXPECT_EQ(dmQiv_stoc->dsDocPozStoc->recordCount(), 3);
+        EXPECT_EQ(mArticolCauta->dsSelected->recordCount(), 0);
+    }
+}
+
+TEST_F(StocBrowserTest, SyncDocFindsOnlyDocumentsOfTheSearchedPeriod)
+{
+    doc("Cmd_F", "SB-Y0", "SBX", "'SB Furnizor'", "2024-04-20"); // before the search date
+    doc("Cmd_F", "SB-Y1", "SBX");
+    doc("CmdWmsR", "SB-Y2", "SBX");
+    companySql(R"SQL(
+        INSERT INTO doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, nr_doc) VALUES
+            ('2024-04-20', 'Cmd_F', 'SB-Y0', '2024-05-06', 'CmdWmsR', 'SB-Y2');
+    )SQL");
+    current("CmdWmsR", "SB-Y2");
+    ASSERT_EQ(dmQiv_stoc->dsDocCreareSurse->recordCount(), 1);
+    EXPECT_EQ(click([this] { w->ButtonSyncSurseClick(); }), "");
+    EXPECT_EQ(seam.messages(), QStringList{"Document negasit sau nu se afla in perioada selectata."});
+
+    companySql(R"SQL(
+        INSERT INTO doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, nr_doc) VALUES
+            ('2024-05-06', 'Cmd_F', 'SB-Y1', '2024-05-06', 'CmdWmsR', 'SB-Y2');
+    )SQL");
+    current("Cmd_F", "SB-Y1");
+    ASSERT_EQ(dmQiv_stoc->dsDocCreareDest->recordCount(), 1);
+    EXPECT_EQ(click([this] { w->ButtonSyncDestClick(); }), "");
+    EXPECT_TRUE(seam.messages().isEmpty());
+    EXPECT_EQ(dmQiv_stoc->dsDocStoc->fieldByName("nr_doc").asString(), "SB-Y2");
+}
+
+TEST_F(StocBrowserTest, HeaderEditorIconPressedTwiceLeavesTwoEditorsOnTheSameDocument)
+{
+    doc("CmdWmsR", "SB-E1", "SBX");
+    current("CmdWmsR", "SB-E1");
+    EXPECT_EQ(click([this] { w->ButtonStocCmdWmsRClick(); }), "");
+    TwDocCmdWmsR *first = wDocCmdWmsR;
+    EXPECT_EQ(click([this] { w->ButtonStocCmdWmsRClick(); }), "");
+    TwDocCmdWmsR *second = wDocCmdWmsR;
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(first->EditNrDoc->text(), "SB-E1");
+    EXPECT_EQ(second->EditNrDoc->text(), "SB-E1");
+    delete first;
+    delete second;
+    wDocCmdWmsR = nullptr;
+}
+
+TEST_F(StocBrowserTest, GenerationsAndPriceCheckOnlyForTheirKinds)
+{
+    doc("NIR", "SB-G0");
+    current("NIR", "SB-G0");
+    EXPECT_EQ(click([this] { w->Button5Click(); }), "");
+    EXPECT_EQ(seam.messages(), QStringList{"Nu se genereaza \"CmdWmsR\" pentru NIR"});
+    EXPECT_EQ(click([this] { w->ButtonGenDocClick(); }), "");
+    EXPECT_EQ(seam.messages(), QStringList{"Nu se genereaza doc pentru NIR"});
+    EXPECT_EQ(click([this] { w->ButtonVerificaPreturiClick(); }),
+              "Verificarea de pret se face doar pentru documentele: FactFI, FactFE, AVZ_F, CmdWmsR");
+    EXPECT_TRUE(seam.modals().isEmpty());
+
+    doc("Cmd_F", "SB-G1", "SBX");
+    line("Cmd_F", "SB-G1", "SB Surub", 4, 2);
+    current("Cmd_F", "SB-G1");
+    EXPECT_EQ(click([this] { w->Button5Click(); }), "");
+    const QString nr = stored("select nr_doc from doc_creare where nr_doc_sursa = 'SB-G1' and tip_doc = 'CmdWmsR'");
+    ASSERT_FALSE(nr.isEmpty());
+    EXPECT_EQ(seam.messages(), QStringList{"S-a generat CmdWmsR nr. " + nr});
+    EXPECT_EQ(dmQiv_stoc->dsDocCreareDest->fieldByName("nr_doc").asString(), nr);
+    companySql(QStringLiteral("delete from doc where tip_doc = 'CmdWmsR' and nr_doc = '%1'").arg(nr));
+}
+
+TEST_F(StocBrowserTest, DialogsOpenOnTheCurrentDocument)
+{
+    instances.make(wScadStocOf);
+    instances.make(wGenDocDinDoc_CmdWmsR);
+    instances.make(wDifTransferMarfa);
+    doc("NIR", "SB-D1");
+    line("NIR", "SB-D1", "SB Surub", 1, 1);
+    current("NIR", "SB-D1");
+    QStringList seen;
+    seam.onModal("wScadStocOf", [&seen](QDialog *) {
+        seen << wScadStocOf->pTipDoc + " " + wScadStocOf->pNrDoc + " " + wScadStocOf->pDataDoc.toString(Qt::ISODate) +
+                    " " + wScadStocOf->pMagSursa;
+        return int(ui::mrCancel);
+    });
+    EXPECT_EQ(click([this] { w->ButtonBtScadeStocOfClick(); }), "");
+    EXPECT_EQ(seen, QStringList{"NIR SB-D1 2024-05-06 SB1"});
+
+    // a supplier document from a warehouse order: the dialog's answers reach the generation
+    doc("CmdWmsR", "SB-D2", "SBX");
+    line("CmdWmsR", "SB-D2", "SB Surub", 3, 2);
+    current("CmdWmsR", "SB-D2");
+    seam.onModal("wGenDocDinDoc_CmdWmsR", [&seen](QDialog *) {
+        seen << wGenDocDinDoc_CmdWmsR->Edit1->text() + " " + wGenDocDinDoc_CmdWmsR->pMonedaDefaultLaPartener;
+        wGenDocDinDoc_CmdWmsR->ComboBoxTipDoc->setCurrentText("AVZ_F");
+        wGenDocDinDoc_CmdWmsR->ComboBoxMoneda->setCurrentText("Lei");
+        wGenDocDinDoc_CmdWmsR->Edit1->setText("SB-D3");
+        return int(ui::mrOk);
+    });
+    EXPECT_EQ(click([this] { w->ButtonGenDocClick(); }), "");
+    EXPECT_EQ(seen.value(1), "SB-D2 EUR");
+    EXPECT_EQ(stored("select tip_doc || ' ' || nr_doc || ' ' || moneda from doc_creare join doc using (data_doc, tip_doc,"
+                     " nr_doc) where nr_doc_sursa = 'SB-D2'"),
+              "AVZ_F SB-D3 Lei");
+    EXPECT_EQ(dmQiv_stoc->dsDocCreareDest->fieldByName("nr_doc").asString(), "SB-D3");
+
+    // the transfer differences of the supplier note against the order it was made from
+    w->ButtonCautaClick();
+    ASSERT_TRUE(dmQiv_stoc->dsDocStoc->locate(QStringList{"tip_doc", "nr_doc"}, QVariantList{"AVZ_F", "SB-D3"}));
+    seam.onModal("wDifTransferMarfa", [&seen](QDialog *) {
+        seen << wDifTransferMarfa->paramTipDoc + " " + wDifTransferMarfa->paramNrDoc + " <- " +
+                    wDifTransferMarfa->paramTipDocSursa + " " + wDifTransferMarfa->paramNrDocSursa;
+        return int(ui::mrCancel);
+    });
+    EXPECT_TRUE(w->ButtonDifTrMarfa->isVisibleTo(w));
+    EXPECT_EQ(click([this] { w->ButtonDifTrMarfaClick(); }), "");
+    EXPECT_EQ(seen.value(2), "AVZ_F SB-D3 <- CmdWmsR SB-D2");
+}
+
+// ---------------------------------------------------------------- supplier documents' totals
+
+TEST_F(StocBrowserTest, TypedSupplierTotalsSurviveLineChangesAndShowTheDifference)
+{
+    doc("FactFI", "SB-F1");
+    doc("NIR", "SB-F2");
+    line("FactFI", "SB-F1", "SB Surub", 10, 10); // 100 + 19 VAT
+    line("NIR", "SB-F2", "SB Surub", 10, 10);
+    companySql("update doc set val_mon = 125, val_mon_marfa = 105, val_mon_tva = 20 where nr_doc = 'SB-F1'");
+    line("FactFI", "SB-F1", "SB Piulita", 1, 5); // a line changes afterwards
+    line("NIR", "SB-F2", "SB Piulita", 1, 5);
+    EXPECT_EQ(stored("select val_mon || ' ' || val_mon_marfa || ' ' || val_mon_tva from doc where nr_doc = 'SB-F1'"),
+              "125.00 105.00 20.00");
+    EXPECT_EQ(stored("select val_mon || ' ' || val_mon_marfa from doc where nr_doc = 'SB-F2'"), "124.95 105.00");
+
+    current("FactFI", "SB-F1");
+    EXPECT_TRUE(w->GroupBoxFacturaFurnizor->isVisibleTo(w));
+    EXPECT_DOUBLE_EQ(dmQiv_stoc->dsDocPozStocSum->fieldByName("dif_doc_sum").asFloat(), 0.05);
+    EXPECT_EQ(w->findChild<QLineEdit *>("Edit_val_mon")->text().remove(u',').remove(u'.').left(3), "125");
+
+    // untyped supplier documents follow their lines like any other
+    doc("AVZ_F", "SB-F3");
+    line("AVZ_F", "SB-F3", "SB Surub", 2, 10);
+    EXPECT_EQ(stored("select val_mon_marfa from doc where nr_doc = 'SB-F3'"), "20.00");
+    current("NIR", "SB-F2");
+    EXPECT_FALSE(w->GroupBoxFacturaFurnizor->isVisibleTo(w));
+}
+
+// ---------------------------------------------------------------- start-up and the second WMS form
+
+TEST(StocBrowserStartUp, MadeBeforeItsDataModuleItBindsWhenShown)
+{
+    wqivtest::application("test_stocbrowser");
+    wqivtest::Instances instances;
+    wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+    TdmQiv_stoc *saved = dmQiv_stoc;
+    dmQiv_stoc = nullptr;
+    instances.make(wDocsStoc); // the start-up order: the browser, then the data module
+    instances.make(dmQiv_stoc);
+    wDocsStoc->show();
+    EXPECT_EQ(wDocsStoc->LinkGridToDataSourcedsDocStoc->dataset(), dmQiv_stoc->dsDocStoc);
+    EXPECT_EQ(dmQiv_stoc->browser(), wDocsStoc);
+    EXPECT_EQ(wDocsStoc->ComboBoxTipDoc->currentText(), "CmdWmsR");
+    EXPECT_EQ(wDocsStoc->DateEditCautaDocs->date(), QDate::currentDate().addDays(-30));
+    EXPECT_FALSE(wDocsStoc->ExpanderMenuStoc->isExpanded());
+    wDocsStoc->ButtonCautaClick();
+    EXPECT_TRUE(dmQiv_stoc->dsDocStoc->active());
+    // a new document takes its kind from the combo
+    wDocsStoc->ComboBoxTipDoc->setCurrentText("NIR");
+    dmQiv_stoc->dsDocStoc->append();
+    EXPECT_EQ(dmQiv_stoc->dsDocStoc->fieldByName("tip_doc").asString(), "NIR");
+    dmQiv_stoc->dsDocStoc->cancel();
+    wDocsStoc->hide();
+    instances.destroyAll();
+    dmQiv_stoc = saved;
+}
+
+TEST(FmxProcWms, CrossPostLivrarePreparesTheLoginRequestFromTheSingleConfigurationRow)
+{
+    wqivtest::application("test_stocbrowser");
+    wqivtest::Instances instances;
+    wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+    instances.make(fmxProcWMS);
+    companySql("delete from config_crosspoint");
+    EXPECT_EQ(failureOf([] { fmxProcWMS->CrossPostLivrare(); }), "config_crosspoint nu are articole");
+    companySql("insert into config_crosspoint (firma_wms, base_url, username_wms, pass_wms, cod_client_3pl)"
+               " values ('Crosspoint', 'https://wms.example.invalid/CrosspointInterfaceREST/Interface.svc/', 'u', 'p',"
+               " 'C')");
+    EXPECT_EQ(failureOf([] { fmxProcWMS->CrossPostLivrare(); }), "");
+    EXPECT_EQ(fmxProcWMS->baseUrl(), "https://wms.example.invalid/CrosspointInterfaceREST/Interface.svc");
+    EXPECT_EQ(fmxProcWMS->method(), "POST");
+    EXPECT_EQ(fmxProcWMS->resource(), "Login");
+    companySql("insert into config_crosspoint (firma_wms, base_url) values ('Doi', 'x')");
+    EXPECT_EQ(failureOf([] { fmxProcWMS->CrossPostLivrare(); }), "config_crosspoint nu are articole");
+    companySql("delete from config_crosspoint");
+}
+
+} // namespace
