@@ -11,7 +11,9 @@ data::Connection *makeConnection(QObject *parent, const char *name)
     auto *c = new data::Connection(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setUsername(AppConfig::databaseUser());
-    c->setPassword(AppConfig::databasePassword());
+    // The stored password is read by the login (applyDatabasePassword); an override in the
+    // environment holds from the start.
+    c->setPassword(AppConfig::databasePasswordFromEnvironment());
     return c;
 }
 
@@ -24,6 +26,13 @@ data::Query *makeQuery(TdmCon *dm, const char *name, const char *sql)
 }
 
 } // namespace
+
+void TdmCon::applyDatabasePassword()
+{
+    const QString password = AppConfig::databasePassword();
+    for (data::Connection *c : {conQiv, conQivMob, conQivGen})
+        c->setPassword(password);
+}
 
 TdmCon::TdmCon(QObject *parent) : QObject(parent)
 {

@@ -12,6 +12,10 @@ class TdmCon : public QObject
 public:
     explicit TdmCon(QObject *parent = nullptr);
 
+    // Reads the database role's password (AppConfig::databasePassword) into the three
+    // connections; throws with what to do when there is none to be had.
+    void applyDatabasePassword();
+
     // connections
     data::Connection *conQiv;    // company database (pointed at by the login)
     data::Connection *conQivMob; // central company directory "qiv_mob"

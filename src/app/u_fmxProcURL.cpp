@@ -18,7 +18,8 @@ TfmxProcURL::TfmxProcURL(QObject *parent) : QObject(parent)
 
 QString TfmxProcURL::GetFileFromURL(const QString &file_url)
 {
-    net::HttpOptions options;
+    net::HttpOptions options =
+        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Downloads, QStringLiteral("Download"));
     options.followRedirects = true; // document links often point at a redirect
     const net::HttpReply reply = net::Http::get(file_url, {}, options);
     if (!reply.isSuccess()) {

@@ -69,9 +69,10 @@ QByteArray TfmxProcedures::renderDoc(const QDate &pDataDoc, const QString &pTipD
     params.setNrDoc(pNrDoc);
     params.setTipDoc(pTipDoc);
 
-    // Whatever the client held before: default transport options (certificates checked)
-    // and this session's address.
-    HTTPRIOprintDoc->setHttpOptions(net::HttpOptions());
+    // Whatever the client held before: default transport options (certificates checked), the
+    // configured bounds and this session's address.
+    HTTPRIOprintDoc->setHttpOptions(
+        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::ReportServer, QStringLiteral("Report server")));
     HTTPRIOprintDoc->setUrl(reportEndpoint(dmCon->glJasProtocol, dmCon->glJasIP));
     return HTTPRIOprintDoc->printDoc(access, params);
 }
@@ -132,6 +133,12 @@ void TfmxProcedures::sendMailQIV(const QString &pSubject, const QString &pBody, 
     }
     ds->close();
     server.port = SmtpPort;
+    // The certificate is checked before the password is sent; the bounds are the installation's.
+    server.caFile = AppConfig::mailCaFile();
+    const AppConfig::Timeouts bounds = AppConfig::timeouts(AppConfig::Service::Mail);
+    server.connectTimeoutMs = bounds.connectMs;
+    server.timeoutMs = bounds.totalMs;
+    server.service = QStringLiteral("Mail server");
 
     net::MailMessage message;
     // The SMTP user is the mailbox the message comes from: without a From the message breaks

@@ -115,9 +115,11 @@ void TmLogin::FormShow()
 void TmLogin::fetchMissingSounds()
 {
     const QDir dir(AppConfig::dataDir());
-    net::HttpOptions options;
-    options.connectTimeoutMs = 5000;
-    options.timeoutMs = 20000;
+    // Shorter than other downloads (three of them may delay the login), never longer.
+    net::HttpOptions options =
+        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Downloads, QStringLiteral("Sound files"));
+    options.connectTimeoutMs = qMin(options.connectTimeoutMs, 5000);
+    options.timeoutMs = qMin(options.timeoutMs, 20000);
     for (const QString &name : soundFiles) {
         const QString path = dir.filePath(name);
         if (QFileInfo::exists(path))
@@ -187,6 +189,9 @@ void TmLogin::Button1Click()
     const QString title = AppConfig::applicationTitle();
 
     dsLogin->saveToFile(loginFile());
+
+    // read at every attempt, so a password stored since the last one counts
+    dmCon->applyDatabasePassword();
 
     dmCon->conQivMob->setSslMode(QStringLiteral("require"));
     dmCon->conQivGen->setSslMode(QStringLiteral("require"));

@@ -1,5 +1,7 @@
 #include "AwbShipmentDialog.h"
 
+#include "AppConfig.h"
+
 #include "PickerSupport.h"
 #include "u_dmCon.h"
 
@@ -157,4 +159,9 @@ std::optional<QVariantList> AwbShipmentDialog::lookupRow(data::Dataset &ds, cons
         ds.setRecNo(recNo); // the user's place in the list he filtered stays
     }
     return out;
+}
+
+net::HttpOptions AwbShipmentDialog::courierOptions(const QString &courier) const
+{
+    return AppConfig::bounded(httpOptions, AppConfig::Service::Couriers, courier);
 }

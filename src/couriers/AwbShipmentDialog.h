@@ -55,8 +55,11 @@ public:
     QCheckBox *CheckBoxRamburs;
     QLineEdit *EditObservatii;
 
-    // Settings of the courier request (TLS checks, time-outs). No time-out by default.
+    // Settings of the courier request (TLS checks); its bounds come from the couriers' time-out
+    // settings at each request (courierOptions).
     net::HttpOptions httpOptions;
+    // httpOptions bounded by the couriers' time-out settings, naming `courier` in messages.
+    net::HttpOptions courierOptions(const QString &courier) const;
 
     // Ticking sets the cash-on-delivery amount to paramRamburs; unticking empties it (0).
     void CheckBoxRambursChange();

@@ -113,6 +113,16 @@ QString TfmxProcAWB::commonAppDataDir()
     return dir;
 }
 
+net::HttpOptions TfmxProcAWB::fanOptions() const
+{
+    return AppConfig::bounded(httpOptions, AppConfig::Service::Couriers, QStringLiteral("FAN Courier"));
+}
+
+net::HttpOptions TfmxProcAWB::courierOptions(const QString &courier) const
+{
+    return AppConfig::bounded(httpOptionsCouriers, AppConfig::Service::Couriers, courier);
+}
+
 net::HttpHeaders TfmxProcAWB::bearer() const
 {
     return {{"Authorization", "Bearer " + vTokenFanCourier.toUtf8()}};
@@ -125,7 +135,7 @@ QString TfmxProcAWB::GetTokenFanCourierApi(const QString &pUserName, const QStri
     form.addField(QStringLiteral("password"), pUserPass);
     const net::HttpReply reply =
         checked(net::Http::post(QStringLiteral("https://") + fanCourierApiHost() + QStringLiteral("/login"), {},
-                                form.body(), form.contentType(), httpOptions));
+                                form.body(), form.contentType(), fanOptions()));
 
     const QJsonValue token = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("data"))
                                  .toObject().value(QStringLiteral("token"));
@@ -187,7 +197,7 @@ QString TfmxProcAWB::fncFanCourierScrieAWBApi(
     const QByteArray body = fanAwbBody(pClientID, f, localitate);
 
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/intern-awb"), bearer(), body,
-                                                         "application/json", httpOptions));
+                                                         "application/json", fanOptions()));
     return reply.text();
 }
 
@@ -234,7 +244,7 @@ net::HttpReply TfmxProcAWB::fetchLabel(const QString &pClientID, const QString &
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const QString url = pURL + QStringLiteral("/awb/label?clientId=") + net::urlEncode(pClientID) +
                         QStringLiteral("&awbs[]=") + net::urlEncode(pNrAWB) + (pdf ? QStringLiteral("&pdf=1&language=ro") : QStringLiteral("&pdf=0&language=ro"));
-    return checked(net::Http::get(url, headers, httpOptions));
+    return checked(net::Http::get(url, headers, fanOptions()));
 }
 
 QString TfmxProcAWB::fncFanCourierPrintAWB_htmlApi(const QString &pClientID, const QString &pUserName,
@@ -263,7 +273,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64Api(const QString &pClientID, const
                         QStringLiteral("&awbs[]=") + net::urlEncode(pNrAWB) + QStringLiteral("&pdf=1&language=ro");
     net::HttpReply reply;
     try {
-        reply = net::Http::get(url, bearer(), httpOptions);
+        reply = net::Http::get(url, bearer(), fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
         throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
@@ -283,7 +293,7 @@ QString TfmxProcAWB::fncFanCourierGetStatusAWBApi(const QString &pClientID, cons
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const QString url = pURL + QStringLiteral("/reports/awb/tracking?clientId=") + net::urlEncode(pClientID) +
                         QStringLiteral("&awb[]=") + net::urlEncode(pNrAWB) + QStringLiteral("&language=ro");
-    return checked(net::Http::get(url, headers, httpOptions)).text();
+    return checked(net::Http::get(url, headers, fanOptions())).text();
 }
 
 QString TfmxProcAWB::fncFanCourierStergeAWBApi(const QString &pClientID, const QString &pUserName,
@@ -292,7 +302,7 @@ QString TfmxProcAWB::fncFanCourierStergeAWBApi(const QString &pClientID, const Q
     GetTokenFanCourierApi(pUserName, pUserPass);
     const QString url = pURL + QStringLiteral("/awb?clientId=") + net::urlEncode(pClientID) + QStringLiteral("&awb=") +
                         net::urlEncode(pNrAWB);
-    const QString text = checked(net::Http::del(url, bearer(), httpOptions)).text();
+    const QString text = checked(net::Http::del(url, bearer(), fanOptions())).text();
     // Only the courier's exact confirmation counts; anything else leaves the AWB stored.
     return fanDeleted(text == kDeleted, text, pNrAWB);
 }
@@ -375,7 +385,7 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addFile(QStringLiteral("fisier"), fileName, csv, "text/csv");
     return checked(net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form.body(),
-                                   form.contentType(), httpOptions))
+                                   form.contentType(), fanOptions()))
         .text();
 }
 
@@ -384,7 +394,7 @@ QString TfmxProcAWB::GetToken(const QString &pURL, const QString &pUserName, con
     const QByteArray body =
         query({{QStringLiteral("username"), pUserName}, {QStringLiteral("password"), pUserPass}}).toUtf8();
     const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/login"), {}, body,
-                                                 "application/x-www-form-urlencoded", httpOptions);
+                                                 "application/x-www-form-urlencoded", fanOptions());
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Eroare GetToken. StatusCode = ") + QString::number(reply.status) +
                             QStringLiteral(". Err. ") + reply.text());
@@ -402,7 +412,7 @@ QString TfmxProcAWB::fncFanCourierScrieAWB_V2(const QString &pClientID, const QS
         f.judet.toUpper() == QStringLiteral("BUCURESTI") ? QStringLiteral("Bucuresti") : f.localitate;
     const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/intern-awb"), bearer(),
                                                  fanAwbBody(pClientID, f, localitate), "application/json",
-                                                 httpOptions);
+                                                 fanOptions());
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("StatusCode = ") + QString::number(reply.status) +
                             QStringLiteral(", content = ") + reply.text());
@@ -419,7 +429,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWB_html(const QString &pClientID, const 
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addField(QStringLiteral("client_id"), pClientID);
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/view_awb_integrat.php"), {},
-                                                         form.body(), form.contentType(), httpOptions));
+                                                         form.body(), form.contentType(), fanOptions()));
     return writeLabel(QStringLiteral("awb.html"), absoluteLinks(reply.body), AppConfig::dataDir());
 }
 
@@ -432,7 +442,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWB(const QString &pClientID, const QStri
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addField(QStringLiteral("client_id"), pClientID);
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/view_awb_integrat_pdf.php"), {},
-                                                         form.body(), form.contentType(), httpOptions));
+                                                         form.body(), form.contentType(), fanOptions()));
     requirePdf(reply);
     return writeLabel(QStringLiteral("awb.pdf"), reply.body, AppConfig::dataDir());
 }
@@ -447,7 +457,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64(const QString &pClientID, const QS
                                {QStringLiteral("nr"), pNrAWB}});
     net::HttpReply reply;
     try {
-        reply = net::Http::get(url, {}, httpOptions);
+        reply = net::Http::get(url, {}, fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
         throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
@@ -467,7 +477,7 @@ QString TfmxProcAWB::fncFanCourierGetStatusAWB(const QString &pClientID, const Q
                                {QStringLiteral("client_id"), pClientID},
                                {QStringLiteral("AWB"), pNrAWB},
                                {QStringLiteral("display_mode"), QStringLiteral("3")}});
-    const net::HttpReply reply = net::Http::get(url, {}, httpOptions);
+    const net::HttpReply reply = net::Http::get(url, {}, fanOptions());
     net::Http::throwIfStatusAtLeast(reply, 500);
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Err: fncFanCourierGetStatusAWB , StatusCode=") +
@@ -484,7 +494,7 @@ QString TfmxProcAWB::fncFanCourierStergeAWB(const QString &pClientID, const QStr
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addField(QStringLiteral("AWB"), pNrAWB);
     const QString text = checked(net::Http::post(pURL + QStringLiteral("/delete_awb_integrat.php"), {}, form.body(),
-                                                 form.contentType(), httpOptions))
+                                                 form.contentType(), fanOptions()))
                              .text();
     return fanDeleted(text.trimmed() == pNrAWB + QStringLiteral(" DELETED"), text, pNrAWB);
 }

@@ -41,7 +41,8 @@ public:
     data::Query *dsAwbColeteAgg;               // agg_colete: the parcels of :pAwb joined by "|"
     data::StoredProc *o_awb_fan_v2_genereaza;  // the body of a FAN Courier AWB write (pjson)
 
-    // Settings of every FAN Courier request (TLS checks, time-outs). No time-out by default.
+    // Settings of every FAN Courier request (TLS checks); the bounds on its waits come from the
+    // installation's settings at each request.
     net::HttpOptions httpOptions;
 
     // --- public fields
@@ -122,7 +123,7 @@ public:
     QString fncNemoPrintAWB_html(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
     QString fncNemoPrintAWB(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
     QString fncGetStatusAWBNemo(const QString &pURL, const QString &pUserPass, const QString &pNrAWB);
-    // Settings of the DPD, Sameday and Nemo Express requests. No time-out by default.
+    // Settings of the DPD, Sameday and Nemo Express requests (TLS checks); bounded as above.
     net::HttpOptions httpOptionsCouriers;
     // --- end DPD, Sameday and Nemo Express
 
@@ -130,6 +131,10 @@ public:
     static QString fncQIVsirCSV(const QString &pSir);
 
 private:
+    // The request settings above, bounded by the couriers' time-out settings and naming the
+    // courier in messages.
+    net::HttpOptions fanOptions() const;
+    net::HttpOptions courierOptions(const QString &courier) const;
     net::HttpHeaders bearer() const;
     // The body of a FAN Courier AWB write (o_awb_fan_v2_genereaza), locality as given.
     QByteArray fanAwbBody(const QString &pClientID, const FanAwbFields &f, const QString &localitate);

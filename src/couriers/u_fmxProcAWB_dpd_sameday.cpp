@@ -21,6 +21,10 @@
 namespace {
 
 const QString kSameDay = QStringLiteral("SameDay");
+// The couriers as messages name them.
+const QString kDpd = QStringLiteral("DPD");
+const QString kSamedayName = QStringLiteral("Sameday");
+const QString kNemo = QStringLiteral("Nemo Express");
 
 // Label files go to the user's own data folder. The name comes partly from the AWB number, so
 // a number that would lead out of the folder is refused rather than written elsewhere.
@@ -86,6 +90,30 @@ void writeStatus(const QVariant &status, const QVariant &date, const QString &aw
     s->execute();
 }
 
+// The status time Nemo sends as seconds since 1970 (a JSON number or a text of digits), in local
+// time; invalid when it is no count of seconds of a date between the years 1 and 9999. The range
+// is checked before any conversion: a number beyond it has no integer or date to become.
+QDateTime nemoStatusTime(const QJsonValue &date)
+{
+    // 0001-01-02 and 9999-12-30 23:59:59 UTC: a day inside the four-digit years, so that the
+    // local time stays inside them too
+    constexpr qint64 first = -62135510400LL;
+    constexpr qint64 last = 253402214399LL;
+    qint64 secs = 0;
+    if (date.isDouble()) {
+        const double d = date.toDouble();
+        if (!(d >= double(first) && d <= double(last)))
+            return {};
+        secs = qint64(d);
+    } else {
+        bool ok = false;
+        secs = date.toString().trimmed().toLongLong(&ok);
+        if (!ok || secs < first || secs > last)
+            return {};
+    }
+    return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toLocalTime();
+}
+
 QString nemoUrl(const QString &pURL, const QString &resource, const QString &key, const QString &awb)
 {
     return pURL + u'/' + resource + QStringLiteral("?api_key=") + net::urlEncode(key) + QStringLiteral("&awbno=") +
@@ -109,7 +137,7 @@ QString TfmxProcAWB::fncDPDPrintAWB(const QString &, const QString &pUserName, c
     const QString url = pURL + QStringLiteral("username=") + net::urlEncode(pUserName) + QStringLiteral("&password=") +
                         net::urlEncode(pUserPass) + QStringLiteral("&format=pdf") + QStringLiteral("&paperSize=A6") +
                         QStringLiteral("&parcels=") + net::urlEncode(colete);
-    const net::HttpReply reply = net::Http::get(url, {}, httpOptionsCouriers);
+    const net::HttpReply reply = net::Http::get(url, {}, courierOptions(kDpd));
     // An error page or an error object is not a label: say so and keep the previous file.
     if (reply.status >= 400)
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
@@ -124,7 +152,7 @@ QString TfmxProcAWB::fncDPDStergeAWB(const QString &, const QString &pUserName, 
     const QString url = pURL + QStringLiteral("username=") + net::urlEncode(pUserName) + QStringLiteral("&password=") +
                         net::urlEncode(pUserPass) + QStringLiteral("&shipmentId=") + net::urlEncode(pNrAWB) +
                         QStringLiteral("&comment=CancelAwb");
-    const net::HttpReply reply = rest("GET", url, {}, httpOptionsCouriers);
+    const net::HttpReply reply = rest("GET", url, {}, courierOptions(kDpd));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
     // A refusal read as success would remove locally an AWB that still exists at DPD.
@@ -157,7 +185,8 @@ void TfmxProcAWB::GetTokenSameDay()
 
     const net::HttpHeaders headers = {{"X-AUTH-USERNAME", user.toUtf8()}, {"X-AUTH-PASSWORD", pass.toUtf8()}};
     const net::HttpReply reply =
-        net::Http::post(vBaseUrlSameDay + QStringLiteral("/api/authenticate"), headers, {}, {}, httpOptionsCouriers);
+        net::Http::post(vBaseUrlSameDay + QStringLiteral("/api/authenticate"), headers, {}, {},
+                        courierOptions(kSamedayName));
     net::Http::throwIfStatusAtLeast(reply, 500);
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Eroare token, StatusCode = ") + QString::number(reply.status));
@@ -175,7 +204,8 @@ QString TfmxProcAWB::fncSameDayPrintAwb(const QString &pTipContinut, const QStri
     GetTokenSameDay();
     const QString url = vBaseUrlSameDay + QStringLiteral("/api/awb/download/") + segment(pNrAWB) +
                         QStringLiteral("/A4/") + segment(pTipContinut) + QStringLiteral("/inline");
-    const net::HttpReply reply = rest("GET", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, httpOptionsCouriers);
+    const net::HttpReply reply =
+        rest("GET", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message, StatusCode = ") + QString::number(reply.status));
     return writeUserFile(QStringLiteral("Awb_") + pNrAWB + u'.' + pTipContinut, reply.body);
@@ -186,7 +216,8 @@ void TfmxProcAWB::GetStatusAWBSameDay(const QString &pNrAWB)
     GetTokenSameDay();
     const QString url = vBaseUrlSameDay + QStringLiteral("/api/client/awb/") + segment(pNrAWB) +
                         QStringLiteral("/status");
-    const net::HttpReply reply = rest("GET", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, httpOptionsCouriers);
+    const net::HttpReply reply =
+        rest("GET", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
 
@@ -207,7 +238,8 @@ QString TfmxProcAWB::fncSameDayStergeAWB(const QString &pNrAWB)
 {
     GetTokenSameDay();
     const QString url = vBaseUrlSameDay + QStringLiteral("/api/awb/") + segment(pNrAWB);
-    const net::HttpReply reply = rest("DELETE", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, httpOptionsCouriers);
+    const net::HttpReply reply =
+        rest("DELETE", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 204)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
     deleteStoredAwb(pNrAWB, kSameDay);
@@ -220,7 +252,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
 {
     const net::HttpReply reply = rest(
         "GET", nemoUrl(pURL, QStringLiteral("change_status"), pUserPass, pNrAWB) + QStringLiteral("&status=anulat"),
-        {}, httpOptionsCouriers);
+        {}, courierOptions(kNemo));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
     deleteStoredAwb(pNrAWB, {});
@@ -230,7 +262,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
 QString TfmxProcAWB::fncNemoPrintAWB_html(const QString &pURL, const QString &pUserPass, const QString &pNrAWB)
 {
     const net::HttpReply reply =
-        rest("GET", nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB), {}, httpOptionsCouriers);
+        rest("GET", nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB), {}, courierOptions(kNemo));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
     return writeUserFile(QStringLiteral("Awb_") + pNrAWB + QStringLiteral(".html"), reply.body);
@@ -239,7 +271,7 @@ QString TfmxProcAWB::fncNemoPrintAWB_html(const QString &pURL, const QString &pU
 QString TfmxProcAWB::fncNemoPrintAWB(const QString &pURL, const QString &pUserPass, const QString &pNrAWB)
 {
     // The courier's certificate is trusted for this call only.
-    net::HttpOptions options = httpOptionsCouriers;
+    net::HttpOptions options = courierOptions(kNemo);
     options.verifyPeer = false;
     const net::HttpReply reply = net::Http::get(
         nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB) + QStringLiteral("&pdf=true"), {}, options);
@@ -252,7 +284,7 @@ QString TfmxProcAWB::fncNemoPrintAWB(const QString &pURL, const QString &pUserPa
 QString TfmxProcAWB::fncGetStatusAWBNemo(const QString &pURL, const QString &pUserPass, const QString &pNrAWB)
 {
     const net::HttpReply reply =
-        rest("GET", nemoUrl(pURL, QStringLiteral("get_status"), pUserPass, pNrAWB), {}, httpOptionsCouriers);
+        rest("GET", nemoUrl(pURL, QStringLiteral("get_status"), pUserPass, pNrAWB), {}, courierOptions(kNemo));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
     bool ok = false;
@@ -263,11 +295,10 @@ QString TfmxProcAWB::fncGetStatusAWBNemo(const QString &pURL, const QString &pUs
     const QJsonValue date = d.toObject().value(QStringLiteral("date"));
     if (status.isUndefined() || status.isNull() || !(date.isDouble() || date.isString()))
         throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(status, date)."));
-    bool numeric = date.isDouble();
-    const qint64 secs = numeric ? qint64(date.toDouble()) : date.toString().toLongLong(&numeric);
-    if (!numeric)
-        throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(status, date)."));
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toLocalTime();
+    const QDateTime when = nemoStatusTime(date);
+    if (!when.isValid())
+        throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(date): data %1 nu este o data valida.")
+                                .arg(date.isDouble() ? QString::number(date.toDouble(), 'g', 17) : date.toString()));
     writeStatus(status.toVariant().toString(), when, pNrAWB, QStringLiteral("NemoExpres"));
     return {};
 }

@@ -239,7 +239,7 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
     sending.run(
         *dmCon->conQiv, QStringLiteral("DPD"),
         [this] {
-            const net::HttpReply reply = net::Http::get(m_shipmentUrl, {}, httpOptions);
+            const net::HttpReply reply = net::Http::get(m_shipmentUrl, {}, courierOptions(QStringLiteral("DPD")));
             // The REST client fails by itself on 500 or more, with the server's status text.
             net::Http::throwIfStatusAtLeast(reply, 500);
             if (reply.status != 200)

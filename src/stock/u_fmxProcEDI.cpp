@@ -129,6 +129,10 @@ void TfmxProcEDI::TransmitereDocPrinDocProcess(const QDate &pDataDoc, const QStr
         throw ui::UserError(QStringLiteral("Server EDI necunoscut = ") + host + QStringLiteral(" pentru partenerul ")
                             + partener);
     }
+    const AppConfig::Timeouts bounds = AppConfig::timeouts(AppConfig::Service::Edi);
+    t.connectTimeoutMs = bounds.connectMs;
+    t.timeoutMs = bounds.totalMs;
+    t.service = QStringLiteral("EDI server");
     net::FileUpload::upload(t, xml);
     pNumeFisier = numeFisier;
 }

@@ -1,5 +1,6 @@
 #include "u_fmxProcWmsCrosspoint.h"
 
+#include "AppConfig.h"
 #include "u_dmCon.h"
 
 #include "net/Http.h"
@@ -127,8 +128,11 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                 throw ui::UserError(QStringLiteral("Token WMS invalid (contine caractere de control)"));
         headers.append({"ApiToken", token.toUtf8()});
     }
-    net::HttpOptions options;
-    options.connectTimeoutMs = timeoutMs;
+    // Besides the client's own 10 s without data, the installation's bounds on connecting and on
+    // the whole exchange.
+    net::HttpOptions options = AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Warehouse,
+                                                  QStringLiteral("Warehouse system (Crosspoint)"));
+    options.connectTimeoutMs = qMin(options.connectTimeoutMs, timeoutMs);
     options.idleTimeoutMs = timeoutMs;
     options.minTls12 = true;
 

@@ -2,6 +2,8 @@
 // couriers' services (plain HTTP on loopback) and the test company database.
 
 #include "DpdTestSupport.h"
+#include "LocalServers.h"
+#include "MisbehavingServer.h"
 
 #include "AppConfig.h"
 #include "u_dmAWB.h"
@@ -454,6 +456,103 @@ TEST_F(DpdSamedayTest, NemoExpressStatusLabelsAndCancellation)
     EXPECT_EQ(fmxProcAWB->fncNemoStergeAWB(url, key, QStringLiteral("N100")), QString());
     EXPECT_FALSE(fake->hasAwb(QStringLiteral("N100")));
     EXPECT_EQ(stored(QStringLiteral("N100")), "0/0");
+}
+
+// A status time outside what a date can hold is refused before any conversion, and the stored
+// status stays as it was.
+TEST_F(DpdSamedayTest, NemoStatusTimesOutOfRangeAreRefused)
+{
+    const QString url = fake->base() + QStringLiteral("/nemo");
+    const QString key = QStringLiteral("nemo key&1");
+    storeAwb(QStringLiteral("N2"), QStringLiteral("N200"), QStringLiteral("NemoExpres"), {});
+    fake->addAwb(QStringLiteral("N200"), QStringLiteral("livrat"));
+    wqivtest::companySql(QStringLiteral("update awb set status = 'initial' where awb = 'N200'"));
+
+    const QByteArray dates[] = {"1e300", "-1e300", "9.3e18", "-9.3e18", "253402214400", "-62135510401",
+                                "\"99999999999999999999\"", "\"253402214400\"", "\"1762353000x\""};
+    for (const QByteArray &d : dates) {
+        SCOPED_TRACE(d.toStdString());
+        fake->fail("/nemo/get_status", Fault::Body, 200, R"({"data":{"status":"livrat","date":)" + d + "}}");
+        const QString message = failureOf([&] { fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N200")); });
+        EXPECT_TRUE(message.contains(QStringLiteral("nu este o data valida"))) << message.toStdString();
+        EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select status from awb where awb = 'N200'")), "initial");
+    }
+    // The last second accepted and a count in text are dates.
+    for (const QByteArray &d : {QByteArray("253402214399"), QByteArray("\"1762353000\"")}) {
+        SCOPED_TRACE(d.toStdString());
+        fake->fail("/nemo/get_status", Fault::Body, 200, R"({"data":{"status":"livrat","date":)" + d + "}}");
+        fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N200"));
+        EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select status from awb where awb = 'N200'")), "livrat");
+        wqivtest::companySql(QStringLiteral("update awb set status = 'initial' where awb = 'N200'"));
+    }
+}
+
+// Each courier against the ways its server fails, under short time-outs from the settings: the
+// message names the courier, and the stored AWB and its status stay as they were.
+TEST_F(DpdSamedayTest, CourierServersThatFailLeaveEverythingAsItWas)
+{
+    wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
+    wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
+    wqivtest::HttpTestServer https(true); // a self-signed certificate
+    struct Failure { const char *what; QString base; QString expected; };
+    const Failure failures[] = {
+        {"refused connection", QStringLiteral("http://127.0.0.1:%1").arg(wqivtest::freeLoopbackPort()),
+         QStringLiteral("Couldn't connect")},
+        {"silent server", QStringLiteral("http://127.0.0.1:%1").arg(silent.port()), QStringLiteral("within 0.5 s")},
+        {"garbage reply", QStringLiteral("http://127.0.0.1:%1").arg(garbage.port()), QString()},
+        {"unknown certificate", https.baseUrl(), QStringLiteral("certificate")},
+    };
+    storeAwb(QStringLiteral("F1"), QStringLiteral("8000009"), QStringLiteral("DPD"), {QStringLiteral("1")});
+    storeAwb(QStringLiteral("F2"), QStringLiteral("1SD9"), QStringLiteral("SameDay"), {});
+    storeAwb(QStringLiteral("F3"), QStringLiteral("N900"), QStringLiteral("NemoExpres"), {});
+    wqivtest::companySql(QStringLiteral("update awb set status = 'initial'"));
+    const QString key = QStringLiteral("nemo key&1");
+
+    struct Operation { QString courier; std::function<void(const QString &base)> call; };
+    const Operation operations[] = {
+        {QStringLiteral("DPD"),
+         [&](const QString &base) {
+             fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, base + QStringLiteral("/shipment/cancel?"),
+                                         QStringLiteral("8000009"));
+         }},
+        {QStringLiteral("DPD"),
+         [&](const QString &base) {
+             fmxProcAWB->fncDPDPrintAWB({}, kDpdUser, kDpdPass, base + QStringLiteral("/print?"),
+                                        QStringLiteral("8000009"));
+         }},
+        {QStringLiteral("Sameday"),
+         [&](const QString &base) {
+             const QUrl u(base);
+             wqivtest::companySql(
+                 QStringLiteral("delete from firma_servicii_web; insert into firma_servicii_web"
+                                " (firma, user_name, user_pass, protocol_transmisie, adresa_ip)"
+                                " values ('SameDay', 'u', 'p', '%1', '127.0.0.1:%2')")
+                     .arg(u.scheme())
+                     .arg(u.port()));
+             fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD9"));
+         }},
+        {QStringLiteral("Nemo Express"),
+         [&](const QString &base) { fmxProcAWB->fncGetStatusAWBNemo(base + QStringLiteral("/nemo"), key, "N900"); }},
+    };
+    for (const Operation &op : operations) {
+        for (const Failure &f : failures) {
+            SCOPED_TRACE(op.courier.toStdString() + ", " + f.what);
+            // only a silent server is met with short time-outs; the others must not wait for one
+            const QByteArray bound = f.expected.startsWith(QStringLiteral("within")) ? "0.5" : "20";
+            qputenv("WQIV_TIMEOUT_CONNECT", bound);
+            qputenv("WQIV_TIMEOUT_COURIERS", bound);
+            const QString message = failureOf([&] { op.call(f.base); });
+            EXPECT_TRUE(message.startsWith(op.courier + QStringLiteral(": "))) << message.toStdString();
+            EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
+            EXPECT_FALSE(message.contains(kDpdPass)) << message.toStdString();
+        }
+    }
+    EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select string_agg(awb || ':' || status, ',' order by awb)"
+                                                    " from awb")),
+              "1SD9:initial,8000009:initial,N900:initial");
+    EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("awb.pdf"))));
+    qunsetenv("WQIV_TIMEOUT_CONNECT");
+    qunsetenv("WQIV_TIMEOUT_COURIERS");
 }
 
 } // namespace

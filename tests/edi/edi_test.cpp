@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "LocalServers.h"
+#include "MisbehavingServer.h"
 
 #include "u_dmCon.h"
 #include "u_dmQiv_cl.h"
@@ -167,9 +168,42 @@ TEST_F(EdiTest, FtpFailuresAreClearAndNameNothing)
     // The provider's folder is missing: refused, and no folder is made.
     ASSERT_TRUE(QDir(ftp->root() + "/in").removeRecursively());
     message = sendFailure("FactCI", number);
-    EXPECT_TRUE(message.startsWith("FTP upload to 127.0.0.1")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("EDI server: FTP upload to 127.0.0.1")) << message.toStdString();
     EXPECT_FALSE(QDir(ftp->root() + "/in").exists());
     EXPECT_EQ(filesIn(ftp->root()), QStringList());
+}
+
+// Providers that fail, under short time-outs from the settings: the message names the EDI
+// server, and no file is named or left anywhere.
+TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
+{
+    wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
+    wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
+    struct Failure { const char *what; int port; QString expected; };
+    const Failure failures[] = {
+        {"refused connection", wqivtest::freeLoopbackPort(), "Couldn't connect"},
+        {"silent server", silent.port(), "within 0.5 s"},
+        {"garbage reply", garbage.port(), QString()},
+    };
+    for (const char *protocol : {"FTP", "SFTP"}) {
+        const QString partner = QStringLiteral("E-%1 SRL").arg(protocol);
+        const QByteArray portSetting = QByteArray("WQIV_EDI_") + protocol + "_PORT";
+        for (const Failure &f : failures) {
+            SCOPED_TRACE(std::string(protocol) + ", " + f.what);
+            // only a silent server is met with short time-outs; the others must not wait for one
+            const QByteArray bound = f.port == silent.port() ? "0.5" : "20";
+            qputenv("WQIV_TIMEOUT_CONNECT", bound);
+            qputenv("WQIV_TIMEOUT_EDI", bound);
+            qputenv(portSetting.constData(), QByteArray::number(f.port));
+            const QString message = sendFailure("FactCI", nr(partner));
+            EXPECT_TRUE(message.startsWith(QStringLiteral("EDI server: "))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("%1 upload to ").arg(protocol))) << message.toStdString();
+            EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
+        }
+    }
+    EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
+    qunsetenv("WQIV_TIMEOUT_CONNECT");
+    qunsetenv("WQIV_TIMEOUT_EDI");
 }
 
 TEST_F(EdiTest, RefusalsBeforeAnyUpload)
@@ -343,7 +377,7 @@ TEST_F(EdiBrowserTest, RefusalsAndWrappedFailures)
     const QStringList messages = click(true);
     companySql("update ws_docprocess set psw = 'ftp-pass' where partener = 'E-FTP SRL'");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("err la apel trimitere catre EDI = FTP upload to 127.0.0.1"))
+    EXPECT_TRUE(messages[0].startsWith("err la apel trimitere catre EDI = EDI server: FTP upload to 127.0.0.1"))
         << messages[0].toStdString();
     EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
 }

@@ -44,6 +44,17 @@ MailMessage simpleMessage()
     return m;
 }
 
+// A self-signed certificate no test server uses.
+QString plainServerCertificate()
+{
+    static const QString path = [] {
+        const QString dir = wqivtest::freshTempDir();
+        wqivtest::makeSelfSignedCertificate(dir);
+        return dir + "/cert.pem";
+    }();
+    return path;
+}
+
 QString sendError(const SmtpServer &server, const MailMessage &message)
 {
     try {
@@ -75,7 +86,9 @@ TEST(SmtpTest, SecureSendDeliversOverStartTlsWithAuthAndEverythingIntact)
                                   "treacă de o linie de antet");
     m.body = QString::fromUtf8("Bună ziua,\nvă trimitem factura.\n.\nO zi bună!");
     m.attachmentPaths = {first, second, empty};
-    Smtp::send(serverAt(server.port(), true), m);
+    SmtpServer trusting = serverAt(server.port(), true);
+    trusting.caFile = server.certificateFile(); // the server's own certificate, trusted besides the system's
+    Smtp::send(trusting, m);
 
     const auto mails = server.waitForMessages(1);
     ASSERT_EQ(mails.size(), 1);
@@ -144,16 +157,21 @@ TEST(SmtpTest, FailuresAreClear)
     const int refusedPort = wqivtest::freeLoopbackPort();
 
     struct Case { const char *what; SmtpServer server; QStringList expected; };
-    SmtpServer verifying = serverAt(secureServer.port(), true);
-    verifying.verifyPeer = true;
+    SmtpServer wrongPassword = serverAt(secureServer.port(), true, "mailer", "wrong");
+    wrongPassword.caFile = secureServer.certificateFile();
+    SmtpServer otherCa = serverAt(secureServer.port(), true);
+    otherCa.caFile = plainServerCertificate();
+    SmtpServer missingCa = serverAt(secureServer.port(), true);
+    missingCa.caFile = "/nu/exista.pem";
     const Case cases[] = {
-        {"wrong password", serverAt(secureServer.port(), true, "mailer", "wrong"),
-         {"Login denied", "535"}},
+        {"wrong password", wrongPassword, {"Login denied", "535"}},
         {"plain against a server requiring STARTTLS", serverAt(secureServer.port(), false),
          {"530", "STARTTLS"}},
         {"secure against a server without STARTTLS", serverAt(plainServer.port(), true),
          {"STARTTLS not supported"}},
-        {"certificate checked on request", verifying, {"certificate"}},
+        {"certificate checked by default", serverAt(secureServer.port(), true), {"certificate"}},
+        {"certificate of another server trusted", otherCa, {"certificate"}},
+        {"trusted certificates unreadable", missingCa, {"/nu/exista.pem"}},
         {"nothing listening", serverAt(refusedPort, true), {"Couldn't connect to server"}},
     };
     for (const Case &c : cases) {

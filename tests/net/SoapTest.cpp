@@ -152,3 +152,49 @@ TEST(SoapTest, NilElementsAreRecognised)
     EXPECT_TRUE(e.child("return")->isNil());
     EXPECT_EQ(e.childText("return"), "");
 }
+
+// A reply nested ~40,000 elements deep once overflowed the stack of the recursive reader.
+TEST(SoapTest, DeeplyNestedRepliesAreRefusedNotOverflowingTheStack)
+{
+    auto nested = [](int depth) {
+        QByteArray open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<a>";
+            close += "</a>";
+        }
+        return envelope("<r>" + open + "x" + close + "</r>");
+    };
+    for (const int depth : {40000, 300}) {
+        SCOPED_TRACE(depth);
+        try {
+            SoapClient::parseReply(nested(depth));
+            FAIL() << "no error";
+        } catch (const NetError &e) {
+            EXPECT_TRUE(e.message().contains("nested deeper than 256 elements")) << e.what();
+        }
+    }
+    // Within the limit the whole tree is read.
+    const SoapElement e = SoapClient::parseReply(nested(200));
+    const SoapElement *leaf = &e;
+    int levels = 0;
+    while (!leaf->children.isEmpty()) {
+        leaf = &leaf->children.first();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 200);
+    EXPECT_EQ(leaf->text, "x");
+
+    // Over HTTP the message also names where the reply came from.
+    FakeHttpServer server([&](const nettest::FakeRequest &) {
+        return httpResponse(200, "OK", "text/xml", nested(40000));
+    });
+    HttpOptions options;
+    options.service = "Report server";
+    try {
+        SoapClient::call(endpoint(server), "", printDocBody(), options);
+        FAIL() << "no error";
+    } catch (const NetError &e) {
+        EXPECT_TRUE(e.message().startsWith("Report server: POST http://127.0.0.1:")) << e.what();
+        EXPECT_TRUE(e.message().contains("nested deeper")) << e.what();
+    }
+}

@@ -30,6 +30,13 @@ protected:
         ServiceTest::SetUp();
         files = wqivtest::freshTempDir();
     }
+    void TearDown() override
+    {
+        qunsetenv("WQIV_MAIL_CA_FILE");
+        ServiceTest::TearDown();
+    }
+    // The installation trusts the test server's own certificate.
+    static void trust(const SmtpTestServer &smtp) { qputenv("WQIV_MAIL_CA_FILE", smtp.certificateFile().toUtf8()); }
 
     // The session user's row with these mail settings (null QVariant: column null).
     static void settings(const QVariant &server, const QVariant &port, const QVariant &secure, const QVariant &user,
@@ -63,6 +70,7 @@ TEST_F(MailTest, SecureSettingsSendOverStartTlsWithAuthFromTheSmtpUser)
     // test server's).
     settings("127.0.0.1", 587, true, "facturi@acme.ro", "s3cret");
     fmxProcedures->SmtpPort = smtp.port();
+    trust(smtp);
 
     const QByteArray pdf = "%PDF-1.4\n\xE2\xE3 aviz\n%%EOF\n";
     const QString second = file("A_doilea.txt", "al doilea atasament");
@@ -169,7 +177,12 @@ TEST_F(MailTest, SmtpFailuresAreRaised)
                                           .password = "bun"});
     fmxProcedures->SmtpPort = smtp.port();
     settings("127.0.0.1", 25, true, "u@acme.ro", "gresit");
-    EXPECT_FALSE(failureOf([] { fmxProcedures->sendMailQIV("s", "b", "client@example.ro", {}); }).isEmpty());
+    // An untrusted certificate stops the session before the password is sent.
+    const QString untrusted = failureOf([] { fmxProcedures->sendMailQIV("s", "b", "client@example.ro", {}); });
+    EXPECT_TRUE(untrusted.contains("certificate")) << untrusted.toStdString();
+    trust(smtp);
+    const QString refused = failureOf([] { fmxProcedures->sendMailQIV("s", "b", "client@example.ro", {}); });
+    EXPECT_TRUE(refused.contains("535")) << refused.toStdString();
 
     settings("127.0.0.1", 25, true, "u@acme.ro", "bun");
     const QString missing = failureOf(

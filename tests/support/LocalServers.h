@@ -95,6 +95,8 @@ class SmtpTestServer
 public:
     explicit SmtpTestServer(const SmtpServerOptions &options);
     int port() const { return m_process->port(); }
+    // The self-signed certificate offered with STARTTLS (PEM), for clients told to trust it.
+    QString certificateFile() const { return m_dir + "/cert.pem"; }
     // Messages received so far, in order; waits up to timeoutMs for at least `count`.
     QList<ReceivedMail> waitForMessages(int count, int timeoutMs = 5000) const;
 

@@ -1,5 +1,8 @@
 #include "WmsTestSupport.h"
 
+#include "LocalServers.h"
+#include "MisbehavingServer.h"
+
 #include "net/NetError.h"
 
 #include <QElapsedTimer>
@@ -110,6 +113,41 @@ TEST_F(WmsTest, NothingListensAtTheConfiguredAddress)
     setConfig(QStringLiteral("http://127.0.0.1:%1/CrosspointInterfaceREST/Interface.svc").arg(deadPort));
     QString m;
     EXPECT_THROW(form()->PostPartener("WMS Client SRL", false, m), net::NetError);
+}
+
+// Under short time-outs from the settings, each way the warehouse system can fail gives a
+// message naming it, and the operation hands back no reply.
+TEST_F(WmsTest, ServersThatFailGiveAMessageNamingTheWarehouseSystem)
+{
+    wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
+    wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
+    wqivtest::HttpTestServer https(true); // a self-signed certificate
+    const QString path = QStringLiteral("/CrosspointInterfaceREST/Interface.svc");
+    struct Failure { const char *what; QString base; QString expected; };
+    const Failure failures[] = {
+        {"refused connection", QStringLiteral("http://127.0.0.1:%1").arg(wqivtest::freeLoopbackPort()),
+         "Couldn't connect"},
+        {"silent server", QStringLiteral("http://127.0.0.1:%1").arg(silent.port()), "no answer within 0.5 s"},
+        {"garbage reply", QStringLiteral("http://127.0.0.1:%1").arg(garbage.port()), QString()},
+        {"unknown certificate", https.baseUrl(), "certificate"},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.what);
+        // only a silent server is met with short time-outs; the others must not wait for one
+        const QByteArray bound = f.expected.startsWith("no answer") ? "0.5" : "20";
+        qputenv("WQIV_TIMEOUT_CONNECT", bound);
+        qputenv("WQIV_TIMEOUT_WAREHOUSE", bound);
+        setConfig(f.base + path);
+        QString m = "old";
+        const QString message = failureOf([&] { form()->PostPartener("WMS Client SRL", false, m); });
+        EXPECT_TRUE(message.startsWith("Warehouse system (Crosspoint): ")) << message.toStdString();
+        EXPECT_TRUE(message.contains("POST " + f.base + path + "/Login")) << message.toStdString();
+        EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
+        EXPECT_FALSE(message.contains(kPass)) << message.toStdString();
+        EXPECT_EQ(m, QString());
+    }
+    qunsetenv("WQIV_TIMEOUT_CONNECT");
+    qunsetenv("WQIV_TIMEOUT_WAREHOUSE");
 }
 
 // --- partners and articles

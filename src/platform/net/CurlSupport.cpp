@@ -1,5 +1,6 @@
 #include "CurlSupport.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <cstring>
@@ -95,11 +96,73 @@ QString displayUrl(const QString &url)
     return parsed.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-void check(const CurlEasy &easy, CURLcode code, const QString &what)
+void addTrustedCertificates(CURL *curl, const QString &caFile, const Exchange &exchange)
+{
+    QFile extra(caFile);
+    if (!extra.open(QIODevice::ReadOnly))
+        throw NetError(QStringLiteral("%1: cannot read the CA file %2: %3")
+                           .arg(describe(exchange), caFile, extra.errorString()));
+    QByteArray bundle;
+    char *systemFile = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
+        QFile system(QString::fromLocal8Bit(systemFile));
+        if (system.open(QIODevice::ReadOnly))
+            bundle = system.readAll() + '\n';
+    }
+    bundle += extra.readAll();
+    curl_blob blob{bundle.data(), size_t(bundle.size()), CURL_BLOB_COPY};
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+}
+
+void setTimeouts(CURL *curl, int connectTimeoutMs, int timeoutMs)
+{
+    if (connectTimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
+    if (timeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+}
+
+QString describe(const Exchange &exchange)
+{
+    return exchange.service.isEmpty() ? exchange.what : exchange.service + QStringLiteral(": ") + exchange.what;
+}
+
+QString timeoutMessage(const Exchange &exchange, int limitMs, bool connected)
+{
+    const QString seconds = QString::number(limitMs / 1000.0, 'g', 6);
+    const QString text = connected ? QStringLiteral("no answer within %1 s").arg(seconds)
+                                   : QStringLiteral("could not connect within %1 s").arg(seconds);
+    return exchange.service.isEmpty()
+               ? exchange.what + QStringLiteral(": ") + text
+               : QStringLiteral("%1: %2 (%3)").arg(exchange.service, text, exchange.what);
+}
+
+void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
 {
     if (code == CURLE_OK)
         return;
-    QString message = what + QStringLiteral(": ") + easy.errorText(code);
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        // curl's connect bound covers the TLS or SSH handshake too; which bound passed shows in
+        // the time spent (the nearer one), or, for equal bounds, in whether TCP got through.
+        curl_off_t spentUs = 0;
+        curl_off_t connectedUs = 0;
+        curl_easy_getinfo(easy.handle(), CURLINFO_TOTAL_TIME_T, &spentUs);
+        curl_easy_getinfo(easy.handle(), CURLINFO_CONNECT_TIME_T, &connectedUs);
+        const qint64 spentMs = spentUs / 1000;
+        const int total = exchange.timeoutMs;
+        const int connect = exchange.connectTimeoutMs;
+        bool overall = total > 0;
+        if (total > 0 && connect > 0) {
+            const qint64 toTotal = qAbs(spentMs - total);
+            const qint64 toConnect = qAbs(spentMs - connect);
+            overall = toTotal == toConnect ? connectedUs > 0 : toTotal < toConnect;
+        }
+        if (overall)
+            throw NetError(timeoutMessage(exchange, total, true), code);
+        if (connect > 0)
+            throw NetError(timeoutMessage(exchange, connect, false), code);
+    }
+    QString message = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
     // The server's own refusal says more than curl's summary.
     const QByteArray server = easy.lastServerLine();
     if (!server.isEmpty() && !message.contains(QString::fromUtf8(server)))

@@ -65,7 +65,31 @@ private:
 // query (query strings of some services carry passwords).
 QString displayUrl(const QString &url);
 
-// Throws NetError when `code` is not CURLE_OK: "<what>: <curl text>".
-void check(const CurlEasy &easy, CURLcode code, const QString &what);
+// Sets curl's connect and overall time-outs (0: none).
+void setTimeouts(CURL *curl, int connectTimeoutMs, int timeoutMs);
+
+// How a transfer is named in its error messages: the service it talks to ("FAN Courier", may be
+// empty), the exchange ("POST https://host/path") and the bounds it ran under.
+struct Exchange
+{
+    QString service;
+    QString what;
+    int connectTimeoutMs = 0;
+    int timeoutMs = 0;
+};
+
+// Trusts the certificates of the PEM file `caFile` besides the system's CA store (curl's own
+// CA file alone would replace the store). Throws NetError naming the exchange when the file
+// cannot be read.
+void addTrustedCertificates(CURL *curl, const QString &caFile, const Exchange &exchange);
+
+// "<service>: <what>" (just <what> without a service).
+QString describe(const Exchange &exchange);
+// "<service>: no answer within <n> s (<what>)"; `limitMs` is the bound that passed.
+QString timeoutMessage(const Exchange &exchange, int limitMs, bool connected);
+
+// Throws NetError when `code` is not CURLE_OK: "<service>: <what>: <curl text>", or for a
+// time-out the message above, naming the service and the bound that passed.
+void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange);
 
 } // namespace net::detail

@@ -47,8 +47,9 @@ void FileUpload::upload(const UploadTarget &t, const QByteArray &data)
                               .arg(QLatin1String(scheme), hostPort(t),
                                    t.remotePath.startsWith(QLatin1Char('/')) ? "" : "/",
                                    t.remotePath);
+    const detail::Exchange exchange{t.service, where, t.connectTimeoutMs, t.timeoutMs};
     if (t.remotePath.isEmpty() || t.remotePath.endsWith(QLatin1Char('/')))
-        throw NetError(where + QStringLiteral(": no file name given"));
+        throw NetError(detail::describe(exchange) + QStringLiteral(": no file name given"));
 
     CurlEasy easy;
     CURL *c = easy.handle();
@@ -58,8 +59,7 @@ void FileUpload::upload(const UploadTarget &t, const QByteArray &data)
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    if (t.timeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.timeoutMs));
+    detail::setTimeouts(c, t.connectTimeoutMs, t.timeoutMs);
 
     if (t.protocol == UploadProtocol::Ftp) {
         curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
@@ -79,7 +79,7 @@ void FileUpload::upload(const UploadTarget &t, const QByteArray &data)
     easy.setUploadSource(data);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    detail::check(easy, curl_easy_perform(c), where);
+    detail::check(easy, curl_easy_perform(c), exchange);
 }
 
 } // namespace net

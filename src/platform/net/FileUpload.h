@@ -29,7 +29,9 @@ struct UploadTarget
     QString password;
     QString remotePath;
     bool ftpActive = false;   // FTP active data connections (PORT); passive otherwise
-    int timeoutMs = 0;        // whole upload; 0: none
+    int connectTimeoutMs = 10000; // connecting, SSH handshake included; 0: curl's default
+    int timeoutMs = 120000;   // whole upload; 0: none
+    QString service;          // the server as messages name it; may be empty
 };
 
 class FileUpload

@@ -91,10 +91,7 @@ HttpReply Http::request(const QByteArray &method, const QString &url, const Http
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options.verifyPeer ? 2L : 0L);
     if (options.minTls12)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    if (options.timeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
-    if (options.connectTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
+    detail::setTimeouts(c, options.connectTimeoutMs, options.timeoutMs);
     if (options.idleTimeoutMs > 0) {
         t.idleTimeoutMs = options.idleTimeoutMs;
         t.sinceActivity.start();
@@ -140,13 +137,15 @@ HttpReply Http::request(const QByteArray &method, const QString &url, const Http
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
     const CURLcode code = curl_easy_perform(c);
-    const QString what = QString::fromLatin1(verb) + QLatin1Char(' ') + detail::displayUrl(url);
+    const detail::Exchange exchange{options.service,
+                                    QString::fromLatin1(verb) + QLatin1Char(' ') + detail::displayUrl(url),
+                                    options.connectTimeoutMs, options.timeoutMs};
     if (code == CURLE_ABORTED_BY_CALLBACK && t.idleExpired)
         throw NetError(QStringLiteral("%1: no data received for %2 ms")
-                           .arg(what)
+                           .arg(detail::describe(exchange))
                            .arg(options.idleTimeoutMs),
                        CURLE_OPERATION_TIMEDOUT);
-    detail::check(easy, code, what);
+    detail::check(easy, code, exchange);
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -34,14 +34,17 @@ struct HttpReply
     QString text() const { return QString::fromUtf8(body); }
 };
 
+// Every wait is bounded by default, so a server that accepts and never answers cannot hold the
+// caller for ever; callers set the bounds their service needs (the installation's settings).
 struct HttpOptions
 {
-    int timeoutMs = 0;        // whole exchange; 0: none
-    int connectTimeoutMs = 0; // connecting only; 0: curl's default
-    int idleTimeoutMs = 0;    // no byte sent or received for that long; 0: none
+    int timeoutMs = 120000;       // whole exchange; 0: none
+    int connectTimeoutMs = 10000; // connecting, TLS handshake included; 0: curl's default
+    int idleTimeoutMs = 0;        // no byte sent or received for that long; 0: none
     bool followRedirects = false;
-    bool verifyPeer = true;   // TLS certificate and host name checks
-    bool minTls12 = false;    // refuse TLS older than 1.2
+    bool verifyPeer = true;       // TLS certificate and host name checks
+    bool minTls12 = false;        // refuse TLS older than 1.2
+    QString service;              // the peer as messages name it ("FAN Courier"); may be empty
 };
 
 class Http

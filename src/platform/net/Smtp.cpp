@@ -164,8 +164,9 @@ QByteArray Smtp::composeMessage(const MailMessage &message)
 void Smtp::send(const SmtpServer &server, const MailMessage &message)
 {
     const QString where = QStringLiteral("SMTP %1:%2").arg(server.host).arg(server.port);
+    const detail::Exchange exchange{server.service, where, server.connectTimeoutMs, server.timeoutMs};
     if (message.to.isEmpty())
-        throw NetError(where + QStringLiteral(": the message has no recipient"));
+        throw NetError(detail::describe(exchange) + QStringLiteral(": the message has no recipient"));
     const QByteArray mime = composeMessage(message);
 
     CurlEasy easy;
@@ -178,8 +179,9 @@ void Smtp::send(const SmtpServer &server, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(server.secure ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, server.verifyPeer ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, server.verifyPeer ? 2L : 0L);
-    if (server.timeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(server.timeoutMs));
+    if (server.verifyPeer && !server.caFile.isEmpty())
+        detail::addTrustedCertificates(c, server.caFile, exchange);
+    detail::setTimeouts(c, server.connectTimeoutMs, server.timeoutMs);
 
     const QByteArray user = server.user.toUtf8();
     const QByteArray password = server.password.toUtf8();
@@ -202,7 +204,7 @@ void Smtp::send(const SmtpServer &server, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
     easy.captureServerLines();
 
-    detail::check(easy, curl_easy_perform(c), where);
+    detail::check(easy, curl_easy_perform(c), exchange);
 }
 
 } // namespace net

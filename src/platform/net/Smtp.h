@@ -9,9 +9,9 @@
 //   net::Smtp::send(server, m);   // throws net::NetError
 //
 // Secure means STARTTLS on the plain port, required: the session fails when the server does not
-// offer it. Server certificates are not verified unless verifyPeer is set: the servers are the
-// users' own mail servers, often with certificates of their own making, and the mail client this
-// replaces did not verify them either.
+// offer it. The server's certificate and name are checked against the system's CA store before
+// the user name and password are sent; caFile adds the certificates of a mail server whose
+// certificate is of its own making.
 
 #include "NetError.h"
 
@@ -28,8 +28,11 @@ struct SmtpServer
     bool secure = false;   // STARTTLS required; otherwise plain SMTP, TLS never attempted
     QString user;          // empty: no authentication
     QString password;
-    bool verifyPeer = false;
-    int timeoutMs = 0;     // whole session; 0: none
+    bool verifyPeer = true;
+    QString caFile;        // PEM certificates trusted besides the system's; empty: none
+    int connectTimeoutMs = 10000; // connecting, STARTTLS handshake included; 0: curl's default
+    int timeoutMs = 120000;       // whole session; 0: none
+    QString service;       // the server as messages name it; empty: "SMTP <host>:<port>"
 };
 
 struct MailMessage

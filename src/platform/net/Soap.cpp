@@ -11,9 +11,15 @@ namespace {
 const QString envelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString xsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
+// Far deeper than any reply of the services this talks to; a reply nested deeper is refused
+// before the recursion below (and the tree's destruction) could exhaust the stack.
+constexpr int maxDepth = 256;
+
 // Reads the element the reader stands on (StartElement) with everything inside it.
-SoapElement readElement(QXmlStreamReader &r)
+SoapElement readElement(QXmlStreamReader &r, int depth = 1)
 {
+    if (depth > maxDepth)
+        throw NetError(QStringLiteral("the SOAP reply is nested deeper than %1 elements").arg(maxDepth));
     SoapElement e;
     e.namespaceUri = r.namespaceUri().toString();
     e.name = r.name().toString();
@@ -21,7 +27,7 @@ SoapElement readElement(QXmlStreamReader &r)
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement())
-            e.children.append(readElement(r));
+            e.children.append(readElement(r, depth + 1));
         else if (r.isCharacters())
             e.text += r.text();
         else if (r.isEndElement())
@@ -123,7 +129,8 @@ SoapElement SoapClient::call(const QString &url, const QByteArray &soapAction,
     const HttpReply reply =
         Http::post(url, {{"SOAPAction", '"' + soapAction + '"'}}, envelope(bodyXml),
                    "text/xml; charset=utf-8", options);
-    const QString where = QStringLiteral("POST ") + detail::displayUrl(url);
+    const QString where =
+        detail::describe({options.service, QStringLiteral("POST ") + detail::displayUrl(url)});
     // SOAP 1.1 sends faults with status 500; any other failing status without a fault is an
     // HTTP error.
     try {
