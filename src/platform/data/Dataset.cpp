@@ -167,10 +167,10 @@ void Dataset::materialize(Record &rec) const
 
 void Dataset::rememberOriginal(Record &rec) const
 {
-    rec.original.clear();
+    rec.original().clear();
     for (const QString &k : m_keyFields) {
         Field *f = findField(k);
-        rec.original.push_back(f ? recordValue(rec, f->index()) : QVariant());
+        rec.original().push_back(f ? recordValue(rec, f->index()) : QVariant());
     }
 }
 
@@ -644,7 +644,7 @@ void Dataset::edit()
         return;
     }
     m_editBuffer = *currentRecord();
-    if (m_editBuffer.original.size() != size_t(m_keyFields.size()))
+    if (m_editBuffer.original().size() != size_t(m_keyFields.size()))
         rememberOriginal(m_editBuffer);
     materialize(m_editBuffer);
     m_changed.assign(size_t(fieldCount()), false);
@@ -784,7 +784,7 @@ void Dataset::remove()
         beforeDelete(*this);
     const int idx = currentRecordIndex();
     Record rec = m_rows[size_t(idx)];
-    if (rec.original.size() != size_t(m_keyFields.size()))
+    if (rec.original().size() != size_t(m_keyFields.size()))
         rememberOriginal(rec);
     materialize(rec);
     doDelete(rec);

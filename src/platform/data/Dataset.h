@@ -29,15 +29,66 @@ public:
 
 struct Record
 {
+    enum class State { Unchanged, Inserted, Modified };
+
     std::vector<QVariant> values;   // empty while the row still lives only in the source
     int source = -1;                // row index in the dataset's RowSource
-    std::vector<QVariant> original; // key values as last read, for updates and deletes
+
+    // What a row remembers of its past lives aside, made on the first write, so that an open
+    // list of many rows that nobody edits pays nothing for it. Reading it from a const row
+    // never makes it.
+    // Key values as last read, for updates and deletes.
+    std::vector<QVariant> &original() { return history().original; }
+    const std::vector<QVariant> &original() const { return view().original; }
     // A query's row: each column's text as the server last sent it (empty while that is still
     // the row source's), compared exactly on update and delete to find changes made meanwhile.
-    std::vector<std::optional<QByteArray>> asRead;
-    // Change log of an in-memory table (its storage format records each row's state).
-    enum class State { Unchanged, Inserted, Modified } state = State::Unchanged;
-    std::vector<QVariant> stored;   // the values before the first change (Inserted: as appended)
+    std::vector<std::optional<QByteArray>> &asRead() { return history().asRead; }
+    const std::vector<std::optional<QByteArray>> &asRead() const { return view().asRead; }
+    // Change log of an in-memory table (its storage format records each row's state), and the
+    // values before the first change (Inserted: as appended).
+    State state() const { return view().state; }
+    void setState(State state) { history().state = state; }
+    std::vector<QVariant> &stored() { return history().stored; }
+    const std::vector<QVariant> &stored() const { return view().stored; }
+
+    Record() = default;
+    Record(const Record &other) : values(other.values), source(other.source), m_history(copy(other)) {}
+    Record &operator=(const Record &other)
+    {
+        if (this != &other) {
+            values = other.values;
+            source = other.source;
+            m_history = copy(other);
+        }
+        return *this;
+    }
+    Record(Record &&) noexcept = default;
+    Record &operator=(Record &&) noexcept = default;
+
+private:
+    struct History
+    {
+        std::vector<QVariant> original;
+        std::vector<std::optional<QByteArray>> asRead;
+        State state = State::Unchanged;
+        std::vector<QVariant> stored;
+    };
+    History &history()
+    {
+        if (!m_history)
+            m_history = std::make_unique<History>();
+        return *m_history;
+    }
+    const History &view() const
+    {
+        static const History none;
+        return m_history ? *m_history : none;
+    }
+    static std::unique_ptr<History> copy(const Record &r)
+    {
+        return r.m_history ? std::make_unique<History>(*r.m_history) : nullptr;
+    }
+    std::unique_ptr<History> m_history;
 };
 
 enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };

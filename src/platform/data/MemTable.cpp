@@ -173,21 +173,21 @@ void MemTable::emptyDataset()
 
 void MemTable::doPostInsert(Record &rec)
 {
-    rec.state = Record::State::Inserted;
-    rec.stored = rec.values;
+    rec.setState(Record::State::Inserted);
+    rec.stored() = rec.values;
 }
 
 void MemTable::doPostUpdate(Record &rec, const std::vector<bool> &)
 {
-    if (rec.state != Record::State::Unchanged)
+    if (rec.state() != Record::State::Unchanged)
         return;
     const int idx = currentRecordIndex();
     if (idx < 0)
         return;
     Record before = records()[size_t(idx)];
     materialize(before);
-    rec.state = Record::State::Modified;
-    rec.stored = before.values;
+    rec.setState(Record::State::Modified);
+    rec.stored() = before.values;
 }
 
 QJsonObject MemTable::toJson() const
@@ -223,7 +223,7 @@ QJsonObject MemTable::toJson() const
             const Field &f = field(c);
             if (f.calculated())
                 continue;
-            const QVariant v = stored ? (size_t(c) < rec.stored.size() ? rec.stored[size_t(c)] : QVariant())
+            const QVariant v = stored ? (size_t(c) < rec.stored().size() ? rec.stored()[size_t(c)] : QVariant())
                                       : recordValue(rec, c);
             if (!v.isNull() && v.isValid())
                 out.insert(f.name(), storageValue(v, f.type()));
@@ -235,14 +235,14 @@ QJsonObject MemTable::toJson() const
         // every row carries its identity and state; a changed row keeps its values as first
         // stored under "Original" and its values now under "Current"
         QJsonObject row{{"RowID", int(r)}};
-        switch (rec.state) {
+        switch (rec.state()) {
         case Record::State::Unchanged:
             row.insert("RowState", "Unchanged");
             row.insert("Original", rowValues(rec, false));
             break;
         case Record::State::Inserted:
         case Record::State::Modified:
-            row.insert("RowState", rec.state == Record::State::Inserted ? "Inserted" : "Modified");
+            row.insert("RowState", rec.state() == Record::State::Inserted ? "Inserted" : "Modified");
             row.insert("Original", rowValues(rec, true));
             row.insert("Current", rowValues(rec, false));
             break;

@@ -165,8 +165,8 @@ void Query::doClose()
 
 std::optional<QByteArray> Query::asRead(const Record &rec, int column) const
 {
-    if (!rec.asRead.empty())
-        return column < int(rec.asRead.size()) ? rec.asRead[size_t(column)] : std::nullopt;
+    if (!rec.asRead().empty())
+        return column < int(rec.asRead().size()) ? rec.asRead()[size_t(column)] : std::nullopt;
     if (m_rowSource && rec.source >= 0)
         return m_rowSource->text(rec.source, column);
     return std::nullopt;
@@ -174,11 +174,11 @@ std::optional<QByteArray> Query::asRead(const Record &rec, int column) const
 
 void Query::takeAsRead(Record &rec)
 {
-    if (!rec.asRead.empty())
+    if (!rec.asRead().empty())
         return;
-    rec.asRead.resize(size_t(fieldCount()));
+    rec.asRead().resize(size_t(fieldCount()));
     for (int c = 0; c < fieldCount(); ++c)
-        rec.asRead[size_t(c)] = asRead(rec, c);
+        rec.asRead()[size_t(c)] = asRead(rec, c);
 }
 
 QByteArray Query::compared(int column) const
@@ -203,7 +203,7 @@ QByteArray Query::rowAsReadWhere(const Record &rec, const std::vector<int> &colu
             params.push_back(asRead(rec, f->index()));
             where += compared(f->index()) + " = $" + QByteArray::number(params.size());
         } else {
-            params.push_back(toPgText(rec.original.at(size_t(k))));
+            params.push_back(toPgText(rec.original().at(size_t(k))));
             where += quoteIdent(keyFields()[k]) + " = $" + QByteArray::number(params.size());
         }
     }
@@ -246,7 +246,7 @@ void Query::takeReturned(Record &rec, const PgResult &res)
         if (f && isWritable(f->index())) {
             rec.values[size_t(f->index())] =
                 resultValue(res.get(), 0, c, fieldTypeForOid(PQftype(res.get(), c)));
-            rec.asRead[size_t(f->index())] = resultText(res.get(), 0, c);
+            rec.asRead()[size_t(f->index())] = resultText(res.get(), 0, c);
         }
     }
 }
@@ -268,7 +268,7 @@ bool Query::readBack(Record &rec, const QVariantList &key)
     for (int c = 0; c < n; ++c)
         if (!field(c).calculated()) {
             rec.values[size_t(c)] = resultValue(res.get(), 0, c, field(c).type());
-            rec.asRead[size_t(c)] = resultText(res.get(), 0, c);
+            rec.asRead()[size_t(c)] = resultText(res.get(), 0, c);
         }
     return true;
 }
