@@ -79,15 +79,7 @@ TfmxProcAWB::TfmxProcAWB(QObject *parent) : QObject(parent)
 
     o_awb_fan_v2_genereaza = new data::StoredProc(
         con, QStringLiteral("o_awb_fan_v2_genereaza"),
-        {QStringLiteral("pclientid"), QStringLiteral("pservice"), QStringLiteral("pbank"),
-         QStringLiteral("pbankaccount"), QStringLiteral("pparcel"), QStringLiteral("penvelopes"),
-         QStringLiteral("pweight"), QStringLiteral("pcod"), QStringLiteral("pdeclaredvalue"),
-         QStringLiteral("ppayment"), QStringLiteral("prefund"), QStringLiteral("preturnpayment"),
-         QStringLiteral("pobservation"), QStringLiteral("pcontent"), QStringLiteral("plength"),
-         QStringLiteral("pheight"), QStringLiteral("pwidth"), QStringLiteral("pcostcenter"),
-         QStringLiteral("poptions"), QStringLiteral("pname"), QStringLiteral("pcontactperson"),
-         QStringLiteral("pphone"), QStringLiteral("pemail"), QStringLiteral("pcounty"), QStringLiteral("plocality"),
-         QStringLiteral("pstreet"), QStringLiteral("pstreetno"), QStringLiteral("pzipcode")},
+        QStringList{QStringLiteral("pclientid")} + fanAwbParamNames(),
         this);
     o_awb_fan_v2_genereaza->setObjectName(QStringLiteral("o_awb_fan_v2_genereaza"));
 }
@@ -201,10 +193,20 @@ QString TfmxProcAWB::fncFanCourierScrieAWBApi(
     return reply.text();
 }
 
-QByteArray TfmxProcAWB::fanAwbBody(const QString &pClientID, const FanAwbFields &f, const QString &localitate)
+QStringList fanAwbParamNames()
 {
-    data::StoredProc *p = o_awb_fan_v2_genereaza;
-    p->setParam(QStringLiteral("pclientid"), pClientID);
+    return {QStringLiteral("pservice"), QStringLiteral("pbank"), QStringLiteral("pbankaccount"),
+            QStringLiteral("pparcel"), QStringLiteral("penvelopes"), QStringLiteral("pweight"), QStringLiteral("pcod"),
+            QStringLiteral("pdeclaredvalue"), QStringLiteral("ppayment"), QStringLiteral("prefund"),
+            QStringLiteral("preturnpayment"), QStringLiteral("pobservation"), QStringLiteral("pcontent"),
+            QStringLiteral("plength"), QStringLiteral("pheight"), QStringLiteral("pwidth"), QStringLiteral("pcostcenter"),
+            QStringLiteral("poptions"), QStringLiteral("pname"), QStringLiteral("pcontactperson"), QStringLiteral("pphone"),
+            QStringLiteral("pemail"), QStringLiteral("pcounty"), QStringLiteral("plocality"), QStringLiteral("pstreet"),
+            QStringLiteral("pstreetno"), QStringLiteral("pzipcode")};
+}
+
+void setFanAwbParams(data::StoredProc *p, const FanAwbFields &f, const QString &localitate)
+{
     p->setParam(QStringLiteral("pservice"), f.tipServiciu);
     p->setParam(QStringLiteral("pbank"), f.banca);
     p->setParam(QStringLiteral("pbankaccount"), f.iban);
@@ -232,6 +234,13 @@ QByteArray TfmxProcAWB::fanAwbBody(const QString &pClientID, const FanAwbFields 
     p->setParam(QStringLiteral("pstreet"), f.strada);
     p->setParam(QStringLiteral("pstreetno"), f.nr);
     p->setParam(QStringLiteral("pzipcode"), f.codPostal);
+}
+
+QByteArray TfmxProcAWB::fanAwbBody(const QString &pClientID, const FanAwbFields &f, const QString &localitate)
+{
+    data::StoredProc *p = o_awb_fan_v2_genereaza;
+    p->setParam(QStringLiteral("pclientid"), pClientID);
+    setFanAwbParams(p, f, localitate);
     p->execute();
     return p->outputByName(QStringLiteral("pjson")).toString().toUtf8();
 }

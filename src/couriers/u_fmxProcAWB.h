@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The values of one FAN Courier shipment as the shipment dialog hands them to the writers
 // (the live write takes them one by one; the older writers take them together).
@@ -22,6 +23,17 @@ struct FanAwbFields
     double latime = 0.1;
     double lungime = 0.1;
 };
+
+namespace data {
+class StoredProc;
+}
+
+// The parameters through which the database takes one FAN Courier AWB (the function that
+// builds its request body, and the one that writes it inside the database), in their order;
+// a function may take others before them.
+QStringList fanAwbParamNames();
+// Sets those parameters of p from f, with the locality given apart.
+void setFanAwbParams(data::StoredProc *p, const FanAwbFields &f, const QString &localitate);
 
 // The courier service client: each public operation is one exchange with a courier's web
 // service and returns its outcome to the caller. The form is never shown; it only holds the

@@ -92,15 +92,7 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     dsJsonDoc = newQuery(this, "dsJsonDoc", awb::jsonDocSql());
     o_awb_api_fan_v2__awb_intern = new data::StoredProc(
         dmCon->conQiv, QStringLiteral("o_awb_api_fan_v2__awb_intern"),
-        {QStringLiteral("pjsondocs"), QStringLiteral("pclientid"), QStringLiteral("pservice"), QStringLiteral("pbank"),
-         QStringLiteral("pbankaccount"), QStringLiteral("pparcel"), QStringLiteral("penvelopes"),
-         QStringLiteral("pweight"), QStringLiteral("pcod"), QStringLiteral("pdeclaredvalue"),
-         QStringLiteral("ppayment"), QStringLiteral("prefund"), QStringLiteral("preturnpayment"),
-         QStringLiteral("pobservation"), QStringLiteral("pcontent"), QStringLiteral("plength"),
-         QStringLiteral("pheight"), QStringLiteral("pwidth"), QStringLiteral("pcostcenter"),
-         QStringLiteral("poptions"), QStringLiteral("pname"), QStringLiteral("pcontactperson"),
-         QStringLiteral("pphone"), QStringLiteral("pemail"), QStringLiteral("pcounty"), QStringLiteral("plocality"),
-         QStringLiteral("pstreet"), QStringLiteral("pstreetno"), QStringLiteral("pzipcode")},
+        QStringList{QStringLiteral("pjsondocs"), QStringLiteral("pclientid")} + fanAwbParamNames(),
         this);
     o_awb_api_fan_v2__awb_intern->setObjectName(QStringLiteral("o_awb_api_fan_v2__awb_intern"));
 
@@ -620,33 +612,13 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbV2HttpClick()
     data::StoredProc *p = o_awb_api_fan_v2__awb_intern;
     p->setParam(QStringLiteral("pjsondocs"), paramMultiDoc ? paramDocumente : paramUnDocCuScv);
     p->setParam(QStringLiteral("pclientid"), a.clientId);
-    p->setParam(QStringLiteral("pservice"), f.tipServiciu);
-    p->setParam(QStringLiteral("pbank"), f.banca);
-    p->setParam(QStringLiteral("pbankaccount"), f.iban);
-    p->setParam(QStringLiteral("pparcel"), f.nrColete);
-    p->setParam(QStringLiteral("penvelopes"), f.nrPlicuri);
-    p->setParam(QStringLiteral("pweight"), f.greutate);
-    p->setParam(QStringLiteral("pcod"), f.ramburs);
-    p->setParam(QStringLiteral("pdeclaredvalue"), f.valoareDeclarata);
-    p->setParam(QStringLiteral("ppayment"), f.plataExpeditie);
-    p->setParam(QStringLiteral("prefund"), f.restituire);
-    p->setParam(QStringLiteral("preturnpayment"), f.plataRambursLa);
-    p->setParam(QStringLiteral("pobservation"), f.observatii);
-    p->setParam(QStringLiteral("pcontent"), f.continut);
-    p->setParam(QStringLiteral("plength"), f.lungime);
-    p->setParam(QStringLiteral("pheight"), f.inaltime);
-    p->setParam(QStringLiteral("pwidth"), f.latime);
-    p->setParam(QStringLiteral("pcostcenter"), QString());
-    p->setParam(QStringLiteral("poptions"), QString());
-    p->setParam(QStringLiteral("pname"), f.numeDestinatar);
-    p->setParam(QStringLiteral("pcontactperson"), f.persoanaContact);
-    p->setParam(QStringLiteral("pphone"), f.telefon);
-    p->setParam(QStringLiteral("pemail"), f.email);
-    p->setParam(QStringLiteral("pcounty"), f.judet);
-    p->setParam(QStringLiteral("plocality"), f.localitate);
-    p->setParam(QStringLiteral("pstreet"), f.strada);
-    p->setParam(QStringLiteral("pstreetno"), QString());
-    p->setParam(QStringLiteral("pzipcode"), QString());
+    // this writer takes no cost centre, options, street number or postal code
+    FanAwbFields g = f;
+    g.centruCost.clear();
+    g.optiuni.clear();
+    g.nr.clear();
+    g.codPostal.clear();
+    setFanAwbParams(p, g, g.localitate);
     try {
         p->execute();
     } catch (const std::exception &e) {
