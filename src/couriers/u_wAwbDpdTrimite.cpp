@@ -182,6 +182,17 @@ void TwAwbDpdTrimite::ShowModal(const std::function<void(int)> &onClose)
     ui::showModal(this, onClose);
 }
 
+bool TwAwbDpdTrimite::ShowFor(const TdmAWB::InfoCurier &info, const QString &documente)
+{
+    paramGreutateTotala = info.greutateTotala;
+    paramRamburs = info.valRamburs;
+    paramDenScurtaAgg = info.denScurtaAgg;
+    paramDocumente = documente;
+    int rezultat = ui::mrNone;
+    ShowModal([&](int r) { rezultat = r; });
+    return rezultat == ui::mrOk;
+}
+
 void TwAwbDpdTrimite::setRambursText(const QString &text)
 {
     NumberBoxRamburs->setNumberText(text);

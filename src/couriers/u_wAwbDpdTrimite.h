@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AwbShipmentDialog.h"
+#include "u_dmAWB.h"
 
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
     QPushButton *ButtonTrimiteAwb;
 
     void ShowModal(const std::function<void(int modalResult)> &onClose = {});
+    // Takes the documents and what the database totalled for them, shows the dialog modally and
+    // says whether it closed with OK (the AWB created and recorded).
+    bool ShowFor(const TdmAWB::InfoCurier &info, const QString &documente);
 
     // --- handlers
     void FormShow();

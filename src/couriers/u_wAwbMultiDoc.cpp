@@ -153,14 +153,7 @@ void TwAwbMultiDoc::ButtonGenAwbDPDClick()
 {
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    TwAwbDpdTrimite *d = wAwbDpdTrimite;
-    d->paramGreutateTotala = info.greutateTotala;
-    d->paramRamburs = info.valRamburs;
-    d->paramDenScurtaAgg = info.denScurtaAgg;
-    d->paramDocumente = documente;
-    int rezultat = ui::mrNone;
-    d->ShowModal([&](int r) { rezultat = r; });
-    if (rezultat == ui::mrOk)
+    if (wAwbDpdTrimite->ShowFor(info, documente))
         reincarca();
 }
 
@@ -168,13 +161,7 @@ void TwAwbMultiDoc::ButtonGenAwbSMDClick()
 {
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    TwAwbSamedayTrimite *d = wAwbSamedayTrimite;
-    d->paramGreutateTotala = info.greutateTotala;
-    d->paramRamburs = info.valRamburs;
-    d->paramNrDocBaza.clear(); // several documents: no one base document to name
-    d->paramDocumente = documente;
-    int rezultat = ui::mrNone;
-    d->ShowModal([&](int r) { rezultat = r; });
-    if (rezultat == ui::mrOk)
+    // several documents: no one base document to name
+    if (wAwbSamedayTrimite->ShowFor(info, documente, QString()))
         reincarca();
 }

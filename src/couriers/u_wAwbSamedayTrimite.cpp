@@ -221,6 +221,17 @@ void TwAwbSamedayTrimite::ShowModal(const std::function<void(int)> &onClose)
     ui::showModal(this, onClose);
 }
 
+bool TwAwbSamedayTrimite::ShowFor(const TdmAWB::InfoCurier &info, const QString &documente, const QString &nrDocBaza)
+{
+    paramGreutateTotala = info.greutateTotala;
+    paramRamburs = info.valRamburs;
+    paramDocumente = documente;
+    paramNrDocBaza = nrDocBaza;
+    int rezultat = ui::mrNone;
+    ShowModal([&](int r) { rezultat = r; });
+    return rezultat == ui::mrOk;
+}
+
 void TwAwbSamedayTrimite::setRambursText(const QString &text)
 {
     NumberBoxRamburs->setNumberText(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AwbShipmentDialog.h"
+#include "u_dmAWB.h"
 
 #include "net/Multipart.h"
 
@@ -45,6 +46,9 @@ public:
     QPushButton *ButtonScrieAwb;
 
     void ShowModal(const std::function<void(int modalResult)> &onClose = {});
+    // As ShowModal, for the documents, what the database totalled for them and the base
+    // document's reference (empty for several documents); true when it closed with OK.
+    bool ShowFor(const TdmAWB::InfoCurier &info, const QString &documente, const QString &nrDocBaza);
 
     // The weight of each of `parcels` parcels of a shipment of `total` kilograms: total / parcels
     // to two decimals, a half going away from zero.

@@ -5,7 +5,6 @@
 #include "u_dmCon.h"
 #include "u_fmxProcConversie.h"
 
-#include "data/DataError.h"
 #include "ui/Messages.h"
 
 #include <QFileDialog>
@@ -18,15 +17,6 @@ TwImportCheltAwb_Fan *wImportCheltAwb_Fan = nullptr;
 namespace {
 
 const QString kCurier = QStringLiteral("Fan Courier");
-
-QString errorMessage(const std::exception &e)
-{
-    if (const auto *de = dynamic_cast<const data::DataError *>(&e))
-        return de->message();
-    if (const auto *ue = dynamic_cast<const ui::UserError *>(&e))
-        return ue->message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -111,7 +101,7 @@ void TwImportCheltAwb_Fan::ButtonImportClick()
         } catch (const std::exception &e) {
             errors = true;
             ds.edit();
-            ds.fieldByName(QStringLiteral("err")).setValue(errorMessage(e));
+            ds.fieldByName(QStringLiteral("err")).setValue(ui::errorText(e));
             ds.post();
         }
     }

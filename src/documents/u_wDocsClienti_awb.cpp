@@ -211,14 +211,7 @@ public:
         garzi(true);
         QString documente;
         const TdmAWB::InfoCurier info = infoDocument(documente);
-        TwAwbDpdTrimite *d = wAwbDpdTrimite;
-        d->paramGreutateTotala = info.greutateTotala;
-        d->paramRamburs = info.valRamburs;
-        d->paramDenScurtaAgg = info.denScurtaAgg;
-        d->paramDocumente = documente;
-        int rezultat = ui::mrNone;
-        d->ShowModal([&](int r) { rezultat = r; });
-        if (rezultat == ui::mrOk)
+        if (wAwbDpdTrimite->ShowFor(info, documente))
             refreshAwbThenLines(t);
     }
 
@@ -227,14 +220,7 @@ public:
         garzi(false);
         QString documente;
         const TdmAWB::InfoCurier info = infoDocument(documente);
-        TwAwbSamedayTrimite *d = wAwbSamedayTrimite;
-        d->paramGreutateTotala = info.greutateTotala;
-        d->paramRamburs = info.valRamburs;
-        d->paramDocumente = documente;
-        d->paramNrDocBaza = nrDocBaza(t.doc);
-        int rezultat = ui::mrNone;
-        d->ShowModal([&](int r) { rezultat = r; });
-        if (rezultat == ui::mrOk)
+        if (wAwbSamedayTrimite->ShowFor(info, documente, nrDocBaza(t.doc)))
             refreshAwbThenLines(t);
     }
 

@@ -7,7 +7,6 @@
 #include "u_fmxProcWmsCrosspoint.h"
 #include "u_wExportDataSet.h"
 
-#include "data/DataError.h"
 #include "data/FieldLink.h"
 #include "ui/FormShow.h"
 #include "ui/Messages.h"
@@ -77,13 +76,6 @@ QHBoxLayout *messageBoxes(QWidget *parent, QPlainTextEdit *err, QPlainTextEdit *
     memos->addWidget(titled(parent, QStringLiteral("Mesaje de eroare"), err));
     memos->addWidget(titled(parent, QStringLiteral("Mesaje de succes"), ok));
     return memos;
-}
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *de = dynamic_cast<const data::DataError *>(&e))
-        return de->message();
-    return QString::fromUtf8(e.what());
 }
 
 SendRun::SendRun(std::initializer_list<QWidget *> buttons) : m_buttons(buttons)
@@ -204,7 +196,7 @@ void TwArticole::postArticol(const QString &articol)
         fmxProcWmsCrosspoint->PostArticol(articol, mesaj);
         MemoMesajeOk->appendPlainText(mesaj);
     } catch (const std::exception &e) {
-        MemoMesajeErr->appendPlainText(QStringLiteral("err=") + wms_lists::errorText(e));
+        MemoMesajeErr->appendPlainText(QStringLiteral("err=") + ui::errorText(e));
     }
 }
 

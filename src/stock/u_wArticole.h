@@ -76,8 +76,6 @@ void scrollAndPaint(QPlainTextEdit *a, QPlainTextEdit *b);
 QPlainTextEdit *newMemo(QWidget *parent, const char *name);
 // The "Mesaje de eroare" / "Mesaje de succes" boxes side by side, each in its titled group.
 QHBoxLayout *messageBoxes(QWidget *parent, QPlainTextEdit *err, QPlainTextEdit *ok);
-// The text a failed send leaves in the error box: the database message when there is one.
-QString errorText(const std::exception &e);
 // Keeps a screen's send buttons disabled for the length of a send-all run: the run lets the
 // event loop work between sends, and a second press would start a run inside the run.
 class SendRun

@@ -134,7 +134,7 @@ bool TwParteneri::postPartener(const QString &partener, bool esteFurnizor)
     try {
         fmxProcWmsCrosspoint->PostPartener(partener, esteFurnizor, mesaj);
     } catch (const std::exception &e) {
-        MemoErr->appendPlainText(QStringLiteral("P  - ") + wms_lists::errorText(e));
+        MemoErr->appendPlainText(QStringLiteral("P  - ") + ui::errorText(e));
         return false;
     }
     MemoOK->appendPlainText(QStringLiteral("P  - ") + mesaj);
@@ -158,7 +158,7 @@ void TwParteneri::postPuncteLucru(const QString &partener)
             fmxProcWmsCrosspoint->PostPartenerPL(partener, punct, mesaj);
             MemoOK->appendPlainText(QStringLiteral("PL - ") + mesaj);
         } catch (const std::exception &e) {
-            MemoErr->appendPlainText(QStringLiteral("PL - ") + wms_lists::errorText(e));
+            MemoErr->appendPlainText(QStringLiteral("PL - ") + ui::errorText(e));
         }
     }
 }
