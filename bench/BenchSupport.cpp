@@ -1,9 +1,9 @@
 #include "BenchSupport.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
 
-#include "data/Connection.h"
+#include "platform/data/Connection.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "u_dmQiv_cl.h"
+#include "database/u_dmQiv_cl.h"
 
 #include <stdexcept>
 

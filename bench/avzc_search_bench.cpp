@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
-#include "data/DatasetModel.h"
-#include "data/Query.h"
-#include "u_dmQiv_cl.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/data/Query.h"
+#include "database/u_dmQiv_cl.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include "data/Query.h"
-#include "u_wExportDataSet.h"
+#include "platform/data/Query.h"
+#include "forms/u_wExportDataSet.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "data/Query.h"
+#include "platform/data/Query.h"
 
 namespace {
 

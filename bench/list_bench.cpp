@@ -3,7 +3,7 @@
 
 #include "BenchSupport.h"
 
-#include "data/Query.h"
+#include "platform/data/Query.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -7,14 +7,14 @@
 #include "LocalServers.h"
 #include "TestPaths.h"
 
-#include "AppConfig.h"
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_mLogin.h"
-#include "u_wLogCron.h"
-#include "u_wMenuQIV.h"
+#include "settings/AppConfig.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "screens/app/u_mLogin.h"
+#include "screens/app/u_wLogCron.h"
+#include "program/u_wMenuQIV.h"
 
-#include "ui/TestSeam.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDir>

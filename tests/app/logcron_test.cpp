@@ -2,7 +2,7 @@
 
 #include <QDateEdit>
 #include <QLabel>
-#include "ui/Grid.h"
+#include "platform/ui/Grid.h"
 
 #include <QTableView>
 

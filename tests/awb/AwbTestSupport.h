@@ -5,8 +5,8 @@
 // tests' documents use. Names start with "A-" so they never meet the demo's.
 
 #include "AppFixture.h"
-#include "u_dmAWB.h"
-#include "u_dmCon.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
 
 #include <QDate>
 

@@ -6,7 +6,7 @@
 
 #include "AppFixture.h"
 
-#include "ui/TestSeam.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDate>
 #include <QString>

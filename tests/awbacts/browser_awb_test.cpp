@@ -7,14 +7,14 @@
 #include "../dpd/FakeCouriers.h"
 #include "../fan/FakeFanCourier.h"
 
-#include "u_dmAWB.h"
-#include "u_dmQiv_cl.h"
-#include "u_fmxProcAWB.h"
-#include "u_wAwbDpdTrimite.h"
-#include "u_wAwbFanCourierTrimite.h"
-#include "u_wAwbSamedayTrimite.h"
-#include "u_wAwbTrimite.h"
-#include "u_wDocsClienti.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmQiv_cl.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "screens/couriers/u_wAwbTrimite.h"
+#include "screens/documents/u_wDocsClienti.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -2,20 +2,20 @@
 
 #include "AwbActsTestSupport.h"
 
-#include "u_dmAWB.h"
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_fmxProcAWB.h"
-#include "u_wAwbDpdTrimite.h"
-#include "u_wAwbFanCourierTrimite.h"
-#include "u_wAwbMultiDoc.h"
-#include "u_wAwbSamedayTrimite.h"
-#include "u_wAwbTrimite.h"
-#include "u_wDocsClienti.h"
-#include "u_wMenuQIV.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
+#include "screens/couriers/u_wAwbMultiDoc.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "screens/couriers/u_wAwbTrimite.h"
+#include "screens/documents/u_wDocsClienti.h"
+#include "program/u_wMenuQIV.h"
 
 #include "TestDatabases.h"
-#include "data/Connection.h"
+#include "platform/data/Connection.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 
 #include "AwbActsTestSupport.h"
 
-#include "u_dmAWB.h"
-#include "u_mFilterDs.h"
-#include "u_wAwbDpdTrimite.h"
-#include "u_wAwbFanCourierTrimite.h"
-#include "u_wAwbMultiDoc.h"
-#include "u_wAwbSamedayTrimite.h"
-#include "u_wMenuQIV.h"
+#include "database/u_dmAWB.h"
+#include "forms/u_mFilterDs.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
+#include "screens/couriers/u_wAwbMultiDoc.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "program/u_wMenuQIV.h"
 
-#include "ui/DateEdit.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QDialog>
 #include <QTreeWidgetItem>

@@ -3,9 +3,9 @@
 #include "AwbDlgTestSupport.h"
 
 #include "TestDatabases.h"
-#include "u_dmAWB.h"
-#include "u_dmCon.h"
-#include "u_fmxProcAWB.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
 namespace awbdlgtest {
 

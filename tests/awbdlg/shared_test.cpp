@@ -3,10 +3,10 @@
 
 #include "AwbDlgTestSupport.h"
 
-#include "AwbDialogSupport.h"
-#include "u_dmCon.h"
+#include "screens/couriers/AwbDialogSupport.h"
+#include "database/u_dmCon.h"
 
-#include "data/Query.h"
+#include "platform/data/Query.h"
 
 #include <QLineEdit>
 #include <QLocale>

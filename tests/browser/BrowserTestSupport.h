@@ -7,11 +7,11 @@
 
 #include "AppFixture.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_wDocsClienti.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wDocsClienti.h"
 
-#include "ui/TestSeam.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,10 +1,10 @@
 #include "BrowserTestSupport.h"
 
-#include "u_mFilterDs.h"
-#include "u_wExportDataSet.h"
+#include "forms/u_mFilterDs.h"
+#include "forms/u_wExportDataSet.h"
 
-#include "ui/Expander.h"
-#include "ui/Messages.h"
+#include "platform/ui/Expander.h"
+#include "platform/ui/Messages.h"
 
 #include <QComboBox>
 #include <QLabel>

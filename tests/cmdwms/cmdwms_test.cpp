@@ -4,20 +4,20 @@
 
 #include "AppFixture.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_dmQiv_stoc.h"
-#include "u_mMonedaCauta.h"
-#include "u_mParteneriCauta.h"
-#include "u_wDifTransferMarfa.h"
-#include "u_wDocCmdWmsR.h"
-#include "u_wDocPozCmdWmsR.h"
-#include "u_wGenDocDinDoc_CmdWmsR.h"
-#include "u_wMagazieCauta.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "database/u_dmQiv_stoc.h"
+#include "screens/app/u_mMonedaCauta.h"
+#include "screens/app/u_mParteneriCauta.h"
+#include "screens/stock/u_wDifTransferMarfa.h"
+#include "screens/stock/u_wDocCmdWmsR.h"
+#include "screens/stock/u_wDocPozCmdWmsR.h"
+#include "screens/stock/u_wGenDocDinDoc_CmdWmsR.h"
+#include "screens/app/u_wMagazieCauta.h"
 
-#include "ui/DateEdit.h"
-#include "ui/Modal.h"
-#include "ui/TestSeam.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QAction>
 #include <QComboBox>

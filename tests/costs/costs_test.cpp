@@ -1,15 +1,15 @@
 #include "AppFixture.h"
-#include "PickerSupport.h"
-#include "u_dmCon.h"
-#include "u_fmxProcConversie.h"
-#include "u_wAnalizaCheltCurieri.h"
-#include "u_wAnalizaCheltCurieriArt.h"
-#include "u_wAnalizaCheltCurieriBrand.h"
-#include "u_wExportDataSet.h"
-#include "u_wImportCheltAwb_Fan.h"
+#include "forms/FormKit.h"
+#include "database/u_dmCon.h"
+#include "services/workbook/u_fmxProcConversie.h"
+#include "screens/couriers/u_wAnalizaCheltCurieri.h"
+#include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
+#include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
+#include "forms/u_wExportDataSet.h"
+#include "screens/couriers/u_wImportCheltAwb_Fan.h"
 
-#include "data/MemTable.h"
-#include "ui/TestSeam.h"
+#include "platform/data/MemTable.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QBuffer>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppFixture.h"
-#include "data/Connection.h"
+#include "platform/data/Connection.h"
 
 #include <memory>
 

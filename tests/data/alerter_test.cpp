@@ -1,6 +1,6 @@
 #include "DataTestSupport.h"
-#include "data/Alerter.h"
-#include "data/Query.h"
+#include "platform/data/Alerter.h"
+#include "platform/data/Query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

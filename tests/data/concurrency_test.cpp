@@ -3,7 +3,7 @@
 // meanwhile is never overwritten or deleted unseen.
 
 #include "DataTestSupport.h"
-#include "data/Query.h"
+#include "platform/data/Query.h"
 
 #include <gtest/gtest.h>
 

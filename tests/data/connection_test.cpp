@@ -1,5 +1,5 @@
 #include "DataTestSupport.h"
-#include "data/Query.h"
+#include "platform/data/Query.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -1,5 +1,5 @@
 #include "TestPaths.h"
-#include "data/MemTable.h"
+#include "platform/data/MemTable.h"
 
 #include <QFile>
 #include <QJsonArray>

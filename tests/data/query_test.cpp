@@ -1,6 +1,6 @@
 #include "DataTestSupport.h"
-#include "data/MemTable.h"
-#include "data/Query.h"
+#include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
 
 #include <gtest/gtest.h>
 

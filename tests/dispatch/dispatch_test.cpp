@@ -7,19 +7,19 @@
 #include "FakeReportServer.h"
 #include "TestPaths.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_fmxProcURL.h"
-#include "u_fmxProcWmsCrosspoint.h"
-#include "u_fmxProcedures.h"
-#include "u_wDialogAvizCrosspoint.h"
-#include "u_wDialogFactCrosspoint.h"
-#include "u_wDocsClienti.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "services/downloads/u_fmxProcURL.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
+#include "services/reports/u_fmxProcedures.h"
+#include "screens/stock/u_wDialogAvizCrosspoint.h"
+#include "screens/stock/u_wDialogFactCrosspoint.h"
+#include "screens/documents/u_wDocsClienti.h"
 
-#include "ui/DateEdit.h"
-#include "ui/Expander.h"
-#include "ui/Modal.h"
-#include "ui/TestSeam.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Expander.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -29,7 +29,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
-#include "data/DisplayFormat.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "AppFixture.h"
 #include "QtPrinters.h"
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
 
 #include <QDate>
 

@@ -4,7 +4,7 @@
 
 #include "DmclTestSupport.h"
 
-#include "data/DataError.h"
+#include "platform/data/DataError.h"
 
 using namespace dmcltest;
 

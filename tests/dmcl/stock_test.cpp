@@ -3,8 +3,8 @@
 
 #include "DmclTestSupport.h"
 
-#include "data/DataError.h"
-#include "data/MemTable.h"
+#include "platform/data/DataError.h"
+#include "platform/data/MemTable.h"
 
 #include <QJsonDocument>
 

@@ -21,7 +21,7 @@ protected:
 
 } // namespace dpdtest
 
-#include "ui/TestSeam.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

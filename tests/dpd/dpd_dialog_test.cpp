@@ -3,10 +3,10 @@
 
 #include "DpdTestSupport.h"
 
-#include "u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
 
-#include "ui/DateEdit.h"
-#include "AwbDialogSupport.h"
+#include "platform/ui/DateEdit.h"
+#include "screens/couriers/AwbDialogSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

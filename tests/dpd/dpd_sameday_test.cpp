@@ -5,9 +5,9 @@
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
 
-#include "AppConfig.h"
-#include "u_dmAWB.h"
-#include "u_fmxProcAWB.h"
+#include "settings/AppConfig.h"
+#include "database/u_dmAWB.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,19 +2,19 @@
 
 #include "DpdTestSupport.h"
 
-#include "u_dmAWB.h"
-#include "u_dmCon.h"
-#include "u_fmxProcAWB.h"
-#include "u_wAwbDpdTrimite.h"
-#include "u_wAwbSamedayTrimite.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
 
 #include "TestDatabases.h"
-#include "data/Connection.h"
+#include "platform/data/Connection.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "AwbDialogSupport.h"
+#include "screens/couriers/AwbDialogSupport.h"
 
 namespace dpdtest {
 

@@ -3,10 +3,10 @@
 
 #include "DpdTestSupport.h"
 
-#include "u_fmxProcAWB.h"
-#include "u_wAwbSamedayTrimite.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
 
-#include "AwbDialogSupport.h"
+#include "screens/couriers/AwbDialogSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,13 +5,13 @@
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_fmxProcEDI.h"
-#include "u_wDocsClienti.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "services/edi/u_fmxProcEDI.h"
+#include "screens/documents/u_wDocsClienti.h"
 
-#include "ui/DateEdit.h"
-#include "ui/TestSeam.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDir>
 #include <QLocale>

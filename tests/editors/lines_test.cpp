@@ -1,6 +1,6 @@
 #include "EditorsTestSupport.h"
 
-#include "ui/Navigator.h"
+#include "platform/ui/Navigator.h"
 
 #include <QLabel>
 

@@ -4,7 +4,7 @@
 
 #include "EditorsTestSupport.h"
 
-#include "ui/Navigator.h"
+#include "platform/ui/Navigator.h"
 
 using namespace edtest;
 

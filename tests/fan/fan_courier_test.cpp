@@ -5,17 +5,17 @@
 #include "FakeFanCourier.h"
 #include "FanDialogSupport.h"
 
-#include "u_dmAWB.h"
-#include "u_dmCon.h"
-#include "u_fmxProcAWB.h"
-#include "u_wAwbFanCourierTrimite.h"
-#include "u_wAwbTrimite.h"
-#include "u_wFanPickLists.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
+#include "screens/couriers/u_wAwbTrimite.h"
+#include "screens/couriers/u_wFanPickLists.h"
 
 #include "TestDatabases.h"
 
-#include "net/Base64.h"
-#include "ui/TestSeam.h"
+#include "platform/net/Base64.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDir>
 #include <QFileInfo>

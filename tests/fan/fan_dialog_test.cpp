@@ -6,17 +6,17 @@
 #include "FanDialogSupport.h"
 #include "TestDatabases.h"
 
-#include "u_dmAWB.h"
-#include "u_dmCon.h"
-#include "u_fmxProcAWB.h"
-#include "u_wAwbFanCourierTrimite.h"
-#include "u_wAwbTrimite.h"
-#include "u_wFanPickLists.h"
+#include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
+#include "screens/couriers/u_wAwbTrimite.h"
+#include "screens/couriers/u_wFanPickLists.h"
 
-#include "data/DisplayFormat.h"
-#include "data/Query.h"
-#include "ui/Grid.h"
-#include "ui/TestSeam.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 #include "AppFixture.h"
 #include "FakeFanCourier.h"
 
-#include "u_dmCon.h"
-#include "u_fmxProcAWB.h"
+#include "database/u_dmCon.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
-#include "net/Base64.h"
-#include "ui/TestSeam.h"
+#include "platform/net/Base64.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDir>
 #include <QDirIterator>

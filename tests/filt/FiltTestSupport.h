@@ -7,17 +7,17 @@
 #include "QtPrinters.h"
 #include "TestPaths.h"
 
-#include "FilterButton.h"
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_mFilterDs.h"
-#include "u_wExportDataSet.h"
-#include "u_wLogCron.h"
+#include "forms/FilterButton.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "forms/u_mFilterDs.h"
+#include "forms/u_wExportDataSet.h"
+#include "screens/app/u_wLogCron.h"
 
-#include "data/DatasetModel.h"
-#include "data/Query.h"
-#include "ui/Messages.h"
-#include "ui/TestSeam.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 #include <QComboBox>

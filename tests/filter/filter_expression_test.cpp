@@ -1,6 +1,6 @@
-#include "data/DataError.h"
-#include "data/FilterExpression.h"
-#include "data/MemTable.h"
+#include "platform/data/DataError.h"
+#include "platform/data/FilterExpression.h"
+#include "platform/data/MemTable.h"
 
 #include <QLocale>
 

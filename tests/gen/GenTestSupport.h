@@ -7,17 +7,17 @@
 #include "AppFixture.h"
 #include "QtPrinters.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_wAvizeNefacturate.h"
-#include "u_wAvzCNefactUnPartener.h"
-#include "u_wCopiereDocRosuNegru.h"
-#include "u_wDocVerificaPret.h"
-#include "u_wGenereazaDocDinDocClient.h"
-#include "u_wNirDinAvzC.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wAvizeNefacturate.h"
+#include "screens/documents/u_wAvzCNefactUnPartener.h"
+#include "screens/documents/u_wCopiereDocRosuNegru.h"
+#include "screens/documents/u_wDocVerificaPret.h"
+#include "screens/documents/u_wGenereazaDocDinDocClient.h"
+#include "screens/documents/u_wNirDinAvzC.h"
 
-#include "ui/Modal.h"
-#include "ui/TestSeam.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 #include "GenTestSupport.h"
 
-#include "ui/DateEdit.h"
-#include "ui/Grid.h"
-#include "ui/Navigator.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Navigator.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "GenTestSupport.h"
 
-#include "ui/DateEdit.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 #include "../wms/FakeWms.h"
 
 #include "AppFixture.h"
-#include "PickerSupport.h"
-#include "u_dmCon.h"
-#include "u_fmxProcWmsCrosspoint.h"
-#include "u_wArticole.h"
-#include "u_wParteneri.h"
-#include "u_wVerifArticolLotDataExpirare.h"
+#include "forms/FormKit.h"
+#include "database/u_dmCon.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
+#include "screens/stock/u_wArticole.h"
+#include "screens/stock/u_wParteneri.h"
+#include "screens/stock/u_wVerifArticolLotDataExpirare.h"
 
-#include "data/DataError.h"
-#include "ui/TestSeam.h"
+#include "platform/data/DataError.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "net/Base64.h"
-#include "net/NetError.h"
-#include "net/UrlEncode.h"
+#include "platform/net/Base64.h"
+#include "platform/net/NetError.h"
+#include "platform/net/UrlEncode.h"
 
 #include <QList>
 

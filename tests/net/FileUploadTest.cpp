@@ -1,4 +1,4 @@
-#include "net/FileUpload.h"
+#include "platform/net/FileUpload.h"
 
 #include "LocalServers.h"
 

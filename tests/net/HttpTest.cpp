@@ -1,5 +1,5 @@
-#include "net/Http.h"
-#include "net/Multipart.h"
+#include "platform/net/Http.h"
+#include "platform/net/Multipart.h"
 
 #include "LocalServers.h"
 #include "TestPaths.h"

@@ -3,10 +3,10 @@
 // a certificate nobody vouches for. Every case ends within its bounds with a message that names
 // the service.
 
-#include "net/FileUpload.h"
-#include "net/Http.h"
-#include "net/Smtp.h"
-#include "net/Soap.h"
+#include "platform/net/FileUpload.h"
+#include "platform/net/Http.h"
+#include "platform/net/Smtp.h"
+#include "platform/net/Soap.h"
 
 #include "LocalServers.h"
 #include "MisbehavingServer.h"

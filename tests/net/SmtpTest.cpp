@@ -1,4 +1,4 @@
-#include "net/Smtp.h"
+#include "platform/net/Smtp.h"
 
 #include "LocalServers.h"
 #include "TestPaths.h"

@@ -1,4 +1,4 @@
-#include "net/Soap.h"
+#include "platform/net/Soap.h"
 
 #include "FakeHttpServer.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Notifier.h"
+#include "platform/ui/Notifier.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
 #include "PickTestSupport.h"
 
-#include "u_mFilterDs.h"
+#include "forms/u_mFilterDs.h"
 
-#include "ui/Grid.h"
+#include "platform/ui/Grid.h"
 
 #include <QKeyEvent>
 #include <QLabel>

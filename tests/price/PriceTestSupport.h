@@ -6,12 +6,12 @@
 
 #include "AppFixture.h"
 
-#include "u_dmCon.h"
-#include "u_wDocVerificaPret.h"
-#include "u_wDocVerificaPretFurnizor.h"
+#include "database/u_dmCon.h"
+#include "screens/documents/u_wDocVerificaPret.h"
+#include "screens/documents/u_wDocVerificaPretFurnizor.h"
 
-#include "ui/Modal.h"
-#include "ui/TestSeam.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 

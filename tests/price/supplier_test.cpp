@@ -1,7 +1,7 @@
 #include "PriceTestSupport.h"
 
-#include "data/DisplayFormat.h"
-#include "ui/Grid.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/Grid.h"
 
 #include <QLabel>
 #include <QPushButton>

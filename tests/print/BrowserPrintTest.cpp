@@ -3,9 +3,9 @@
 
 #include "PrintTestSupport.h"
 
-#include "u_wDocsClienti.h"
+#include "screens/documents/u_wDocsClienti.h"
 
-#include "ui/DateEdit.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "PrintTestSupport.h"
 
-#include "u_mLogin.h"
+#include "screens/app/u_mLogin.h"
 
 #include <QLineEdit>
 

@@ -8,13 +8,13 @@
 #include "LocalServers.h"
 #include "TestPaths.h"
 
-#include "AppConfig.h"
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_fmxProcURL.h"
-#include "u_fmxProcedures.h"
+#include "settings/AppConfig.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "services/downloads/u_fmxProcURL.h"
+#include "services/reports/u_fmxProcedures.h"
 
-#include "ui/TestSeam.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDir>

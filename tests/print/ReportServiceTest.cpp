@@ -2,8 +2,8 @@
 
 #include "PrintTestSupport.h"
 
-#include "net/Base64.h"
-#include "net/NetError.h"
+#include "platform/net/Base64.h"
+#include "platform/net/NetError.h"
 
 #include <QTimeZone>
 #include <QXmlStreamWriter>

@@ -4,9 +4,9 @@
 #include "AppFixture.h"
 #include "TestPaths.h"
 
-#include "Instances.h"
+#include "program/Instances.h"
 
-#include "ui/Grid.h"
+#include "platform/ui/Grid.h"
 
 #include <QApplication>
 #include <QHeaderView>

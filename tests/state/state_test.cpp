@@ -4,20 +4,20 @@
 
 #include "AppFixture.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_wAvzCNefactUnPartener.h"
-#include "u_wCopiereDocRosuNegru.h"
-#include "u_wDocVerificaPret.h"
-#include "u_wDocsClienti.h"
-#include "u_wGenereazaDocDinDocClient.h"
-#include "u_wNirDinAvzC.h"
-#include "u_wVizualizareScanari.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wAvzCNefactUnPartener.h"
+#include "screens/documents/u_wCopiereDocRosuNegru.h"
+#include "screens/documents/u_wDocVerificaPret.h"
+#include "screens/documents/u_wDocsClienti.h"
+#include "screens/documents/u_wGenereazaDocDinDocClient.h"
+#include "screens/documents/u_wNirDinAvzC.h"
+#include "screens/documents/u_wVizualizareScanari.h"
 
-#include "data/DisplayFormat.h"
-#include "ui/DateEdit.h"
-#include "ui/Expander.h"
-#include "ui/TestSeam.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Expander.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDate>

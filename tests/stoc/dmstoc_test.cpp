@@ -3,10 +3,10 @@
 // events, the transfer differences, and the server functions and statements with their errors.
 
 #include "AppFixture.h"
-#include "u_dmCon.h"
-#include "u_dmQiv_stoc.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_stoc.h"
 
-#include "data/DataError.h"
+#include "platform/data/DataError.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -5,14 +5,14 @@
 
 #include "AppFixture.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_wDocsClienti.h"
-#include "u_wScadStocOf.h"
-#include "u_wVeziScadereStoc.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wDocsClienti.h"
+#include "screens/documents/u_wScadStocOf.h"
+#include "screens/documents/u_wVeziScadereStoc.h"
 
-#include "data/Query.h"
-#include "ui/TestSeam.h"
+#include "platform/data/Query.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QLabel>
 #include <QLineEdit>

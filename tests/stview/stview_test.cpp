@@ -3,19 +3,19 @@
 
 #include "AppFixture.h"
 
-#include "u_dmCon.h"
-#include "u_dmQiv_cl.h"
-#include "u_fmxProcWmsCrosspoint.h"
-#include "u_wDocsClienti.h"
-#include "u_wExportDataSet.h"
-#include "u_wScadStocOf.h"
-#include "u_wStocComercial.h"
-#include "u_wVeziScadereStoc.h"
-#include "u_wVizualizareScanari.h"
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
+#include "screens/documents/u_wDocsClienti.h"
+#include "forms/u_wExportDataSet.h"
+#include "screens/documents/u_wScadStocOf.h"
+#include "screens/documents/u_wStocComercial.h"
+#include "screens/documents/u_wVeziScadereStoc.h"
+#include "screens/documents/u_wVizualizareScanari.h"
 
-#include "data/Query.h"
-#include "ui/DateEdit.h"
-#include "ui/TestSeam.h"
+#include "platform/data/Query.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

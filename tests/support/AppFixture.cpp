@@ -1,12 +1,12 @@
 #include "AppFixture.h"
 
-#include "AppConfig.h"
+#include "settings/AppConfig.h"
 #include "TestPaths.h"
-#include "u_dmCon.h"
-#include "u_mLogin.h"
+#include "database/u_dmCon.h"
+#include "screens/app/u_mLogin.h"
 
-#include "data/Connection.h"
-#include "data/Query.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 
 #include <QApplication>
 #include <QFile>

@@ -15,7 +15,7 @@
 
 #include "TestDatabases.h"
 
-#include "ui/Messages.h"
+#include "platform/ui/Messages.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui_test_support.h"
 
-#include "data/DatasetModel.h"
+#include "platform/data/DatasetModel.h"
 
 #include <QLocale>
 

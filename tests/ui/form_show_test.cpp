@@ -1,6 +1,6 @@
-#include "ui/FormShow.h"
-#include "ui/Messages.h"
-#include "ui/TestSeam.h"
+#include "platform/ui/FormShow.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "ui_test_support.h"
 
-#include "data/DatasetModel.h"
-#include "data/FieldLink.h"
-#include "ui/Bindings.h"
-#include "ui/Grid.h"
-#include "ui/Navigator.h"
-#include "ui/TestSeam.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/data/FieldLink.h"
+#include "platform/ui/Bindings.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "data/DataError.h"
-#include "ui/Messages.h"
-#include "ui/Modal.h"
-#include "ui/Notifier.h"
-#include "ui/Shell.h"
-#include "ui/TestSeam.h"
+#include "platform/data/DataError.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Notifier.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MemTable.h"
+#include "platform/data/MemTable.h"
 
 #include <QVariantList>
 

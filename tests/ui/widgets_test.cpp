@@ -1,5 +1,5 @@
-#include "ui/DateEdit.h"
-#include "ui/Expander.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Expander.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #include "AppFixture.h"
 #include "FakeWms.h"
 
-#include "u_dmCon.h"
-#include "u_fmxProcWmsCrosspoint.h"
+#include "database/u_dmCon.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
-#include "ui/TestSeam.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QJsonDocument>
 

@@ -3,7 +3,7 @@
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
 
-#include "net/NetError.h"
+#include "platform/net/NetError.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

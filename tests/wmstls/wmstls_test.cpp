@@ -5,8 +5,8 @@
 #include "AppFixture.h"
 #include "LocalServers.h"
 
-#include "u_dmCon.h"
-#include "u_fmxProcWmsCrosspoint.h"
+#include "database/u_dmCon.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include <QDir>
 #include <QFile>

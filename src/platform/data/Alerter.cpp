@@ -1,4 +1,4 @@
-#include "Alerter.h"
+#include "platform/data/Alerter.h"
 
 #include <QSocketNotifier>
 #include <libpq-fe.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "platform/data/Connection.h"
 
 #include <QObject>
 #include <QStringList>

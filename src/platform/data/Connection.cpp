@@ -1,4 +1,4 @@
-#include "Connection.h"
+#include "platform/data/Connection.h"
 
 #include <libpq-fe.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataError.h"
+#include "platform/data/DataError.h"
 
 #include <QByteArray>
 #include <QObject>

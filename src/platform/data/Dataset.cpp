@@ -1,6 +1,6 @@
-#include "Dataset.h"
+#include "platform/data/Dataset.h"
 
-#include "FilterExpression.h"
+#include "platform/data/FilterExpression.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataError.h"
-#include "Field.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Field.h"
 
 #include <QObject>
 #include <QStringList>

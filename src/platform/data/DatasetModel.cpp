@@ -1,8 +1,8 @@
-#include "DatasetModel.h"
+#include "platform/data/DatasetModel.h"
 
-#include "DataError.h"
-#include "DisplayFormat.h"
-#include "ErrorReport.h"
+#include "platform/data/DataError.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/ErrorReport.h"
 
 #include <QDebug>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "DisplayFormat.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Field.h"
+#include "platform/data/Field.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "ErrorReport.h"
+#include "platform/data/ErrorReport.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
-#include "Field.h"
+#include "platform/data/Field.h"
 
-#include "DataError.h"
-#include "Dataset.h"
+#include "platform/data/DataError.h"
+#include "platform/data/Dataset.h"
 
 #include <charconv>
 #include <cmath>

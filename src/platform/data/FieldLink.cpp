@@ -1,8 +1,8 @@
-#include "FieldLink.h"
+#include "platform/data/FieldLink.h"
 
-#include "DataError.h"
-#include "DisplayFormat.h"
-#include "ErrorReport.h"
+#include "platform/data/DataError.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

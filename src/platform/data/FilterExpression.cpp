@@ -1,6 +1,6 @@
-#include "FilterExpression.h"
+#include "platform/data/FilterExpression.h"
 
-#include "DataError.h"
+#include "platform/data/DataError.h"
 
 #include <QLocale>
 #include <QScopeGuard>

@@ -1,4 +1,4 @@
-#include "Query.h"
+#include "platform/data/Query.h"
 
 #include <QSet>
 

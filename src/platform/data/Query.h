@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Connection.h"
-#include "Dataset.h"
-#include "SqlText.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/SqlText.h"
 
 namespace data {
 

@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "platform/data/SqlText.h"
 
 #include <libpq-fe.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Connection.h"
-#include "Field.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Field.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Base64.h"
+#include "platform/net/Base64.h"
 
-#include "NetError.h"
+#include "platform/net/NetError.h"
 
 namespace net {
 

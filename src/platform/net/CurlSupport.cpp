@@ -1,4 +1,4 @@
-#include "CurlSupport.h"
+#include "platform/net/CurlSupport.h"
 
 #include <QFile>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 // libcurl plumbing shared by the transports of this folder (not part of the public interface).
 
-#include "NetError.h"
+#include "platform/net/NetError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "FileUpload.h"
+#include "platform/net/FileUpload.h"
 
-#include "CurlSupport.h"
+#include "platform/net/CurlSupport.h"
 
 #include <QStringList>
 #include <QUrl>

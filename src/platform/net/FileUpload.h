@@ -11,7 +11,7 @@
 // SFTP authenticates by password (or keyboard-interactive) and accepts any host key: the peers
 // are named by configuration and their keys are not distributed to the clients.
 
-#include "NetError.h"
+#include "platform/net/NetError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Http.h"
+#include "platform/net/Http.h"
 
-#include "CurlSupport.h"
+#include "platform/net/CurlSupport.h"
 
 #include <QElapsedTimer>
 #include <QSaveFile>

@@ -10,7 +10,7 @@
 // connection refused, hang-up, time-out, TLS) throw net::NetError. Callers decide what a status
 // means (throwIfStatusAtLeast helps with the usual "fail on 400/500 or more" rules).
 
-#include "NetError.h"
+#include "platform/net/NetError.h"
 
 #include <QByteArray>
 #include <QList>

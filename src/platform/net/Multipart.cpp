@@ -1,4 +1,4 @@
-#include "Multipart.h"
+#include "platform/net/Multipart.h"
 
 #include <QRandomGenerator>
 

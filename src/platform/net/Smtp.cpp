@@ -1,7 +1,7 @@
-#include "Smtp.h"
+#include "platform/net/Smtp.h"
 
-#include "Base64.h"
-#include "CurlSupport.h"
+#include "platform/net/Base64.h"
+#include "platform/net/CurlSupport.h"
 
 #include <QDateTime>
 #include <QFile>

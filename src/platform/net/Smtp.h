@@ -13,7 +13,7 @@
 // the user name and password are sent; caFile adds the certificates of a mail server whose
 // certificate is of its own making.
 
-#include "NetError.h"
+#include "platform/net/NetError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Soap.h"
+#include "platform/net/Soap.h"
 
-#include "CurlSupport.h"
+#include "platform/net/CurlSupport.h"
 
 #include <QXmlStreamReader>
 

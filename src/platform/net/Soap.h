@@ -12,8 +12,8 @@
 // A SOAP fault throws net::SoapFault; an HTTP error without a fault, a reply that is not SOAP
 // and transport failures throw net::NetError.
 
-#include "Http.h"
-#include "NetError.h"
+#include "platform/net/Http.h"
+#include "platform/net/NetError.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "UrlEncode.h"
+#include "platform/net/UrlEncode.h"
 
 namespace net {
 

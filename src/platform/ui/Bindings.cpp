@@ -1,4 +1,4 @@
-#include "Bindings.h"
+#include "platform/ui/Bindings.h"
 
 namespace ui {
 

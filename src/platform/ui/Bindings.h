@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateEdit.h"
-#include "data/FieldLink.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/data/FieldLink.h"
 
 namespace ui {
 

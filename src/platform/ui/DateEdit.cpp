@@ -1,6 +1,6 @@
-#include "DateEdit.h"
+#include "platform/ui/DateEdit.h"
 
-#include "data/DisplayFormat.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "Expander.h"
+#include "platform/ui/Expander.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "FormShow.h"
+#include "platform/ui/FormShow.h"
 
-#include "Messages.h"
+#include "platform/ui/Messages.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "Grid.h"
+#include "platform/ui/Grid.h"
 
-#include "Messages.h"
-#include "data/DatasetModel.h"
-#include "data/FieldLink.h"
+#include "platform/ui/Messages.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/data/FieldLink.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

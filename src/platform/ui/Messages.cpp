@@ -1,7 +1,7 @@
-#include "Messages.h"
+#include "platform/ui/Messages.h"
 
-#include "Seams.h"
-#include "data/DataError.h"
+#include "platform/ui/Seams.h"
+#include "platform/data/DataError.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
-#include "Modal.h"
+#include "platform/ui/Modal.h"
 
-#include "Messages.h"
-#include "Seams.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Seams.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "Navigator.h"
+#include "platform/ui/Navigator.h"
 
-#include "Messages.h"
-#include "data/Dataset.h"
-#include "data/FieldLink.h"
+#include "platform/ui/Messages.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/FieldLink.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

@@ -1,6 +1,6 @@
-#include "Notifier.h"
+#include "platform/ui/Notifier.h"
 
-#include "Seams.h"
+#include "platform/ui/Seams.h"
 
 namespace ui {
 

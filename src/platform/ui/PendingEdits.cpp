@@ -1,9 +1,9 @@
-#include "PendingEdits.h"
+#include "platform/ui/PendingEdits.h"
 
-#include "Grid.h"
-#include "Messages.h"
-#include "data/DatasetModel.h"
-#include "data/FieldLink.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/data/FieldLink.h"
 
 #include <QApplication>
 #include <QPointer>

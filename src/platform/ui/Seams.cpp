@@ -1,8 +1,8 @@
-#include "Seams.h"
+#include "platform/ui/Seams.h"
 
-#include "Messages.h"
-#include "Modal.h"
-#include "data/ErrorReport.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Modal.h"
+#include "platform/data/ErrorReport.h"
 
 #include <QApplication>
 #include <QDBusConnection>

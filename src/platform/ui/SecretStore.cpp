@@ -1,4 +1,4 @@
-#include "SecretStore.h"
+#include "platform/ui/SecretStore.h"
 
 #include <qt6keychain/keychain.h>
 

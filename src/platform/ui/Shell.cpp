@@ -1,6 +1,6 @@
-#include "Shell.h"
+#include "platform/ui/Shell.h"
 
-#include "Seams.h"
+#include "platform/ui/Seams.h"
 
 namespace ui {
 

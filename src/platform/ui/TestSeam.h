@@ -10,8 +10,8 @@
 //   form.ButtonXClick();
 //   EXPECT_EQ(s.messages(), QStringList{"Datele au fost exportate."});
 
-#include "Modal.h"
-#include "Seams.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Seams.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,9 +1,0 @@
-#include "PickerDialog.h"
-
-#include "ui/FormShow.h"
-
-PickerDialog::PickerDialog(QWidget *parent) : QDialog(parent)
-{
-    // FormShow is virtual: the filter calls the picker's own one when the picker is shown
-    ui::onFormShow(this, [this] { FormShow(); });
-}

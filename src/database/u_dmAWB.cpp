@@ -1,0 +1,232 @@
+#include "database/u_dmAWB.h"
+
+#include "database/u_dmCon.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+TdmAWB *dmAWB = nullptr;
+
+namespace {
+
+// A query whose one tick column is edited by the user and kept only in the open result: a post
+// keeps the tick in memory and writes nothing; rows can be neither added nor deleted. The other
+// columns are read-only. Reopening brings the ticks back to what the statement gives.
+class TickQuery : public data::Query
+{
+public:
+    TickQuery(data::Connection *c, const QString &tick, const QStringList &readOnlyColumns, QObject *parent)
+        : data::Query(c, parent)
+    {
+        setReadOnly(false);
+        setKeyFields({});
+        QStringList ro = readOnlyColumns;
+        ro.removeAll(tick);
+        setReadOnlyFields(ro);
+    }
+
+protected:
+    void doPostInsert(data::Record &) override { refuse(); }
+    void doPostUpdate(data::Record &, const std::vector<bool> &) override {}
+    void doDelete(const data::Record &) override { refuse(); }
+
+private:
+    void refuse() const
+    {
+        throw data::DataError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    }
+};
+
+// A JSON string literal, escaped as JSON requires.
+QString jsonString(const QString &s)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+QString docObjectStart(const TdmAWB::DocKey &d)
+{
+    if (!d.dataDoc.isValid())
+        throw data::DataError(QStringLiteral("Documentul %1 %2 nu are data.").arg(d.tipDoc, d.nrDoc));
+    return QStringLiteral("{\"dataDoc\":") + jsonString(d.dataDoc.toString(QStringLiteral("yyyy-MM-dd"))) +
+           QStringLiteral(",\"tipDoc\":") + jsonString(d.tipDoc) + QStringLiteral(",\"nrDoc\":") +
+           jsonString(d.nrDoc);
+}
+
+} // namespace
+
+TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmAWB"));
+    data::Connection *con = dmCon ? dmCon->conQiv : nullptr;
+
+    auto named = [](QObject *o, const char *name) { o->setObjectName(QString::fromLatin1(name)); };
+
+    // ---------------------------------------------------------------- lines still to ship
+    dsAwbPoz = new TickQuery(con, QStringLiteral("selectat"),
+                             {QStringLiteral("scv"), QStringLiteral("articol"), QStringLiteral("detaliu_articol"),
+                              QStringLiteral("um"), QStringLiteral("cant"), QStringLiteral("pret"),
+                              QStringLiteral("proc_tva"), QStringLiteral("den_scurta"),
+                              QStringLiteral("da_nu_stocabil"), QStringLiteral("greutate_poz"),
+                              QStringLiteral("ramburs")},
+                             this);
+    named(dsAwbPoz, "dsAwbPoz");
+    dsAwbPoz->setSQL(QStringLiteral(
+        "select doc_poz.scv, doc_poz.articol, doc_poz.detaliu_articol, doc_poz.um,"
+        " doc_poz.cant::double precision as cant, doc_poz.pret::double precision as pret,"
+        " doc_poz.proc_tva::double precision as proc_tva, articol.den_scurta, articol.da_nu_stocabil,"
+        " (abs(doc_poz.cant) * articol.greutate_bruta)::double precision as greutate_poz,"
+        " (o_doc_poz_valoare(doc_poz.cant, doc_poz.pret, doc_poz.proc_discont_emitent)"
+        "  * (1 + doc_poz.proc_tva / 100))::double precision as ramburs,"
+        " true as selectat"
+        " from doc_poz left join articol on doc_poz.articol = articol.articol"
+        " where doc_poz.data_doc = :pDataDoc and doc_poz.tip_doc = :pTipDoc and doc_poz.nr_doc = :pNrDoc"
+        " and doc_poz.awb is null"
+        " order by doc_poz.scv"));
+    dsAwbPoz->setKeyFields({QStringLiteral("scv")});
+    dsouAwbPoz = dsAwbPoz;
+
+    // ---------------------------------------------------------------- source of an invoice
+    dsVerifFactGenerata = new data::Query(con, this);
+    named(dsVerifFactGenerata, "dsVerifFactGenerata");
+    dsVerifFactGenerata->setSQL(
+        QStringLiteral("select data_doc_sursa as data_doc, tip_doc_sursa as tip_doc, nr_doc_sursa as nr_doc"
+                       " from doc_creare where data_doc = :pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc"));
+
+    // ---------------------------------------------------------------- statements
+    cmdScrieAWB = new data::Sql(con, this);
+    named(cmdScrieAWB, "cmdScrieAWB");
+    cmdScrieAWB->setSQL(QStringLiteral(
+        "insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb, tip_flux_awb, tip_awb,"
+        " loc_emitere_awb) values (:pawb, :pfirma_curier, :pdata_doc, :ptip_doc, :pnr_doc, :pdata_awb,"
+        " :ptip_flux_awb, :ptip_awb, :ploc_emitere_awb )"));
+
+    cmdActualizeazaDoc_poz = new data::Sql(con, this);
+    named(cmdActualizeazaDoc_poz, "cmdActualizeazaDoc_poz");
+    cmdActualizeazaDoc_poz->setSQL(QStringLiteral(
+        "update doc_poz set awb = :pawb, firma_curier = :pfirma_curier where data_doc = :pDataDoc"
+        " and tip_doc = :pTipDoc and nr_doc = :pNrDoc"
+        " and scv in (select unnest(string_to_array(:pScv, ','))::integer)"));
+
+    // ---------------------------------------------------------------- documents without AWB
+    dsDocFaraAwb = new TickQuery(
+        con, QStringLiteral("selected"),
+        {QStringLiteral("partener"), QStringLiteral("partener_punct_lucru"), QStringLiteral("data_doc"),
+         QStringLiteral("tip_doc"), QStringLiteral("nr_doc"), QStringLiteral("eu_punct_lucru"),
+         QStringLiteral("magazie_sursa"), QStringLiteral("magazie_dest"), QStringLiteral("mod_livrare_marfa"),
+         QStringLiteral("doc_id"), QStringLiteral("data_cmdc"), QStringLiteral("tip_cmdc"), QStringLiteral("nr_cmdc"),
+         QStringLiteral("magazie_punct_lucru")},
+        this);
+    named(dsDocFaraAwb, "dsDocFaraAwb");
+    dsDocFaraAwb->setSQL(QStringLiteral(
+        "select cast(false as boolean) as selected, doc.partener, doc.partener_punct_lucru, doc.data_doc,"
+        " doc.tip_doc, doc.nr_doc, doc.eu_punct_lucru, doc.magazie_sursa, doc.magazie_dest, doc.mod_livrare_marfa,"
+        " doc.doc_id,"
+        " case when doc.tip_doc_baza = 'Cmd_C' then doc.data_doc_baza end as data_cmdc,"
+        " case when doc.tip_doc_baza = 'Cmd_C' then doc.tip_doc_baza end as tip_cmdc,"
+        " case when doc.tip_doc_baza = 'Cmd_C' then doc.nr_doc_baza end as nr_cmdc,"
+        " ms.eu_punct_lucru as magazie_punct_lucru"
+        " from doc"
+        " left join magazie ms on doc.magazie_sursa = ms.magazie"
+        " join (select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc"
+        "  from doc_poz left join articol on doc_poz.articol = articol.articol"
+        "  where doc_poz.data_doc >= :pDataIncep and doc_poz.tip_doc in ('AVZ_C', 'FactCI', 'RepServ')"
+        "  and (articol.da_nu_stocabil or not articol.da_nu_stocabil and articol.da_nu_produs_finit)"
+        "  group by doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc"
+        "  having count(doc_poz.awb) = 0 and count(*) > 0) dp"
+        "  on dp.data_doc = doc.data_doc and dp.tip_doc = doc.tip_doc and dp.nr_doc = doc.nr_doc"
+        " left join (select distinct dc.data_doc, dc.tip_doc, dc.nr_doc from doc_creare dc"
+        "  where dc.tip_doc = 'FactCI' and dc.tip_doc_sursa = 'AVZ_C' and dc.data_doc >= :pDataIncep) fa"
+        "  on fa.data_doc = doc.data_doc and fa.tip_doc = doc.tip_doc and fa.nr_doc = doc.nr_doc"
+        " where doc.data_doc >= :pDataIncep and doc.tip_doc in ('AVZ_C', 'FactCI', 'RepServ')"
+        " and fa.nr_doc is null"
+        " order by doc.partener, doc.partener_punct_lucru, ms.eu_punct_lucru, doc.magazie_sursa, doc.data_doc,"
+        " doc.tip_doc, doc.nr_doc"));
+    dsDocFaraAwb->setKeyFields({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    // the grid filter dialog sets the filter text; its matching ignores case
+    dsDocFaraAwb->setFilterCaseInsensitive(true);
+
+    // ---------------------------------------------------------------- server functions
+    auto proc = [this, con](const char *name, const QStringList &params) {
+        auto *p = new data::StoredProc(con, QString::fromLatin1(name), params, this);
+        p->setObjectName(QString::fromLatin1(name));
+        return p;
+    };
+    o_awb_multi_doc_get_info_curier = proc("o_awb_multi_doc_get_info_curier", {QStringLiteral("pjson")});
+    o_awb_multi_doc_scrie_awb =
+        proc("o_awb_multi_doc_scrie_awb", {QStringLiteral("pjson"), QStringLiteral("pawb"),
+                                           QStringLiteral("ptipfluxawb"), QStringLiteral("ptipawb"),
+                                           QStringLiteral("plocemitereawb")});
+    o_awb_multi_doc_scrie_awb_dpd =
+        proc("o_awb_multi_doc_scrie_awb_dpd", {QStringLiteral("pjsondocs"), QStringLiteral("pjsonawb"),
+                                               QStringLiteral("ptipfluxawb"), QStringLiteral("ptipawb"),
+                                               QStringLiteral("plocemitereawb")});
+    o_awb_sterge = proc("o_awb_sterge", {QStringLiteral("pawb"), QStringLiteral("pfirmacurier")});
+    o_awb_multi_doc_scrie_awb_gen =
+        proc("o_awb_multi_doc_scrie_awb_gen",
+             {QStringLiteral("pjsondocs"), QStringLiteral("pjsonawb"), QStringLiteral("pfirmacurier"),
+              QStringLiteral("ptipfluxawb"), QStringLiteral("ptipawb"), QStringLiteral("plocemitereawb")});
+
+    PgSQLScrieStatusAwb = new data::Sql(con, this);
+    named(PgSQLScrieStatusAwb, "PgSQLScrieStatusAwb");
+    PgSQLScrieStatusAwb->setSQL(
+        QStringLiteral("update awb set status = :pStatus, data_status = :pDataStatus where awb = :pAwb"
+                       " and firma_curier = :pFirmaCurier"));
+}
+
+QString TdmAWB::docKeyList(const std::vector<DocKey> &docs)
+{
+    QString out = QStringLiteral("[");
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (i)
+            out += u',';
+        out += docObjectStart(docs[i]) + u'}';
+    }
+    return out + u']';
+}
+
+QString TdmAWB::docLinesList(const DocKey &doc, const std::vector<LineRef> &lines)
+{
+    QString out = QStringLiteral("[") + docObjectStart(doc) + QStringLiteral(",\"secvente\":[");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            out += u',';
+        out += QStringLiteral("{\"scv\":") + jsonString(QString::number(lines[i].scv)) + QStringLiteral(",\"art\":") +
+               jsonString(lines[i].art) + u'}';
+    }
+    return out + QStringLiteral("]}]");
+}
+
+TdmAWB::InfoCurier TdmAWB::getInfoCurier(const QString &pjson)
+{
+    data::StoredProc *p = o_awb_multi_doc_get_info_curier;
+    p->setParam(QStringLiteral("pjson"), pjson);
+    p->execute();
+    const QVariant greutate = p->outputByName(QStringLiteral("pgreutatetotala"));
+    const QVariant ramburs = p->outputByName(QStringLiteral("pvalramburs"));
+    bool okG = false, okR = false;
+    InfoCurier info;
+    info.greutateTotala = greutate.toDouble(&okG);
+    info.valRamburs = ramburs.toDouble(&okR);
+    if (greutate.isNull() || ramburs.isNull() || !okG || !okR)
+        throw data::DataError(QStringLiteral("o_awb_multi_doc_get_info_curier nu a dat greutatea sau valoarea"
+                                             " rambursului pentru documentele %1")
+                                  .arg(pjson));
+    info.denScurtaAgg = p->outputByName(QStringLiteral("pdenscurtaagg")).toString();
+    info.modLivrareMarfa = p->outputByName(QStringLiteral("pmodlivraremarfa")).toString();
+    return info;
+}
+
+void TdmAWB::stergeAwbStersLaCurier(const QString &awb, const QString &firmaCurier)
+{
+    o_awb_sterge->setParam(QStringLiteral("pawb"), awb);
+    o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), firmaCurier.isEmpty() ? QVariant() : QVariant(firmaCurier));
+    try {
+        o_awb_sterge->execute();
+    } catch (const data::DataError &e) {
+        throw data::DataError(QStringLiteral("AWB-ul %1 a fost sters la %2, dar a ramas in baza de date: %3")
+                                  .arg(awb, firmaCurier.isEmpty() ? QStringLiteral("curier") : firmaCurier,
+                                       e.message()),
+                              e.sqlState());
+    }
+}

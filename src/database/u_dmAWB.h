@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/data/Query.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+// Data module of courier shipments: the lines of a document still to ship, the documents still
+// without an AWB, the statements that record an AWB and its status, and the calls of the AWB
+// server functions. Every component runs on dmCon->conQiv; creating the module opens nothing.
+class TdmAWB : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmAWB(QObject *parent = nullptr);
+
+    data::Query *dsAwbPoz;            // lines of one document without AWB (pDataDoc, pTipDoc, pNrDoc)
+    data::Dataset *dsouAwbPoz;        // its bind source: the very dataset
+    data::Query *dsVerifFactGenerata; // text replaced by the invoice AWB actions before each use
+    data::Sql *cmdScrieAWB;
+    data::Sql *cmdActualizeazaDoc_poz;
+    data::Query *dsDocFaraAwb;        // documents still without AWB from pDataIncep
+    data::StoredProc *o_awb_multi_doc_get_info_curier;
+    data::StoredProc *o_awb_multi_doc_scrie_awb;
+    data::StoredProc *o_awb_multi_doc_scrie_awb_dpd;
+    data::StoredProc *o_awb_sterge;
+    data::StoredProc *o_awb_multi_doc_scrie_awb_gen;
+    data::Sql *PgSQLScrieStatusAwb;
+
+    // --- the JSON handed to the AWB server functions
+
+    struct DocKey
+    {
+        QDate dataDoc;
+        QString tipDoc;
+        QString nrDoc;
+    };
+    struct LineRef
+    {
+        int scv = 0;
+        QString art;
+    };
+
+    // [{"dataDoc":"YYYY-MM-DD","tipDoc":..,"nrDoc":..},..] in the order given, no white space.
+    static QString docKeyList(const std::vector<DocKey> &docs);
+    // The one-document list with "secvente": [{"scv":"3","art":..},..] in the order given.
+    static QString docLinesList(const DocKey &doc, const std::vector<LineRef> &lines);
+
+    // --- what the shipment dialogs are handed
+
+    // Totals of the documents of a document-key list, from o_awb_multi_doc_get_info_curier.
+    struct InfoCurier
+    {
+        double greutateTotala = 0;
+        double valRamburs = 0;
+        QString denScurtaAgg;
+        QString modLivrareMarfa;
+    };
+    // Fails when the function gives no weight or no cash-on-delivery value.
+    InfoCurier getInfoCurier(const QString &pjson);
+
+    // Removes an AWB the courier has just deleted or cancelled (o_awb_sterge). When that fails the
+    // AWB is gone at the courier but still stored: the error says so and names the AWB.
+    void stergeAwbStersLaCurier(const QString &awb, const QString &firmaCurier);
+};
+
+extern TdmAWB *dmAWB;

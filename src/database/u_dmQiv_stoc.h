@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/data/Query.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// Data module of stock documents: the list of stock documents with their lines, the documents
+// each one was made from and made, the computed sums of a supplier document, the transfer
+// differences behind a warehouse order, the stock calls, the generation calls and the state
+// statements. Every component runs on dmCon->conQiv; creating the module opens nothing.
+class TdmQiv_stoc : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmQiv_stoc(QObject *parent = nullptr);
+
+    // --- documents (writable into doc, key data_doc, tip_doc, nr_doc; parameter pDataDoc)
+    data::Query *dsDocStoc;
+    data::Dataset *dsouDocStoc;
+
+    // --- details following dsDocStoc on data_doc;tip_doc;nr_doc
+    data::Query *dsDocPozStoc; // lines, writable into doc_poz
+    data::Dataset *dsouDocPozStoc;
+    data::Query *dsDocCreareSurse; // documents the current one was made from
+    data::Query *dsDocCreareDest;  // documents made from the current one
+    data::Query *dsDocPozStocSum;  // computed sums of a supplier invoice
+
+    // --- articles whose quantities differ between a supplier document and the client note
+    // behind its warehouse order (pDataDoc, pTipDoc, pNrDoc, pDataDocSursa, pTipDocSursa, pNrDocSursa)
+    data::Query *dsDifTransferMarfa;
+
+    // --- server-function calls
+    data::StoredProc *o_stoc_scad;
+    data::StoredProc *o_stoc_scad_anul;
+    data::StoredProc *o_gen_cmdWmsR_din_cmdF;
+    data::StoredProc *o_gen_factf_din_cmdWmsR;
+
+    // --- statements (key parameters pDataDoc, pTipDoc, pNrDoc)
+    data::Sql *PgSQLAnularePrint;
+    data::Sql *PgSQLIncepeScanarea;
+    data::Sql *PgSQLDocStocExternINS;
+    data::Sql *PgSQLDocStocExternDEL;
+    data::Sql *PgSQLDocPozMarfaTmDel;
+
+    // Forgets a document's transmission to the outside warehouse: its doc_stoc_extern row and its
+    // scans from mobile terminals go together or not at all. docStocExternDel and docPozMarfaTmDel
+    // are the two delete statements (key parameters pDataDoc, pTipDoc, pNrDoc) of the caller's
+    // data module, on one connection.
+    static void stergeTransmitereaWms(data::Sql *docStocExternDel, data::Sql *docPozMarfaTmDel, const QDate &dataDoc,
+                                      const QString &tipDoc, const QString &nrDoc);
+
+    // The stock-documents browser whose document-kind combo (ComboBoxTipDoc) gives a new
+    // document its kind and whose GroupBoxFacturaFurnizor and ButtonDifTrMarfa follow the
+    // current document. When none is set, the top-level widget named "wDocsStoc" is used.
+    void setBrowser(QWidget *form) { m_browser = form; }
+    QWidget *browser() const;
+
+    // --- event handlers
+    void dsDocStocAfterOpen(data::Dataset &ds);
+    void dsDocStocAfterScroll(data::Dataset &ds);
+    void dsDocStocAfterPost(data::Dataset &ds);
+    void dsDocStocNewRecord(data::Dataset &ds);
+    bool dsDocStocFilterRecord(data::Dataset &ds);
+    void dsDocPozStocAfterPost(data::Dataset &ds);
+    void dsDocPozStocAfterDelete(data::Dataset &ds);
+
+private:
+    data::Query *newQuery(const char *name, const QString &sql);
+    data::Sql *newSql(const char *name, const QString &sql);
+    data::StoredProc *newProc(const char *name, const QStringList &params, const QString &sql);
+    void linesChanged();
+    void refreshSums();
+
+    QPointer<QWidget> m_browser;
+};
+
+extern TdmQiv_stoc *dmQiv_stoc;

@@ -1,0 +1,389 @@
+#include "forms/u_wExportDataSet.h"
+
+#include "platform/ui/Modal.h"
+
+#include "platform/data/DataError.h"
+#include "platform/data/Dataset.h"
+#include "platform/ui/Messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <string>
+#include <cmath>
+#include <vector>
+
+TwExportDataSet *wExportDataSet = nullptr;
+
+namespace {
+
+using data::FieldType;
+using Buf = std::string; // keeps its capacity when cleared
+
+// Output in chunks: one write per megabyte keeps large exports fast.
+class Out
+{
+public:
+    explicit Out(const QString &path) : m_file(path) {}
+
+    void open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw data::DataError(m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
+        m_buf.reserve(kChunk + 64 * 1024);
+    }
+    Buf &buf() { return m_buf; }
+    void maybeFlush()
+    {
+        if (m_buf.size() >= kChunk)
+            flush();
+    }
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            throw data::DataError(m_file.fileName() + QStringLiteral(": ") + m_file.errorString());
+    }
+
+private:
+    void flush()
+    {
+        if (m_buf.empty())
+            return;
+        if (m_file.write(m_buf.data(), qint64(m_buf.size())) != qint64(m_buf.size())) {
+            const QString err = m_file.fileName() + QStringLiteral(": ") + m_file.errorString();
+            m_file.cancelWriting();
+            throw data::DataError(err);
+        }
+        m_buf.clear();
+    }
+
+    static constexpr size_t kChunk = 1 << 20;
+    QSaveFile m_file;
+    Buf m_buf;
+};
+
+void appendInt(Buf &b, long long v)
+{
+    char tmp[32];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    b.append(tmp, size_t(r.ptr - tmp));
+}
+
+// Shortest text that reads back as the same double; false for NaN and infinities.
+bool appendDouble(Buf &b, double v)
+{
+    if (!std::isfinite(v))
+        return false;
+    char tmp[64];
+    auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    b.append(tmp, size_t(r.ptr - tmp));
+    return true;
+}
+
+void append2(Buf &b, int v)
+{
+    b.push_back(char('0' + v / 10 % 10));
+    b.push_back(char('0' + v % 10));
+}
+
+void appendDate(Buf &b, const QDate &d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day); // one calendar conversion, not three
+    if (y < 0 || y > 9999) {
+        b.append(d.toString(Qt::ISODate).toStdString());
+        return;
+    }
+    append2(b, y / 100);
+    append2(b, y % 100);
+    b.push_back('-');
+    append2(b, m);
+    b.push_back('-');
+    append2(b, day);
+}
+
+void appendTime(Buf &b, const QTime &t)
+{
+    append2(b, t.hour());
+    b.push_back(':');
+    append2(b, t.minute());
+    b.push_back(':');
+    append2(b, t.second());
+    if (const int ms = t.msec()) {
+        b.push_back('.');
+        b.push_back(char('0' + ms / 100));
+        append2(b, ms % 100);
+    }
+}
+
+void appendDateTime(Buf &b, const QDateTime &dt, char separator)
+{
+    appendDate(b, dt.date());
+    b.push_back(separator);
+    appendTime(b, dt.time());
+}
+
+enum class Target { Csv, Json };
+
+// UTF-16 to UTF-8, escaping for the target on the way: CSV doubles a double quote, JSON
+// escapes quotes, backslashes and control characters. An unpaired surrogate becomes U+FFFD.
+void appendText(Buf &b, const QString &s, Target target)
+{
+    static const char hex[] = "0123456789abcdef";
+    const bool json = target == Target::Json;
+    b.push_back('"');
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
+    const char16_t *end = p + s.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            if (c == '"') {
+                b.append(json ? "\\\"" : "\"\"");
+            } else if (json && (c == '\\' || c < 0x20)) {
+                switch (c) {
+                case '\\': b.append("\\\\"); break;
+                case '\n': b.append("\\n"); break;
+                case '\r': b.append("\\r"); break;
+                case '\t': b.append("\\t"); break;
+                case '\b': b.append("\\b"); break;
+                case '\f': b.append("\\f"); break;
+                default:
+                    b.append("\\u00");
+                    b.push_back(hex[c >> 4]);
+                    b.push_back(hex[c & 15]);
+                }
+            } else {
+                b.push_back(char(c));
+            }
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
+            b.push_back(char(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            b.push_back(char(0xE0 | (c >> 12)));
+            b.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            b.push_back(char(0xF0 | (c >> 18)));
+            b.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            b.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        }
+        b.push_back(char(0x80 | (c & 0x3F)));
+    }
+    b.push_back('"');
+}
+
+// One value of a row; nothing at all for a CSV null.
+void appendValue(Buf &b, FieldType type, const QVariant &v, Target target)
+{
+    const bool json = target == Target::Json;
+    if (v.isNull()) {
+        if (json)
+            b.append("null");
+        return;
+    }
+    const int id = v.typeId();
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong) {
+            appendInt(b, v.toLongLong());
+            return;
+        }
+        break;
+    case FieldType::Float:
+    case FieldType::Numeric:
+        if (id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::Int || id == QMetaType::LongLong) {
+            const double d = v.toDouble();
+            if (!appendDouble(b, d))
+                b.append(json ? "null" : std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+            return;
+        }
+        break;
+    case FieldType::Boolean:
+        b.append(v.toBool() ? "true" : "false");
+        return;
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Time:
+        if (id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime) {
+            if (json)
+                b.push_back('"');
+            if (id == QMetaType::QDate)
+                appendDate(b, v.toDate());
+            else if (id == QMetaType::QDateTime)
+                appendDateTime(b, v.toDateTime(), json ? 'T' : ' ');
+            else
+                appendTime(b, v.toTime());
+            if (json)
+                b.push_back('"');
+            return;
+        }
+        break;
+    case FieldType::Bytes:
+        b.push_back('"');
+        b.append(v.toByteArray().toBase64().toStdString());
+        b.push_back('"');
+        return;
+    case FieldType::String:
+        break;
+    }
+    // Text, and any value that did not come in its column's type.
+    appendText(b, v.toString(), target);
+}
+
+void requireActive(data::Dataset &ds)
+{
+    if (!ds.active())
+        throw ui::UserError(QStringLiteral("DataSet inactiv"));
+}
+
+std::vector<FieldType> fieldTypes(const data::Dataset &ds)
+{
+    std::vector<FieldType> types;
+    for (int c = 0; c < ds.fieldCount(); ++c)
+        types.push_back(ds.field(c).type());
+    return types;
+}
+
+} // namespace
+
+void exportDatasetCsv(data::Dataset &ds, const QString &path)
+{
+    requireActive(ds);
+    const auto types = fieldTypes(ds);
+    const int cols = int(types.size());
+    Out out(path);
+    out.open();
+    Buf &b = out.buf();
+    b.append("\xEF\xBB\xBF");
+    for (int c = 0; c < cols; ++c) {
+        if (c)
+            b.push_back(',');
+        appendText(b, ds.field(c).name(), Target::Csv);
+    }
+    b.append("\r\n");
+    const int rows = ds.recordCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            if (c)
+                b.push_back(',');
+            appendValue(b, types[size_t(c)], ds.valueAt(r, c), Target::Csv);
+        }
+        b.append("\r\n");
+        out.maybeFlush();
+    }
+    out.commit();
+}
+
+void exportDatasetJson(data::Dataset &ds, const QString &path)
+{
+    requireActive(ds);
+    const auto types = fieldTypes(ds);
+    const int cols = int(types.size());
+    std::vector<Buf> keys;
+    for (int c = 0; c < cols; ++c) {
+        Buf k;
+        appendText(k, ds.field(c).name(), Target::Json);
+        k.push_back(':');
+        keys.push_back(k);
+    }
+    Out out(path);
+    out.open();
+    Buf &b = out.buf();
+    b.push_back('[');
+    const int rows = ds.recordCount();
+    for (int r = 0; r < rows; ++r) {
+        b.append(r ? ",\n{" : "\n{");
+        for (int c = 0; c < cols; ++c) {
+            if (c)
+                b.push_back(',');
+            b.append(keys[size_t(c)]);
+            appendValue(b, types[size_t(c)], ds.valueAt(r, c), Target::Json);
+        }
+        b.push_back('}');
+        out.maybeFlush();
+    }
+    b.append(rows ? "\n]\n" : "]\n");
+    out.commit();
+}
+
+// ---------------------------------------------------------------- the dialog
+
+TwExportDataSet::TwExportDataSet(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("wExportDataSet"));
+    setWindowTitle(QStringLiteral("Export DataSet"));
+    setModal(false);
+
+    GroupBoxTipFisier = new QGroupBox(QStringLiteral("Tip fisier"), this);
+    GroupBoxTipFisier->setObjectName(QStringLiteral("GroupBoxTipFisier"));
+    RadioButtonCsv = new QRadioButton(QStringLiteral("csv"), GroupBoxTipFisier);
+    RadioButtonCsv->setObjectName(QStringLiteral("RadioButtonCsv"));
+    RadioButtonJson = new QRadioButton(QStringLiteral("json"), GroupBoxTipFisier);
+    RadioButtonJson->setObjectName(QStringLiteral("RadioButtonJson"));
+    RadioButtonCsv->setChecked(true);
+    auto *types = new QHBoxLayout(GroupBoxTipFisier);
+    types->addWidget(RadioButtonCsv);
+    types->addWidget(RadioButtonJson);
+
+    ButtonLocatieFisier = new QPushButton(QStringLiteral("Alegeti locatie fisier"), this);
+    ButtonLocatieFisier->setObjectName(QStringLiteral("ButtonLocatieFisier"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBoxTipFisier);
+    layout->addWidget(ButtonLocatieFisier);
+
+    ui::connectGuarded(ButtonLocatieFisier, &QPushButton::clicked, this, [this] { ButtonLocatieFisierClick(); });
+}
+
+TwExportDataSet::SaveFileAsker &TwExportDataSet::asker()
+{
+    static SaveFileAsker current;
+    return current;
+}
+
+void TwExportDataSet::setSaveFileAsker(SaveFileAsker a) { asker() = std::move(a); }
+
+void TwExportDataSet::ButtonLocatieFisierClick()
+{
+    const QString ext = RadioButtonJson->isChecked() ? QStringLiteral("json") : QStringLiteral("csv");
+    if (pFileName.isEmpty())
+        pFileName = QStringLiteral("exportDate");
+    const QString filter = QStringLiteral("*.") + ext;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = QDir(docs).filePath(pFileName + QLatin1Char('.') + ext);
+
+    const QString path = asker() ? asker()(this, filter, proposed)
+                                 : QFileDialog::getSaveFileName(this, QString(), proposed, filter);
+    if (path.isEmpty())
+        return;
+    if (!PgQuery1 || !PgQuery1->active())
+        throw ui::UserError(QStringLiteral("DataSet inactiv"));
+    if (ext == QLatin1String("json"))
+        exportDatasetJson(*PgQuery1, path);
+    else
+        exportDatasetCsv(*PgQuery1, path);
+    ui::showMessage(QStringLiteral("Datele au fost exportate."));
+}
+
+void showExportDialog(data::Dataset *ds, const QString &fileName)
+{
+    if (!wExportDataSet)
+        wExportDataSet = new TwExportDataSet;
+    wExportDataSet->PgQuery1 = ds;
+    wExportDataSet->pFileName = fileName;
+    ui::showNonModal(wExportDataSet);
+}

@@ -1,0 +1,17 @@
+#include "screens/app/u_wComisionarCauta.h"
+
+#include "forms/FormKit.h"
+
+using picker::column;
+
+TwComisionarCauta *wComisionarCauta = nullptr;
+
+TwComisionarCauta::TwComisionarCauta(QWidget *parent)
+    : FilteredListPicker({"wComisionarCauta", QStringLiteral("Comisionari activi"), "dsComisionar",
+                          QStringLiteral("select emitent, este_comisionar, eu_punct_lucru from emitent where not "
+                                         "discontinued and este_comisionar order by emitent"),
+                          {column("emitent", 250), column("este_comisionar", 100), column("eu_punct_lucru", 150)}},
+                         QStringLiteral("Filtru - Comisionari activi"), parent),
+      dsComisionar(list())
+{
+}

@@ -1,0 +1,220 @@
+#include "screens/couriers/AwbDialogSupport.h"
+
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/Messages.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace awb {
+
+QString docPartenerSql(const QStringList &extraPartnerColumns)
+{
+    QString extra;
+    for (const QString &c : extraPartnerColumns)
+        extra += QStringLiteral(", ") + c;
+    return QStringLiteral("select view_doc_adr_livrare.*, partener.da_nu_persoana_juridica%1"
+                          " from view_doc_adr_livrare"
+                          " left join partener on partener.partener = view_doc_adr_livrare.partener"
+                          " where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc")
+        .arg(extra);
+}
+
+QString jsonDocSql()
+{
+    return QStringLiteral(
+        "select x.\"dataDoc\" as data_doc, x.\"tipDoc\" as tip_doc, x.\"nrDoc\" as nr_doc,"
+        " doc.partener, doc.partener_punct_lucru,"
+        " case when doc.tip_doc_baza = 'Cmd_C' then doc.data_doc_baza end as data_cmdc,"
+        " case when doc.tip_doc_baza = 'Cmd_C' then doc.tip_doc_baza end as tip_cmdc,"
+        " case when doc.tip_doc_baza = 'Cmd_C' then doc.nr_doc_baza end as nr_cmdc,"
+        " magazie.eu_punct_lucru as magazie_punct_lucru"
+        // a column definition list takes WITH ORDINALITY only inside ROWS FROM
+        " from rows from (json_to_recordset(:pJson::json) as (\"dataDoc\" date, \"tipDoc\" text, \"nrDoc\" text))"
+        " with ordinality as x(\"dataDoc\", \"tipDoc\", \"nrDoc\", ord)"
+        " left join doc on doc.data_doc = x.\"dataDoc\" and doc.tip_doc = x.\"tipDoc\" and doc.nr_doc = x.\"nrDoc\""
+        " left join magazie on magazie.magazie = doc.magazie_sursa"
+        " order by x.ord");
+}
+
+namespace {
+
+QString text(const data::Dataset &ds, const QString &field)
+{
+    const data::Field *f = ds.findField(field);
+    return f ? f->asString() : QString();
+}
+QString text(const data::Dataset &ds, const char *field) { return text(ds, QString::fromLatin1(field)); }
+
+// <set>_strada + " " + <set>_nr_strada + " " + <set>_adresa
+QString joined(const data::Dataset &ds, const QString &set)
+{
+    return text(ds, set + QStringLiteral("_strada")) + u' ' + text(ds, set + QStringLiteral("_nr_strada")) + u' ' +
+           text(ds, set + QStringLiteral("_adresa"));
+}
+
+} // namespace
+
+Recipient recipientOf(const data::Dataset &ds)
+{
+    Recipient r;
+    if (!ds.active() || ds.isEmpty())
+        return r;
+    r.nume = text(ds, "partener") + u' ' + text(ds, "partener_punct_lucru");
+    const QString adresa = text(ds, "adresa_dedusa");
+    if (adresa == QStringLiteral("livrare")) {
+        r.judet = text(ds, "livrare_judet");
+        r.localitate = text(ds, "livrare_localitate");
+        r.adresa = joined(ds, QStringLiteral("livrare"));
+        r.persoanaContact = text(ds, "livrare_persoana_contact");
+        r.telefon = text(ds, "livrare_persoana_contact_telefon");
+    } else if (adresa == QStringLiteral("partenerPL")) {
+        r.judet = text(ds, "pl_judet");
+        r.localitate = text(ds, "pl_localitate");
+        r.adresa = joined(ds, QStringLiteral("pl"));
+        r.telefon = text(ds, "pl_telefon");
+        r.email = text(ds, "pl_email_adr");
+    } else if (adresa == QStringLiteral("partener")) {
+        r.judet = text(ds, "partener_judet");
+        r.localitate = text(ds, "partener_localitate");
+        r.adresa = joined(ds, QStringLiteral("partener"));
+        r.telefon = text(ds, "partener_telefon");
+        r.email = text(ds, "partener_email_adr");
+    }
+    return r;
+}
+
+void fillRecipient(const RecipientBoxes &b, const Recipient &r)
+{
+    const auto put = [](QLineEdit *box, const QString &value) {
+        if (box) {
+            box->setText(value);
+            box->setCursorPosition(0); // a long text shows its beginning
+        }
+    };
+    put(b.nume, r.nume);
+    put(b.persoanaContact, r.persoanaContact);
+    put(b.telefon, r.telefon);
+    put(b.email, r.email);
+    put(b.judet, r.judet);
+    put(b.localitate, r.localitate);
+    put(b.adresa, r.adresa);
+}
+
+bool isLegalPerson(const data::Dataset &ds)
+{
+    if (!ds.active() || ds.isEmpty())
+        return false;
+    const data::Field *f = ds.findField(QStringLiteral("da_nu_persoana_juridica"));
+    return f && !f->isNull() && f->asBoolean();
+}
+
+QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength)
+{
+    QString name = legalPerson ? typed : typed.section(u'(', 0, 0).trimmed();
+    if (maxLength > 0)
+        name = name.left(maxLength);
+    return name;
+}
+
+// ---------------------------------------------------------------- numbers
+
+QString numberText(double value) { return data::formatValue(value, data::FieldType::Float); }
+
+namespace {
+
+// The regional reading first; a point always counts as a decimal separator too.
+bool parseNumber(QString text, double &out)
+{
+    text = text.trimmed();
+    bool ok = false;
+    out = QLocale().toDouble(text, &ok);
+    if (!ok)
+        out = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(out);
+}
+
+} // namespace
+
+double readDecimal(const QString &text, const QString &caption)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    double v = 0;
+    if (!parseNumber(text, v))
+        throw ui::UserError(QStringLiteral("Campul \"%1\" nu contine un numar: \"%2\"").arg(caption, text));
+    return v;
+}
+
+int readWhole(const QString &text, const QString &caption)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    double v = 0;
+    if (!parseNumber(text, v) || v != std::trunc(v) || std::abs(v) > 2147483647.0)
+        throw ui::UserError(QStringLiteral("Campul \"%1\" nu contine un numar intreg: \"%2\"").arg(caption, text));
+    return int(v);
+}
+
+NumberBox::NumberBox(int decimals, double minimum, double maximum, QWidget *parent)
+    : QLineEdit(parent), m_decimals(std::max(0, decimals)), m_min(minimum), m_max(std::max(minimum, maximum))
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::editingFinished, this, &NumberBox::normalize);
+    setValue(m_min);
+}
+
+void NumberBox::setNumberText(const QString &text)
+{
+    QLineEdit::setText(text);
+    normalize();
+}
+
+void NumberBox::setValue(double value)
+{
+    value = std::clamp(std::isfinite(value) ? value : m_min, m_min, m_max);
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLineEdit::setText(m_decimals > 0 ? loc.toString(value, 'f', m_decimals)
+                                      : loc.toString(qlonglong(std::llround(value))));
+}
+
+double NumberBox::value() const
+{
+    double v = 0;
+    return parseNumber(text(), v) ? std::clamp(v, m_min, m_max) : m_min;
+}
+
+void NumberBox::normalize() { setValue(value()); }
+
+// ---------------------------------------------------------------- sending and recording
+
+void AwbSending::reset()
+{
+    m_reply.clear();
+    m_awb.clear();
+}
+
+void AwbSending::run(data::Connection &con, const QString &courier, const Send &send, const AwbOf &awbOf,
+                     const Record &record)
+{
+    if (m_awb.isEmpty()) {
+        const QString reply = send();
+        const QString nr = awbOf(reply); // throws when the courier created nothing
+        m_reply = reply;
+        m_awb = nr.isEmpty() ? QStringLiteral("?") : nr;
+    }
+    try {
+        data::inTransaction(con, [&] { record(m_reply, m_awb); });
+    } catch (const std::exception &e) {
+        throw ui::UserError(QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3\n"
+                                           "Apasati din nou butonul pentru a reincerca doar inregistrarea "
+                                           "(fara un AWB nou).")
+                                .arg(m_awb, courier, ui::errorText(e)));
+    }
+    reset();
+}
+
+} // namespace awb

@@ -1,0 +1,162 @@
+#pragma once
+
+// What the courier shipment dialogs (FAN Courier, DPD, Sameday) share.
+//
+// A dialog uses these pieces as follows.
+//
+//  Shown:
+//    dsDocPartener = new data::Query(dmCon->conQiv, this);
+//    dsDocPartener->setSQL(awb::docPartenerSql());          // or with extra partner columns
+//    ... set :data_doc, :tip_doc, :nr_doc, picker::refreshOrOpen(*dsDocPartener) ...
+//    awb::fillRecipient(boxes, awb::recipientOf(*dsDocPartener));
+//    dsJsonDoc->setSQL(awb::jsonDocSql());                   // the documents of a key list
+//    sending.reset();                                        // a new shipment from here on
+//
+//  Number boxes: awb::NumberBox for the boxes that hold a number (two decimals, or whole
+//  numbers, within a range); plain text boxes that hold numbers are read with readDecimal /
+//  readWhole, which refuse text that does not read as a number (an empty box reads 0).
+//
+//  Written ("Scrie AWB"):
+//    const QString nume = awb::numeDestinatarGdpr(EditNume->text(), awb::isLegalPerson(*dsDocPartener));
+//    ...checks...
+//    sending.run(*dmCon->conQiv, QStringLiteral("DPD"),
+//                [&] { return ...courier request...; },              // the reply text
+//                [&](const QString &reply) { return ...AWB number in it, or throw...; },
+//                [&](const QString &reply, const QString &awb) { ...recording statements...; });
+//    // only now: disable the button, close with OK
+//
+//  AwbSending keeps the courier's reply when the recording fails after the courier created the
+//  AWB: the message names the AWB, and the next run() records that same reply again without a
+//  new courier request, until reset() (the dialog shown again). The recording statements of one
+//  run stand or fall together (one transaction).
+
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace awb {
+
+// ---------------------------------------------------------------- recipient
+
+// The recipient query of a document: view_doc_adr_livrare.* plus
+// partener.da_nu_persoana_juridica and the further partner columns named in extraPartnerColumns
+// (for instance "partener.mod_livrare_marfa_default"), for :data_doc, :tip_doc, :nr_doc.
+QString docPartenerSql(const QStringList &extraPartnerColumns = {});
+
+// The documents of a document-key list (:pJson), in list order, with their partner, work point,
+// base order (when it is a client order) and the work point of the source warehouse:
+// data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, data_cmdc, tip_cmdc, nr_cmdc,
+// magazie_punct_lucru.
+QString jsonDocSql();
+
+// The recipient boxes as the address chosen by adresa_dedusa fills them.
+struct Recipient
+{
+    QString nume; // partener + " " + partener_punct_lucru
+    QString persoanaContact;
+    QString telefon;
+    QString email;
+    QString judet;
+    QString localitate;
+    QString adresa;
+};
+
+// From the current row of a docPartenerSql() query: "livrare" takes the document's delivery
+// address, "partenerPL" the work point's, "partener" the partner's (exact comparison); any
+// other value, or no row, leaves everything but the name empty.
+Recipient recipientOf(const data::Dataset &dsDocPartener);
+
+// The boxes a dialog fills from a Recipient; a null box is skipped.
+struct RecipientBoxes
+{
+    QLineEdit *nume = nullptr;
+    QLineEdit *persoanaContact = nullptr;
+    QLineEdit *telefon = nullptr;
+    QLineEdit *email = nullptr;
+    QLineEdit *judet = nullptr;
+    QLineEdit *localitate = nullptr;
+    QLineEdit *adresa = nullptr;
+};
+void fillRecipient(const RecipientBoxes &boxes, const Recipient &r);
+
+// Whether the document's partner is a legal person; a missing partner row counts as a person.
+bool isLegalPerson(const data::Dataset &dsDocPartener);
+
+// The recipient name as sent: a legal person's name as typed; a natural person's name is the
+// text before the first "(" (a note in brackets is not part of the name), blanks trimmed.
+// maxLength > 0 cuts the result to that many characters.
+QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength = 0);
+
+// ---------------------------------------------------------------- numbers
+
+// A number as the dialogs write it into a box: its shortest decimal text, the regional
+// decimal separator, no thousands separator.
+QString numberText(double value);
+
+// Reads a box holding a decimal (whole) number with the regional settings; a point is taken
+// as the decimal separator too. An empty box reads 0. Text that does not read as a number is
+// refused with a message naming the box's caption, so that no amount is lost by being sent as 0.
+double readDecimal(const QString &text, const QString &caption);
+int readWhole(const QString &text, const QString &caption);
+
+// A box that holds a number in a range and shows it in its own format: with `decimals` fixed
+// decimals (0: a plain whole number). Whatever text it is given (setNumberText, or typed and
+// then left or confirmed with Enter) is read as a number, brought into the range and shown in
+// that format; an empty text, or one that does not read, gives the minimum.
+class NumberBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    NumberBox(int decimals, double minimum, double maximum, QWidget *parent = nullptr);
+
+    void setNumberText(const QString &text);
+    void setValue(double value);
+    double value() const;
+    int decimals() const { return m_decimals; }
+    double minimum() const { return m_min; }
+    double maximum() const { return m_max; }
+
+private:
+    void normalize();
+
+    int m_decimals;
+    double m_min;
+    double m_max;
+};
+
+// ---------------------------------------------------------------- sending and recording
+
+class AwbSending
+{
+public:
+    using Send = std::function<QString()>;
+    using AwbOf = std::function<QString(const QString &reply)>;
+    using Record = std::function<void(const QString &reply, const QString &awb)>;
+
+    // Forgets a reply kept from a failed recording: the next run() asks the courier again.
+    void reset();
+
+    // Whether a reply is kept (the courier created an AWB that is not recorded yet).
+    bool hasPendingReply() const { return !m_awb.isEmpty(); }
+    QString pendingAwb() const { return m_awb; }
+    QString pendingReply() const { return m_reply; }
+
+    // Without a kept reply: send() asks the courier and awbOf() reads the AWB number out of its
+    // reply (throwing when the courier created none). Then record() runs inside one transaction
+    // on con. When the recording fails the reply is kept and the failure is raised as
+    // "AWB-ul <nr> a fost creat la <courier>, dar nu a fost inregistrat: <error>" with the advice
+    // to press again; the next run() only records. A successful recording forgets the reply.
+    void run(data::Connection &con, const QString &courier, const Send &send, const AwbOf &awbOf,
+             const Record &record);
+
+private:
+    QString m_reply;
+    QString m_awb;
+};
+
+} // namespace awb

@@ -1,0 +1,71 @@
+#include "platform/ui/Grid.h"
+#include "screens/couriers/CheltCurieriAnalysis.h"
+
+#include "forms/FilterButton.h"
+#include "forms/FormKit.h"
+#include "forms/u_wExportDataSet.h"
+
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/FormShow.h"
+#include "platform/ui/Messages.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    setObjectName(QString::fromLatin1(kind.objectName));
+    setWindowTitle(kind.header.trimmed());
+    resize(1200, 640);
+
+    query = picker::newQuery(this, kind.queryName, kind.sql);
+    LabelHeader = picker::newTitle(this, kind.header, 1.2);
+    LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
+    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonExport = picker::newButton(this, "ButtonExport", QStringLiteral("Export"));
+    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    LinkGridToDataSource = new data::DatasetModel(query, this);
+    LinkGridToDataSource->setReadOnly(true);
+    LinkGridToDataSource->setColumns(kind.columns);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSource);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(LabelHeader, 1);
+    top->addWidget(ButtonCauta);
+    top->addWidget(ButtonExport);
+    top->addLayout(filterBox);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(Grid1, 1);
+
+    connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
+    connect(ButtonExport, &QPushButton::clicked, this, ui::guarded([this] { ButtonExportClick(); }));
+    connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
+    ui::onFormShow(this, [this] { FormShow(); });
+}
+
+void CheltCurieriAnalysis::FormShow()
+{
+    const QLocale loc;
+    LabelHeader->setText(m_kind.header + loc.toString(paramDataIncep, data::shortDateFormat()) + QStringLiteral(" - ")
+                         + loc.toString(paramDataSf, data::shortDateFormat()));
+}
+
+void CheltCurieriAnalysis::ButtonCautaClick()
+{
+    query->setParam(QStringLiteral("pDataIncep"), paramDataIncep);
+    query->setParam(QStringLiteral("pDataSf"), paramDataSf);
+    picker::refreshOrOpen(*query);
+}
+
+void CheltCurieriAnalysis::ButtonExportClick()
+{
+    showExportDialog(query, m_kind.exportFile);
+}
+
+void CheltCurieriAnalysis::ButtonFilterClick()
+{
+    showFilterDialog(m_kind.filterCaption, ButtonFilter, LinkGridToDataSource, LabelFilterF);
+}

@@ -1,0 +1,167 @@
+#include "screens/couriers/u_wAwbMultiDoc.h"
+
+#include "services/couriers/AwbShipmentSums.h"
+#include "forms/FilterButton.h"
+#include "forms/FormKit.h"
+#include "database/u_dmAWB.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
+
+#include "platform/data/DatasetModel.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TwAwbMultiDoc *wAwbMultiDoc = nullptr;
+
+const QString TwAwbMultiDoc::msgNiciUnDocument = QStringLiteral("Nu ati bifat nici un document.");
+
+TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wAwbMultiDoc"));
+    setWindowTitle(QStringLiteral("AWB - MultiDocument"));
+    resize(1240, 620);
+
+    LabelTitlu = picker::newTitle(this, QStringLiteral("AWB - MultiDocument"), 1.3);
+    LabelTitlu->setObjectName(QStringLiteral("LabelTitlu"));
+    Label1 = new QLabel(QStringLiteral("Incepand cu data"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DateEditDataIncep = new ui::DateEdit(this);
+    DateEditDataIncep->setObjectName(QStringLiteral("DateEditDataIncep"));
+    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonGenAWB = picker::newButton(this, "ButtonGenAWB", QStringLiteral("Emite AWB FAN"));
+    ButtonGenAwbDPD = picker::newButton(this, "ButtonGenAwbDPD", QStringLiteral("Emite AWB DPD"));
+    ButtonGenAwbSMD = picker::newButton(this, "ButtonGenAwbSMD", QStringLiteral("Emite AWB SMD"));
+    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+
+    using C = data::DatasetModel::Column;
+    // the data module may be made after this form: the grid meets its list at the first showing
+    LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmAWB ? dmAWB->dsDocFaraAwb : nullptr, this);
+    LinkGridToDataSourceBindSourceDB1->setColumns({
+        C{QStringLiteral("selected"), QStringLiteral("selected"), {}, false, 60},
+        C{QStringLiteral("partener"), QStringLiteral("partener"), {}, true, 200},
+        C{QStringLiteral("partener_punct_lucru"), QStringLiteral("partenerPL"), {}, true, 150},
+        C{QStringLiteral("magazie_punct_lucru"), QStringLiteral("magPL"), {}, true, 110},
+        C{QStringLiteral("magazie_sursa"), QStringLiteral("magSursa"), {}, true, 70},
+        C{QStringLiteral("data_doc"), QStringLiteral("data_doc"), {}, true, 90},
+        C{QStringLiteral("tip_doc"), QStringLiteral("tip_doc"), {}, true, 70},
+        C{QStringLiteral("nr_doc"), QStringLiteral("nr_doc"), {}, true, 110},
+        C{QStringLiteral("magazie_dest"), QStringLiteral("magDest"), {}, true, 70},
+        C{QStringLiteral("data_cmdc"), QStringLiteral("data_cmdc"), {}, true, 90},
+        C{QStringLiteral("nr_cmdc"), QStringLiteral("nr_cmdc"), {}, true, 110},
+    });
+    Grid1 = new ui::Grid(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setDatasetModel(LinkGridToDataSourceBindSourceDB1);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(LabelTitlu);
+    top->addSpacing(16);
+    top->addWidget(Label1);
+    top->addWidget(DateEditDataIncep);
+    top->addWidget(ButtonCauta);
+    top->addSpacing(16);
+    top->addWidget(ButtonGenAWB);
+    top->addWidget(ButtonGenAwbDPD);
+    top->addWidget(ButtonGenAwbSMD);
+    top->addStretch(1);
+    top->addLayout(filterBox);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(Grid1, 1);
+
+    connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
+    connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
+    connect(ButtonGenAWB, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAWBClick(); }));
+    connect(ButtonGenAwbDPD, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAwbDPDClick(); }));
+    connect(ButtonGenAwbSMD, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAwbSMDClick(); }));
+    ui::onFormShow(this, [this] { FormShow(); });
+}
+
+void TwAwbMultiDoc::FormShow()
+{
+    if (LinkGridToDataSourceBindSourceDB1->dataset() != dmAWB->dsDocFaraAwb)
+        LinkGridToDataSourceBindSourceDB1->setDataset(dmAWB->dsDocFaraAwb);
+    DateEditDataIncep->setDate(QDate::currentDate().addDays(-1));
+}
+
+void TwAwbMultiDoc::ButtonCautaClick()
+{
+    data::Query *q = dmAWB->dsDocFaraAwb;
+    q->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->date());
+    picker::refreshOrOpen(*q); // the ticks go with the old rows
+}
+
+void TwAwbMultiDoc::ButtonFilterClick()
+{
+    showFilterDialog(QStringLiteral("Filtru - AWB MultiDocument"), ButtonFilter, LinkGridToDataSourceBindSourceDB1,
+                     LabelFilterF);
+}
+
+QString TwAwbMultiDoc::documenteBifate(std::function<void(const QDate &, const QString &, const QString &)> eachKey)
+{
+    data::Query *q = dmAWB->dsDocFaraAwb;
+    if (!q->active())
+        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+    const std::vector<TdmAWB::DocKey> docs = awb::documenteBifate(q);
+    if (docs.empty())
+        throw ui::UserError(msgNiciUnDocument);
+    if (eachKey)
+        for (const TdmAWB::DocKey &k : docs)
+            eachKey(k.dataDoc, k.tipDoc, k.nrDoc);
+    return TdmAWB::docKeyList(docs);
+}
+
+void TwAwbMultiDoc::reincarca()
+{
+    dmAWB->dsDocFaraAwb->refresh();
+    LinkGridToDataSourceBindSourceDB1->reload();
+}
+
+void TwAwbMultiDoc::ButtonGenAWBClick()
+{
+    TwAwbFanCourierTrimite *d = wAwbFanCourierTrimite;
+    // the dialog takes the recipient from the last ticked document in list order
+    const QString documente = documenteBifate([d](const QDate &data, const QString &tip, const QString &nr) {
+        d->paramDataDoc = data;
+        d->paramTipDoc = tip;
+        d->paramNrDoc = nr;
+    });
+    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
+    d->paramSecvente.clear();
+    d->paramNrDocBaza.clear();
+    d->paramUnDocCuScv.clear();
+    d->paramGreutateTotala = info.greutateTotala;
+    d->paramRamburs = info.valRamburs;
+    d->paramDenScurtaAgg = info.denScurtaAgg;
+    d->paramModLivrareMarfaDoc = info.modLivrareMarfa;
+    d->paramMultiDoc = true;
+    d->paramDocumente = documente;
+    if (ui::execModal(d) == ui::mrOk)
+        reincarca();
+}
+
+void TwAwbMultiDoc::ButtonGenAwbDPDClick()
+{
+    const QString documente = documenteBifate();
+    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
+    if (wAwbDpdTrimite->ShowFor(info, documente))
+        reincarca();
+}
+
+void TwAwbMultiDoc::ButtonGenAwbSMDClick()
+{
+    const QString documente = documenteBifate();
+    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
+    // several documents: no one base document to name
+    if (wAwbSamedayTrimite->ShowFor(info, documente, QString()))
+        reincarca();
+}

@@ -1,0 +1,374 @@
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
+
+#include "settings/AppConfig.h"
+#include "database/u_dmCon.h"
+
+#include "platform/net/Http.h"
+#include "platform/net/NetError.h"
+#include "platform/ui/Messages.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+TfmxProcWmsCrosspoint *fmxProcWmsCrosspoint = nullptr;
+
+namespace {
+
+const QString kGetToken = QStringLiteral("Err: fProcWmsCrosspoint.getToken , ");
+const QString kForm = QStringLiteral("Err: fmxProcWmsCrosspoint.");
+
+// The "StatusCode=" and "mesaj=" texts of an operation of this form.
+QString statusText(const QString &op) { return kForm + op + QStringLiteral(" , StatusCode="); }
+QString mesajText(const QString &op) { return kForm + op + QStringLiteral(" , mesaj="); }
+
+// The reply's "mesaj"; a reply without it is not one the WMS sends.
+QString replyMessage(const QJsonObject &r)
+{
+    if (!r.contains(QStringLiteral("mesaj")))
+        throw ui::UserError(QStringLiteral("Raspunsul WMS nu are campul \"mesaj\": ")
+                            + QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
+    return r.value(QStringLiteral("mesaj")).toVariant().toString();
+}
+
+QString shortText(const QByteArray &body)
+{
+    const QString t = QString::fromUtf8(body).trimmed();
+    return t.size() > 500 ? t.left(500) + QStringLiteral("...") : t;
+}
+
+} // namespace
+
+TfmxProcWmsCrosspoint::TfmxProcWmsCrosspoint(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("fmxProcWmsCrosspoint"));
+    data::Connection *con = dmCon ? dmCon->conQiv : nullptr;
+
+    dsCofigCross = new data::Query(con, this);
+    dsCofigCross->setObjectName(QStringLiteral("dsCofigCross"));
+    dsCofigCross->setSQL(QStringLiteral("select * from config_crosspoint"));
+
+    auto proc = [&](const char *name, const QStringList &params) {
+        auto *p = new data::StoredProc(con, QString::fromLatin1(name), params, this);
+        p->setObjectName(QString::fromLatin1(name));
+        return p;
+    };
+    o_wms_crosspoint_post_livrare = proc("o_wms_crosspoint_post_livrare", {"pdatadoc", "ptipdoc", "pnrdoc"});
+    o_wms_crosspoint_post_articol = proc("o_wms_crosspoint_post_articol", {"particol"});
+    o_wms_crosspoint_post_um_coresp = proc("o_wms_crosspoint_post_um_coresp", {"particol"});
+    o_wms_crosspoint_post_partener = proc("o_wms_crosspoint_post_partener", {"ppartener", "pestefurnizor"});
+    o_wms_crosspoint_post_partener_pl = proc("o_wms_crosspoint_post_partener_pl", {"ppartener", "ppartenerpl"});
+}
+
+QByteArray TfmxProcWmsCrosspoint::jsonObjectText(const QList<QPair<QString, QString>> &pairs)
+{
+    auto quoted = [](const QString &s) {
+        QByteArray out = "\"";
+        for (const QChar ch : s) {
+            const ushort c = ch.unicode();
+            if (c == '"')
+                out += "\\\"";
+            else if (c == '\\')
+                out += "\\\\";
+            else if (c < 0x20 || c >= 0x7f)
+                out += "\\u" + QByteArray::number(c, 16).rightJustified(4, '0');
+            else
+                out += char(c);
+        }
+        return out + '"';
+    };
+    QByteArray out = "{";
+    for (const auto &p : pairs) {
+        if (out.size() > 1)
+            out += ',';
+        out += quoted(p.first) + ':' + quoted(p.second);
+    }
+    return out + '}';
+}
+
+CrosspointConfig readCrosspointConfig(data::Query *dsCofigCross, const QString &message)
+{
+    if (dsCofigCross->active())
+        dsCofigCross->refresh();
+    else
+        dsCofigCross->open();
+    if (dsCofigCross->recordCount() != 1) {
+        dsCofigCross->close();
+        throw ui::UserError(message);
+    }
+    dsCofigCross->first();
+    CrosspointConfig c;
+    c.baseUrl = dsCofigCross->fieldByName(QStringLiteral("base_url")).asString().trimmed();
+    while (c.baseUrl.endsWith(QLatin1Char('/')))
+        c.baseUrl.chop(1);
+    c.username = dsCofigCross->fieldByName(QStringLiteral("username_wms")).asString();
+    c.password = dsCofigCross->fieldByName(QStringLiteral("pass_wms")).asString();
+    c.codClient3PL = dsCofigCross->fieldByName(QStringLiteral("cod_client_3pl")).asString();
+    dsCofigCross->close();
+    return c;
+}
+
+void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
+{
+    const CrosspointConfig c = readCrosspointConfig(dsCofigCross, message);
+    m_baseUrl = c.baseUrl;
+    m_username = c.username;
+    m_password = c.password;
+    m_codClient3PL = c.codClient3PL;
+}
+
+QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArray &body,
+                                        const QString &token, const Messages &m, QByteArray *replyText)
+{
+    net::HttpHeaders headers{{"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
+                             {"Accept-Charset", "utf-8, *;q=0.8"}};
+    if (!token.isNull()) {
+        // sent as received; a line break would smuggle further headers into the request
+        for (const QChar ch : token)
+            if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+                throw ui::UserError(QStringLiteral("Token WMS invalid (contine caractere de control)"));
+        headers.append({"ApiToken", token.toUtf8()});
+    }
+    // Besides the client's own 10 s without data, the installation's bounds on connecting and on
+    // the whole exchange.
+    net::HttpOptions options = AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Warehouse,
+                                                  QStringLiteral("Warehouse system (Crosspoint)"));
+    options.connectTimeoutMs = qMin(options.connectTimeoutMs, timeoutMs);
+    options.idleTimeoutMs = timeoutMs;
+    options.minTls12 = true;
+
+    const QString url = m_baseUrl + QLatin1Char('/') + resource;
+    net::HttpReply reply;
+    try {
+        reply = net::Http::post(url, headers, body, body.isEmpty() ? QByteArray() : QByteArray("application/json"),
+                                options);
+    } catch (const net::NetError &e) {
+        if (m.sendFailed.isEmpty())
+            throw;
+        // the transport's own text says what happened (time-out, refused, hang-up)
+        throw ui::UserError(m.sendFailed + e.message());
+    }
+    if (reply.status >= 500) {
+        if (m.sendFailed.isEmpty())
+            throw net::HttpStatusError(reply.status, reply.statusText, reply.body,
+                                       QStringLiteral("POST %1: HTTP %2 %3 %4")
+                                           .arg(resource)
+                                           .arg(reply.status)
+                                           .arg(QString::fromUtf8(reply.statusText), shortText(reply.body))
+                                           .trimmed());
+        throw ui::UserError(m.sendFailed + QString::fromUtf8(reply.body));
+    }
+    if (reply.status != 200)
+        throw ui::UserError(m.statusCode + QString::number(reply.status));
+    if (replyText)
+        *replyText = reply.body;
+
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw ui::UserError(QStringLiteral("Raspunsul WMS la %1 nu este un obiect JSON: %2")
+                                .arg(resource, shortText(reply.body)));
+    const QJsonObject obj = doc.object();
+    auto need = [&](const QString &key) {
+        if (!obj.contains(key))
+            throw ui::UserError(QStringLiteral("Raspunsul WMS la %1 nu are campul \"%2\": %3")
+                                    .arg(resource, key, shortText(reply.body)));
+        return obj.value(key);
+    };
+    const QJsonValue succes = need(QStringLiteral("succes"));
+    const bool ok = succes.isBool() ? succes.toBool()
+                                    : succes.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    if (!ok)
+        throw ui::UserError(m.mesaj + need(QStringLiteral("mesaj")).toVariant().toString());
+    return obj;
+}
+
+QString TfmxProcWmsCrosspoint::getToken()
+{
+    loadConfig(QStringLiteral("config_crosspoint nu are articole"));
+    const QByteArray body = jsonObjectText({{QStringLiteral("username"), m_username},
+                                            {QStringLiteral("password"), m_password}});
+    const QJsonObject reply = send(QStringLiteral("Login"), body, QString(),
+                                   {QString(), kGetToken + QStringLiteral("StatusCode="),
+                                    kGetToken + QStringLiteral("mesaj=")});
+    if (!reply.contains(QStringLiteral("token")))
+        throw ui::UserError(QStringLiteral("Raspunsul WMS la Login nu are campul \"token\""));
+    return reply.value(QStringLiteral("token")).toVariant().toString();
+}
+
+void TfmxProcWmsCrosspoint::PostPartener(const QString &pPartener, bool pEsteFurnizor, QString &pMesajPartener)
+{
+    pMesajPartener.clear();
+    const QString token = getToken();
+    o_wms_crosspoint_post_partener->setParam(QStringLiteral("ppartener"), pPartener);
+    o_wms_crosspoint_post_partener->setParam(QStringLiteral("pestefurnizor"), pEsteFurnizor);
+    o_wms_crosspoint_post_partener->execute();
+    const QString body = o_wms_crosspoint_post_partener->outputByName(QStringLiteral("pjsonpartener")).toString();
+    if (body.isEmpty())
+        throw ui::UserError(QStringLiteral("???PostPartener vJsonPartener gol la partenerul=") + pPartener);
+    const QJsonObject r = send(QStringLiteral("PostPartener"), body.toUtf8(), token,
+                               {QStringLiteral("???PostPartener Message="), statusText(QStringLiteral("PostPartener")),
+                                mesajText(QStringLiteral("PostPartener"))});
+    pMesajPartener = replyMessage(r);
+}
+
+void TfmxProcWmsCrosspoint::PostPartenerPL(const QString &pPartener, const QString &pPartenerPL,
+                                           QString &pMesajPartenerPL)
+{
+    pMesajPartenerPL.clear();
+    const QString token = getToken();
+    o_wms_crosspoint_post_partener_pl->setParam(QStringLiteral("ppartener"), pPartener);
+    o_wms_crosspoint_post_partener_pl->setParam(QStringLiteral("ppartenerpl"), pPartenerPL);
+    o_wms_crosspoint_post_partener_pl->execute();
+    const QString body =
+        o_wms_crosspoint_post_partener_pl->outputByName(QStringLiteral("pjsonpartenerpl")).toString();
+    if (body.isEmpty())
+        throw ui::UserError(QStringLiteral("???PostPartenerPL_1 Message=") + pPartener + QStringLiteral(", ")
+                            + pPartenerPL);
+    const QJsonObject r = send(QStringLiteral("PostPartener"), body.toUtf8(), token,
+                               {QStringLiteral("???PostPartenerPL Message="),
+                                statusText(QStringLiteral("PostPartenerPL")), mesajText(QStringLiteral("PostPartenerPL"))});
+    pMesajPartenerPL = replyMessage(r);
+}
+
+void TfmxProcWmsCrosspoint::PostArticol(const QString &pArticol, QString &pMesajArticol)
+{
+    pMesajArticol.clear();
+    const QString token = getToken();
+    o_wms_crosspoint_post_articol->setParam(QStringLiteral("particol"), pArticol);
+    o_wms_crosspoint_post_articol->execute();
+    const QString body = o_wms_crosspoint_post_articol->outputByName(QStringLiteral("pjsonarticol")).toString();
+    if (body.isEmpty())
+        throw ui::UserError(QStringLiteral("???vJsonAricol este gol la articol=") + pArticol);
+    const QJsonObject r = send(QStringLiteral("PostProdus"), body.toUtf8(), token,
+                               {QStringLiteral("???Post Articol Message="), statusText(QStringLiteral("PostArticol")),
+                                mesajText(QStringLiteral("PostArticol"))});
+    pMesajArticol = replyMessage(r);
+
+    // the product stays accepted when its alternative unit is refused
+    QString mesajUm;
+    try {
+        PostUmCoresp(pArticol, mesajUm);
+    } catch (const std::exception &e) {
+        throw ui::UserError(QStringLiteral("Eroare transmitere articol um coresp = ") + ui::errorText(e));
+    }
+}
+
+void TfmxProcWmsCrosspoint::PostUmCoresp(const QString &pArticol, QString &pMesajArticol)
+{
+    pMesajArticol.clear();
+    const QString token = getToken();
+    o_wms_crosspoint_post_um_coresp->setParam(QStringLiteral("particol"), pArticol);
+    o_wms_crosspoint_post_um_coresp->execute();
+    if (!o_wms_crosspoint_post_um_coresp->outputByName(QStringLiteral("psetransmite")).toBool())
+        return;
+    const QString body =
+        o_wms_crosspoint_post_um_coresp->outputByName(QStringLiteral("pjsonarticolumcoresp")).toString();
+    if (body.isEmpty())
+        throw ui::UserError(QStringLiteral("???vJsonAricolUmCoresp este gol la articol=") + pArticol);
+    const QJsonObject r = send(QStringLiteral("PostUnitateAlternativa"), body.toUtf8(), token,
+                               {QStringLiteral("???PostArticolUmCoresp Message="),
+                                statusText(QStringLiteral("PostUmCoresp")), mesajText(QStringLiteral("PostUmCoresp"))});
+    pMesajArticol = replyMessage(r);
+}
+
+bool TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+                                             QString &pMesajLiv, QString &pMesajRet)
+{
+    pMesajLiv.clear();
+    pMesajRet.clear();
+    const QString token = getToken();
+    o_wms_crosspoint_post_livrare->setParam(QStringLiteral("pdatadoc"), pDataDoc);
+    o_wms_crosspoint_post_livrare->setParam(QStringLiteral("ptipdoc"), pTipDoc);
+    o_wms_crosspoint_post_livrare->setParam(QStringLiteral("pnrdoc"), pNrDoc);
+    o_wms_crosspoint_post_livrare->execute();
+    const QString liv = o_wms_crosspoint_post_livrare->outputByName(QStringLiteral("pjsonliv")).toString();
+    const QString ret = o_wms_crosspoint_post_livrare->outputByName(QStringLiteral("pjsonret")).toString();
+    if (!liv.isEmpty()) {
+        const QJsonObject r = send(QStringLiteral("PostLivrare"), liv.toUtf8(), token,
+                                   {QStringLiteral("???PostLivrare Message="),
+                                    statusText(QStringLiteral("PostLivrareRetur")),
+                                    mesajText(QStringLiteral("PostLivrareRetur"))});
+        pMesajLiv = replyMessage(r);
+    }
+    if (!ret.isEmpty()) {
+        const QJsonObject r = send(QStringLiteral("PostReceptie"), ret.toUtf8(), token,
+                                   {QStringLiteral("???PostReceptie Message="), statusText(QStringLiteral("PostLivrare")),
+                                    mesajText(QStringLiteral("PostLivrare"))});
+        pMesajRet = replyMessage(r);
+    }
+    return !liv.isEmpty() || !ret.isEmpty();
+}
+
+void TfmxProcWmsCrosspoint::PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata,
+                                         const QString &pDocB64, const QString &pExtensie, const QString &pTipDoc,
+                                         const QString &pNrDoc)
+{
+    const QString token = getToken();
+    loadConfig(QStringLiteral("config_crosspoint nu are articole"));
+    const QByteArray body = jsonObjectText({{QStringLiteral("CodClient3PL"), m_codClient3PL},
+                                            {QStringLiteral("IdDocumentAsociat"), pIdDocERP},
+                                            {QStringLiteral("MetodaAsociata"), pMetodaAsociata},
+                                            {QStringLiteral("Document"), pDocB64},
+                                            {QStringLiteral("Extensie"), pExtensie},
+                                            {QStringLiteral("TipDocument"), pTipDoc},
+                                            {QStringLiteral("NumarDocument"), pNrDoc}});
+    send(QStringLiteral("PostDocument"), body, token,
+         {QString(), statusText(QStringLiteral("PostDocument")), mesajText(QStringLiteral("PostDocument"))});
+}
+
+void TfmxProcWmsCrosspoint::PostDocumentURL(const QString &pIdDocERP, const QString &pMetodaAsociata,
+                                            const QString &pUrlDoc, const QString &pExtensie,
+                                            const QString &pTipDoc, const QString &pNrDoc)
+{
+    const QString token = getToken();
+    loadConfig(QStringLiteral("config_crosspoint nu are articole"));
+    const QByteArray body = jsonObjectText({{QStringLiteral("CodClient3PL"), m_codClient3PL},
+                                            {QStringLiteral("IdDocumentAsociat"), pIdDocERP},
+                                            {QStringLiteral("MetodaAsociata"), pMetodaAsociata},
+                                            {QStringLiteral("Link"), pUrlDoc},
+                                            {QStringLiteral("Extensie"), pExtensie},
+                                            {QStringLiteral("TipDocument"), pTipDoc},
+                                            {QStringLiteral("NumarDocument"), pNrDoc}});
+    send(QStringLiteral("PostDocument"), body, token,
+         {QString(), statusText(QStringLiteral("PostDocumentURL")), mesajText(QStringLiteral("PostDocumentURL"))});
+}
+
+void TfmxProcWmsCrosspoint::PreluareReceptii()
+{
+    loadConfig(QStringLiteral("config_crosspoint nu are articole"));
+    const QByteArray body = jsonObjectText({{QStringLiteral("CodClient3PL"), m_codClient3PL}});
+    ui::showMessage(QString::fromUtf8(body));
+    const QString token = getToken();
+    QByteArray text;
+    send(QStringLiteral("PreluareReceptiiStartERP"), body, token,
+         {QStringLiteral("???PreluareReceptii Message="), statusText(QStringLiteral("PreluareReceptii")),
+          mesajText(QStringLiteral("PreluareReceptii"))},
+         &text);
+    ui::showMessage(QString::fromUtf8(text));
+}
+
+void TfmxProcWmsCrosspoint::PreluareLivrari()
+{
+    loadConfig(QStringLiteral("tabela config_crosspoint nu este completata"));
+    const QByteArray body = jsonObjectText({{QStringLiteral("CodClient3PL"), m_codClient3PL}});
+    ui::showMessage(QString::fromUtf8(body));
+    const QString token = getToken();
+    QByteArray text;
+    send(QStringLiteral("PreluareLivrariStartERP"), body, token,
+         {QStringLiteral("???PreluareLivrari Message="), statusText(QStringLiteral("PreluareLivrari")),
+          mesajText(QStringLiteral("PreluareLivrari"))},
+         &text);
+    ui::showMessage(QString::fromUtf8(text));
+}
+
+QString TfmxProcWmsCrosspoint::getStock()
+{
+    const QString token = getToken();
+    QByteArray text;
+    send(QStringLiteral("getStock"), QByteArray(), token,
+         {QStringLiteral("???getStock Message="), statusText(QStringLiteral("getStock")),
+          mesajText(QStringLiteral("getStock"))},
+         &text);
+    ui::showMessage(QString::fromUtf8(text));
+    return QString::fromUtf8(text);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/data/Query.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+// The single row of config_crosspoint: where the WMS is and how to log in.
+struct CrosspointConfig
+{
+    QString baseUrl; // without a trailing slash
+    QString username;
+    QString password;
+    QString codClient3PL;
+};
+
+// Reads the configuration query's single row (opened or refreshed, then closed again); fails
+// with `message` when it does not hold exactly one row.
+CrosspointConfig readCrosspointConfig(data::Query *dsCofigCross, const QString &message);
+
+// Service form of the outside warehouse's WMS (Crosspoint): JSON over HTTP POST, the token of a
+// fresh login in the "ApiToken" header of every request. The partner, article and order bodies
+// come from server functions and are sent unchanged. Nothing is kept between operations.
+class TfmxProcWmsCrosspoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TfmxProcWmsCrosspoint(QObject *parent = nullptr);
+
+    data::Query *dsCofigCross;
+    data::StoredProc *o_wms_crosspoint_post_livrare;
+    data::StoredProc *o_wms_crosspoint_post_articol;
+    data::StoredProc *o_wms_crosspoint_post_um_coresp;
+    data::StoredProc *o_wms_crosspoint_post_partener;
+    data::StoredProc *o_wms_crosspoint_post_partener_pl;
+
+    void PostPartener(const QString &pPartener, bool pEsteFurnizor, QString &pMesajPartener);
+    void PostPartenerPL(const QString &pPartener, const QString &pPartenerPL, QString &pMesajPartenerPL);
+    void PostArticol(const QString &pArticol, QString &pMesajArticol);
+    void PostUmCoresp(const QString &pArticol, QString &pMesajArticol);
+    // Sends the delivery and the return order the server function builds for the document;
+    // false when it built neither, so that nothing was sent.
+    bool PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+                          QString &pMesajLiv, QString &pMesajRet);
+    void PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pDocB64,
+                      const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);
+    void PostDocumentURL(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pUrlDoc,
+                         const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);
+
+    // Start the WMS's own pulls of receipts / deliveries, and read its stock (maintenance use).
+    void PreluareReceptii();
+    void PreluareLivrari();
+    QString getStock();
+
+    // Compact JSON object of string values, pairs in the order given; control characters and
+    // everything above code 127 written as \u escapes.
+    static QByteArray jsonObjectText(const QList<QPair<QString, QString>> &pairs);
+
+    // Both time-outs of every request (connecting, and waiting for data).
+    static constexpr int timeoutMs = 10000;
+
+private:
+    // Messages of one operation; an empty sendFailed lets transport errors through unchanged.
+    struct Messages
+    {
+        QString sendFailed;
+        QString statusCode;
+        QString mesaj;
+    };
+
+    QString getToken();
+    // The configuration's single row (the query is closed again); fails with `message` otherwise.
+    void loadConfig(const QString &message);
+    QJsonObject send(const QString &resource, const QByteArray &body, const QString &token,
+                     const Messages &m, QByteArray *replyText = nullptr);
+
+    QString m_baseUrl; // of the last login
+    QString m_username;
+    QString m_password;
+    QString m_codClient3PL;
+};
+
+extern TfmxProcWmsCrosspoint *fmxProcWmsCrosspoint;
