@@ -98,3 +98,12 @@ void TdmCon::writeAuditRow(const QString &action)
     }
     dsSuperLoginLogApl->close();
 }
+
+data::Query *TdmCon::newQuery(QObject *parent, const char *name, const QString &sql) const
+{
+    auto *q = new data::Query(conQiv, parent);
+    q->setObjectName(QString::fromLatin1(name));
+    q->setSQL(sql);
+    q->setReadOnly(true);
+    return q;
+}

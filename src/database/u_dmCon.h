@@ -32,6 +32,10 @@ public:
     data::Query *dsSuperLoginLogApl;
     data::StoredProc *o_cl_doc_verif_list;
 
+    // A read-only query on the company connection, owned by parent and named as its member
+    // (the lists of the screens).
+    data::Query *newQuery(QObject *parent, const char *name, const QString &sql) const;
+
     // session
     QString glNumeFirma;
     QString glUser;

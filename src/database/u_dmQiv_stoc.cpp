@@ -4,10 +4,7 @@
 
 #include "platform/data/Connection.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDate>
-#include <QWidget>
 
 TdmQiv_stoc *dmQiv_stoc = nullptr;
 
@@ -250,18 +247,6 @@ void TdmQiv_stoc::stergeTransmitereaWms(data::Sql *docStocExternDel, data::Sql *
     });
 }
 
-QWidget *TdmQiv_stoc::browser() const
-{
-    if (m_browser)
-        return m_browser;
-    if (!qApp)
-        return nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("wDocsStoc"))
-            return w;
-    return nullptr;
-}
-
 // ---------------------------------------------------------------- handlers
 
 // The lines follow the list from its first opening on.
@@ -275,19 +260,15 @@ void TdmQiv_stoc::dsDocStocAfterOpen(Dataset &)
 // supplier note made from a warehouse-reception order.
 void TdmQiv_stoc::dsDocStocAfterScroll(Dataset &ds)
 {
-    QWidget *form = browser();
-    if (!form)
+    if (!m_browser.owner || !m_browser.arataDocument)
         return;
     const QString kind = ds.isEmpty() && !ds.isEditing() ? QString()
                                                          : ds.fieldByName(QStringLiteral("tip_doc")).asString();
-    if (auto *box = form->findChild<QWidget *>(QStringLiteral("GroupBoxFacturaFurnizor")))
-        box->setVisible(kind == QLatin1String("FactFI"));
     bool fromWmsOrder = false;
     if (kind == QLatin1String("AVZ_F") && dsDocCreareSurse->active() && !dsDocCreareSurse->isEmpty())
         fromWmsOrder = dsDocCreareSurse->fieldByName(QStringLiteral("tip_doc_sursa")).asString() ==
                        QLatin1String("CmdWmsR");
-    if (auto *button = form->findChild<QWidget *>(QStringLiteral("ButtonDifTrMarfa")))
-        button->setVisible(fromWmsOrder);
+    m_browser.arataDocument(kind == QLatin1String("FactFI"), fromWmsOrder);
 }
 
 void TdmQiv_stoc::dsDocStocAfterPost(Dataset &) { refreshSums(); }
@@ -295,10 +276,7 @@ void TdmQiv_stoc::dsDocStocAfterPost(Dataset &) { refreshSums(); }
 void TdmQiv_stoc::dsDocStocNewRecord(Dataset &ds)
 {
     ds.fieldByName(QStringLiteral("data_doc")).setValue(QDate::currentDate());
-    QString kind;
-    if (QWidget *form = browser())
-        if (auto *combo = form->findChild<QComboBox *>(QStringLiteral("ComboBoxTipDoc")); combo && combo->currentIndex() >= 0)
-            kind = combo->currentText();
+    const QString kind = m_browser.owner && m_browser.tipDocNou ? m_browser.tipDocNou() : QString();
     if (!kind.isEmpty())
         ds.fieldByName(QStringLiteral("tip_doc")).setValue(kind);
     ds.fieldByName(QStringLiteral("emitent")).setValue(dmCon->glUser);

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-class QWidget;
+#include <functional>
 
 // Data module of stock documents: the list of stock documents with their lines, the documents
 // each one was made from and made, the computed sums of a supplier document, the transfer
@@ -52,11 +52,18 @@ public:
     static void stergeTransmitereaWms(data::Sql *docStocExternDel, data::Sql *docPozMarfaTmDel, const QDate &dataDoc,
                                       const QString &tipDoc, const QString &nrDoc);
 
-    // The stock-documents browser whose document-kind combo (ComboBoxTipDoc) gives a new
-    // document its kind and whose GroupBoxFacturaFurnizor and ButtonDifTrMarfa follow the
-    // current document. When none is set, the top-level widget named "wDocsStoc" is used.
-    void setBrowser(QWidget *form) { m_browser = form; }
-    QWidget *browser() const;
+    // What the stock-documents browser lends the module: the kind its document-kind combo
+    // gives a new document (empty: none chosen), and what shows for the current document
+    // (the supplier-invoice sums for a supplier invoice, the transfer differences for a supplier
+    // note made from a warehouse-reception order). Neither is called once owner is gone.
+    struct Browser
+    {
+        QPointer<QObject> owner;
+        std::function<QString()> tipDocNou;
+        std::function<void(bool facturaFurnizor, bool difTransfer)> arataDocument;
+    };
+    void setBrowser(Browser browser) { m_browser = std::move(browser); }
+    QObject *browser() const { return m_browser.owner; }
 
     // --- event handlers
     void dsDocStocAfterOpen(data::Dataset &ds);
@@ -74,7 +81,7 @@ private:
     void linesChanged();
     void refreshSums();
 
-    QPointer<QWidget> m_browser;
+    Browser m_browser;
 };
 
 extern TdmQiv_stoc *dmQiv_stoc;

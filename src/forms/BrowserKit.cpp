@@ -1,6 +1,5 @@
 #include "forms/BrowserKit.h"
 
-#include "screens/app/u_mArticolCauta.h"
 #include "forms/u_mFilterDs.h"
 
 #include "platform/data/Dataset.h"
@@ -91,44 +90,6 @@ void openOrRefresh(data::Dataset *ds)
         ds->refresh();
     else
         ds->open();
-}
-
-void addArticles(data::Dataset *lines, data::DatasetModel *gridLink, const FillLine &fill)
-{
-    if (!mArticolCauta) // made at start-up; a process without it gets it on first use
-        mArticolCauta = new TmArticolCauta;
-    TmArticolCauta *picker = mArticolCauta;
-    ui::showModal(picker, [&](int result) {
-        if (result != ui::mrOk)
-            return;
-        data::MemTable *sel = picker->dsSelected;
-        try {
-            if (sel->active()) {
-                sel->first();
-                while (!sel->isEmpty()) {
-                    sel->first();
-                    lines->append(); // the document's key comes from the master
-                    lines->fieldByName(QStringLiteral("articol"))
-                        .setValue(sel->fieldByName(QStringLiteral("articol")).asString());
-                    lines->fieldByName(QStringLiteral("cant")).setValue(sel->fieldByName(QStringLiteral("cant")).value());
-                    if (fill)
-                        fill(*lines, *sel);
-                    lines->post();
-                    sel->remove();
-                }
-                sel->emptyDataset();
-            }
-            picker->LinkGridToDataSourceBindSourceDB4->reload(); // the selection grid
-            lines->refresh();
-            reloadGrid(gridLink);
-        } catch (const std::exception &e) {
-            const QString message = ui::errorText(e);
-            if (lines->isEditing())
-                ui::runGuarded([lines] { lines->cancel(); });
-            picker->LinkGridToDataSourceBindSourceDB4->reload(); // what is left to add
-            ui::showMessage(message);
-        }
-    });
 }
 
 // A width that shows the usual content of the column without cutting it.

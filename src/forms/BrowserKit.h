@@ -62,15 +62,6 @@ void openOrRefresh(data::Dataset *ds);
 // status) and the action is refused, so it never falls on a neighbouring row.
 void refreshChosen(data::Dataset *master, data::DatasetModel *link, const std::function<void()> &beforeRefusal);
 
-// ---- lines
-// "Adauga articole": shows the article picker and appends each chosen article (articol, cant)
-// as a line of lines' current master; fill sets the line's further fields from the selection row
-// before the line is posted. An article leaves the selection as soon as its line is stored, so
-// after a failure (shown in a message box, the pending line cancelled, the earlier lines kept)
-// the selection holds exactly the articles still to add. Afterwards the lines are re-read.
-using FillLine = std::function<void(data::Dataset &line, const data::Dataset &selected)>;
-void addArticles(data::Dataset *lines, data::DatasetModel *gridLink, const FillLine &fill);
-
 // ---- columns: a width that shows the usual content of the field
 int columnWidth(const QString &field, const QString &header);
 Col c(const char *field, const char *header = nullptr, bool readOnly = false, const QString &format = {});

@@ -24,7 +24,7 @@ class FieldLink;
 }
 
 // What the six document editors share. An editor has no dataset of its own: its controls are
-// linked to the current row of a shared dataset of dmQiv_cl, so the browser's grid and the
+// linked to the current row of a dataset its browser shows too, so the browser's grid and the
 // editor show the same row and move together. Lookups copy a picker's choice into the row and
 // leave it in edit state; nothing is posted except through the navigator. Closing hides the
 // form, and is refused while the row is being edited.
@@ -69,7 +69,8 @@ protected:
     static void addRow(QGridLayout *grid, int row, int col, const QString &caption, QWidget *control,
                        QWidget *extra = nullptr);
 
-    // ---- actions
+public:
+    // ---- actions (the lookups of the picker screens work through these)
     // Shows picker modally; onOk runs only when it closed with OK.
     static void lookup(QDialog *picker, const std::function<void()> &onOk);
     // The usual lookup: on OK, value() (what the picker chose) goes into field, the row left in
@@ -82,81 +83,14 @@ protected:
     QVariant fieldValue(const QString &field) const;
     // A date-clear button: focus to the editor, edit state, the field becomes null.
     void clearDate(ui::DateEdit *edit, const QString &field);
-    // The partner lookup: partner, work point and the partner's currency (else "Lei") into the
-    // row, the rate emptied; display shows the partner.
-    void pickPartner(QLineEdit *display);
-    // The currency lookup: nothing chosen leaves the row alone; else currency set, rate emptied.
-    void pickMoneda(QLineEdit *editMoneda, QLineEdit *editCurs);
+
+protected:
     // The caption and the navigator in a row, as every editor opens.
     QHBoxLayout *newTitleBar();
 
 private:
     QPointer<data::Dataset> m_dataset;
     QHash<QWidget *, data::FieldLink *> m_links;
-};
-
-// The three header editors: the controls and lookups they all have.
-class DocHeaderEditor : public DocEditorForm
-{
-    Q_OBJECT
-public:
-    DocHeaderEditor(const char *objectName, const QString &caption, data::Dataset *dataset, QWidget *parent = nullptr);
-
-    QLineEdit *EditDataDoc, *EditNrDoc, *EditPartener, *EditPlPartener, *EditMagazie, *EditObs, *EditMoneda,
-        *EditCurs, *EditComisionar;
-    // "Adresa de livrare"
-    QLineEdit *EditJudet, *EditCodIsoJudet, *EditCodIsoTara, *EditLocalitate, *EditAdrLivrare, *EditCodPostal,
-        *EditPersoanaContact, *EditTelefonPersoanaContact;
-    // transport
-    QLineEdit *EditTransportator, *EditModLivrMarfa;
-
-    // ellipsis buttons and their handlers
-    QAction *EllipsesEditButtonPartener, *EllipsesEditButtonMagazie, *EllipsesEditButtonJudet,
-        *EllipsesEditButtonLocalitate, *EllipsesEditButtonComisionar, *EllipsesEditButtonMoneda,
-        *EllipsesEditButtonTransportator, *EllipsesEditButtonModLivrMarfa;
-    void EllipsesEditButtonPartenerClick();
-    void EllipsesEditButtonMagazieClick();
-    void EllipsesEditButtonJudetClick();
-    void EllipsesEditButtonLocalitateClick();
-    void EllipsesEditButtonComisionarClick();
-    void EllipsesEditButtonMonedaClick();
-    void EllipsesEditButtonTransportatorClick();
-    void EllipsesEditButtonModLivrMarfaClick();
-
-    // clear buttons and their handlers
-    QAction *ClearEditButtonMagazie, *ClearEditButtonPlPartener, *ClearEditButtonComisionar,
-        *ClearEditButtonTransportator, *ClearEditButtonModLivrMarfa;
-    void ClearEditButtonMagazieClick();
-    void ClearEditButtonPlPartenerClick();
-    void ClearEditButtonComisionarClick();
-    void ClearEditButtonTransportatorClick();
-    void ClearEditButtonModLivrMarfaClick();
-
-protected:
-    // The "Document" group: date and number, partner, work point, the source warehouse with the
-    // first of extra beside it and the rest of extra two to a row, then currency and rate, agent
-    // and remarks.
-    QGroupBox *documentGroup(const QList<QPair<QString, QWidget *>> &extra);
-    struct DateCell
-    {
-        QString caption;
-        ui::DateEdit *edit;
-        QToolButton *clear = nullptr; // none: a pad keeps the editors lined up
-    };
-    // The "Date" group, two dates to a row.
-    QGroupBox *datesGroup(const QList<DateCell> &dates);
-    // The lookup of the document variant (tip_doc_fel) among those of the row's tip_doc.
-    void tipDocFelLookup(QLineEdit *edit);
-
-    // Lays out the document, dates, address and transport groups; extra groups go below the
-    // document group (left) or the dates (right).
-    void arrange(QWidget *documentGroup, QWidget *datesGroup, QWidget *leftExtra = nullptr,
-                 QWidget *rightExtra = nullptr);
-    QGroupBox *addressGroup();
-    QGroupBox *transportGroup();
-
-private:
-    void localityLookup();
 };
 
 // The three line editors: the controls they all have.

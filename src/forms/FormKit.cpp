@@ -1,7 +1,5 @@
 #include "forms/FormKit.h"
 
-#include "database/u_dmCon.h"
-
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -15,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace picker {
+namespace forms {
 
 void refreshOrOpen(data::Dataset &ds)
 {
@@ -40,15 +38,6 @@ void setPrefixFilter(data::Dataset &ds, const QString &column, const QString &ty
     } else {
         ds.setFiltered(false);
     }
-}
-
-data::Query *newQuery(QObject *parent, const char *name, const QString &sql)
-{
-    auto *q = new data::Query(dmCon->conQiv, parent);
-    q->setObjectName(QString::fromLatin1(name));
-    q->setSQL(sql);
-    q->setReadOnly(true);
-    return q;
 }
 
 bool hasRow(const data::Dataset &ds) { return ds.active() && !ds.isEmpty() && ds.recNo() > 0; }
@@ -157,4 +146,4 @@ QLabel *newTitle(QWidget *parent, const QString &text, qreal scale)
     return l;
 }
 
-} // namespace picker
+} // namespace forms

@@ -17,7 +17,7 @@ class QVBoxLayout;
 class QWidget;
 
 // What the small pick-list windows share.
-namespace picker {
+namespace forms {
 
 // Refresh a list that is open (it keeps its filter and current row), open it otherwise.
 void refreshOrOpen(data::Dataset &ds);
@@ -29,9 +29,6 @@ QString prefixFilter(const QString &column, const QString &typed);
 // What a filter box does on each change: text typed → only the rows whose column begins with
 // it (prefixFilter), filtering on; box emptied → filtering off. The caller reloads its grid.
 void setPrefixFilter(data::Dataset &ds, const QString &column, const QString &typed);
-
-// A read-only query on the company connection, owned by parent and named as its member.
-data::Query *newQuery(QObject *parent, const char *name, const QString &sql);
 
 // Whether a list has a current row to choose (open and not empty).
 bool hasRow(const data::Dataset &ds);
@@ -67,4 +64,4 @@ QHBoxLayout *newOkCancelRow(QDialog *dlg, QPushButton *ok, QPushButton *cancel);
 // The bold caption of a window, "LabelTitlu"; scale enlarges its font.
 QLabel *newTitle(QWidget *parent, const QString &text = QString(), qreal scale = 1.0);
 
-} // namespace picker
+} // namespace forms

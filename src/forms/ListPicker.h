@@ -37,7 +37,7 @@ protected:
         const char *listName; // the query's object name
         QString sql;
         QList<data::DatasetModel::Column> columns;
-        data::Connection *connection = nullptr; // the list's database; none: the company's
+        data::Connection *connection; // the list's database
     };
     ListPicker(const Setup &setup, QWidget *parent);
 

@@ -277,7 +277,7 @@ TEST_F(ListsTest, SendAllPostsByInvoiceKind)
 {
     TwParteneri *w = wParteneri;
     w->ButtonCauta->click();
-    picker::setPrefixFilter(*w->dsPartener, "partener", "LST ");
+    forms::setPrefixFilter(*w->dsPartener, "partener", "LST ");
     ASSERT_EQ(w->dsPartener->recordCount(), 4);
     w->Button2->click();
 
@@ -302,7 +302,7 @@ TEST_F(ListsTest, SendAllGoesOnAfterFailures)
 {
     TwParteneri *w = wParteneri;
     w->ButtonCauta->click();
-    picker::setPrefixFilter(*w->dsPartener, "partener", "LST ");
+    forms::setPrefixFilter(*w->dsPartener, "partener", "LST ");
     wms->fail("PostPartener", Fault::Status503);
     w->Button2->click();
     // every partner post fails: one "P  - " line per post, no work point tried
@@ -331,7 +331,7 @@ TEST_F(ListsTest, SendAllRunsSendTheListTakenAtTheStartOnce)
     TwParteneri *p = wParteneri;
     a->ButtonCauta->click();
     p->ButtonCauta->click();
-    picker::setPrefixFilter(*p->dsPartener, "partener", "LST ");
+    forms::setPrefixFilter(*p->dsPartener, "partener", "LST ");
     const Screen screens[] = {
         {"articles", a->ButtonTrimiteTotLaWMS, a->ButtonCatreWMS, a->dsArticole, "PostProdus",
          [](const QJsonObject &o) { return o.value("CodProdus").toString(); }, {"LST Alfa", "LST Gama"}},
@@ -383,7 +383,7 @@ TEST_F(ListsTest, PartnerFiltersAndUnknownService)
 
     // nothing left to send once the filter hides every partner
     w->ComboBoxWMS->setCurrentIndex(0);
-    picker::setPrefixFilter(*w->dsPartener, "partener", "Nimeni asa");
+    forms::setPrefixFilter(*w->dsPartener, "partener", "Nimeni asa");
     w->Button2->click();
     w->Button1->click();
     EXPECT_EQ(dialogs.messages().mid(3), (QStringList{"Apasati butonul \"Cauta\".", "Apasati butonul \"Cauta\"."}));

@@ -56,14 +56,15 @@ struct BrowserStandIn
     QPushButton *button = new QPushButton(form.get());
     BrowserStandIn()
     {
-        form->setObjectName(QStringLiteral("wDocsStoc"));
-        combo->setObjectName(QStringLiteral("ComboBoxTipDoc"));
         combo->addItems({QStringLiteral("NIR"), QStringLiteral("FactFI"), QStringLiteral("AVZ_F")});
-        group->setObjectName(QStringLiteral("GroupBoxFacturaFurnizor"));
-        button->setObjectName(QStringLiteral("ButtonDifTrMarfa"));
-        dmQiv_stoc->setBrowser(form.get());
+        dmQiv_stoc->setBrowser({form.get(),
+                                [this] { return combo->currentIndex() >= 0 ? combo->currentText() : QString(); },
+                                [this](bool facturaFurnizor, bool difTransfer) {
+                                    group->setVisible(facturaFurnizor);
+                                    button->setVisible(difTransfer);
+                                }});
     }
-    ~BrowserStandIn() { dmQiv_stoc->setBrowser(nullptr); }
+    ~BrowserStandIn() { dmQiv_stoc->setBrowser({}); }
 };
 
 class DmStocTest : public ::testing::Test

@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 #include "screens/app/u_mArticolCauta.h"
 
+#include "forms/BrowserKit.h"
 #include "forms/FormKit.h"
 #include "database/u_dmCon.h"
 
@@ -56,7 +57,7 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
 
     // stock of the warehouses of the user's work point and of the outsourced ones, reservation
     // warehouses left out
-    dsArtInStoc = picker::newQuery(
+    dsArtInStoc = dmCon->newQuery(
         this, "dsArtInStoc",
         QStringLiteral("select view_stoc_curent_ma_simplu.*, articol.cod_bare, articol.um, articol.proc_tva, "
                        "articol.cod_art, articol.cod_ean, articol.cod_la_producator "
@@ -67,10 +68,10 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
                        "emitent.emitent = :pEmitent) or magazie.wms_serviciu is not null) and not "
                        "magazie.da_nu_magazie_rezervare) "
                        "order by view_stoc_curent_ma_simplu.articol, view_stoc_curent_ma_simplu.magazie_sursa"));
-    dsArtServ = picker::newQuery(this, "dsArtServ",
+    dsArtServ = dmCon->newQuery(this, "dsArtServ",
                                  QStringLiteral("select %1 from articol where not da_nu_stocabil order by articol")
                                      .arg(QLatin1String(kArticolColumns)));
-    dsArtStocabile = picker::newQuery(this, "dsArtStocabile",
+    dsArtStocabile = dmCon->newQuery(this, "dsArtStocabile",
                                       QStringLiteral("select %1 from articol where da_nu_stocabil order by articol")
                                           .arg(QLatin1String(kArticolColumns)));
 
@@ -106,31 +107,31 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
         {QStringLiteral("proc_tva"), QStringLiteral("%TVA"), {}, true, 50},
     });
 
-    Button3 = picker::newButton(this, "Button3", QStringLiteral("Search"));
+    Button3 = forms::newButton(this, "Button3", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruInStoc = newCriterion(this, "ComboBoxCriteriuFiltruInStoc");
-    Edit1 = picker::newFilterEdit(this, "Edit1");
-    Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
+    Edit1 = forms::newFilterEdit(this, "Edit1");
+    Button2 = forms::newButton(this, "Button2", QStringLiteral("Select"));
     GridInStoc = ui::newGrid(this, "GridInStoc", LinkGridToDataSourceBindSourceDB1);
 
-    Button4 = picker::newButton(this, "Button4", QStringLiteral("Search"));
+    Button4 = forms::newButton(this, "Button4", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruServicii = newCriterion(this, "ComboBoxCriteriuFiltruServicii");
-    Edit2 = picker::newFilterEdit(this, "Edit2");
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
+    Edit2 = forms::newFilterEdit(this, "Edit2");
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Select"));
     GridServicii = ui::newGrid(this, "GridServicii", LinkGridToDataSourceBindSourceDB2);
 
-    Button9 = picker::newButton(this, "Button9", QStringLiteral("Search"));
+    Button9 = forms::newButton(this, "Button9", QStringLiteral("Search"));
     ComboBoxCriteriuFiltruStocabile = newCriterion(this, "ComboBoxCriteriuFiltruStocabile");
-    Edit3 = picker::newFilterEdit(this, "Edit3");
-    Button7 = picker::newButton(this, "Button7", QStringLiteral("Select"));
+    Edit3 = forms::newFilterEdit(this, "Edit3");
+    Button7 = forms::newButton(this, "Button7", QStringLiteral("Select"));
     GridStocabile = ui::newGrid(this, "GridStocabile", LinkGridToDataSourceBindSourceDB3);
 
     GridSelected = ui::newGrid(this, "GridSelected", LinkGridToDataSourceBindSourceDB4, true);
     GridSelected->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
     LinkGridToDataSourceBindSourceDB4->setErrorHandler([](const QString &m) { ui::showError(m); });
-    Button8 = picker::newButton(this, "Button8", QStringLiteral("Delete"));
-    ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    Button8 = forms::newButton(this, "Button8", QStringLiteral("Delete"));
+    ButtonOK = forms::newButton(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     GridInStoc->chooseWith(Button2);
     GridServicii->chooseWith(Button1);
@@ -246,7 +247,7 @@ void TmArticolCauta::filterChanged(const Tab &tab)
 {
     if (!tab.ds->active())
         return;
-    picker::setPrefixFilter(*tab.ds, tab.criterion->currentText(), tab.edit->text());
+    forms::setPrefixFilter(*tab.ds, tab.criterion->currentText(), tab.edit->text());
     tab.link->reload();
 }
 
@@ -256,7 +257,7 @@ void TmArticolCauta::Edit3ChangeTracking() { filterChanged(stocabile()); }
 
 void TmArticolCauta::selectFrom(const Tab &tab)
 {
-    picker::requireRow(*tab.ds);
+    forms::requireRow(*tab.ds);
     if (!dsSelected->active())
         dsSelected->open();
     const QVariant articol = tab.ds->fieldByName(QStringLiteral("articol")).value();
@@ -276,7 +277,7 @@ void TmArticolCauta::Button7Click() { selectFrom(stocabile()); }
 
 void TmArticolCauta::Button8Click()
 {
-    if (!picker::hasRow(*dsSelected))
+    if (!forms::hasRow(*dsSelected))
         return;
     if (dsSelected->state() == data::DatasetState::Insert) {
         dsSelected->cancel(); // the row being added is the current one: dropping it is the delete
@@ -286,3 +287,45 @@ void TmArticolCauta::Button8Click()
         dsSelected->cancel();
     dsSelected->remove();
 }
+
+namespace browser {
+
+void addArticles(data::Dataset *lines, data::DatasetModel *gridLink, const FillLine &fill)
+{
+    if (!mArticolCauta) // made at start-up; a process without it gets it on first use
+        mArticolCauta = new TmArticolCauta;
+    TmArticolCauta *picker = mArticolCauta;
+    ui::showModal(picker, [&](int result) {
+        if (result != ui::mrOk)
+            return;
+        data::MemTable *sel = picker->dsSelected;
+        try {
+            if (sel->active()) {
+                sel->first();
+                while (!sel->isEmpty()) {
+                    sel->first();
+                    lines->append(); // the document's key comes from the master
+                    lines->fieldByName(QStringLiteral("articol"))
+                        .setValue(sel->fieldByName(QStringLiteral("articol")).asString());
+                    lines->fieldByName(QStringLiteral("cant")).setValue(sel->fieldByName(QStringLiteral("cant")).value());
+                    if (fill)
+                        fill(*lines, *sel);
+                    lines->post();
+                    sel->remove();
+                }
+                sel->emptyDataset();
+            }
+            picker->LinkGridToDataSourceBindSourceDB4->reload(); // the selection grid
+            lines->refresh();
+            reloadGrid(gridLink);
+        } catch (const std::exception &e) {
+            const QString message = ui::errorText(e);
+            if (lines->isEditing())
+                ui::runGuarded([lines] { lines->cancel(); });
+            picker->LinkGridToDataSourceBindSourceDB4->reload(); // what is left to add
+            ui::showMessage(message);
+        }
+    });
+}
+
+} // namespace browser

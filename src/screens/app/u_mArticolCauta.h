@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "forms/PickerDialog.h"
 
 #include "platform/data/DatasetModel.h"
@@ -95,3 +97,16 @@ private:
 };
 
 extern TmArticolCauta *mArticolCauta;
+
+// What the document browsers do with the picker.
+namespace browser {
+
+// "Adauga articole": shows the article picker and appends each chosen article (articol, cant)
+// as a line of lines' current master; fill sets the line's further fields from the selection row
+// before the line is posted. An article leaves the selection as soon as its line is stored, so
+// after a failure (shown in a message box, the pending line cancelled, the earlier lines kept)
+// the selection holds exactly the articles still to add. Afterwards the lines are re-read.
+using FillLine = std::function<void(data::Dataset &line, const data::Dataset &selected)>;
+void addArticles(data::Dataset *lines, data::DatasetModel *gridLink, const FillLine &fill);
+
+} // namespace browser

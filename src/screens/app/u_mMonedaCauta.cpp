@@ -1,10 +1,13 @@
 #include "screens/app/u_mMonedaCauta.h"
 
+#include "forms/DocEditorBase.h"
+#include "database/u_dmCon.h"
 #include "forms/FormKit.h"
 
 #include "platform/ui/Modal.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,22 +20,22 @@ TmMonedaCauta::TmMonedaCauta(QWidget *parent) : PickerDialog(parent)
     setWindowTitle(QStringLiteral("Moneda"));
     resize(260, 360);
 
-    dsMoneda = picker::newQuery(this, "dsMoneda",
+    dsMoneda = dmCon->newQuery(this, "dsMoneda",
                                 QStringLiteral("select moneda from moneda where not discontinued order by moneda"));
 
     ListBoxMoneda = new QListWidget(this);
     ListBoxMoneda->setObjectName(QStringLiteral("ListBoxMoneda"));
     ListBoxMoneda->setSelectionMode(QAbstractItemView::SingleSelection);
-    ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    ButtonOK = forms::newButton(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(ListBoxMoneda, 1);
-    lay->addLayout(picker::newOkCancelRow(this, ButtonOK, ButtonCancel));
+    lay->addLayout(forms::newOkCancelRow(this, ButtonOK, ButtonCancel));
 
     // no currency selected: nothing to hand back
     connect(ButtonOK, &QPushButton::clicked, this,
-            [this] { picker::okOrCancel(this, !selectedMoneda().isEmpty()); });
+            [this] { forms::okOrCancel(this, !selectedMoneda().isEmpty()); });
     connect(ListBoxMoneda, &QListWidget::itemDoubleClicked, ButtonOK, &QPushButton::click);
     ButtonOK->setDefault(true); // Enter on the list chooses too
 }
@@ -68,4 +71,19 @@ QString TmMonedaCauta::selectedMoneda() const
 {
     const auto items = ListBoxMoneda->selectedItems();
     return items.isEmpty() ? QString() : items.first()->text();
+}
+
+void pickMoneda(DocEditorForm *editor, QLineEdit *editMoneda, QLineEdit *editCurs)
+{
+    mMonedaCauta->pMoneda = editMoneda->text();
+    DocEditorForm::lookup(mMonedaCauta, [editor, editMoneda, editCurs] {
+        const QString moneda = mMonedaCauta->selectedMoneda();
+        if (moneda.isEmpty())
+            return; // no currency chosen: nothing to write
+        editor->startEdit();
+        editor->setField(QStringLiteral("moneda"), moneda);
+        editor->setField(QStringLiteral("curs"), QVariant());
+        editMoneda->setText(moneda);
+        editCurs->setText(QString());
+    });
 }

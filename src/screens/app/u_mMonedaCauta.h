@@ -4,6 +4,8 @@
 
 #include "platform/data/Query.h"
 
+class DocEditorForm;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -30,3 +32,7 @@ public:
 };
 
 extern TmMonedaCauta *mMonedaCauta;
+
+// The currency lookup of a document editor: nothing chosen leaves the row alone; else the
+// currency set and the rate emptied.
+void pickMoneda(DocEditorForm *editor, QLineEdit *editMoneda, QLineEdit *editCurs);

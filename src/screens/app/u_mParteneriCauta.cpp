@@ -1,4 +1,5 @@
 #include "platform/ui/Grid.h"
+#include "forms/DocEditorBase.h"
 #include "screens/app/u_mParteneriCauta.h"
 
 #include "forms/FormKit.h"
@@ -30,34 +31,34 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : PickerDialog(parent)
     setWindowTitle(QStringLiteral("Parteneri"));
     resize(900, 560);
 
-    dsParteneri = picker::newQuery(this, "dsParteneri", sqlToti);
-    dsPartenerPL = picker::newQuery(
+    dsParteneri = dmCon->newQuery(this, "dsParteneri", sqlToti);
+    dsPartenerPL = dmCon->newQuery(
         this, "dsPartenerPL",
         QStringLiteral("select partener, partener_punct_lucru, adr_pl_cod_iso_judet, adr_pl_localitate, "
                        "adr_pl_strada, adr_pl_nr_strada, adr_pl_adresa from partener_punct_lucru where partener "
                        "= :partener order by partener_punct_lucru"));
     dsPartenerPL->setMaster(dsParteneri, {QStringLiteral("partener")}, {QStringLiteral("partener")});
 
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Search (toti)"));
-    Button3 = picker::newButton(this, "Button3", QStringLiteral("Search (activi in ultimele 3 luni)"));
-    Edit1 = picker::newFilterEdit(this, "Edit1");
-    Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Search (toti)"));
+    Button3 = forms::newButton(this, "Button3", QStringLiteral("Search (activi in ultimele 3 luni)"));
+    Edit1 = forms::newFilterEdit(this, "Edit1");
+    Button2 = forms::newButton(this, "Button2", QStringLiteral("Select"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsParteneri, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("partener", 300, "Partener")});
+    LinkGridToDataSourceBindSourceDB1->setColumns({forms::column("partener", 300, "Partener")});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsPartenerPL, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB2->setColumns({
-        picker::column("partener_punct_lucru", 180, "PartenerPunctLucru"),
-        picker::column("adr_pl_cod_iso_judet", 70, "CodJudet"),
-        picker::column("adr_pl_localitate", 140, "Localitate"),
-        picker::column("adr_pl_strada", 160, "Strada"),
-        picker::column("adr_pl_nr_strada", 70, "NrStrada"),
-        picker::column("adr_pl_adresa", 160, "Adresa"),
+        forms::column("partener_punct_lucru", 180, "PartenerPunctLucru"),
+        forms::column("adr_pl_cod_iso_judet", 70, "CodJudet"),
+        forms::column("adr_pl_localitate", 140, "Localitate"),
+        forms::column("adr_pl_strada", 160, "Strada"),
+        forms::column("adr_pl_nr_strada", 70, "NrStrada"),
+        forms::column("adr_pl_adresa", 160, "Adresa"),
     });
     Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
@@ -78,7 +79,7 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : PickerDialog(parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addLayout(grids, 1);
-    lay->addLayout(picker::newOkCancelRow(this, Button2, ButtonCancel));
+    lay->addLayout(forms::newOkCancelRow(this, Button2, ButtonCancel));
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
     connect(Button3, &QPushButton::clicked, this, ui::guarded([this] { Button3Click(); }));
@@ -108,17 +109,30 @@ void TmParteneriCauta::Button3Click() { search(sqlActivi); }
 
 void TmParteneriCauta::Edit1ChangeTracking()
 {
-    picker::setPrefixFilter(*dsParteneri, QStringLiteral("partener"), Edit1->text());
+    forms::setPrefixFilter(*dsParteneri, QStringLiteral("partener"), Edit1->text());
     LinkGridToDataSourceBindSourceDB1->reload();
 }
 
 void TmParteneriCauta::Button2Click()
 {
-    picker::requireRow(*dsParteneri);
+    forms::requireRow(*dsParteneri);
     dmCon->SelPartener = dsParteneri->fieldByName(QStringLiteral("partener")).asString();
-    dmCon->SelPartenerPL = picker::hasRow(*dsPartenerPL)
+    dmCon->SelPartenerPL = forms::hasRow(*dsPartenerPL)
                                ? dsPartenerPL->fieldByName(QStringLiteral("partener_punct_lucru")).asString()
                                : QString();
     const data::Field &moneda = dsParteneri->fieldByName(QStringLiteral("moneda_default"));
     dmCon->SelPartenerMonedaDefault = moneda.isNull() ? QString() : moneda.asString();
+}
+
+void pickPartner(DocEditorForm *editor, QLineEdit *display)
+{
+    DocEditorForm::lookup(mParteneriCauta, [editor, display] {
+        editor->startEdit();
+        editor->setField(QStringLiteral("partener"), dmCon->SelPartener);
+        editor->setField(QStringLiteral("partener_punct_lucru"), dmCon->SelPartenerPL);
+        const QString moneda = dmCon->SelPartenerMonedaDefault;
+        editor->setField(QStringLiteral("moneda"), moneda.isEmpty() ? QStringLiteral("Lei") : moneda);
+        editor->setField(QStringLiteral("curs"), QVariant());
+        display->setText(dmCon->SelPartener);
+    });
 }

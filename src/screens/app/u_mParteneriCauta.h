@@ -5,6 +5,7 @@
 #include "platform/data/DatasetModel.h"
 #include "platform/data/Query.h"
 
+class DocEditorForm;
 class QLineEdit;
 class QPushButton;
 namespace ui {
@@ -48,3 +49,7 @@ private:
 };
 
 extern TmParteneriCauta *mParteneriCauta;
+
+// The partner lookup of a document editor: partner, work point and the partner's currency
+// (else "Lei") into its row, the rate emptied; display shows the partner.
+void pickPartner(DocEditorForm *editor, QLineEdit *display);

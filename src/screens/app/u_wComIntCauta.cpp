@@ -21,10 +21,10 @@ TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Comenzi interne"));
     resize(900, 520);
 
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
-    Button2 = picker::newButton(this, "Button2", QStringLiteral("Select"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Cauta"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
+    Button2 = forms::newButton(this, "Button2", QStringLiteral("Select"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     // every column of com_int, in the table's order (com_int, com_int_sup, den_comanda, partener, ...)
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsComInt, this);
@@ -40,18 +40,18 @@ TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(Grid1, 1);
-    lay->addLayout(picker::newOkCancelRow(this, Button2, ButtonCancel));
+    lay->addLayout(forms::newOkCancelRow(this, Button2, ButtonCancel));
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(Button2, &QPushButton::clicked, this, [this] { ui::acceptWith(this, [this] { Button2Click(); }); });
 }
 
-void TwComIntCauta::Button1Click() { picker::refreshOrOpen(*dmQiv_cl->dsComInt); }
+void TwComIntCauta::Button1Click() { forms::refreshOrOpen(*dmQiv_cl->dsComInt); }
 
 void TwComIntCauta::Button2Click()
 {
-    picker::requireRow(*dmQiv_cl->dsComInt);
+    forms::requireRow(*dmQiv_cl->dsComInt);
     dmCon->SelComInt = dmQiv_cl->dsComInt->fieldByName(QStringLiteral("com_int")).asString();
 }
 

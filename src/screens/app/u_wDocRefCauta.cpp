@@ -1,8 +1,9 @@
 #include "screens/app/u_wDocRefCauta.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FormKit.h"
 
-using picker::column;
+using forms::column;
 
 TwDocRefCauta *wDocRefCauta = nullptr;
 
@@ -15,7 +16,7 @@ TwDocRefCauta::TwDocRefCauta(QWidget *parent)
                           "tip_doc desc, nr_doc"),
            {column("data_doc", 90, "dataDoc"), column("tip_doc", 70, "tipDoc"), column("nr_doc", 90, "nrDoc"),
             column("moneda", 60), column("curs", 70), column("obs_txt", 200, "observatii"),
-            column("partener", 200), column("partener_punct_lucru", 150, "partenerPunctLucru")}},
+            column("partener", 200), column("partener_punct_lucru", 150, "partenerPunctLucru")}, dmCon->conQiv},
           QStringLiteral("Filtru - Comenzi DocRef"), parent),
       dsComenzi(list())
 {

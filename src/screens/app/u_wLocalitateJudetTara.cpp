@@ -1,8 +1,9 @@
 #include "screens/app/u_wLocalitateJudetTara.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FormKit.h"
 
-using picker::column;
+using forms::column;
 
 TwLocalitateJudetTara *wLocalitateJudetTara = nullptr;
 
@@ -13,7 +14,7 @@ TwLocalitateJudetTara::TwLocalitateJudetTara(QWidget *parent)
                           "(select distinct on (upper(judet)) * from judet where not discontinued) as judet on "
                           "upper(localitate_judet_tara.judet) = upper(judet.judet) order by localitate"),
            {column("localitate", 250), column("judet", 150), column("cod_judet", 70, "codJudet"),
-            column("cod_postal_localitate", 120, "codPostalLocalitate"), column("cod_iso_tara", 70, "CodTara")}},
+            column("cod_postal_localitate", 120, "codPostalLocalitate"), column("cod_iso_tara", 70, "CodTara")}, dmCon->conQiv},
           QStringLiteral("Filtru - Localitate Judet Tara"), parent),
       dsLocalitateJudetTara(list())
 {

@@ -23,13 +23,13 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("wLogCron"));
     resize(900, 520);
 
-    LabelTitlu = picker::newTitle(this, QStringLiteral("LogCron"), 1.3);
+    LabelTitlu = forms::newTitle(this, QStringLiteral("LogCron"), 1.3);
     DateEdit1 = new QDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Cauta"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsLogCron, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
@@ -66,7 +66,7 @@ void TwLogCron::FormCreate()
 void TwLogCron::Button1Click()
 {
     dmQiv_cl->dsLogCron->setParam(QStringLiteral("pDataLog"), DateEdit1->date());
-    picker::refreshOrOpen(*dmQiv_cl->dsLogCron);
+    forms::refreshOrOpen(*dmQiv_cl->dsLogCron);
 }
 
 void TwLogCron::ButtonFilterClick()

@@ -26,26 +26,26 @@ TwMagazieCauta::TwMagazieCauta(QWidget *parent) : PickerDialog(parent)
                              "jurnal", "data_blocare", "aq", "operator_blocare", "data_actiune", "da_nu_pos",
                              "da_nu_modif_pret_pos", "da_nu_cod_bare", "magazie_sup", "data_licitatie",
                              "da_nu_magazie_rezervare", "discontinued"})
-        columns.append(picker::column(name, 0));
+        columns.append(forms::column(name, 0));
     columns[0].width = 70;
     columns[1].width = 200;
     LinkGridToDataSourceBindSourceDB1->setColumns(columns);
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Select"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Select"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     Grid1->chooseWith(Button1);
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Grid1, 1);
-    lay->addLayout(picker::newOkCancelRow(this, Button1, ButtonCancel));
+    lay->addLayout(forms::newOkCancelRow(this, Button1, ButtonCancel));
 
     connect(Button1, &QPushButton::clicked, this,
-            [this] { picker::okOrCancel(this, picker::hasRow(*dmQiv_cl->dsMagazie), [this] { Button1Click(); }); });
+            [this] { forms::okOrCancel(this, forms::hasRow(*dmQiv_cl->dsMagazie), [this] { Button1Click(); }); });
 }
 
-void TwMagazieCauta::FormShow() { picker::refreshOrOpen(*dmQiv_cl->dsMagazie); }
+void TwMagazieCauta::FormShow() { forms::refreshOrOpen(*dmQiv_cl->dsMagazie); }
 
 void TwMagazieCauta::Button1Click()
 {

@@ -1,5 +1,6 @@
 #include "screens/app/u_wTipDocFel.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FormKit.h"
 
 TwTipDocFel *wTipDocFel = nullptr;
@@ -7,7 +8,7 @@ TwTipDocFel *wTipDocFel = nullptr;
 TwTipDocFel::TwTipDocFel(QWidget *parent)
     : ListPicker({"wTipDocFel", QStringLiteral("Tip document fel"), "dsTipDocFel",
                   QStringLiteral("select * from tip_doc_fel where tip_doc = :pTipDoc and discontinued = false"),
-                  {picker::column("tip_doc_fel", 250)}},
+                  {forms::column("tip_doc_fel", 250)}, dmCon->conQiv},
                  parent),
       dsTipDocFel(list())
 {

@@ -7,7 +7,7 @@
 //  Shown:
 //    dsDocPartener = new data::Query(dmCon->conQiv, this);
 //    dsDocPartener->setSQL(awb::docPartenerSql());          // or with extra partner columns
-//    ... set :data_doc, :tip_doc, :nr_doc, picker::refreshOrOpen(*dsDocPartener) ...
+//    ... set :data_doc, :tip_doc, :nr_doc, forms::refreshOrOpen(*dsDocPartener) ...
 //    awb::fillRecipient(boxes, awb::recipientOf(*dsDocPartener));
 //    dsJsonDoc->setSQL(awb::jsonDocSql());                   // the documents of a key list
 //    sending.reset();                                        // a new shipment from here on

@@ -32,20 +32,20 @@ AwbShipmentDialog::AwbShipmentDialog(QWidget *parent) : QDialog(parent)
 {
     // in the list's own order: the remarks and the cash-on-delivery rule read the first and the
     // last document
-    dsJsonDoc = picker::newQuery(this, "dsJsonDoc", awb::jsonDocSql());
-    dsDocPartener = picker::newQuery(this, "dsDocPartener", awb::docPartenerSql());
+    dsJsonDoc = dmCon->newQuery(this, "dsJsonDoc", awb::jsonDocSql());
+    dsDocPartener = dmCon->newQuery(this, "dsDocPartener", awb::docPartenerSql());
 
     LinkGridToDataSourcedsJsonDoc = new data::DatasetModel(dsJsonDoc, this);
     LinkGridToDataSourcedsJsonDoc->setReadOnly(true);
     LinkGridToDataSourcedsJsonDoc->setColumns({
-        picker::column("data_doc", 100, "dataDoc"),
-        picker::column("tip_doc", 60, "tipDoc"),
-        picker::column("nr_doc", 90, "nrDoc"),
-        picker::column("partener", 200, "partener"),
-        picker::column("partener_punct_lucru", 140, "partenerPL"),
-        picker::column("magazie_punct_lucru", 100, "magaziePL"),
-        picker::column("data_cmdc", 100, "dataCmdc"),
-        picker::column("nr_cmdc", 90, "nrCmdc"),
+        forms::column("data_doc", 100, "dataDoc"),
+        forms::column("tip_doc", 60, "tipDoc"),
+        forms::column("nr_doc", 90, "nrDoc"),
+        forms::column("partener", 200, "partener"),
+        forms::column("partener_punct_lucru", 140, "partenerPL"),
+        forms::column("magazie_punct_lucru", 100, "magaziePL"),
+        forms::column("data_cmdc", 100, "dataCmdc"),
+        forms::column("nr_cmdc", 90, "nrCmdc"),
     });
     GridDocumente = new ui::Grid(this);
     GridDocumente->setObjectName(QStringLiteral("GridDocumente"));
@@ -84,12 +84,12 @@ void AwbShipmentDialog::CheckBoxRambursChange()
 void AwbShipmentDialog::openDocumentsAndRecipient()
 {
     dsJsonDoc->setParam(QStringLiteral("pJson"), paramDocumente);
-    picker::refreshOrOpen(*dsJsonDoc);
+    forms::refreshOrOpen(*dsJsonDoc);
     dsJsonDoc->first();
     dsDocPartener->setParam(QStringLiteral("data_doc"), dsJsonDoc->fieldByName(QStringLiteral("data_doc")).value());
     dsDocPartener->setParam(QStringLiteral("tip_doc"), dsJsonDoc->fieldByName(QStringLiteral("tip_doc")).value());
     dsDocPartener->setParam(QStringLiteral("nr_doc"), dsJsonDoc->fieldByName(QStringLiteral("nr_doc")).value());
-    picker::refreshOrOpen(*dsDocPartener);
+    forms::refreshOrOpen(*dsDocPartener);
     LinkGridToDataSourcedsJsonDoc->reload();
     awb::fillRecipient({EditNumeDestinatar, EditPersContactDestinatar, EditTelefonDestinatar, EditEmail, EditJudet,
                         EditLocalitate, EditAdresa},

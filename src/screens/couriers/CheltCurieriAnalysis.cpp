@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 #include "screens/couriers/CheltCurieriAnalysis.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
 #include "forms/u_wExportDataSet.h"
@@ -20,12 +21,12 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
     setWindowTitle(kind.header.trimmed());
     resize(1200, 640);
 
-    query = picker::newQuery(this, kind.queryName, kind.sql);
-    LabelHeader = picker::newTitle(this, kind.header, 1.2);
+    query = dmCon->newQuery(this, kind.queryName, kind.sql);
+    LabelHeader = forms::newTitle(this, kind.header, 1.2);
     LabelHeader->setObjectName(QStringLiteral("LabelHeader"));
-    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
-    ButtonExport = picker::newButton(this, "ButtonExport", QStringLiteral("Export"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    ButtonCauta = forms::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonExport = forms::newButton(this, "ButtonExport", QStringLiteral("Export"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
     LinkGridToDataSource = new data::DatasetModel(query, this);
     LinkGridToDataSource->setReadOnly(true);
     LinkGridToDataSource->setColumns(kind.columns);
@@ -57,7 +58,7 @@ void CheltCurieriAnalysis::ButtonCautaClick()
 {
     query->setParam(QStringLiteral("pDataIncep"), paramDataIncep);
     query->setParam(QStringLiteral("pDataSf"), paramDataSf);
-    picker::refreshOrOpen(*query);
+    forms::refreshOrOpen(*query);
 }
 
 void CheltCurieriAnalysis::ButtonExportClick()

@@ -2,6 +2,7 @@
 #include "platform/ui/Grid.h"
 #include "screens/couriers/u_wAnalizaCheltCurieri.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
@@ -38,29 +39,29 @@ TwAnalizaCheltCurieri::TwAnalizaCheltCurieri(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Analiza cheltuieli curieri"));
     resize(1200, 640);
 
-    dsAwb = picker::newQuery(this, "dsAwb", QStringLiteral(
+    dsAwb = dmCon->newQuery(this, "dsAwb", QStringLiteral(
         "select * from awb where data_awb_fact between :pDataIncep and :pDataSf "
         "order by data_awb_fact, data_awb, awb, firma_curier"));
 
-    LabelTitlu = picker::newTitle(this, QStringLiteral("Analiza cheltuieli curieri"), 1.3);
+    LabelTitlu = forms::newTitle(this, QStringLiteral("Analiza cheltuieli curieri"), 1.3);
     DateEditDataIncep = newDateEdit(this, "DateEditDataIncep");
     DateEditDataSf = newDateEdit(this, "DateEditDataSf");
-    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
-    ButtonImportFan = picker::newButton(this, "ButtonImportFan", QStringLiteral("Import cheltuieli AWB Fan Courier"));
-    ButtonAnalizaArt = picker::newButton(this, "ButtonAnalizaArt", QStringLiteral("Analiza cheltuieli pe articole"));
-    ButtonAnalizaBrand = picker::newButton(this, "ButtonAnalizaBrand", QStringLiteral("Analiza cheltuieli pe brand"));
-    ButtonAsociazaDoc = picker::newButton(this, "ButtonAsociazaDoc", QStringLiteral("Asociaza Document"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    ButtonCauta = forms::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonImportFan = forms::newButton(this, "ButtonImportFan", QStringLiteral("Import cheltuieli AWB Fan Courier"));
+    ButtonAnalizaArt = forms::newButton(this, "ButtonAnalizaArt", QStringLiteral("Analiza cheltuieli pe articole"));
+    ButtonAnalizaBrand = forms::newButton(this, "ButtonAnalizaBrand", QStringLiteral("Analiza cheltuieli pe brand"));
+    ButtonAsociazaDoc = forms::newButton(this, "ButtonAsociazaDoc", QStringLiteral("Asociaza Document"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsAwb, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     const QString date = QStringLiteral("dd.MM.yyyy");
     LinkGridToDataSourceBindSourceDB1->setColumns({
-        {QStringLiteral("data_awb_fact"), {}, date, true, 90}, picker::column("firma_curier", 100),
-        picker::column("awb", 120), {QStringLiteral("val_fara_tva"), {}, QStringLiteral("#,##0.00"), true, 90},
-        {QStringLiteral("data_doc"), {}, date, true, 85}, picker::column("tip_doc", 60), picker::column("nr_doc", 90),
-        picker::column("status", 160), {QStringLiteral("data_status"), {}, QStringLiteral("dd.MM.yyyy HH:mm"), true, 120},
-        picker::column("tip_flux_awb", 90), picker::column("tip_awb", 80), picker::column("loc_emitere_awb", 100)});
+        {QStringLiteral("data_awb_fact"), {}, date, true, 90}, forms::column("firma_curier", 100),
+        forms::column("awb", 120), {QStringLiteral("val_fara_tva"), {}, QStringLiteral("#,##0.00"), true, 90},
+        {QStringLiteral("data_doc"), {}, date, true, 85}, forms::column("tip_doc", 60), forms::column("nr_doc", 90),
+        forms::column("status", 160), {QStringLiteral("data_status"), {}, QStringLiteral("dd.MM.yyyy HH:mm"), true, 120},
+        forms::column("tip_flux_awb", 90), forms::column("tip_awb", 80), forms::column("loc_emitere_awb", 100)});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *period = new QFormLayout;
@@ -104,7 +105,7 @@ void TwAnalizaCheltCurieri::ButtonCautaClick()
 {
     dsAwb->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->date());
     dsAwb->setParam(QStringLiteral("pDataSf"), DateEditDataSf->date());
-    picker::refreshOrOpen(*dsAwb);
+    forms::refreshOrOpen(*dsAwb);
 }
 
 void TwAnalizaCheltCurieri::ButtonFilterClick()
@@ -136,6 +137,6 @@ void TwAnalizaCheltCurieri::ButtonAnalizaBrandClick()
 // already has its document is refused.
 void TwAnalizaCheltCurieri::ButtonAsociazaDocClick()
 {
-    if (picker::hasRow(*dsAwb) && !dsAwb->fieldByName(QStringLiteral("data_doc")).isNull())
+    if (forms::hasRow(*dsAwb) && !dsAwb->fieldByName(QStringLiteral("data_doc")).isNull())
         throw ui::UserError(QStringLiteral("AWB-ul are document asociat"));
 }

@@ -21,7 +21,7 @@ CheltCurieriAnalysis::Kind kind()
             QStringLiteral("Analiza cheltuieli curieri pe brand in perioada  "),
             QStringLiteral("Filtru - Analiza cheltuieli curieri pe brand in perioada"),
             QStringLiteral("AnalizaCheltuieliCurieriPeBrand"), QString::fromLatin1(kSql),
-            {picker::column("brand", 160), picker::column("firma_curier", 120),
+            {forms::column("brand", 160), forms::column("firma_curier", 120),
              {QStringLiteral("sum_greutate_bruta"), {}, QStringLiteral("0.###"), true, 110},
              {QStringLiteral("sum_cota_val_articol_pe_awb"), {}, QStringLiteral("#,##0.00"), true, 130}}};
 }

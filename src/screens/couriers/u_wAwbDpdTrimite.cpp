@@ -62,16 +62,16 @@ select name, municipality, region, id, countryid, nr_localit_in_judet,
  order by name, region, municipality)sql"));
     dsLocalitateDpd->setFilterCaseInsensitive(true);
 
-    dsFirmaServiciiWebDpd = picker::newQuery(this, "dsFirmaServiciiWebDpd", QStringLiteral(R"sql(
+    dsFirmaServiciiWebDpd = dmCon->newQuery(this, "dsFirmaServiciiWebDpd", QStringLiteral(R"sql(
 select * from firma_servicii_web where firma = 'DPD' and client_den = :pClientDen order by client_id)sql"));
 
     LinkGridToDataSourcedsLocalitateDpd = new data::DatasetModel(dsLocalitateDpd, this);
     LinkGridToDataSourcedsLocalitateDpd->setReadOnly(true);
     LinkGridToDataSourcedsLocalitateDpd->setColumns({
-        picker::column("name_localit_calc", 190, "name_localit_calc"),
-        picker::column("region", 90, "judet"),
-        picker::column("municipality", 110, "municipiu"),
-        picker::column("name", 110, "localitate"),
+        forms::column("name_localit_calc", 190, "name_localit_calc"),
+        forms::column("region", 90, "judet"),
+        forms::column("municipality", 110, "municipiu"),
+        forms::column("name", 110, "localitate"),
     });
     Grid1 = new ui::Grid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -79,7 +79,7 @@ select * from firma_servicii_web where firma = 'DPD' and client_den = :pClientDe
 
     EditFilterLocalit = newEdit(this, "EditFilterLocalit");
     EditFilterLocalit->setPlaceholderText(QStringLiteral("filter"));
-    ButtonSelect = picker::newButton(this, "ButtonSelect", QStringLiteral("Select"));
+    ButtonSelect = forms::newButton(this, "ButtonSelect", QStringLiteral("Select"));
 
     DateEditPreluare = new ui::DateEdit(this);
     DateEditPreluare->setObjectName(QStringLiteral("DateEditPreluare"));
@@ -95,7 +95,7 @@ select * from firma_servicii_web where firma = 'DPD' and client_den = :pClientDe
     EditModAmbalare = newEdit(this, "EditModAmbalare");
     NumberBoxRamburs = new awb::NumberBox(2, 0, 9999999999.0, this);
     NumberBoxRamburs->setObjectName(QStringLiteral("NumberBoxRamburs"));
-    ButtonTrimiteAwb = picker::newButton(this, "ButtonTrimiteAwb", QStringLiteral("Scrie AWB"));
+    ButtonTrimiteAwb = forms::newButton(this, "ButtonTrimiteAwb", QStringLiteral("Scrie AWB"));
     ButtonTrimiteAwb->setDefault(false);
     ButtonTrimiteAwb->setAutoDefault(false);
 
@@ -201,7 +201,7 @@ void TwAwbDpdTrimite::setRambursText(const QString &text)
 void TwAwbDpdTrimite::FormShow()
 {
     openDocumentsAndRecipient();
-    picker::refreshOrOpen(*dsLocalitateDpd);
+    forms::refreshOrOpen(*dsLocalitateDpd);
     LinkGridToDataSourcedsLocalitateDpd->reload();
 
     // The courier needs the locality as its list spells it: say so now, not at the write.
@@ -230,13 +230,13 @@ void TwAwbDpdTrimite::FormShow()
 
 void TwAwbDpdTrimite::EditFilterLocalitChangeTracking()
 {
-    picker::setPrefixFilter(*dsLocalitateDpd, QStringLiteral("name"), EditFilterLocalit->text());
+    forms::setPrefixFilter(*dsLocalitateDpd, QStringLiteral("name"), EditFilterLocalit->text());
     LinkGridToDataSourcedsLocalitateDpd->reload();
 }
 
 void TwAwbDpdTrimite::ButtonSelectClick()
 {
-    if (!picker::hasRow(*dsLocalitateDpd))
+    if (!forms::hasRow(*dsLocalitateDpd))
         return; // nothing listed, nothing to take
     EditLocalitate->setText(dsLocalitateDpd->fieldByName(QStringLiteral("name_localit_calc")).asString());
     EditJudet->setText(dsLocalitateDpd->fieldByName(QStringLiteral("region")).asString());

@@ -114,7 +114,7 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     });
 
     // ---------------------------------------------------------------- controls
-    Label2 = picker::newTitle(this);
+    Label2 = forms::newTitle(this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
     GroupBoxLocRidicare = new QGroupBox(QStringLiteral("Selecteaza loc ridicare colete"), this);
@@ -189,22 +189,22 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     expForm->addRow(QStringLiteral("Valoare declarata"), EditValoareDeclarata);
     expForm->addRow(QStringLiteral("Continut"), EditContinut);
 
-    EllipsesEditButton1 = picker::addLookup(EditJudet, "EllipsesEditButton1", [this] { EllipsesEditButton1Click(); });
+    EllipsesEditButton1 = forms::addLookup(EditJudet, "EllipsesEditButton1", [this] { EllipsesEditButton1Click(); });
     EllipsesEditButton2 =
-        picker::addLookup(EditLocalitate, "EllipsesEditButton2", [this] { EllipsesEditButton2Click(); });
-    EllipsesEditButton3 = picker::addLookup(EditBanca, "EllipsesEditButton3", [this] { EllipsesEditButton3Click(); });
+        forms::addLookup(EditLocalitate, "EllipsesEditButton2", [this] { EllipsesEditButton2Click(); });
+    EllipsesEditButton3 = forms::addLookup(EditBanca, "EllipsesEditButton3", [this] { EllipsesEditButton3Click(); });
     EllipsesEditButton4 =
-        picker::addLookup(EditPlataExp, "EllipsesEditButton4", [this] { EllipsesEditButton4Click(); });
+        forms::addLookup(EditPlataExp, "EllipsesEditButton4", [this] { EllipsesEditButton4Click(); });
     EllipsesEditButton5 =
-        picker::addLookup(EditPlataTranspRambursLa, "EllipsesEditButton5", [this] { EllipsesEditButton5Click(); });
+        forms::addLookup(EditPlataTranspRambursLa, "EllipsesEditButton5", [this] { EllipsesEditButton5Click(); });
     EllipsesEditButton6 =
-        picker::addLookup(EditObservatii, "EllipsesEditButton6", [this] { EllipsesEditButton6Click(); });
+        forms::addLookup(EditObservatii, "EllipsesEditButton6", [this] { EllipsesEditButton6Click(); });
 
-    ButtonScrieAwbApiSB = picker::newButton(this, "ButtonScrieAwbApiSB", QStringLiteral("Scrie AWB (API)"));
-    ButtonScrieAwb = picker::newButton(this, "ButtonScrieAwb", QStringLiteral("Scrie AWB"));
-    ButtonScrieAwbV2 = picker::newButton(this, "ButtonScrieAwbV2", QStringLiteral("Scrie AWB V2"));
-    ButtonScrieAwbV2Http = picker::newButton(this, "ButtonScrieAwbV2Http", QStringLiteral("Scrie AWB V2 HTTP"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    ButtonScrieAwbApiSB = forms::newButton(this, "ButtonScrieAwbApiSB", QStringLiteral("Scrie AWB (API)"));
+    ButtonScrieAwb = forms::newButton(this, "ButtonScrieAwb", QStringLiteral("Scrie AWB"));
+    ButtonScrieAwbV2 = forms::newButton(this, "ButtonScrieAwbV2", QStringLiteral("Scrie AWB V2"));
+    ButtonScrieAwbV2Http = forms::newButton(this, "ButtonScrieAwbV2Http", QStringLiteral("Scrie AWB V2 HTTP"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
     // The older writers stay in the form but are never offered.
     ButtonScrieAwb->hide();
     ButtonScrieAwbV2->hide();
@@ -267,7 +267,7 @@ void TwAwbFanCourierTrimite::FormShow()
     if (paramMultiDoc) {
         Label2->setText(QStringLiteral("MultiDocument"));
         dsJsonDoc->setParam(QStringLiteral("pJson"), paramDocumente);
-        picker::refreshOrOpen(*dsJsonDoc);
+        forms::refreshOrOpen(*dsJsonDoc);
         GroupBoxDocumente->show();
     } else {
         Label2->setText(paramTipDoc + QStringLiteral(" nr. ") + paramNrDoc + QStringLiteral(" din ") + dataDoc +
@@ -276,7 +276,7 @@ void TwAwbFanCourierTrimite::FormShow()
     }
 
     // 3. the services
-    picker::refreshOrOpen(*dsFcTipServiciu);
+    forms::refreshOrOpen(*dsFcTipServiciu);
     QStringList services;
     for (dsFcTipServiciu->first(); !dsFcTipServiciu->eof(); dsFcTipServiciu->next())
         services << dsFcTipServiciu->fieldByName(QStringLiteral("tip_serviciu")).asString();
@@ -297,8 +297,8 @@ void TwAwbFanCourierTrimite::FormShow()
     dsDocPartener->setParam(QStringLiteral("data_doc"), paramDataDoc);
     dsDocPartener->setParam(QStringLiteral("tip_doc"), paramTipDoc);
     dsDocPartener->setParam(QStringLiteral("nr_doc"), paramNrDoc);
-    picker::refreshOrOpen(*dsDocPartener);
-    picker::refreshOrOpen(*dsFirmaServiciiWeb);
+    forms::refreshOrOpen(*dsDocPartener);
+    forms::refreshOrOpen(*dsFirmaServiciiWeb);
     if (!implicit.isEmpty())
         dsFirmaServiciiWeb->locate({QStringLiteral("client_den")}, {implicit});
 
@@ -312,7 +312,7 @@ void TwAwbFanCourierTrimite::FormShow()
     EditFax->clear();
 
     // 8.
-    picker::refreshOrOpen(*dsBanca);
+    forms::refreshOrOpen(*dsBanca);
 
     // 9. the service: the document's delivery mode, the partner's, the invoice rule, else Standard
     const QString partnerMode = fieldText(*dsDocPartener, "mod_livrare_marfa_default");

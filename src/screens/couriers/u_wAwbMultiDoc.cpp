@@ -30,17 +30,17 @@ TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("AWB - MultiDocument"));
     resize(1240, 620);
 
-    LabelTitlu = picker::newTitle(this, QStringLiteral("AWB - MultiDocument"), 1.3);
+    LabelTitlu = forms::newTitle(this, QStringLiteral("AWB - MultiDocument"), 1.3);
     LabelTitlu->setObjectName(QStringLiteral("LabelTitlu"));
     Label1 = new QLabel(QStringLiteral("Incepand cu data"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     DateEditDataIncep = new ui::DateEdit(this);
     DateEditDataIncep->setObjectName(QStringLiteral("DateEditDataIncep"));
-    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
-    ButtonGenAWB = picker::newButton(this, "ButtonGenAWB", QStringLiteral("Emite AWB FAN"));
-    ButtonGenAwbDPD = picker::newButton(this, "ButtonGenAwbDPD", QStringLiteral("Emite AWB DPD"));
-    ButtonGenAwbSMD = picker::newButton(this, "ButtonGenAwbSMD", QStringLiteral("Emite AWB SMD"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    ButtonCauta = forms::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonGenAWB = forms::newButton(this, "ButtonGenAWB", QStringLiteral("Emite AWB FAN"));
+    ButtonGenAwbDPD = forms::newButton(this, "ButtonGenAwbDPD", QStringLiteral("Emite AWB DPD"));
+    ButtonGenAwbSMD = forms::newButton(this, "ButtonGenAwbSMD", QStringLiteral("Emite AWB SMD"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     using C = data::DatasetModel::Column;
     // the data module may be made after this form: the grid meets its list at the first showing
@@ -97,7 +97,7 @@ void TwAwbMultiDoc::ButtonCautaClick()
 {
     data::Query *q = dmAWB->dsDocFaraAwb;
     q->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->date());
-    picker::refreshOrOpen(*q); // the ticks go with the old rows
+    forms::refreshOrOpen(*q); // the ticks go with the old rows
 }
 
 void TwAwbMultiDoc::ButtonFilterClick()

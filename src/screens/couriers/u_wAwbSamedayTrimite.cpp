@@ -87,7 +87,7 @@ select l.localitate, l.cod_judet, l.localitate_sup, l.id_localitate, l.cod_posta
     dsLocalitateSmd->setFilterCaseInsensitive(true);
 
     // Every Sameday account is a pickup point; the one of the source warehouse's work point first.
-    dsFirmaServiciiWeb = picker::newQuery(this, "dsFirmaServiciiWeb", QStringLiteral(R"sql(
+    dsFirmaServiciiWeb = dmCon->newQuery(this, "dsFirmaServiciiWeb", QStringLiteral(R"sql(
 select f.client_den, f.client_id, f.user_name, f.user_pass, f.protocol_transmisie, f.adresa_ip, f.id_eu,
        coalesce(f.eu_punct_lucru = m.eu_punct_lucru, false) as implicit
   from doc d
@@ -98,7 +98,7 @@ select f.client_den, f.client_id, f.user_name, f.user_pass, f.protocol_transmisi
 
     LinkGridToDataSourcedsFirmaServiciiWeb = new data::DatasetModel(dsFirmaServiciiWeb, this);
     LinkGridToDataSourcedsFirmaServiciiWeb->setReadOnly(true);
-    LinkGridToDataSourcedsFirmaServiciiWeb->setColumns({picker::column("client_den", 250, "client_den")});
+    LinkGridToDataSourcedsFirmaServiciiWeb->setColumns({forms::column("client_den", 250, "client_den")});
     Grid1 = new ui::Grid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setDatasetModel(LinkGridToDataSourcedsFirmaServiciiWeb);
@@ -106,10 +106,10 @@ select f.client_den, f.client_id, f.user_name, f.user_pass, f.protocol_transmisi
     LinkGridToDataSourcedsLocalitateSmd = new data::DatasetModel(dsLocalitateSmd, this);
     LinkGridToDataSourcedsLocalitateSmd->setReadOnly(true);
     LinkGridToDataSourcedsLocalitateSmd->setColumns({
-        picker::column("localitate_calc", 200, "localitate"),
-        picker::column("judet", 120, "judet"),
-        picker::column("id_localitate", 90, "id_localitate"),
-        picker::column("id_judet", 70, "id_judet"),
+        forms::column("localitate_calc", 200, "localitate"),
+        forms::column("judet", 120, "judet"),
+        forms::column("id_localitate", 90, "id_localitate"),
+        forms::column("id_judet", 70, "id_judet"),
     });
     Grid3 = new ui::Grid(this);
     Grid3->setObjectName(QStringLiteral("Grid3"));
@@ -119,7 +119,7 @@ select f.client_den, f.client_id, f.user_name, f.user_pass, f.protocol_transmisi
     LabelTipDestinatar->setObjectName(QStringLiteral("LabelTipDestinatar"));
     EditFilterLocalit = newEdit(this, "EditFilterLocalit", QStringLiteral("filter localitati"));
     EditFilterJud = newEdit(this, "EditFilterJud", QStringLiteral("filter judete"));
-    ButtonLocalitSelect = picker::newButton(this, "ButtonLocalitSelect", QStringLiteral("Select"));
+    ButtonLocalitSelect = forms::newButton(this, "ButtonLocalitSelect", QStringLiteral("Select"));
     ComboEditServiciu = newComboEdit(this, "ComboEditServiciu", {QStringLiteral("24H"), QStringLiteral("Retur Standard")});
     ComboEditTipPachet = newComboEdit(this, "ComboEditTipPachet",
                                       {QStringLiteral("Colet"), QStringLiteral("Plic"), QStringLiteral("Colet mare")});
@@ -128,7 +128,7 @@ select f.client_den, f.client_id, f.user_name, f.user_pass, f.protocol_transmisi
     ComboEditPlataExpeditie = newComboEdit(this, "ComboEditPlataExpeditie", {QStringLiteral("Expeditor")});
     NumberBoxRamburs = newNumberBox(this, "NumberBoxRamburs", 0, 9999999999.0, 2);
     NumberBoxValAsigurata = newNumberBox(this, "NumberBoxValAsigurata", 0, 9999999999.0, 2);
-    ButtonScrieAwb = picker::newButton(this, "ButtonScrieAwb", QStringLiteral("Scrie AWB"));
+    ButtonScrieAwb = forms::newButton(this, "ButtonScrieAwb", QStringLiteral("Scrie AWB"));
     ButtonScrieAwb->setAutoDefault(false);
     NumberBoxNrColete->setValue(1);
     NumberBoxValAsigurata->setValue(0);
@@ -260,11 +260,11 @@ void TwAwbSamedayTrimite::FormShow()
     dsFirmaServiciiWeb->setParam(QStringLiteral("pDataDoc"), dsJsonDoc->fieldByName(QStringLiteral("data_doc")).value());
     dsFirmaServiciiWeb->setParam(QStringLiteral("pTipDoc"), dsJsonDoc->fieldByName(QStringLiteral("tip_doc")).value());
     dsFirmaServiciiWeb->setParam(QStringLiteral("pNrDoc"), dsJsonDoc->fieldByName(QStringLiteral("nr_doc")).value());
-    picker::refreshOrOpen(*dsFirmaServiciiWeb);
+    forms::refreshOrOpen(*dsFirmaServiciiWeb);
     dsFirmaServiciiWeb->first();
     LinkGridToDataSourcedsFirmaServiciiWeb->reload();
     Grid1->syncToDataset();
-    picker::refreshOrOpen(*dsLocalitateSmd);
+    forms::refreshOrOpen(*dsLocalitateSmd);
     LinkGridToDataSourcedsLocalitateSmd->reload();
 
     LabelTipDestinatar->setText(legalPerson() ? kPersoanaJuridica : QStringLiteral("Persoana fizica"));
@@ -281,19 +281,19 @@ void TwAwbSamedayTrimite::FormShow()
 
 void TwAwbSamedayTrimite::EditFilterLocalitChangeTracking()
 {
-    picker::setPrefixFilter(*dsLocalitateSmd, QStringLiteral("localitate"), EditFilterLocalit->text());
+    forms::setPrefixFilter(*dsLocalitateSmd, QStringLiteral("localitate"), EditFilterLocalit->text());
     LinkGridToDataSourcedsLocalitateSmd->reload();
 }
 
 void TwAwbSamedayTrimite::EditFilterJudChangeTracking()
 {
-    picker::setPrefixFilter(*dsLocalitateSmd, QStringLiteral("judet"), EditFilterJud->text());
+    forms::setPrefixFilter(*dsLocalitateSmd, QStringLiteral("judet"), EditFilterJud->text());
     LinkGridToDataSourcedsLocalitateSmd->reload();
 }
 
 void TwAwbSamedayTrimite::ButtonLocalitSelectClick()
 {
-    if (!picker::hasRow(*dsLocalitateSmd))
+    if (!forms::hasRow(*dsLocalitateSmd))
         return; // nothing listed, nothing to take
     EditLocalitate->setText(dsLocalitateSmd->fieldByName(QStringLiteral("localitate_calc")).asString());
     EditJudet->setText(dsLocalitateSmd->fieldByName(QStringLiteral("judet")).asString());

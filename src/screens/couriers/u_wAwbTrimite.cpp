@@ -25,7 +25,7 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Trimite AWB"));
     resize(1160, 480);
 
-    Label1 = picker::newTitle(this);
+    Label1 = forms::newTitle(this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
     using C = data::DatasetModel::Column;
@@ -49,13 +49,13 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setDatasetModel(LinkGridToDataSourcedsouAwbPoz);
 
-    ButtonOK = picker::newButton(this, "ButtonOK", QStringLiteral("OK"));
-    ButtonCancel = picker::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    ButtonOK = forms::newButton(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(Label1);
     lay->addWidget(Grid1, 1);
-    lay->addLayout(picker::newOkCancelRow(this, ButtonOK, ButtonCancel));
+    lay->addLayout(forms::newOkCancelRow(this, ButtonOK, ButtonCancel));
 
     // a tick still being edited in the grid counts before the caller reads the rows
     connect(ButtonOK, &QPushButton::clicked, this,

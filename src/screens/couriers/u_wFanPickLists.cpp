@@ -3,7 +3,7 @@
 #include "forms/FormKit.h"
 #include "database/u_dmCon.h"
 
-using picker::column;
+using forms::column;
 
 TwLocalitatiFan *wLocalitatiFan = nullptr;
 TwEuBanca *wEuBanca = nullptr;
@@ -26,7 +26,7 @@ TwEuBanca::TwEuBanca(QWidget *parent)
                                          " where i.emitent = :emitent and i.banca = b.banca"
                                          " and i.cont_banca = b.cont_banca)"
                                          " order by b.banca, b.cont_banca"),
-                          {column("banca", 300), column("cont_banca", 260)}},
+                          {column("banca", 300), column("cont_banca", 260)}, dmCon->conQiv},
                          QStringLiteral("Filtru - Banci"), parent),
       dsEuBanca(list())
 {
@@ -40,7 +40,7 @@ void TwEuBanca::FormShow()
 
 TwTipPlata::TwTipPlata(QWidget *parent)
     : ListPicker({"wTipPlata", QStringLiteral("Tip plata"), "dsTipPlata",
-                  QStringLiteral("select tip_plata from fc_tip_plata order by tip_plata"), {column("tip_plata", 300)}},
+                  QStringLiteral("select tip_plata from fc_tip_plata order by tip_plata"), {column("tip_plata", 300)}, dmCon->conQiv},
                  parent),
       dsTipPlata(list())
 {
@@ -50,7 +50,7 @@ TwTipPlata::TwTipPlata(QWidget *parent)
 TwObservatii::TwObservatii(QWidget *parent)
     : ListPicker({"wObservatii", QStringLiteral("Observatii"), "dsObservatii",
                   QStringLiteral("select observatie from fc_observatii order by observatie"),
-                  {column("observatie", 500)}},
+                  {column("observatie", 500)}, dmCon->conQiv},
                  parent),
       dsObservatii(list())
 {

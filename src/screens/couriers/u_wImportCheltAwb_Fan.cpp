@@ -38,7 +38,7 @@ TwImportCheltAwb_Fan::TwImportCheltAwb_Fan(QWidget *parent) : QWidget(parent)
     resize(1100, 600);
 
     // the members named by the workbook's header cells, case as written; rows in file order
-    dsJsonFactFan = picker::newQuery(this, "dsJsonFactFan", QStringLiteral(
+    dsJsonFactFan = dmCon->newQuery(this, "dsJsonFactFan", QStringLiteral(
         "select 'Fan Courier'::text as firma_curier, x.\"Data\", x.\"AWB\", x.\"Expeditor\", x.\"Destinatar\", "
         "x.\"Valoare\", x.err, a.data_doc, a.tip_doc, a.nr_doc, e.nr_linie "
         "from json_array_elements(cast(:pJson as json)) with ordinality as e(obj, nr_linie) "
@@ -53,15 +53,15 @@ TwImportCheltAwb_Fan::TwImportCheltAwb_Fan(QWidget *parent) : QWidget(parent)
          QStringLiteral("pvalfaratva")}, this);
     o_upsert_un_awb_factura_curier->setObjectName(QStringLiteral("o_upsert_un_awb_factura_curier"));
 
-    LabelTitlu = picker::newTitle(this, QStringLiteral("Import Cheltuiele AWB Fan Courier"), 1.2);
-    ButtonImport = picker::newButton(this, "ButtonImport", QStringLiteral("Import"));
+    LabelTitlu = forms::newTitle(this, QStringLiteral("Import Cheltuiele AWB Fan Courier"), 1.2);
+    ButtonImport = forms::newButton(this, "ButtonImport", QStringLiteral("Import"));
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(mtJsonFactFan, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({
-        picker::column("firma_curier", 100), picker::column("Data", 90), picker::column("AWB", 110),
-        picker::column("Expeditor", 150), picker::column("Destinatar", 150), picker::column("Valoare", 80),
-        picker::column("err", 220), {QStringLiteral("data_doc"), {}, QStringLiteral("dd.MM.yyyy"), true, 85},
-        picker::column("tip_doc", 60), picker::column("nr_doc", 90)});
+        forms::column("firma_curier", 100), forms::column("Data", 90), forms::column("AWB", 110),
+        forms::column("Expeditor", 150), forms::column("Destinatar", 150), forms::column("Valoare", 80),
+        forms::column("err", 220), {QStringLiteral("data_doc"), {}, QStringLiteral("dd.MM.yyyy"), true, 85},
+        forms::column("tip_doc", 60), forms::column("nr_doc", 90)});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;

@@ -42,9 +42,9 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.val_mon, d.data_anulare
     big.setPointSizeF(big.pointSizeF() * 1.3);
     big.setBold(true);
     LabelTitlu->setFont(big);
-    ButtonRefresh = picker::newButton(this, "ButtonRefresh", QStringLiteral("Refresh"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
-    ButtonGenereazaFact = picker::newButton(this, "ButtonGenereazaFact", QStringLiteral("Genereaza factura"));
+    ButtonRefresh = forms::newButton(this, "ButtonRefresh", QStringLiteral("Refresh"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
+    ButtonGenereazaFact = forms::newButton(this, "ButtonGenereazaFact", QStringLiteral("Genereaza factura"));
 
     Grid1 = new ui::Grid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -91,13 +91,13 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.val_mon, d.data_anulare
 
 void TwAvizeNefacturate::FormShow()
 {
-    picker::refreshOrOpen(*dsAvizeNefact);
+    forms::refreshOrOpen(*dsAvizeNefact);
     dsAvizeNefact->setFilterCaseInsensitive(true);
 }
 
 void TwAvizeNefacturate::ButtonRefreshClick()
 {
-    picker::refreshOrOpen(*dsAvizeNefact);
+    forms::refreshOrOpen(*dsAvizeNefact);
 }
 
 void TwAvizeNefacturate::ButtonFilterClick()

@@ -81,7 +81,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.partener_punct_lucru, d.va
     o_generare_factc_din_avzc_cumulat = newGenerare(this, QStringLiteral("o_generare_factc_din_avzc_cumulat"));
     o_generare_factc_din_avzc_necumulat = newGenerare(this, QStringLiteral("o_generare_factc_din_avzc_necumulat"));
 
-    LabelTitlu = picker::newTitle(this);
+    LabelTitlu = forms::newTitle(this);
     docfields::newDateAndNumber(this, DateEdit1, EditNrDoc);
     ButtonSelectatiTot = new QPushButton(QStringLiteral("Selectati tot"), this);
     ButtonSelectatiTot->setObjectName(QStringLiteral("ButtonSelectatiTot"));

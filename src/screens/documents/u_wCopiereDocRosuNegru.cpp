@@ -23,7 +23,7 @@ TwCopiereDocRosuNegru::TwCopiereDocRosuNegru(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("wCopiereDocRosuNegru"));
     setWindowTitle(QStringLiteral("Copiere document"));
 
-    LabelTitlu = picker::newTitle(this);
+    LabelTitlu = forms::newTitle(this);
     docfields::newDateAndNumber(this, DateEdit1, EditNrDoc);
     LabelNota = new QLabel(QStringLiteral("daca nrDoc nu se completeaza, se va genera un numar conform regulilor"), this);
     LabelNota->setObjectName(QStringLiteral("LabelNota"));

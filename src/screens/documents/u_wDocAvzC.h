@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/DocEditorBase.h"
+#include "screens/documents/DocHeaderEditor.h"
 
 // Header editor of delivery notes: the current row of dmQiv_cl->dsDocClientiAvzC.
 class TwDocAvzC : public DocHeaderEditor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/DocEditorBase.h"
+#include "screens/documents/DocHeaderEditor.h"
 
 // Header editor of client orders: the current row of dmQiv_cl->dsDocClientiCmdC.
 class TwDocCmdC : public DocHeaderEditor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/DocEditorBase.h"
+#include "screens/documents/DocHeaderEditor.h"
 
 class QPushButton;
 

@@ -46,7 +46,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Scad stoc cu oferta"));
     resize(1000, 640);
 
-    dsDocPoz = picker::newQuery(
+    dsDocPoz = dmCon->newQuery(
         this, "dsDocPoz",
         QStringLiteral("select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.cant, p.pret, p.detaliu_text"
                        " from doc_poz p"
@@ -63,7 +63,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
     // an exit with a negative quantity gives back to the lots it came from
     const QString giveBack = offerSelect(QStringLiteral("view_oferta_restituire"), QStringLiteral("cant_restituibila"),
                                          QStringLiteral("t.stoc_iesire and p.cant < 0"));
-    dsOferta = picker::newQuery(this, "dsOferta",
+    dsOferta = dmCon->newQuery(this, "dsOferta",
                                 consumption + QStringLiteral(" union all ") + giveBack +
                                     QStringLiteral(" order by 5, 9 desc, 12 desc, 13, 14 desc, 15"));
 
@@ -104,9 +104,9 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsDocPoz, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("scv", 40), picker::column("articol", 400),
-                                                   picker::column("cant", 70), picker::column("pret", 80),
-                                                   picker::column("detaliu_text", 150)});
+    LinkGridToDataSourceBindSourceDB1->setColumns({forms::column("scv", 40), forms::column("articol", 400),
+                                                   forms::column("cant", 70), forms::column("pret", 80),
+                                                   forms::column("detaliu_text", 150)});
     GridDocPoz = ui::newGrid(this, "GridDocPoz", LinkGridToDataSourceBindSourceDB1);
 
     LabelDisponibil = new QLabel(QStringLiteral("Disponibil in Stoc"), this);
@@ -128,7 +128,7 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
     EditSumCantSelectata = new QLineEdit(this);
     EditSumCantSelectata->setObjectName(QStringLiteral("EditSumCantSelectata"));
     EditSumCantSelectata->setReadOnly(true);
-    ButtonScadeStoc = picker::newButton(this, "ButtonScadeStoc", QStringLiteral("Scade Stoc"));
+    ButtonScadeStoc = forms::newButton(this, "ButtonScadeStoc", QStringLiteral("Scade Stoc"));
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(LabelSumCantSelectata);
@@ -158,7 +158,7 @@ void TwScadStocOf::FormShow()
     dsDocPoz->setParam(QStringLiteral("pDataDoc"), pDataDoc);
     dsDocPoz->setParam(QStringLiteral("pTipDoc"), pTipDoc);
     dsDocPoz->setParam(QStringLiteral("pNrDoc"), pNrDoc);
-    picker::refreshOrOpen(*dsDocPoz);
+    forms::refreshOrOpen(*dsDocPoz);
 
     LabelTitlu->setText(QStringLiteral("Necesar doc. ") + pTipDoc + QStringLiteral(" nr. ") + pNrDoc +
                         QStringLiteral(" din ") + QLocale().toString(pDataDoc, QLocale::ShortFormat) +
@@ -173,7 +173,7 @@ void TwScadStocOf::FormShow()
         dsOferta->setParam(QStringLiteral("tip_doc"), dsDocPoz->fieldByName(QStringLiteral("tip_doc")).asString());
         dsOferta->setParam(QStringLiteral("nr_doc"), dsDocPoz->fieldByName(QStringLiteral("nr_doc")).asString());
     }
-    picker::refreshOrOpen(*dsOferta);
+    forms::refreshOrOpen(*dsOferta);
 
     // rebuilt from the database at every show: earlier choices are dropped
     if (FDMemTable1->active()) {

@@ -22,17 +22,17 @@ TwStocComercial::TwStocComercial(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Stoc comercial"));
     resize(950, 600);
 
-    LabelTitlu = picker::newTitle(this, QStringLiteral("Stoc comercial"));
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
-    ButtonExport = picker::newButton(this, "ButtonExport", QStringLiteral("Export"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    LabelTitlu = forms::newTitle(this, QStringLiteral("Stoc comercial"));
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Cauta"));
+    ButtonExport = forms::newButton(this, "ButtonExport", QStringLiteral("Export"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsStocComercial, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("articol", 500), picker::column("magazie", 70),
-                                                   picker::column("cant", 110),
-                                                   picker::column("cant_nescazuta", 110, "cantNescazuta"),
-                                                   picker::column("cant_comerciala", 110, "cantComerciala")});
+    LinkGridToDataSourceBindSourceDB1->setColumns({forms::column("articol", 500), forms::column("magazie", 70),
+                                                   forms::column("cant", 110),
+                                                   forms::column("cant_nescazuta", 110, "cantNescazuta"),
+                                                   forms::column("cant_comerciala", 110, "cantComerciala")});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     auto *top = new QHBoxLayout;
@@ -53,7 +53,7 @@ TwStocComercial::TwStocComercial(QWidget *parent) : QWidget(parent)
 
 void TwStocComercial::Button1Click()
 {
-    picker::refreshOrOpen(*dmQiv_cl->dsStocComercial);
+    forms::refreshOrOpen(*dmQiv_cl->dsStocComercial);
 }
 
 void TwStocComercial::ButtonFilterClick()

@@ -29,27 +29,27 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
     big.setBold(true);
     LabelTitlu->setFont(big);
     ButtonVeziJsonCrosspoint =
-        picker::newButton(this, "ButtonVeziJsonCrosspoint", QStringLiteral("Vezi Json Crosspoint"));
+        forms::newButton(this, "ButtonVeziJsonCrosspoint", QStringLiteral("Vezi Json Crosspoint"));
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsViewStocScadereAvzFactDet, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({
-        picker::column("scv", 0, "scvDoc"),
+        forms::column("scv", 0, "scvDoc"),
         {QStringLiteral("data_doc_bc"), QStringLiteral("dataDocBc"), QStringLiteral("dd.MM.yyyy"), true, 0},
-        picker::column("tip_doc_bc", 0, "tipDocBc"),
-        picker::column("nr_doc_bc", 0, "nrDocBc"),
-        picker::column("scv_bc", 0, "scvBc"),
+        forms::column("tip_doc_bc", 0, "tipDocBc"),
+        forms::column("nr_doc_bc", 0, "nrDocBc"),
+        forms::column("scv_bc", 0, "scvBc"),
         {QStringLiteral("data_doc_i"), QStringLiteral("dataDoci"), QStringLiteral("dd.MM.yyyy"), true, 0},
-        picker::column("tip_doc_i", 0, "tipDoci"),
-        picker::column("nr_doc_i", 0, "nrDoci"),
-        picker::column("scv_i", 0, "scvi"),
-        picker::column("cant", 0),
-        picker::column("articol", 0),
-        picker::column("da_nu_urm_lot", 0, "daNuUrmLot"),
-        picker::column("lot", 0),
+        forms::column("tip_doc_i", 0, "tipDoci"),
+        forms::column("nr_doc_i", 0, "nrDoci"),
+        forms::column("scv_i", 0, "scvi"),
+        forms::column("cant", 0),
+        forms::column("articol", 0),
+        forms::column("da_nu_urm_lot", 0, "daNuUrmLot"),
+        forms::column("lot", 0),
         {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), QStringLiteral("dd.MM.yyyy"), true, 0},
-        picker::column("pret", 0),
-        picker::column("produs", 0),
+        forms::column("pret", 0),
+        forms::column("produs", 0),
     });
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
@@ -73,7 +73,7 @@ void TwVeziScadereStoc::FormShow()
     ds->setParam(QStringLiteral("pDataDoc"), pDataDoc);
     ds->setParam(QStringLiteral("pTipDoc"), pTipDoc);
     ds->setParam(QStringLiteral("pNrDoc"), pNrDoc);
-    picker::refreshOrOpen(*ds);
+    forms::refreshOrOpen(*ds);
 }
 
 void TwVeziScadereStoc::ButtonVeziJsonCrosspointClick()

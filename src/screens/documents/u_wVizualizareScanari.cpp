@@ -1,6 +1,7 @@
 #include "platform/ui/Grid.h"
 #include "screens/documents/u_wVizualizareScanari.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
 #include "database/u_dmQiv_cl.h"
@@ -46,42 +47,42 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Vizualizari scanari"));
     resize(1100, 700);
 
-    dsViewScanareStoc = picker::newQuery(this, "dsViewScanareStoc", dmQiv_cl->dsViewScanareStoc->sql());
-    dsDocPozMarfaTM = picker::newQuery(this, "dsDocPozMarfaTM", dmQiv_cl->dsDocPozMarfaTM->sql());
+    dsViewScanareStoc = dmCon->newQuery(this, "dsViewScanareStoc", dmQiv_cl->dsViewScanareStoc->sql());
+    dsDocPozMarfaTM = dmCon->newQuery(this, "dsDocPozMarfaTM", dmQiv_cl->dsDocPozMarfaTM->sql());
 
     EditDataDoc = keyEdit(this, "EditDataDoc");
     EditTipDoc = keyEdit(this, "EditTipDoc");
     EditNrDoc = keyEdit(this, "EditNrDoc");
-    ButtonGenPlus = picker::newButton(this, "ButtonGenPlus", QStringLiteral("Genereaza pozitii document(+)"));
-    ButtonGenMinus = picker::newButton(this, "ButtonGenMinus", QStringLiteral("Genereaza pozitii document(-)"));
+    ButtonGenPlus = forms::newButton(this, "ButtonGenPlus", QStringLiteral("Genereaza pozitii document(+)"));
+    ButtonGenMinus = forms::newButton(this, "ButtonGenMinus", QStringLiteral("Genereaza pozitii document(-)"));
 
     LabelArticole = new QLabel(QStringLiteral("Articole document"), this);
-    QVBoxLayout *filter1 = picker::newFilterBox(this, ButtonFilter1, LabelFilterF1);
+    QVBoxLayout *filter1 = forms::newFilterBox(this, ButtonFilter1, LabelFilterF1);
     ButtonFilter1->setObjectName(QStringLiteral("ButtonFilter1"));
     LabelFilterF1->setObjectName(QStringLiteral("LabelFilterF1"));
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsViewScanareStoc, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    LinkGridToDataSourceBindSourceDB1->setColumns({picker::column("articol", 450), picker::column("cant", 90),
-                                                   picker::column("cant_scanata", 90, "cantScanata"),
-                                                   picker::column("diferenta", 90),
-                                                   picker::column("cod_bare", 150, "codBare")});
+    LinkGridToDataSourceBindSourceDB1->setColumns({forms::column("articol", 450), forms::column("cant", 90),
+                                                   forms::column("cant_scanata", 90, "cantScanata"),
+                                                   forms::column("diferenta", 90),
+                                                   forms::column("cod_bare", 150, "codBare")});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     LabelScanari = new QLabel(QStringLiteral("Scanari articole"), this);
-    QVBoxLayout *filter2 = picker::newFilterBox(this, ButtonFilter2, LabelFilterF2);
+    QVBoxLayout *filter2 = forms::newFilterBox(this, ButtonFilter2, LabelFilterF2);
     ButtonFilter2->setObjectName(QStringLiteral("ButtonFilter2"));
     LabelFilterF2->setObjectName(QStringLiteral("LabelFilterF2"));
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsDocPozMarfaTM, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB2->setColumns({
-        picker::column("articol", 350),
-        picker::column("id_tranz", 150, "idTranz"),
-        picker::column("cant", 70),
-        picker::column("lot", 100),
+        forms::column("articol", 350),
+        forms::column("id_tranz", 150, "idTranz"),
+        forms::column("cant", 70),
+        forms::column("lot", 100),
         {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), QStringLiteral("dd.MM.yyyy"), true, 90},
-        picker::column("cod_bare", 150, "codBare"),
-        picker::column("emitent", 150),
-        picker::column("id_terminal", 150, "idTerminal"),
+        forms::column("cod_bare", 150, "codBare"),
+        forms::column("emitent", 150),
+        forms::column("id_terminal", 150, "idTerminal"),
     });
     Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 

@@ -98,7 +98,7 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Articole"));
     resize(1100, 650);
 
-    dsArticole = picker::newQuery(this, "dsArticole",
+    dsArticole = dmCon->newQuery(this, "dsArticole",
         QStringLiteral("select articol, da_nu_stocabil, cod_art, cod_bare, cod_ean, discontinued, data_ins, "
                        "cod_la_producator, da_nu_urm_lot, um, um_coresp, coef_um_coresp, nr_unitati_pe_rand, "
                        "nr_randuri_pe_palet, cod_bare_um_coresp from articol order by articol"));
@@ -106,16 +106,16 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
     dsArticole->setKeyFields({QStringLiteral("articol")});
     dsArticole->setRequiredFields({QStringLiteral("articol"), QStringLiteral("da_nu_stocabil"), QStringLiteral("um"),
                                    QStringLiteral("discontinued"), QStringLiteral("data_ins")});
-    dsWms = picker::newQuery(this, "dsWms", QStringLiteral("select * from wms_serviciu order by wms_serviciu"));
+    dsWms = dmCon->newQuery(this, "dsWms", QStringLiteral("select * from wms_serviciu order by wms_serviciu"));
 
-    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonCauta = forms::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
     GroupBoxWMS = new QGroupBox(QStringLiteral("Trimite la WMS"), this);
     GroupBoxWMS->setObjectName(QStringLiteral("GroupBoxWMS"));
     GroupBoxWMS->setEnabled(false);
     ComboBoxWMS = new QComboBox(GroupBoxWMS);
     ComboBoxWMS->setObjectName(QStringLiteral("ComboBoxWMS"));
-    ButtonCatreWMS = picker::newButton(GroupBoxWMS, "ButtonCatreWMS", QStringLiteral("Articol Selectat"));
-    ButtonTrimiteTotLaWMS = picker::newButton(GroupBoxWMS, "ButtonTrimiteTotLaWMS", QStringLiteral("Articole Active"));
+    ButtonCatreWMS = forms::newButton(GroupBoxWMS, "ButtonCatreWMS", QStringLiteral("Articol Selectat"));
+    ButtonTrimiteTotLaWMS = forms::newButton(GroupBoxWMS, "ButtonTrimiteTotLaWMS", QStringLiteral("Articole Active"));
     auto *wl = new QHBoxLayout(GroupBoxWMS);
     wl->addWidget(ComboBoxWMS);
     wl->addWidget(ButtonCatreWMS);
@@ -123,8 +123,8 @@ TwArticole::TwArticole(QWidget *parent) : QWidget(parent)
 
     Navigator1 = new ui::Navigator(dsArticole, this);
     Navigator1->setObjectName(QStringLiteral("Navigator1"));
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Export grid"));
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Export grid"));
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsArticole, this);
     auto col = [](const char *f, int w = 0, const char *h = nullptr, bool ro = false) {
@@ -185,7 +185,7 @@ void TwArticole::FormClose()
 
 void TwArticole::ButtonCautaClick()
 {
-    picker::refreshOrOpen(*dsArticole);
+    forms::refreshOrOpen(*dsArticole);
     wms_lists::fillServices(dsWms, ComboBoxWMS, GroupBoxWMS);
 }
 
@@ -203,14 +203,14 @@ void TwArticole::postArticol(const QString &articol)
 void TwArticole::ButtonCatreWMSClick()
 {
     wms_lists::requireCrosspoint(ComboBoxWMS);
-    picker::requireRow(*dsArticole);
+    forms::requireRow(*dsArticole);
     postArticol(dsArticole->fieldByName(QStringLiteral("articol")).asString());
 }
 
 void TwArticole::ButtonTrimiteTotLaWMSClick()
 {
     wms_lists::requireCrosspoint(ComboBoxWMS);
-    picker::requireRow(*dsArticole);
+    forms::requireRow(*dsArticole);
     // the active articles are taken before the first send: the event loop runs between sends,
     // and what the user does with the list meanwhile does not change what is sent
     const int articol = dsArticole->fieldByName(QStringLiteral("articol")).index();

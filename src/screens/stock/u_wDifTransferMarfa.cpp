@@ -37,7 +37,7 @@ TwDifTransferMarfa::TwDifTransferMarfa(QWidget *parent) : QDialog(parent)
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     QList<data::DatasetModel::Column> columns;
     for (const char *name : {"articol", "cant_client", "cant_furn", "diferenta"})
-        columns.append(picker::column(name, 0));
+        columns.append(forms::column(name, 0));
     columns[0].width = 320;
     LinkGridToDataSourceBindSourceDB1->setColumns(columns);
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);

@@ -2,6 +2,8 @@
 
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
+#include "screens/app/u_mMonedaCauta.h"
+#include "screens/app/u_mParteneriCauta.h"
 #include "screens/app/u_wMagazieCauta.h"
 #include "platform/ui/FormShow.h"
 
@@ -89,7 +91,7 @@ void TwDocCmdWmsR::FormShow()
 
 void TwDocCmdWmsR::EllipsesEditButtonPartenerClick()
 {
-    pickPartner(EditPartener);
+    pickPartner(this, EditPartener);
 }
 
 void TwDocCmdWmsR::EllipsesEditButtonMagazieSursaClick()
@@ -104,7 +106,7 @@ void TwDocCmdWmsR::EllipsesEditButtonMagazieDestClick()
 
 void TwDocCmdWmsR::EllipsesEditButtonMonedaClick()
 {
-    pickMoneda(EditMoneda, EditCurs);
+    pickMoneda(this, EditMoneda, EditCurs);
 }
 
 // The clear action empties the edit and its field after the handler (see addClear); the focus

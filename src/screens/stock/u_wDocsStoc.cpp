@@ -137,7 +137,14 @@ void TwDocsStoc::bindDataModule()
         return;
     m_bound = true;
     data::Query *docs = dmQiv_stoc->dsDocStoc;
-    dmQiv_stoc->setBrowser(this);
+    dmQiv_stoc->setBrowser({this,
+                            [this] {
+                                return ComboBoxTipDoc->currentIndex() >= 0 ? ComboBoxTipDoc->currentText() : QString();
+                            },
+                            [this](bool facturaFurnizor, bool difTransfer) {
+                                GroupBoxFacturaFurnizor->setVisible(facturaFurnizor);
+                                ButtonDifTrMarfa->setVisible(difTransfer);
+                            }});
     dsRaportTipizate->setMaster(docs, {QStringLiteral("tip_doc")}, {QStringLiteral("tip_doc")});
     BindNavigator1->setDataset(docs);
     BindNavigator2->setDataset(dmQiv_stoc->dsDocPozStoc);

@@ -28,7 +28,7 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
     resize(1100, 700);
 
     // counts joined per partner: null when the partner has no invoice of the kind
-    dsPartener = picker::newQuery(this, "dsPartener", QStringLiteral(
+    dsPartener = dmCon->newQuery(this, "dsPartener", QStringLiteral(
         "select p.partener, p.cod_cci, p.reg_comert_jud, p.reg_comert_nr, p.reg_comert_data, "
         "p.da_nu_persoana_juridica, p.telefon, p.email_adr, p.adr_judet, p.adr_localitate, p.adr_strada, "
         "p.adr_adresa, c.nr_f_c, f.nr_f_f "
@@ -38,26 +38,26 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
         "left outer join (select partener, count(*) as nr_f_f from doc where tip_doc in ('FactFI', 'FactFE') "
         "group by partener) f on f.partener = p.partener "
         "order by p.partener"));
-    dsPartenerPunctLucru = picker::newQuery(this, "dsPartenerPunctLucru", QStringLiteral(
+    dsPartenerPunctLucru = dmCon->newQuery(this, "dsPartenerPunctLucru", QStringLiteral(
         "select partener, partener_punct_lucru, adr_pl_cod_iso_judet, adr_pl_localitate, adr_pl_strada, "
         "adr_pl_nr_strada, adr_pl_adresa from partener_punct_lucru where partener = :partener "
         "order by partener_punct_lucru"));
     dsPartenerPunctLucru->setMaster(dsPartener, {QStringLiteral("partener")}, {QStringLiteral("partener")});
-    dsWms = picker::newQuery(this, "dsWms", QStringLiteral("select * from wms_serviciu order by wms_serviciu"));
+    dsWms = dmCon->newQuery(this, "dsWms", QStringLiteral("select * from wms_serviciu order by wms_serviciu"));
 
-    ButtonCauta = picker::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
+    ButtonCauta = forms::newButton(this, "ButtonCauta", QStringLiteral("Cauta"));
     GroupBox1 = new QGroupBox(QStringLiteral("WMS"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setEnabled(false);
     ComboBoxWMS = new QComboBox(GroupBox1);
     ComboBoxWMS->setObjectName(QStringLiteral("ComboBoxWMS"));
-    Button1 = picker::newButton(GroupBox1, "Button1", QStringLiteral("Trimite partener Selectat"));
+    Button1 = forms::newButton(GroupBox1, "Button1", QStringLiteral("Trimite partener Selectat"));
     RadioButton1 = new QRadioButton(QStringLiteral("este furnizor"), GroupBox1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton2 = new QRadioButton(QStringLiteral("este client"), GroupBox1);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setChecked(true);
-    Button2 = picker::newButton(GroupBox1, "Button2", QStringLiteral("Trimite tot"));
+    Button2 = forms::newButton(GroupBox1, "Button2", QStringLiteral("Trimite tot"));
     auto *gl = new QHBoxLayout(GroupBox1);
     gl->addWidget(ComboBoxWMS);
     gl->addWidget(Button1);
@@ -65,9 +65,9 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
     gl->addWidget(RadioButton2);
     gl->addWidget(Button2);
 
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
     auto *filterPl = new QVBoxLayout;
-    ButtonFilterPl = picker::newButton(this, "ButtonFilterPl", QStringLiteral("Filter"));
+    ButtonFilterPl = forms::newButton(this, "ButtonFilterPl", QStringLiteral("Filter"));
     LabelFilterFPl = new QLabel(this);
     LabelFilterFPl->setObjectName(QStringLiteral("LabelFilterFPl"));
     filterPl->addWidget(ButtonFilterPl);
@@ -79,7 +79,7 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
     for (const char *f : {"partener", "cod_cci", "reg_comert_jud", "reg_comert_nr", "reg_comert_data",
                           "da_nu_persoana_juridica", "telefon", "email_adr", "adr_judet", "adr_localitate",
                           "adr_strada", "adr_adresa"})
-        cols << picker::column(f, QByteArray(f) == "partener" ? 300 : 0);
+        cols << forms::column(f, QByteArray(f) == "partener" ? 300 : 0);
     LinkGridToDataSourceBindSourceDB1->setColumns(cols);
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
@@ -123,8 +123,8 @@ void TwParteneri::FormShow()
 
 void TwParteneri::ButtonCautaClick()
 {
-    picker::refreshOrOpen(*dsPartener);
-    picker::refreshOrOpen(*dsPartenerPunctLucru);
+    forms::refreshOrOpen(*dsPartener);
+    forms::refreshOrOpen(*dsPartenerPunctLucru);
     wms_lists::fillServices(dsWms, ComboBoxWMS, GroupBox1);
 }
 
@@ -165,7 +165,7 @@ void TwParteneri::postPuncteLucru(const QString &partener)
 
 void TwParteneri::reloadPuncteLucru()
 {
-    picker::refreshOrOpen(*dsPartenerPunctLucru);
+    forms::refreshOrOpen(*dsPartenerPunctLucru);
     LinkGridToDataSourceBindSourceDB2->setActive(false);
     LinkGridToDataSourceBindSourceDB2->setActive(true);
 }
@@ -173,7 +173,7 @@ void TwParteneri::reloadPuncteLucru()
 void TwParteneri::Button1Click()
 {
     wms_lists::requireCrosspoint(ComboBoxWMS);
-    picker::requireRow(*dsPartener);
+    forms::requireRow(*dsPartener);
     const QString partener = dsPartener->fieldByName(QStringLiteral("partener")).asString();
     if (!postPartener(partener, RadioButton1->isChecked()))
         return;
@@ -186,7 +186,7 @@ void TwParteneri::Button1Click()
 void TwParteneri::Button2Click()
 {
     wms_lists::requireCrosspoint(ComboBoxWMS);
-    picker::requireRow(*dsPartener);
+    forms::requireRow(*dsPartener);
     dsPartener->first();
     reloadPuncteLucru();
     // the partners are taken before the first send: the event loop runs between partners, and

@@ -23,7 +23,7 @@ TwVerifArticolLotDataExpirare::TwVerifArticolLotDataExpirare(QWidget *parent) : 
 
     // What is left of a receipt line (cant_sold) is the stock view's; a pair counts once per
     // distinct expiry date.
-    dsArtLotDataExp = picker::newQuery(this, "dsArtLotDataExp", QStringLiteral(R"SQL(
+    dsArtLotDataExp = dmCon->newQuery(this, "dsArtLotDataExp", QStringLiteral(R"SQL(
         with sold as (
             select p.articol, p.lot, p.data_expirare, p.data_doc, p.tip_doc, p.nr_doc, p.scv
               from doc_poz p
@@ -45,13 +45,13 @@ TwVerifArticolLotDataExpirare::TwVerifArticolLotDataExpirare(QWidget *parent) : 
     dsArtLotDataExp->setKeyFields({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                                    QStringLiteral("scv")});
 
-    Button1 = picker::newButton(this, "Button1", QStringLiteral("Cauta"));
+    Button1 = forms::newButton(this, "Button1", QStringLiteral("Cauta"));
     Navigator1 = new ui::Navigator(dsArtLotDataExp, this);
     Navigator1->setObjectName(QStringLiteral("Navigator1"));
     Navigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
                                    ui::Navigator::Last, ui::Navigator::Edit, ui::Navigator::Post,
                                    ui::Navigator::Cancel, ui::Navigator::Refresh});
-    QVBoxLayout *filterBox = picker::newFilterBox(this, ButtonFilter, LabelFilterF);
+    QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsArtLotDataExp, this);
     auto col = [](const char *f, int w, bool ro) {
@@ -78,7 +78,7 @@ TwVerifArticolLotDataExpirare::TwVerifArticolLotDataExpirare(QWidget *parent) : 
 
 void TwVerifArticolLotDataExpirare::Button1Click()
 {
-    picker::refreshOrOpen(*dsArtLotDataExp);
+    forms::refreshOrOpen(*dsArtLotDataExp);
 }
 
 void TwVerifArticolLotDataExpirare::ButtonFilterClick()
