@@ -1,9 +1,9 @@
-#include "BenchSupport.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 
 #include "platform/data/Connection.h"
+
+#include "BenchSupport.h"
 
 #include <stdexcept>
 #include <string>

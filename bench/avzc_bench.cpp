@@ -1,6 +1,6 @@
-#include "BenchSupport.h"
-
 #include "database/u_dmQiv_cl.h"
+
+#include "BenchSupport.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,9 @@
-#include "BenchSupport.h"
+#include "database/u_dmQiv_cl.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/data/Query.h"
-#include "database/u_dmQiv_cl.h"
+
+#include "BenchSupport.h"
 
 #include <QDate>
 

@@ -1,7 +1,8 @@
-#include "BenchSupport.h"
+#include "forms/u_wExportDataSet.h"
 
 #include "platform/data/Query.h"
-#include "forms/u_wExportDataSet.h"
+
+#include "BenchSupport.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "BenchSupport.h"
-
 #include "platform/data/Query.h"
+
+#include "BenchSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The whole cost of a large list: reading every value, the memory it holds while open, and a
 // filter over all of it, each against what the server or raw libpq does for the same result.
 
-#include "BenchSupport.h"
-
 #include "platform/data/Query.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "platform/ui/Grid.h"
 #include "forms/ListPicker.h"
 
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
 
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QHBoxLayout>

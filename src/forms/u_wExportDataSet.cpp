@@ -1,10 +1,9 @@
 #include "forms/u_wExportDataSet.h"
 
-#include "platform/ui/Modal.h"
-
 #include "platform/data/DataError.h"
 #include "platform/data/Dataset.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Modal.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include <charconv>
-#include <string>
 #include <cmath>
+#include <string>
 #include <vector>
 
 TwExportDataSet *wExportDataSet = nullptr;

@@ -1,6 +1,6 @@
-#include "settings/AppConfig.h"
 #include "program/Instances.h"
 #include "program/u_wMenuQIV.h"
+#include "settings/AppConfig.h"
 
 #include "platform/ui/SecretStore.h"
 #include "platform/ui/WindowFit.h"

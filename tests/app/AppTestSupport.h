@@ -3,18 +3,18 @@
 // The shell's forms and data modules against the test databases: a company "ACME" in the
 // directory, users and applications in its database, the sound host refusing connections.
 
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "program/u_wMenuQIV.h"
+#include "screens/app/u_mLogin.h"
+#include "screens/app/u_wLogCron.h"
+#include "settings/AppConfig.h"
+
+#include "platform/ui/TestSeam.h"
+
 #include "AppFixture.h"
 #include "LocalServers.h"
 #include "TestPaths.h"
-
-#include "settings/AppConfig.h"
-#include "database/u_dmCon.h"
-#include "database/u_dmQiv_cl.h"
-#include "screens/app/u_mLogin.h"
-#include "screens/app/u_wLogCron.h"
-#include "program/u_wMenuQIV.h"
-
-#include "platform/ui/TestSeam.h"
 
 #include <QApplication>
 #include <QDir>

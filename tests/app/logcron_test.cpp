@@ -1,9 +1,9 @@
+#include "platform/ui/Grid.h"
+
 #include "AppTestSupport.h"
 
 #include <QDateEdit>
 #include <QLabel>
-#include "platform/ui/Grid.h"
-
 #include <QTableView>
 
 using apptest::ShellTest;

@@ -4,9 +4,10 @@
 // and the reference rows (partners, warehouses, articles with weights, courier accounts) the
 // tests' documents use. Names start with "A-" so they never meet the demo's.
 
-#include "AppFixture.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+
+#include "AppFixture.h"
 
 #include <QDate>
 

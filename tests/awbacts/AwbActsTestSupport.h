@@ -4,9 +4,9 @@
 // database, with the courier fakes of the client tests. One set of instances per binary; rows of
 // this binary are named "W-...". Documents are dated relative to today, as the screens' from-dates.
 
-#include "AppFixture.h"
-
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
 
 #include <QDate>
 #include <QString>

@@ -2,27 +2,25 @@
 // choice hands its dialog, the DPD and Sameday totals, and print, status and deletion of the AWB
 // selected in the panel's grid, against the courier fakes.
 
-#include "AwbActsTestSupport.h"
-
-#include "../dpd/FakeCouriers.h"
-#include "../fan/FakeFanCourier.h"
-
 #include "database/u_dmAWB.h"
 #include "database/u_dmQiv_cl.h"
-#include "services/couriers/u_fmxProcAWB.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/documents/u_wDocsClienti.h"
+#include "services/couriers/u_fmxProcAWB.h"
+
+#include "../dpd/FakeCouriers.h"
+#include "../fan/FakeFanCourier.h"
+#include "AwbActsTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using awbactstest::ago;

@@ -1,21 +1,21 @@
 // One set of instances and reference rows for every test of the binary.
 
-#include "AwbActsTestSupport.h"
-
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
-#include "services/couriers/u_fmxProcAWB.h"
+#include "program/u_wMenuQIV.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbMultiDoc.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/documents/u_wDocsClienti.h"
-#include "program/u_wMenuQIV.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
-#include "TestDatabases.h"
 #include "platform/data/Connection.h"
+
+#include "AwbActsTestSupport.h"
+#include "TestDatabases.h"
 
 namespace {
 

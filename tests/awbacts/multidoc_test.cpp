@@ -1,17 +1,17 @@
 // The multi-document AWB screen: the list of documents still to ship from yesterday on, ticks,
 // the filter, and the document-key list handed to the three shipment dialogs.
 
-#include "AwbActsTestSupport.h"
-
 #include "database/u_dmAWB.h"
 #include "forms/u_mFilterDs.h"
+#include "program/u_wMenuQIV.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbMultiDoc.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
-#include "program/u_wMenuQIV.h"
 
 #include "platform/ui/DateEdit.h"
+
+#include "AwbActsTestSupport.h"
 
 #include <QDialog>
 #include <QTreeWidgetItem>

@@ -1,11 +1,11 @@
 // One set of instances and reference rows for every test of the binary.
 
-#include "AwbDlgTestSupport.h"
-
-#include "TestDatabases.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
 #include "services/couriers/u_fmxProcAWB.h"
+
+#include "AwbDlgTestSupport.h"
+#include "TestDatabases.h"
 
 namespace awbdlgtest {
 

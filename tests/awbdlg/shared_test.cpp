@@ -1,12 +1,12 @@
 // What the shipment dialogs share: the recipient by the address the view chose, the name rule,
 // the number boxes and readers, and sending once / recording in one transaction.
 
-#include "AwbDlgTestSupport.h"
-
-#include "screens/couriers/AwbDialogSupport.h"
 #include "database/u_dmCon.h"
+#include "screens/couriers/AwbDialogSupport.h"
 
 #include "platform/data/Query.h"
+
+#include "AwbDlgTestSupport.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -5,17 +5,18 @@
 // database with SSL required. The browser's own rows are named "B-..." so they never meet
 // other rows; documents are dated relative to today, as the from-date is.
 
-#include "AppFixture.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/documents/u_wDocsClienti.h"
 
 #include "platform/ui/TestSeam.h"
 
+#include "AppFixture.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QTabWidget>
+
 #include <gtest/gtest.h>
 
 namespace browsertest {

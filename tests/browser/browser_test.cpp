@@ -1,10 +1,10 @@
-#include "BrowserTestSupport.h"
-
 #include "forms/u_mFilterDs.h"
 #include "forms/u_wExportDataSet.h"
 
 #include "platform/ui/Expander.h"
 #include "platform/ui/Messages.h"
+
+#include "BrowserTestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,22 +2,22 @@
 // lookups writing the shared row, its clear buttons and close guard, the line editor, the
 // generation dialog's currency rules and the transfer-differences view.
 
-#include "AppFixture.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
 #include "screens/app/u_mMonedaCauta.h"
 #include "screens/app/u_mParteneriCauta.h"
+#include "screens/app/u_wMagazieCauta.h"
 #include "screens/stock/u_wDifTransferMarfa.h"
 #include "screens/stock/u_wDocCmdWmsR.h"
 #include "screens/stock/u_wDocPozCmdWmsR.h"
 #include "screens/stock/u_wGenDocDinDoc_CmdWmsR.h"
-#include "screens/app/u_wMagazieCauta.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
 
 #include <QAction>
 #include <QComboBox>

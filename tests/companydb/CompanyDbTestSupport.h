@@ -10,10 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-
-#include <chrono>
 #include <ostream>
 #include <stdexcept>
 #include <thread>

@@ -1,15 +1,16 @@
-#include "AppFixture.h"
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
-#include "services/workbook/u_fmxProcConversie.h"
+#include "forms/FormKit.h"
+#include "forms/u_wExportDataSet.h"
 #include "screens/couriers/u_wAnalizaCheltCurieri.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
-#include "forms/u_wExportDataSet.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
+#include "services/workbook/u_fmxProcConversie.h"
 
 #include "platform/data/MemTable.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
 
 #include <QBuffer>
 #include <QDateEdit>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AppFixture.h"
 #include "platform/data/Connection.h"
+
+#include "AppFixture.h"
 
 #include <memory>
 

@@ -1,10 +1,12 @@
-#include "DataTestSupport.h"
 #include "platform/data/Alerter.h"
 #include "platform/data/Query.h"
+
+#include "DataTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace data;

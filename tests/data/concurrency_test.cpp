@@ -2,8 +2,9 @@
 // A write finds the row by its key and by the values it had when read, so a change made
 // meanwhile is never overwritten or deleted unseen.
 
-#include "DataTestSupport.h"
 #include "platform/data/Query.h"
+
+#include "DataTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
-#include "DataTestSupport.h"
 #include "platform/data/Query.h"
 
+#include "DataTestSupport.h"
+
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSemaphore>
 #include <QThread>
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 using namespace data;

@@ -1,9 +1,11 @@
-#include "TestPaths.h"
 #include "platform/data/MemTable.h"
+
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 using namespace data;

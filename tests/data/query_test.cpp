@@ -1,11 +1,12 @@
-#include "DataTestSupport.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 
-#include <gtest/gtest.h>
+#include "DataTestSupport.h"
 
 #include <QTimeZone>
+
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace data;
 

@@ -1,25 +1,26 @@
 // Dispatch of delivery notes and invoices to the WMS from the client-documents browser, against
 // the test company database, the fake WMS and the fake report server.
 
+#include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wDocsClienti.h"
+#include "screens/stock/u_wDialogAvizCrosspoint.h"
+#include "screens/stock/u_wDialogFactCrosspoint.h"
+#include "services/downloads/u_fmxProcURL.h"
+#include "services/reports/u_fmxProcedures.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
+
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Expander.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/TestSeam.h"
+
 #include "../net/FakeHttpServer.h"
 #include "../wms/FakeWms.h"
 #include "AppFixture.h"
 #include "FakeReportServer.h"
 #include "TestPaths.h"
-
-#include "database/u_dmCon.h"
-#include "database/u_dmQiv_cl.h"
-#include "services/downloads/u_fmxProcURL.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
-#include "services/reports/u_fmxProcedures.h"
-#include "screens/stock/u_wDialogAvizCrosspoint.h"
-#include "screens/stock/u_wDialogFactCrosspoint.h"
-#include "screens/documents/u_wDocsClienti.h"
-
-#include "platform/ui/DateEdit.h"
-#include "platform/ui/Expander.h"
-#include "platform/ui/Modal.h"
-#include "platform/ui/TestSeam.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -29,10 +30,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
-#include "platform/data/DisplayFormat.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using wmstest::Fault;

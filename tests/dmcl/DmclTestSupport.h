@@ -4,10 +4,11 @@
 // process, conQiv pointed at the fixture's company database with SSL required, and a few
 // reference rows (partners, warehouses, articles) the tests' documents use.
 
-#include "AppFixture.h"
-#include "QtPrinters.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+
+#include "AppFixture.h"
+#include "QtPrinters.h"
 
 #include <QDate>
 

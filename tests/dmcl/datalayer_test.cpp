@@ -2,9 +2,9 @@
 // second instance of the updating table (a document's base document is a document too) is taken
 // for one of the table's own columns.
 
-#include "DmclTestSupport.h"
-
 #include "platform/data/DataError.h"
+
+#include "DmclTestSupport.h"
 
 using namespace dmcltest;
 

@@ -1,9 +1,9 @@
 // Writing through the lists: new documents, lines and the totals the server keeps, required
 // columns, filtering.
 
-#include "DmclTestSupport.h"
-
 #include "platform/data/DataError.h"
+
+#include "DmclTestSupport.h"
 
 using namespace dmcltest;
 

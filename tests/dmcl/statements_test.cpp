@@ -1,9 +1,9 @@
 // The module's statements and server-function calls: parameters by name in any letter case,
 // outputs by name, the server's time stamps and errors.
 
-#include "DmclTestSupport.h"
-
 #include "platform/data/DataError.h"
+
+#include "DmclTestSupport.h"
 
 #include <QThread>
 

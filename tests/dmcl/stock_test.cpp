@@ -1,10 +1,10 @@
 // Stock operations, consumption documents, lot choice, generated and copied documents, through
 // the module's calls.
 
-#include "DmclTestSupport.h"
-
 #include "platform/data/DataError.h"
 #include "platform/data/MemTable.h"
+
+#include "DmclTestSupport.h"
 
 #include <QJsonDocument>
 

@@ -4,8 +4,8 @@
 // the binary, the reference rows, and the fake courier services.
 
 #include "AppFixture.h"
-#include "QtPrinters.h"
 #include "FakeCouriers.h"
+#include "QtPrinters.h"
 
 namespace dpdtest {
 

@@ -1,5 +1,4 @@
 #include "FakeCouriers.h"
-
 #include "HttpRequestParser.h"
 
 #include <QDate>

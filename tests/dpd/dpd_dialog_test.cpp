@@ -1,12 +1,12 @@
 // The DPD shipment dialog against the fake DPD service, the test company database and the
 // reference database's DPD localities.
 
-#include "DpdTestSupport.h"
-
+#include "screens/couriers/AwbDialogSupport.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 
 #include "platform/ui/DateEdit.h"
-#include "screens/couriers/AwbDialogSupport.h"
+
+#include "DpdTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // The DPD, Sameday and Nemo Express operations of the courier client against fakes of the
 // couriers' services (plain HTTP on loopback) and the test company database.
 
+#include "database/u_dmAWB.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "settings/AppConfig.h"
+
 #include "DpdTestSupport.h"
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
-
-#include "settings/AppConfig.h"
-#include "database/u_dmAWB.h"
-#include "services/couriers/u_fmxProcAWB.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <set>

@@ -1,20 +1,19 @@
 // One set of instances and reference rows for every test of the binary.
 
-#include "DpdTestSupport.h"
-
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
-#include "services/couriers/u_fmxProcAWB.h"
+#include "screens/couriers/AwbDialogSupport.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
-#include "TestDatabases.h"
 #include "platform/data/Connection.h"
+
+#include "DpdTestSupport.h"
+#include "TestDatabases.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-
-#include "screens/couriers/AwbDialogSupport.h"
 
 namespace dpdtest {
 

@@ -1,12 +1,11 @@
 // The Sameday shipment dialog against the fake Sameday service, the test company database and
 // the reference database's Sameday localities.
 
-#include "DpdTestSupport.h"
-
-#include "services/couriers/u_fmxProcAWB.h"
-#include "screens/couriers/u_wAwbSamedayTrimite.h"
-
 #include "screens/couriers/AwbDialogSupport.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "services/couriers/u_fmxProcAWB.h"
+
+#include "DpdTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,24 +1,23 @@
 // EDI sending: the service form against the test company database and real FTP (pyftpdlib) and
 // SFTP (OpenSSH) servers on loopback; the browser's "EDI trimitere" entries on top of it.
 
-#include "AppFixture.h"
-#include "LocalServers.h"
-#include "MisbehavingServer.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
-#include "services/edi/u_fmxProcEDI.h"
 #include "screens/documents/u_wDocsClienti.h"
+#include "services/edi/u_fmxProcEDI.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "LocalServers.h"
+#include "MisbehavingServer.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
 #include <pwd.h>
 #include <unistd.h>
 

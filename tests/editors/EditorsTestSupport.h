@@ -5,35 +5,35 @@
 // test process. Reference rows and documents are named "E-..." so they meet no other rows;
 // documents are dated a few days back, inside the browser's default from-date.
 
-#include "AppFixture.h"
-#include "QtPrinters.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
-#include "screens/app/u_mArticolCauta.h"
 #include "forms/u_mFilterDs.h"
+#include "screens/app/u_mArticolCauta.h"
 #include "screens/app/u_mMonedaCauta.h"
 #include "screens/app/u_mParteneriCauta.h"
 #include "screens/app/u_wComIntCauta.h"
 #include "screens/app/u_wComisionarCauta.h"
-#include "screens/documents/u_wDocAvzC.h"
-#include "screens/documents/u_wDocCmdC.h"
-#include "screens/documents/u_wDocFactCI.h"
-#include "screens/documents/u_wDocPozAvz.h"
-#include "screens/documents/u_wDocPozCmd.h"
-#include "screens/documents/u_wDocPozFact.h"
 #include "screens/app/u_wDocRefCauta.h"
-#include "screens/documents/u_wDocsClienti.h"
 #include "screens/app/u_wGrDocCauta.h"
 #include "screens/app/u_wLocalitateJudetTara.h"
 #include "screens/app/u_wMagazieCauta.h"
 #include "screens/app/u_wModLivrareMarfaCauta.h"
 #include "screens/app/u_wTipDocFel.h"
 #include "screens/app/u_wTransportatorCauta.h"
+#include "screens/documents/u_wDocAvzC.h"
+#include "screens/documents/u_wDocCmdC.h"
+#include "screens/documents/u_wDocFactCI.h"
+#include "screens/documents/u_wDocPozAvz.h"
+#include "screens/documents/u_wDocPozCmd.h"
+#include "screens/documents/u_wDocPozFact.h"
+#include "screens/documents/u_wDocsClienti.h"
 
 #include "platform/data/FieldLink.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QLineEdit>

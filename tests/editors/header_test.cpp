@@ -1,6 +1,6 @@
-#include "EditorsTestSupport.h"
-
 #include "platform/ui/Navigator.h"
+
+#include "EditorsTestSupport.h"
 
 #include <QCloseEvent>
 

@@ -2,9 +2,9 @@
 // list, read and written on a connection of its own. The second post of a changed document
 // is refused, the edit stays for the user to see, and a refresh shows the other user's values.
 
-#include "EditorsTestSupport.h"
-
 #include "platform/ui/Navigator.h"
+
+#include "EditorsTestSupport.h"
 
 using namespace edtest;
 

@@ -1,6 +1,4 @@
 #include "FakeFanCourier.h"
-
-
 #include "LocalServers.h"
 
 #include <QFile>
@@ -17,10 +15,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace fantest {
 

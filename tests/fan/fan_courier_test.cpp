@@ -1,21 +1,20 @@
 // The FAN Courier client against a fake of the courier's API (TLS, loopback) and the test
 // company database.
 
-#include "AppFixture.h"
-#include "FakeFanCourier.h"
-#include "FanDialogSupport.h"
-
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
-#include "services/couriers/u_fmxProcAWB.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/couriers/u_wFanPickLists.h"
-
-#include "TestDatabases.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/net/Base64.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "FakeFanCourier.h"
+#include "FanDialogSupport.h"
+#include "TestDatabases.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using fantest::Fault;

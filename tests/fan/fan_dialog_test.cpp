@@ -1,22 +1,22 @@
 // The FAN Courier shipment dialog, its line picker and pick lists, against the fake courier
 // (TLS, loopback) and the test databases.
 
-#include "AppFixture.h"
-#include "FakeFanCourier.h"
-#include "FanDialogSupport.h"
-#include "TestDatabases.h"
-
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
-#include "services/couriers/u_fmxProcAWB.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/couriers/u_wFanPickLists.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "FakeFanCourier.h"
+#include "FanDialogSupport.h"
+#include "TestDatabases.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using fantest::FakeFanCourier;

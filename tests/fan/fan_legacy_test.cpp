@@ -1,25 +1,24 @@
 // The FAN Courier client's older interfaces (the hidden writers' calls, the legacy labels,
 // tracking and deletion) and the label and query rules of the live ones, against the fake.
 
-#include "AppFixture.h"
-#include "FakeFanCourier.h"
-
 #include "database/u_dmCon.h"
 #include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/net/Base64.h"
 #include "platform/ui/TestSeam.h"
 
+#include "AppFixture.h"
+#include "FakeFanCourier.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using fantest::FakeFanCourier;

@@ -3,13 +3,9 @@
 // The filter dialog and the export form against the test company database: the jobs log as
 // a real caller, and a second list screen of our own with the same button names.
 
-#include "AppFixture.h"
-#include "QtPrinters.h"
-#include "TestPaths.h"
-
-#include "forms/FilterButton.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "forms/FilterButton.h"
 #include "forms/u_mFilterDs.h"
 #include "forms/u_wExportDataSet.h"
 #include "screens/app/u_wLogCron.h"
@@ -18,6 +14,10 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "QtPrinters.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QComboBox>

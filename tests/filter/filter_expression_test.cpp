@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <vector>
 

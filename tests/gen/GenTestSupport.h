@@ -4,9 +4,6 @@
 // (offscreen), TdmCon, TdmQiv_cl and one instance of each dialog per test process. Rows are
 // named "G-..." so they meet no other rows.
 
-#include "AppFixture.h"
-#include "QtPrinters.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/documents/u_wAvizeNefacturate.h"
@@ -18,6 +15,9 @@
 
 #include "platform/ui/Modal.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "QtPrinters.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
-#include "GenTestSupport.h"
-
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Navigator.h"
+
+#include "GenTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>

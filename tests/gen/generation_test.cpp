@@ -1,6 +1,6 @@
-#include "GenTestSupport.h"
-
 #include "platform/ui/DateEdit.h"
+
+#include "GenTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,11 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using wqivtest::TestDatabases;
 

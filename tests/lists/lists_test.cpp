@@ -1,15 +1,15 @@
-#include "../wms/FakeWms.h"
-
-#include "AppFixture.h"
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
+#include "forms/FormKit.h"
 #include "screens/stock/u_wArticole.h"
 #include "screens/stock/u_wParteneri.h"
 #include "screens/stock/u_wVerifArticolLotDataExpirare.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/DataError.h"
 #include "platform/ui/TestSeam.h"
+
+#include "../wms/FakeWms.h"
+#include "AppFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,9 +18,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using wqivtest::companySql;

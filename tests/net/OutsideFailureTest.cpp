@@ -12,7 +12,6 @@
 #include "MisbehavingServer.h"
 
 #include <functional>
-
 #include <gtest/gtest.h>
 
 using namespace net;

@@ -4,9 +4,6 @@
 // picker per test process, conQiv pointed at the fixture's company database with SSL, and
 // reference rows whose names start with "P-" (or "p-") so they are the pickers' own.
 
-#include "AppFixture.h"
-#include "QtPrinters.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/app/u_mArticolCauta.h"
@@ -24,6 +21,9 @@
 
 #include "platform/ui/Modal.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QPushButton>

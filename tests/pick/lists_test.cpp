@@ -1,8 +1,8 @@
-#include "PickTestSupport.h"
-
 #include "forms/u_mFilterDs.h"
 
 #include "platform/ui/Grid.h"
+
+#include "PickTestSupport.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -4,14 +4,14 @@
 // TdmCon and one instance of each dialog per test process. Rows are named "PC-..." so they meet
 // no other rows.
 
-#include "AppFixture.h"
-
 #include "database/u_dmCon.h"
 #include "screens/documents/u_wDocVerificaPret.h"
 #include "screens/documents/u_wDocVerificaPretFurnizor.h"
 
 #include "platform/ui/Modal.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "PriceTestSupport.h"
-
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/Grid.h"
+
+#include "PriceTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // Printing and e-mail from the client-documents browser, with the real database, the fake
 // report server and a real SMTP server.
 
-#include "PrintTestSupport.h"
-
 #include "screens/documents/u_wDocsClienti.h"
 
 #include "platform/ui/DateEdit.h"
+
+#include "PrintTestSupport.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // The report server's address as the log-in leaves it: a port with "8080" is plain http.
 
-#include "PrintTestSupport.h"
-
 #include "screens/app/u_mLogin.h"
+
+#include "PrintTestSupport.h"
 
 #include <QLineEdit>
 

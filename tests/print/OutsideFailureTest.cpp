@@ -2,9 +2,8 @@
 // short time-outs set in the settings: each way the outside fails gives a message naming the
 // service, and nothing is written or sent.
 
-#include "PrintTestSupport.h"
-
 #include "MisbehavingServer.h"
+#include "PrintTestSupport.h"
 
 using namespace printtest;
 using wqivtest::Misbehaviour;

@@ -2,19 +2,19 @@
 
 // Printing and e-mail against the test databases, the fake report server and a real SMTP server.
 
-#include "AppFixture.h"
-#include "QtPrinters.h"
-#include "FakeReportServer.h"
-#include "LocalServers.h"
-#include "TestPaths.h"
-
-#include "settings/AppConfig.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "services/downloads/u_fmxProcURL.h"
 #include "services/reports/u_fmxProcedures.h"
+#include "settings/AppConfig.h"
 
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "FakeReportServer.h"
+#include "LocalServers.h"
+#include "QtPrinters.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Rendering through the report server: the request as the server reads it, the reply, the file.
 
-#include "PrintTestSupport.h"
-
 #include "platform/net/Base64.h"
 #include "platform/net/NetError.h"
+
+#include "PrintTestSupport.h"
 
 #include <QTimeZone>
 #include <QXmlStreamWriter>

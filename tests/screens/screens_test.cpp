@@ -1,19 +1,18 @@
 // What must hold of every window the program makes at start-up, so that a screen added to the
 // start-up list later is checked without touching this file.
 
-#include "AppFixture.h"
-#include "TestPaths.h"
-
 #include "program/Instances.h"
 
 #include "platform/ui/Grid.h"
+
+#include "AppFixture.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 
 #include <cstdio>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,14 +2,12 @@
 // click sets or clears, the refusals and the status line, the dialogs opened (scripted) and
 // the lists re-read afterwards.
 
-#include "AppFixture.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/documents/u_wAvzCNefactUnPartener.h"
 #include "screens/documents/u_wCopiereDocRosuNegru.h"
-#include "screens/documents/u_wDocVerificaPret.h"
 #include "screens/documents/u_wDocsClienti.h"
+#include "screens/documents/u_wDocVerificaPret.h"
 #include "screens/documents/u_wGenereazaDocDinDocClient.h"
 #include "screens/documents/u_wNirDinAvzC.h"
 #include "screens/documents/u_wVizualizareScanari.h"
@@ -19,6 +17,8 @@
 #include "platform/ui/Expander.h"
 #include "platform/ui/TestSeam.h"
 
+#include "AppFixture.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
@@ -26,9 +26,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,11 +2,12 @@
 // back, the details following the current document, the browser's widgets driven by the
 // events, the transfer differences, and the server functions and statements with their errors.
 
-#include "AppFixture.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
 
 #include "platform/data/DataError.h"
+
+#include "AppFixture.h"
 
 #include <QComboBox>
 #include <QDate>

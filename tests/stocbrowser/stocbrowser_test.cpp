@@ -2,32 +2,32 @@
 // report server: the guards of each group of actions, stock posting, printing, the outside
 // warehouse, adding articles, following links, the editors, and the supplier documents' totals.
 
-#include "../net/FakeHttpServer.h"
-#include "../wms/FakeWms.h"
-#include "AppFixture.h"
-#include "FakeReportServer.h"
-#include "QtPrinters.h"
-#include "TestPaths.h"
-
-#include "settings/AppConfig.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
-#include "services/wms/u_fmxProcWMS.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
-#include "services/reports/u_fmxProcedures.h"
 #include "screens/app/u_mArticolCauta.h"
-#include "screens/stock/u_wDocCmdWmsR.h"
+#include "screens/documents/u_wScadStocOf.h"
 #include "screens/stock/u_wDifTransferMarfa.h"
+#include "screens/stock/u_wDocCmdWmsR.h"
 #include "screens/stock/u_wDocsStoc.h"
 #include "screens/stock/u_wGenDocDinDoc_CmdWmsR.h"
-#include "screens/documents/u_wScadStocOf.h"
+#include "services/reports/u_fmxProcedures.h"
+#include "services/wms/u_fmxProcWMS.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
+#include "settings/AppConfig.h"
 
 #include "platform/data/MemTable.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Expander.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/TestSeam.h"
+
+#include "../net/FakeHttpServer.h"
+#include "../wms/FakeWms.h"
+#include "AppFixture.h"
+#include "FakeReportServer.h"
+#include "QtPrinters.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,9 +38,8 @@
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using wmstest::FakeWms;

@@ -3,8 +3,6 @@
 // and cancelling it, the same for its consumption ("BC") document, consumption with a lot
 // choice, the consumption view, and the stock buttons of an order's linked documents.
 
-#include "AppFixture.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/documents/u_wDocsClienti.h"
@@ -13,6 +11,8 @@
 
 #include "platform/data/Query.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,21 +1,21 @@
 // Stock views opened from documents: consumption by offer (lot choice sent to the server),
 // the consumption view with its warehouse preview, the scans view and the commercial stock.
 
-#include "AppFixture.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
-#include "screens/documents/u_wDocsClienti.h"
 #include "forms/u_wExportDataSet.h"
+#include "screens/documents/u_wDocsClienti.h"
 #include "screens/documents/u_wScadStocOf.h"
 #include "screens/documents/u_wStocComercial.h"
 #include "screens/documents/u_wVeziScadereStoc.h"
 #include "screens/documents/u_wVizualizareScanari.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/Query.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "AppFixture.h"
-
-#include "settings/AppConfig.h"
-#include "TestPaths.h"
 #include "database/u_dmCon.h"
 #include "screens/app/u_mLogin.h"
+#include "settings/AppConfig.h"
 
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+
+#include "AppFixture.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QFile>

@@ -13,17 +13,16 @@
 //       void createInstances() override { instances.make(dmQiv_cl); instances.make(wDocsClienti); }
 //   };
 
-#include "TestDatabases.h"
-
 #include "platform/ui/Messages.h"
+
+#include "TestDatabases.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 class QApplication;

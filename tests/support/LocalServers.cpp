@@ -1,5 +1,4 @@
 #include "LocalServers.h"
-
 #include "TestPaths.h"
 
 #include <QDir>
@@ -13,20 +12,19 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #ifndef WQIV_SOURCE_DIR

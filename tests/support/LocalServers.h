@@ -17,9 +17,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/types.h>
-
 #include <memory>
+#include <sys/types.h>
 
 namespace wqivtest {
 

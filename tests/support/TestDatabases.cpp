@@ -3,12 +3,11 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
-#include <libpq-fe.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <libpq-fe.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace wqivtest {

@@ -4,11 +4,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace wqivtest {

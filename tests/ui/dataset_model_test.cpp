@@ -1,6 +1,6 @@
-#include "ui_test_support.h"
-
 #include "platform/data/DatasetModel.h"
+
+#include "ui_test_support.h"
 
 #include <QLocale>
 

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
-#include "ui_test_support.h"
-
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/TestSeam.h"
 #include "platform/ui/WindowFit.h"
+
+#include "ui_test_support.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
-#include "ui_test_support.h"
-
 #include "platform/data/DatasetModel.h"
 #include "platform/data/FieldLink.h"
 #include "platform/ui/Bindings.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/TestSeam.h"
+
+#include "ui_test_support.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

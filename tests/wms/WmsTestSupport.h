@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppFixture.h"
-#include "FakeWms.h"
-
 #include "database/u_dmCon.h"
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/ui/TestSeam.h"
+
+#include "AppFixture.h"
+#include "FakeWms.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,8 @@
-#include "WmsTestSupport.h"
+#include "platform/net/NetError.h"
 
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
-
-#include "platform/net/NetError.h"
+#include "WmsTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

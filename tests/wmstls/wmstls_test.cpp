@@ -2,18 +2,17 @@
 // refuse older protocols; this binary allows them (a permissive OpenSSL configuration, set before
 // anything loads OpenSSL), so only the client's own setting can refuse a TLS 1.1 server.
 
-#include "AppFixture.h"
-#include "LocalServers.h"
-
 #include "database/u_dmCon.h"
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
+
+#include "AppFixture.h"
+#include "LocalServers.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/data/Alerter.h"
 
 #include <QSocketNotifier>
+
 #include <libpq-fe.h>
 
 namespace data {

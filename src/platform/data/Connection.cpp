@@ -1,9 +1,8 @@
 #include "platform/data/Connection.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <poll.h>
-
-#include <algorithm>
 
 namespace data {
 

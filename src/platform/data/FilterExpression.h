@@ -3,6 +3,7 @@
 #include "platform/data/Field.h"
 
 #include <QString>
+
 #include <functional>
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include <limits>
 #include <libpq-fe.h>
+#include <limits>
 
 namespace data {
 

@@ -1,15 +1,14 @@
 #include "platform/data/SqlText.h"
 
-#include <libpq-fe.h>
+#include <QRegularExpression>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
+#include <libpq-fe.h>
 #include <limits>
-
-#include <QRegularExpression>
-#include <QTimeZone>
 
 namespace data {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/DateEdit.h"
 #include "platform/data/FieldLink.h"
+#include "platform/ui/DateEdit.h"
 
 namespace ui {
 

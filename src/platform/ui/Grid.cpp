@@ -1,15 +1,15 @@
 #include "platform/ui/Grid.h"
 
-#include "platform/ui/Messages.h"
 #include "platform/data/DatasetModel.h"
 #include "platform/data/FieldLink.h"
+#include "platform/ui/Messages.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QStyle>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #include "platform/ui/Messages.h"
 
-#include "platform/ui/Seams.h"
 #include "platform/data/DataError.h"
+#include "platform/ui/Seams.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
 #include "platform/ui/Navigator.h"
 
-#include "platform/ui/Messages.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/FieldLink.h"
+#include "platform/ui/Messages.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

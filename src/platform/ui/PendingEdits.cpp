@@ -1,9 +1,9 @@
 #include "platform/ui/PendingEdits.h"
 
-#include "platform/ui/Grid.h"
-#include "platform/ui/Messages.h"
 #include "platform/data/DatasetModel.h"
 #include "platform/data/FieldLink.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 
 #include <QApplication>
 #include <QPointer>

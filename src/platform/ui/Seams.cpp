@@ -1,8 +1,8 @@
 #include "platform/ui/Seams.h"
 
+#include "platform/data/ErrorReport.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
-#include "platform/data/ErrorReport.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,9 +1,8 @@
 #include "platform/ui/SecretStore.h"
 
-#include <qt6keychain/keychain.h>
-
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <qt6keychain/keychain.h>
 #include <QTimer>
 
 namespace ui {

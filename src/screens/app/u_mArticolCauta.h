@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-
 #include "forms/PickerDialog.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
+
+#include <functional>
 
 class QComboBox;
 class QLineEdit;

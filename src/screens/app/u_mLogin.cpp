@@ -1,7 +1,7 @@
 #include "screens/app/u_mLogin.h"
 
-#include "settings/AppConfig.h"
 #include "database/u_dmCon.h"
+#include "settings/AppConfig.h"
 
 #include "platform/net/Http.h"
 #include "platform/ui/FormShow.h"

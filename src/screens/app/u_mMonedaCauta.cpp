@@ -1,7 +1,7 @@
 #include "screens/app/u_mMonedaCauta.h"
 
-#include "forms/DocEditorBase.h"
 #include "database/u_dmCon.h"
+#include "forms/DocEditorBase.h"
 #include "forms/FormKit.h"
 
 #include "platform/ui/Modal.h"

@@ -1,10 +1,10 @@
-#include "platform/ui/Grid.h"
-#include "forms/DocEditorBase.h"
 #include "screens/app/u_mParteneriCauta.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
+#include "forms/DocEditorBase.h"
+#include "forms/FormKit.h"
 
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 

@@ -1,11 +1,10 @@
 #include "screens/app/u_wLogCron.h"
 
+#include "database/u_dmQiv_cl.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
 
 #include "platform/ui/Grid.h"
-#include "database/u_dmQiv_cl.h"
-
 #include "platform/ui/Messages.h"
 
 #include <QDateEdit>

@@ -1,10 +1,10 @@
-#include "platform/ui/Grid.h"
 #include "screens/app/u_wMagazieCauta.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "forms/FormKit.h"
 
+#include "platform/ui/Grid.h"
 #include "platform/ui/Modal.h"
 
 #include <QHBoxLayout>

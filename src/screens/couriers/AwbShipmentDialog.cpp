@@ -1,9 +1,8 @@
 #include "screens/couriers/AwbShipmentDialog.h"
 
-#include "settings/AppConfig.h"
-
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
+#include "forms/FormKit.h"
+#include "settings/AppConfig.h"
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/Grid.h"

@@ -1,4 +1,3 @@
-#include "platform/ui/Grid.h"
 #include "screens/couriers/CheltCurieriAnalysis.h"
 
 #include "database/u_dmCon.h"
@@ -8,6 +7,7 @@
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QLabel>

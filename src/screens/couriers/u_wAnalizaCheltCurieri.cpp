@@ -1,5 +1,3 @@
-#include "platform/ui/Modal.h"
-#include "platform/ui/Grid.h"
 #include "screens/couriers/u_wAnalizaCheltCurieri.h"
 
 #include "database/u_dmCon.h"
@@ -9,7 +7,9 @@
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
 
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Modal.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 
-#include "services/couriers/DpdReply.h"
-#include "forms/FormKit.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+#include "forms/FormKit.h"
+#include "services/couriers/DpdReply.h"
 
 #include "platform/net/UrlEncode.h"
 #include "platform/ui/DateEdit.h"

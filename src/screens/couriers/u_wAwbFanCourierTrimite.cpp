@@ -1,15 +1,15 @@
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+#include "forms/FormKit.h"
 #include "screens/couriers/u_wFanPickLists.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Query.h"
-#include "platform/ui/Grid.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 

@@ -1,12 +1,12 @@
 #include "screens/couriers/u_wAwbMultiDoc.h"
 
-#include "services/couriers/AwbShipmentSums.h"
+#include "database/u_dmAWB.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmAWB.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "services/couriers/AwbShipmentSums.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/DateEdit.h"

@@ -1,8 +1,8 @@
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+#include "forms/FormKit.h"
 #include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/net/Multipart.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/couriers/AwbShipmentDialog.h"
 #include "database/u_dmAWB.h"
+#include "screens/couriers/AwbShipmentDialog.h"
 
 #include "platform/net/Multipart.h"
 

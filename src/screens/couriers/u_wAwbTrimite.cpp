@@ -1,12 +1,12 @@
 #include "screens/couriers/u_wAwbTrimite.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmAWB.h"
+#include "forms/FormKit.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/ui/Grid.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 

@@ -1,7 +1,7 @@
 #include "screens/couriers/u_wFanPickLists.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
+#include "forms/FormKit.h"
 
 using forms::column;
 

@@ -1,10 +1,10 @@
-#include "platform/ui/Grid.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
+#include "forms/FormKit.h"
 #include "services/workbook/u_fmxProcConversie.h"
 
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "screens/documents/u_wAvizeNefacturate.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmCon.h"
 #include "screens/documents/u_wAvzCNefactUnPartener.h"
 
 #include "platform/ui/FormShow.h"

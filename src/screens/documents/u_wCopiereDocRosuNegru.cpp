@@ -1,9 +1,9 @@
 #include "screens/documents/u_wCopiereDocRosuNegru.h"
 
-#include "forms/DocNumberFields.h"
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "forms/DocNumberFields.h"
+#include "forms/FormKit.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Modal.h"

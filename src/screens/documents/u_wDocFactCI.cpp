@@ -9,8 +9,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 
 TwDocFactCI *wDocFactCI = nullptr;
 

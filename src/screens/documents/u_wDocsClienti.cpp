@@ -1,8 +1,8 @@
 #include "screens/documents/u_wDocsClienti.h"
 
-#include "forms/BrowserKit.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "forms/BrowserKit.h"
 #include "forms/FilterButton.h"
 #include "forms/u_mFilterDs.h"
 #include "forms/u_wExportDataSet.h"

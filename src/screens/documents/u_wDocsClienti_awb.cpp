@@ -2,16 +2,15 @@
 // Courier, DPD or Sameday, and printing, asking the status of and deleting the AWB selected in
 // the panel's grid.
 
-#include "screens/documents/u_wDocsClienti.h"
-
-#include "services/couriers/AwbShipmentSums.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmQiv_cl.h"
-#include "services/couriers/u_fmxProcAWB.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
+#include "screens/documents/u_wDocsClienti.h"
+#include "services/couriers/AwbShipmentSums.h"
+#include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/Messages.h"

@@ -2,16 +2,15 @@
 // anuleaza" and "WMS - (r)scanat partial" entries of both menus, the URL panel's buttons and the
 // "DocumenteWMS" tab.
 
-#include "screens/documents/u_wDocsClienti.h"
-
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
-#include "services/couriers/u_fmxProcAWB.h"
-#include "services/downloads/u_fmxProcURL.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
-#include "services/reports/u_fmxProcedures.h"
+#include "screens/documents/u_wDocsClienti.h"
 #include "screens/stock/u_wDialogAvizCrosspoint.h"
 #include "screens/stock/u_wDialogFactCrosspoint.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "services/downloads/u_fmxProcURL.h"
+#include "services/reports/u_fmxProcedures.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/Expander.h"

@@ -1,8 +1,7 @@
 // "EDI trimitere" of the invoices and delivery-notes menus.
 
-#include "screens/documents/u_wDocsClienti.h"
-
 #include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wDocsClienti.h"
 #include "services/edi/u_fmxProcEDI.h"
 
 #include "platform/ui/Messages.h"

@@ -1,11 +1,9 @@
 // The lines panels of the browser ("Adauga articole", line editor, lines filter) and the
 // buttons that show the header editors.
 
-#include "screens/documents/u_wDocsClienti.h"
-
+#include "database/u_dmQiv_cl.h"
 #include "forms/BrowserKit.h"
 #include "forms/FilterButton.h"
-#include "database/u_dmQiv_cl.h"
 #include "screens/app/u_mArticolCauta.h"
 #include "screens/documents/u_wDocAvzC.h"
 #include "screens/documents/u_wDocCmdC.h"
@@ -13,6 +11,7 @@
 #include "screens/documents/u_wDocPozAvz.h"
 #include "screens/documents/u_wDocPozCmd.h"
 #include "screens/documents/u_wDocPozFact.h"
+#include "screens/documents/u_wDocsClienti.h"
 
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"

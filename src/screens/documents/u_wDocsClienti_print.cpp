@@ -2,10 +2,9 @@
 // invoices, the declaration of conformity, the e-mail of a delivery note to its partner and
 // the "E-mail facturi" tab.
 
-#include "screens/documents/u_wDocsClienti.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wDocsClienti.h"
 #include "services/reports/u_fmxProcedures.h"
 
 #include "platform/ui/DateEdit.h"

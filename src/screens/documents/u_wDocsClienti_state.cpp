@@ -3,12 +3,11 @@
 // warehouse receipt order from a delivery note, and the dialogs that generate, copy, invoice,
 // receive into stock or price-check a document or show its scans.
 
-#include "screens/documents/u_wDocsClienti.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/documents/u_wAvzCNefactUnPartener.h"
 #include "screens/documents/u_wCopiereDocRosuNegru.h"
+#include "screens/documents/u_wDocsClienti.h"
 #include "screens/documents/u_wDocVerificaPret.h"
 #include "screens/documents/u_wGenereazaDocDinDocClient.h"
 #include "screens/documents/u_wNirDinAvzC.h"

@@ -3,10 +3,9 @@
 // document, the view of how it was consumed, and the two stock buttons of an order's linked
 // documents. The stock rules themselves are server functions.
 
-#include "screens/documents/u_wDocsClienti.h"
-
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "screens/documents/u_wDocsClienti.h"
 #include "screens/documents/u_wScadStocOf.h"
 #include "screens/documents/u_wVeziScadereStoc.h"
 

@@ -2,8 +2,8 @@
 
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
-#include "screens/documents/u_wDocVerificaPret.h"
 #include "screens/documents/u_wDocsClienti.h"
+#include "screens/documents/u_wDocVerificaPret.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"

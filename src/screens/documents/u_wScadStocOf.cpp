@@ -1,11 +1,11 @@
-#include "platform/ui/Grid.h"
 #include "screens/documents/u_wScadStocOf.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "forms/FormKit.h"
 
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 

@@ -1,12 +1,12 @@
-#include "platform/ui/Grid.h"
 #include "screens/documents/u_wStocComercial.h"
 
+#include "database/u_dmQiv_cl.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmQiv_cl.h"
 #include "forms/u_wExportDataSet.h"
 
 #include "platform/data/Query.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QHBoxLayout>

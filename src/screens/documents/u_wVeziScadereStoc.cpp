@@ -1,12 +1,12 @@
-#include "platform/ui/Grid.h"
 #include "screens/documents/u_wVeziScadereStoc.h"
 
-#include "forms/FormKit.h"
 #include "database/u_dmQiv_cl.h"
+#include "forms/FormKit.h"
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/Query.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QHBoxLayout>

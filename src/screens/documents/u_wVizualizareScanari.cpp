@@ -1,13 +1,13 @@
-#include "platform/ui/Grid.h"
 #include "screens/documents/u_wVizualizareScanari.h"
 
 #include "database/u_dmCon.h"
+#include "database/u_dmQiv_cl.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmQiv_cl.h"
 
 #include "platform/data/Query.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QFormLayout>

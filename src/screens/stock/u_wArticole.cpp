@@ -1,14 +1,14 @@
-#include "platform/ui/Grid.h"
 #include "screens/stock/u_wArticole.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmCon.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
 #include "forms/u_wExportDataSet.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/FieldLink.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Navigator.h"
 

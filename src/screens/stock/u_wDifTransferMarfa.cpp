@@ -1,11 +1,11 @@
-#include "platform/ui/Grid.h"
 #include "screens/stock/u_wDifTransferMarfa.h"
 
 #include "database/u_dmQiv_stoc.h"
-
 #include "forms/FormKit.h"
+
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 
 #include <QLabel>
 #include <QLocale>

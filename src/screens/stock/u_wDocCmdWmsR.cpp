@@ -5,6 +5,7 @@
 #include "screens/app/u_mMonedaCauta.h"
 #include "screens/app/u_mParteneriCauta.h"
 #include "screens/app/u_wMagazieCauta.h"
+
 #include "platform/ui/FormShow.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "screens/stock/u_wDocsStoc.h"
 
-#include "forms/BrowserKit.h"
-#include "forms/FilterButton.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
+#include "forms/BrowserKit.h"
+#include "forms/FilterButton.h"
 #include "forms/u_wExportDataSet.h"
 
 #include "platform/data/FieldLink.h"

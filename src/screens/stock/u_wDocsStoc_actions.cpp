@@ -2,22 +2,21 @@
 // views, printing, the generations, the editors and the price check, adding articles, and the
 // "Menu" entries (scanning, the outside warehouse).
 
-#include "screens/stock/u_wDocsStoc.h"
-
-#include "forms/BrowserKit.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
-#include "services/reports/u_fmxProcedures.h"
+#include "forms/BrowserKit.h"
 #include "screens/app/u_mArticolCauta.h"
-#include "screens/stock/u_wDifTransferMarfa.h"
-#include "screens/stock/u_wDocCmdWmsR.h"
-#include "screens/stock/u_wDocPozCmdWmsR.h"
 #include "screens/documents/u_wDocVerificaPretFurnizor.h"
-#include "screens/stock/u_wGenDocDinDoc_CmdWmsR.h"
 #include "screens/documents/u_wScadStocOf.h"
 #include "screens/documents/u_wVeziScadereStoc.h"
 #include "screens/documents/u_wVizualizareScanari.h"
+#include "screens/stock/u_wDifTransferMarfa.h"
+#include "screens/stock/u_wDocCmdWmsR.h"
+#include "screens/stock/u_wDocPozCmdWmsR.h"
+#include "screens/stock/u_wDocsStoc.h"
+#include "screens/stock/u_wGenDocDinDoc_CmdWmsR.h"
+#include "services/reports/u_fmxProcedures.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Expander.h"

@@ -1,13 +1,13 @@
-#include "platform/ui/Grid.h"
 #include "screens/stock/u_wParteneri.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmCon.h"
-#include "services/wms/u_fmxProcWmsCrosspoint.h"
 #include "screens/stock/u_wArticole.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/ui/FormShow.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "platform/ui/Grid.h"
 #include "screens/stock/u_wVerifArticolLotDataExpirare.h"
 
+#include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
-#include "database/u_dmCon.h"
 
+#include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Navigator.h"
 

@@ -1,8 +1,8 @@
 #include "services/couriers/u_fmxProcAWB.h"
 
-#include "settings/AppConfig.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+#include "settings/AppConfig.h"
 
 #include "platform/net/Base64.h"
 #include "platform/net/Multipart.h"

@@ -1,10 +1,9 @@
 // DPD, Sameday and Nemo Express operations of the courier service client.
 
-#include "services/couriers/u_fmxProcAWB.h"
-
-#include "settings/AppConfig.h"
-#include "services/couriers/DpdReply.h"
 #include "database/u_dmAWB.h"
+#include "services/couriers/DpdReply.h"
+#include "services/couriers/u_fmxProcAWB.h"
+#include "settings/AppConfig.h"
 
 #include "platform/net/UrlEncode.h"
 #include "platform/ui/Messages.h"

@@ -1,7 +1,7 @@
 #include "services/edi/u_fmxProcEDI.h"
 
-#include "settings/AppConfig.h"
 #include "database/u_dmCon.h"
+#include "settings/AppConfig.h"
 
 #include "platform/net/FileUpload.h"
 #include "platform/ui/Messages.h"

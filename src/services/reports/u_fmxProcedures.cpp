@@ -1,8 +1,8 @@
 #include "services/reports/u_fmxProcedures.h"
 
-#include "settings/AppConfig.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
+#include "settings/AppConfig.h"
 
 #include "platform/net/Base64.h"
 #include "platform/net/Smtp.h"

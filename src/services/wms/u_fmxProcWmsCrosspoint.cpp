@@ -1,7 +1,7 @@
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
-#include "settings/AppConfig.h"
 #include "database/u_dmCon.h"
+#include "settings/AppConfig.h"
 
 #include "platform/net/Http.h"
 #include "platform/net/NetError.h"

@@ -1,13 +1,12 @@
 #include "services/workbook/WorkbookReader.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace workbook {
 
