@@ -1,6 +1,7 @@
 #include "platform/net/Http.h"
 #include "platform/net/Multipart.h"
 
+#include "HttpRequestParser.h"
 #include "LocalServers.h"
 #include "TestPaths.h"
 
@@ -264,11 +265,12 @@ TEST_F(HttpTest, MultipartBodyIsParsedBackPartForPart)
     form.addField("password", "p\"a ss;ș");
     form.addFile("fisier", "zarvo awb.csv", file, "text/csv");
     form.addField("empty", "");
+    form.addField("padded", "  two\r\nlines  ");
 
-    const HttpReply r = Http::post(url("/multipart"), {}, form.body(), form.contentType());
+    const HttpReply r = Http::post(url("/multipart"), {}, form);
     ASSERT_EQ(r.status, 200) << r.body.constData();
     const QJsonArray parts = QJsonDocument::fromJson(r.body).array();
-    ASSERT_EQ(parts.size(), 4) << r.body.constData();
+    ASSERT_EQ(parts.size(), 5) << r.body.constData();
     auto value = [&](int i) { return QByteArray::fromBase64(parts[i][3].toString().toLatin1()); };
     EXPECT_EQ(parts[0][0].toString(), "username");
     EXPECT_EQ(value(0), "ion.popescu@firma.ro");
@@ -281,5 +283,34 @@ TEST_F(HttpTest, MultipartBodyIsParsedBackPartForPart)
     EXPECT_EQ(value(2), file);
     EXPECT_EQ(parts[3][0].toString(), "empty");
     EXPECT_EQ(value(3), "");
-    EXPECT_TRUE(form.contentType().startsWith("multipart/form-data; boundary="));
+    EXPECT_EQ(value(4), "  two\r\nlines  "); // sent as given, nothing trimmed
+}
+
+TEST_F(HttpTest, FormGoesWithItsBoundaryAndLengthWithoutWaitingToContinue)
+{
+    // Large enough for curl to consider 100-continue, which the couriers' servers do not all
+    // answer; and a caller's Content-Type cannot replace the one naming the boundary.
+    const QByteArray csv = QByteArray("1;2;3\r\n").repeated(300000);
+    Multipart form;
+    form.addField("username", "ion");
+    form.addFile("fisier", "awb.csv", csv, "text/csv");
+    const HttpReply r = Http::post(url("/echo"), {{"Content-Type", "application/json"}, {"X-Client", "wqiv"}}, form);
+    ASSERT_EQ(r.status, 200);
+    const QJsonObject echo = json(r);
+    const QByteArray body = QByteArray::fromBase64(echo.value("body_b64").toString().toLatin1());
+    const QByteArray contentType = echoedHeader(echo, "Content-Type");
+
+    EXPECT_EQ(echo.value("method").toString(), "POST");
+    EXPECT_TRUE(contentType.startsWith("multipart/form-data; boundary=")) << contentType.constData();
+    EXPECT_EQ(echoedHeader(echo, "Content-Length"), QByteArray::number(body.size()));
+    EXPECT_EQ(echoedHeader(echo, "Expect"), "<absent>");
+    EXPECT_EQ(echoedHeader(echo, "X-Client"), "wqiv");
+    const QList<wqivtest::FormPart> parts = wqivtest::parseMultipart(contentType, body);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].name, "username");
+    EXPECT_EQ(parts[0].data, "ion");
+    EXPECT_FALSE(parts[0].headers.contains("Content-Type")); // a field is plain text
+    EXPECT_EQ(parts[1].name, "fisier");
+    EXPECT_TRUE(parts[1].headers.contains("filename=\"awb.csv\"")) << parts[1].headers.constData();
+    EXPECT_EQ(parts[1].data, csv);
 }

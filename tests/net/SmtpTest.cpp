@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace net;
@@ -79,13 +80,14 @@ TEST(SmtpTest, SecureSendDeliversOverStartTlsWithAuthAndEverythingIntact)
     const QString first = writeFile(dir, "Factura FCI 17.pdf", pdf);
     const QString second = writeFile(dir, "situație.csv", csv);
     const QString empty = writeFile(dir, "gol.txt", {});
+    const QString quoted = writeFile(dir, "Aviz \"12\" a\\b.txt", "aviz"); // quotes in the header
 
     MailMessage m;
     m.to = {"client@example.ro"};
     m.subject = QString::fromUtf8("Factură nr. 17 din 2024 — țară, șosea, încă un text lung ca să "
                                   "treacă de o linie de antet");
     m.body = QString::fromUtf8("Bună ziua,\nvă trimitem factura.\n.\nO zi bună!");
-    m.attachmentPaths = {first, second, empty};
+    m.attachmentPaths = {first, second, empty, quoted};
     SmtpServer trusting = serverAt(server.port(), true);
     trusting.caFile = server.certificateFile(); // the server's own certificate, trusted besides the system's
     Smtp::send(trusting, m);
@@ -106,7 +108,7 @@ TEST(SmtpTest, SecureSendDeliversOverStartTlsWithAuthAndEverythingIntact)
     EXPECT_EQ(p.value("body").toString(),
               QString::fromUtf8("Bună ziua,\r\nvă trimitem factura.\r\n.\r\nO zi bună!"));
     const QJsonArray att = p.value("attachments").toArray();
-    ASSERT_EQ(att.size(), 3);
+    ASSERT_EQ(att.size(), 4);
     EXPECT_EQ(att[0][0].toString(), "Factura FCI 17.pdf");
     EXPECT_EQ(att[0][1].toString(), "application/pdf");
     EXPECT_EQ(QByteArray::fromBase64(att[0][2].toString().toLatin1()), pdf);
@@ -114,6 +116,14 @@ TEST(SmtpTest, SecureSendDeliversOverStartTlsWithAuthAndEverythingIntact)
     EXPECT_EQ(QByteArray::fromBase64(att[1][2].toString().toLatin1()), csv);
     EXPECT_EQ(att[2][0].toString(), "gol.txt");
     EXPECT_EQ(QByteArray::fromBase64(att[2][2].toString().toLatin1()), QByteArray());
+    EXPECT_EQ(att[3][0].toString(), "Aviz \"12\" a\\b.txt");
+    EXPECT_EQ(QByteArray::fromBase64(att[3][2].toString().toLatin1()), "aviz");
+    // Mail programs that read the name off the Content-Type find the same one.
+    for (const auto &a : att)
+        EXPECT_EQ(a[3].toString(), a[0].toString());
+
+    // 7-bit clean: a server without SMTPUTF8 takes it, whatever the names and texts.
+    EXPECT_FALSE(std::any_of(mail.data.begin(), mail.data.end(), [](char ch) { return ch & 0x80; }));
 
     // No header line of the raw message is longer than SMTP allows.
     for (const QByteArray &line : mail.data.split('\n'))

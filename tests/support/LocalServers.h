@@ -85,7 +85,7 @@ struct ReceivedMail
     bool tls = false;
     QByteArray data; // the message as received
     // Python's reading of the MIME text: "subject", "from", "to", "body", "defects",
-    // "attachments" ([[file name, content type, base64 data], ...]); see smtp_server.py.
+    // "attachments" ([[file name, content type, base64 data, Content-Type name], ...]); see smtp_server.py.
     QJsonObject parsed;
 };
 

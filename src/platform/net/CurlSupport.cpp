@@ -88,6 +88,26 @@ void CurlList::append(const QByteArray &line)
     m_list = next;
 }
 
+CurlMime::CurlMime(CURL *curl) : m_mime(curl_mime_init(curl))
+{
+    if (!m_mime)
+        throw NetError(QStringLiteral("out of memory building a request"));
+}
+
+curl_mimepart *CurlMime::addPart()
+{
+    curl_mimepart *part = curl_mime_addpart(m_mime);
+    if (!part)
+        throw NetError(QStringLiteral("out of memory building a request"));
+    return part;
+}
+
+void checkMime(CURLcode code)
+{
+    if (code != CURLE_OK)
+        throw NetError(QStringLiteral("out of memory building a request"), code);
+}
+
 QString displayUrl(const QString &url)
 {
     const QUrl parsed(url);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <curl/curl.h>
+#include <utility>
 
 namespace net::detail {
 
@@ -56,10 +57,32 @@ public:
 
     void append(const QByteArray &line);
     curl_slist *get() const { return m_list; }
+    // Hands the list over (to curl_mime_headers, which then frees it).
+    curl_slist *release() { return std::exchange(m_list, nullptr); }
 
 private:
     curl_slist *m_list = nullptr;
 };
+
+// A curl_mime (a multipart form or mail) that frees itself. The transfer it is given to must be
+// done with it first; destroying it while the easy handle lives is fine (curl unbinds it).
+class CurlMime
+{
+public:
+    explicit CurlMime(CURL *curl);
+    ~CurlMime() { curl_mime_free(m_mime); }
+    CurlMime(const CurlMime &) = delete;
+    CurlMime &operator=(const CurlMime &) = delete;
+
+    curl_mime *get() const { return m_mime; }
+    curl_mimepart *addPart();
+
+private:
+    curl_mime *m_mime = nullptr;
+};
+
+// Throws NetError for a curl_mime_* call that failed (only memory can run out for those used).
+void checkMime(CURLcode code);
 
 // The address as shown in messages: scheme, host, port and path, without user information or
 // query (query strings of some services carry passwords).

@@ -1,14 +1,18 @@
 #include "platform/net/Http.h"
 
 #include "platform/net/CurlSupport.h"
+#include "platform/net/Multipart.h"
 
 #include <QElapsedTimer>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace net {
 
 using detail::CurlEasy;
 using detail::CurlList;
+using detail::CurlMime;
 
 QByteArray HttpReply::header(const QByteArray &name) const
 {
@@ -70,11 +74,21 @@ int progress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ul
     return 0;
 }
 
-} // namespace
+void addFormPart(CurlMime &mime, const Multipart::Part &p)
+{
+    curl_mimepart *part = mime.addPart();
+    detail::checkMime(curl_mime_name(part, p.name.constData()));
+    detail::checkMime(curl_mime_data(part, p.data.constData(), size_t(p.data.size())));
+    if (p.isFile) {
+        detail::checkMime(curl_mime_filename(part, p.fileName.constData()));
+        detail::checkMime(curl_mime_type(part, p.contentType.constData()));
+    }
+}
 
-HttpReply Http::request(const QByteArray &method, const QString &url, const HttpHeaders &headers,
-                        const QByteArray &body, const QByteArray &contentType,
-                        const HttpOptions &options)
+// One exchange; `form`, when given, is the body of a POST instead of `body` / `contentType`.
+HttpReply perform(const QByteArray &method, const QString &url, const HttpHeaders &headers,
+                  const QByteArray &body, const QByteArray &contentType, const Multipart *form,
+                  const HttpOptions &options)
 {
     CurlEasy easy;
     CURL *c = easy.handle();
@@ -105,8 +119,14 @@ HttpReply Http::request(const QByteArray &method, const QString &url, const Http
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &writeHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
 
-    const bool sendsBody = !body.isEmpty() || verb == "POST" || verb == "PUT";
-    if (verb == "GET" && !sendsBody) {
+    std::optional<CurlMime> mime;
+    const bool sendsBody = form || !body.isEmpty() || verb == "POST" || verb == "PUT";
+    if (form) {
+        mime.emplace(c);
+        for (const Multipart::Part &p : form->parts())
+            addFormPart(*mime, p);
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime->get()); // a POST
+    } else if (verb == "GET" && !sendsBody) {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else if (verb == "HEAD") {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -122,12 +142,15 @@ HttpReply Http::request(const QByteArray &method, const QString &url, const Http
     CurlList list;
     bool hasContentType = false;
     for (const auto &h : headers) {
-        if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+        if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) {
             hasContentType = true;
+            if (form)
+                continue; // curl's carries the boundary the body uses
+        }
         // "Name;" is curl's way to send a header with an empty value.
         list.append(h.second.isEmpty() ? h.first + ';' : h.first + ": " + h.second);
     }
-    if (!hasContentType) {
+    if (!hasContentType && !form) {
         if (!contentType.isEmpty())
             list.append("Content-Type: " + contentType);
         else if (sendsBody)
@@ -153,6 +176,15 @@ HttpReply Http::request(const QByteArray &method, const QString &url, const Http
     return std::move(t.reply);
 }
 
+} // namespace
+
+HttpReply Http::request(const QByteArray &method, const QString &url, const HttpHeaders &headers,
+                        const QByteArray &body, const QByteArray &contentType,
+                        const HttpOptions &options)
+{
+    return perform(method, url, headers, body, contentType, nullptr, options);
+}
+
 HttpReply Http::get(const QString &url, const HttpHeaders &headers, const HttpOptions &options)
 {
     return request("GET", url, headers, {}, {}, options);
@@ -162,6 +194,12 @@ HttpReply Http::post(const QString &url, const HttpHeaders &headers, const QByte
                      const QByteArray &contentType, const HttpOptions &options)
 {
     return request("POST", url, headers, body, contentType, options);
+}
+
+HttpReply Http::post(const QString &url, const HttpHeaders &headers, const Multipart &form,
+                     const HttpOptions &options)
+{
+    return perform("POST", url, headers, {}, {}, &form, options);
 }
 
 HttpReply Http::put(const QString &url, const HttpHeaders &headers, const QByteArray &body,

@@ -6,6 +6,10 @@
 //                                      json, "application/json");
 //   if (r.status != 200) ...
 //
+//   net::Multipart form;            // multipart/form-data, built by libcurl
+//   form.addField("username", user);
+//   net::Http::post(url, {}, form);
+//
 // A complete reply is returned whatever its status; only transport failures (name not resolved,
 // connection refused, hang-up, time-out, TLS) throw net::NetError. Callers decide what a status
 // means (throwIfStatusAtLeast helps with the usual "fail on 400/500 or more" rules).
@@ -18,6 +22,8 @@
 #include <QString>
 
 namespace net {
+
+class Multipart;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -61,6 +67,10 @@ public:
                          const HttpOptions &options = {});
     static HttpReply post(const QString &url, const HttpHeaders &headers, const QByteArray &body,
                           const QByteArray &contentType, const HttpOptions &options = {});
+    // POST of a multipart/form-data form, parts in order, with a Content-Length. Its Content-Type
+    // (with the boundary) is libcurl's: one in `headers` is not sent.
+    static HttpReply post(const QString &url, const HttpHeaders &headers, const Multipart &form,
+                          const HttpOptions &options = {});
     static HttpReply put(const QString &url, const HttpHeaders &headers, const QByteArray &body,
                          const QByteArray &contentType, const HttpOptions &options = {});
     static HttpReply del(const QString &url, const HttpHeaders &headers = {},

@@ -1,11 +1,13 @@
 #pragma once
 
-// multipart/form-data bodies, parts in the order added.
+// The fields and files of a multipart/form-data request, in the order added. libcurl writes the
+// body (boundary, part headers, Content-Length) when Http::post sends it.
 //
 //   net::Multipart form;
 //   form.addField("username", user);
 //   form.addField("password", password);
-//   net::Http::post(url, {}, form.body(), form.contentType());
+//   form.addFile("fisier", "awb.csv", csv, "text/csv");
+//   net::Http::post(url, {}, form);
 
 #include <QByteArray>
 #include <QList>
@@ -16,32 +18,26 @@ namespace net {
 class Multipart
 {
 public:
-    Multipart();
+    struct Part
+    {
+        QByteArray name;        // UTF-8
+        QByteArray data;        // sent byte for byte
+        bool isFile = false;
+        QByteArray fileName;    // UTF-8; files only
+        QByteArray contentType; // files only
+    };
 
+    // Values go as given, in UTF-8: nothing is trimmed or escaped.
     void addField(const QString &name, const QString &value);
+    // An empty contentType means application/octet-stream.
     void addFile(const QString &name, const QString &fileName, const QByteArray &data,
                  const QByteArray &contentType = "application/octet-stream");
 
-    QByteArray body() const;
-    // "multipart/form-data; boundary=..." for body(). The boundary is random, kept once chosen,
-    // and chosen again only if a part added later contains it.
-    QByteArray contentType() const;
+    const QList<Part> &parts() const { return m_parts; }
     bool isEmpty() const { return m_parts.isEmpty(); }
 
 private:
-    const QByteArray &boundary() const;
-
-    struct Part
-    {
-        QByteArray name;
-        QByteArray fileName;
-        bool isFile = false;
-        QByteArray contentType;
-        QByteArray data;
-    };
     QList<Part> m_parts;
-    void keepBoundaryUnique();
-    QByteArray m_boundary;
 };
 
 } // namespace net

@@ -1,6 +1,5 @@
 #include "platform/net/Smtp.h"
 
-#include "platform/net/Base64.h"
 #include "platform/net/CurlSupport.h"
 
 #include <QDateTime>
@@ -13,6 +12,7 @@ namespace net {
 
 using detail::CurlEasy;
 using detail::CurlList;
+using detail::CurlMime;
 
 namespace {
 
@@ -41,11 +41,15 @@ QByteArray randomToken(int length)
     return out;
 }
 
-// Content-Disposition / Content-Type file name parameter (RFC 2231 for non-ASCII names).
+// A file name parameter of Content-Type or Content-Disposition: quoted when printable ASCII,
+// else in RFC 2231 form (a header holds no raw UTF-8).
 QByteArray fileNameParameter(const char *parameter, const QString &name)
 {
-    if (isPlainAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')))
-        return QByteArray(parameter) + "=\"" + name.toLatin1() + '"';
+    if (isPlainAscii(name)) {
+        QByteArray quoted = name.toLatin1();
+        quoted.replace('\\', "\\\\").replace('"', "\\\"");
+        return QByteArray(parameter) + "=\"" + quoted + '"';
+    }
     return QByteArray(parameter) + "*=UTF-8''" + name.toUtf8().toPercentEncoding();
 }
 
@@ -60,12 +64,13 @@ QByteArray canonicalText(const QString &text)
 
 struct Attachment
 {
+    QByteArray path; // as the file system names it
     QString name;
     QByteArray contentType;
-    QByteArray data;
 };
 
-QList<Attachment> readAttachments(const QStringList &paths)
+// Every attachment must be readable before anything is sent; libcurl reads them while sending.
+QList<Attachment> checkAttachments(const QStringList &paths)
 {
     QList<Attachment> out;
     QMimeDatabase mimes;
@@ -75,54 +80,57 @@ QList<Attachment> readAttachments(const QStringList &paths)
             throw NetError(QStringLiteral("cannot read the attachment %1: %2")
                                .arg(path, file.errorString()));
         Attachment a;
+        a.path = QFile::encodeName(path);
         a.name = QFileInfo(path).fileName();
         a.contentType = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
         if (a.contentType.isEmpty())
             a.contentType = "application/octet-stream";
-        a.data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw NetError(QStringLiteral("cannot read the attachment %1: %2")
-                               .arg(path, file.errorString()));
         out.append(a);
     }
     return out;
 }
 
-QByteArray compose(const MailMessage &m, const QList<Attachment> &attachments)
+// Date, From, To, Subject and Message-ID; libcurl adds MIME-Version and the Content-Type.
+void addMessageHeaders(CurlList &headers, const MailMessage &m)
 {
-    QByteArray out;
-    out += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    headers.append("Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
     if (!m.from.isEmpty())
-        out += "From: " + singleLine(m.from) + "\r\n";
+        headers.append("From: " + singleLine(m.from));
     QStringList to;
     for (const QString &r : m.to)
         to << QString::fromUtf8(singleLine(r));
-    out += "To: " + to.join(QStringLiteral(", ")).toUtf8() + "\r\n";
-    out += "Subject: " + Smtp::encodeHeaderText(m.subject) + "\r\n";
-    out += "Message-ID: <" + randomToken(24) + "@wqiv>\r\n";
-    out += "MIME-Version: 1.0\r\n";
+    headers.append("To: " + to.join(QStringLiteral(", ")).toUtf8());
+    headers.append("Subject: " + Smtp::encodeHeaderText(m.subject));
+    headers.append("Message-ID: <" + randomToken(24) + "@wqiv>");
+}
 
-    const QByteArray textHeaders = "Content-Type: text/plain; charset=UTF-8\r\n"
-                                   "Content-Transfer-Encoding: base64\r\n";
-    const QByteArray text = base64Lines(canonicalText(m.body)) + "\r\n";
-    if (attachments.isEmpty()) {
-        out += textHeaders + "\r\n" + text;
-        return out;
-    }
+// multipart/mixed: the text inline, then the attachments in order.
+void addBody(CurlMime &mime, const MailMessage &m, const QList<Attachment> &attachments)
+{
+    const QByteArray text = canonicalText(m.body);
+    curl_mimepart *part = mime.addPart();
+    detail::checkMime(curl_mime_data(part, text.constData(), size_t(text.size())));
+    detail::checkMime(curl_mime_type(part, "text/plain; charset=UTF-8"));
+    detail::checkMime(curl_mime_encoder(part, "base64"));
+    CurlList inlineHeaders;
+    inlineHeaders.append("Content-Disposition: inline");
+    detail::checkMime(curl_mime_headers(part, inlineHeaders.release(), 1));
 
-    const QByteArray boundary = "=_wqiv_" + randomToken(32);
-    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    out += "This is a multi-part message in MIME format.\r\n";
-    out += "--" + boundary + "\r\n" + textHeaders + "\r\n" + text;
     for (const Attachment &a : attachments) {
-        out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + a.contentType + "; " + fileNameParameter("name", a.name) + "\r\n";
-        out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-Disposition: attachment; " + fileNameParameter("filename", a.name) + "\r\n\r\n";
-        out += base64Lines(a.data) + "\r\n";
+        part = mime.addPart();
+        if (curl_mime_filedata(part, a.path.constData()) != CURLE_OK)
+            throw NetError(QStringLiteral("cannot read the attachment %1").arg(QFile::decodeName(a.path)));
+        detail::checkMime(curl_mime_filename(part, a.name.toUtf8().constData()));
+        const QByteArray type = a.contentType + "; " + fileNameParameter("name", a.name);
+        detail::checkMime(curl_mime_type(part, type.constData()));
+        detail::checkMime(curl_mime_encoder(part, "base64"));
+        // curl would write a non-ASCII name as raw UTF-8 in its own Content-Disposition.
+        if (!isPlainAscii(a.name)) {
+            CurlList disposition;
+            disposition.append("Content-Disposition: attachment; " + fileNameParameter("filename", a.name));
+            detail::checkMime(curl_mime_headers(part, disposition.release(), 1));
+        }
     }
-    out += "--" + boundary + "--\r\n";
-    return out;
 }
 
 } // namespace
@@ -156,18 +164,13 @@ QByteArray Smtp::encodeHeaderText(const QString &text)
     return out;
 }
 
-QByteArray Smtp::composeMessage(const MailMessage &message)
-{
-    return compose(message, readAttachments(message.attachmentPaths));
-}
-
 void Smtp::send(const SmtpServer &server, const MailMessage &message)
 {
     const QString where = QStringLiteral("SMTP %1:%2").arg(server.host).arg(server.port);
     const detail::Exchange exchange{server.service, where, server.connectTimeoutMs, server.timeoutMs};
     if (message.to.isEmpty())
         throw NetError(detail::describe(exchange) + QStringLiteral(": the message has no recipient"));
-    const QByteArray mime = composeMessage(message);
+    const QList<Attachment> attachments = checkAttachments(message.attachmentPaths);
 
     CurlEasy easy;
     CURL *c = easy.handle();
@@ -199,9 +202,13 @@ void Smtp::send(const SmtpServer &server, const MailMessage &message)
         recipients.append('<' + singleLine(r) + '>');
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
 
-    easy.setUploadSource(mime);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
+    // For a mail, curl takes the message's own headers from CURLOPT_HTTPHEADER.
+    CurlList headers;
+    addMessageHeaders(headers, message);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    CurlMime mime(c);
+    addBody(mime, message, attachments);
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     easy.captureServerLines();
 
     detail::check(easy, curl_easy_perform(c), exchange);

@@ -1,6 +1,7 @@
 #pragma once
 
-// One e-mail through an SMTP server, built as MIME here and sent by libcurl.
+// One e-mail through an SMTP server, built as MIME and sent by libcurl: multipart/mixed with the
+// text inline (UTF-8) and the attachments in order (Base64, named after the file).
 //
 //   net::SmtpServer server{.host = "mail.example.ro", .port = 25, .secure = true,
 //                          .user = "u", .password = "p"};
@@ -47,12 +48,9 @@ struct MailMessage
 class Smtp
 {
 public:
-    // Reads the attachments first (a missing file fails before any connection), then connects,
-    // authenticates when a user is given, sends and disconnects.
+    // Checks that every attachment can be read first (a missing file fails before any
+    // connection), then connects, authenticates when a user is given, sends and disconnects.
     static void send(const SmtpServer &server, const MailMessage &message);
-
-    // The RFC 5322 / MIME text that send() transmits.
-    static QByteArray composeMessage(const MailMessage &message);
 
     // RFC 2047 form of a header text: as it is when plain ASCII, else UTF-8 Base64 encoded
     // words of at most 75 characters, folded onto continuation lines.

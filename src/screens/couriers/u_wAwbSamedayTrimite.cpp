@@ -310,8 +310,8 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
             fmxProcAWB->GetTokenSameDay();
             const net::HttpReply reply =
                 net::Http::post(fmxProcAWB->vBaseUrlSameDay + QStringLiteral("/api/awb"),
-                                {{"X-AUTH-TOKEN", fmxProcAWB->vTokenSameDay.toUtf8()}}, m_form.body(),
-                                m_form.contentType(), courierOptions(QStringLiteral("Sameday")));
+                                {{"X-AUTH-TOKEN", fmxProcAWB->vTokenSameDay.toUtf8()}}, m_form,
+                                courierOptions(QStringLiteral("Sameday")));
             // The REST client fails by itself on 500 or more, with the server's status text.
             net::Http::throwIfStatusAtLeast(reply, 500);
             if (reply.status != 201)

@@ -125,9 +125,8 @@ QString TfmxProcAWB::GetTokenFanCourierApi(const QString &pUserName, const QStri
     net::Multipart form;
     form.addField(QStringLiteral("username"), pUserName);
     form.addField(QStringLiteral("password"), pUserPass);
-    const net::HttpReply reply =
-        checked(net::Http::post(QStringLiteral("https://") + fanCourierApiHost() + QStringLiteral("/login"), {},
-                                form.body(), form.contentType(), fanOptions()));
+    const net::HttpReply reply = checked(net::Http::post(
+        QStringLiteral("https://") + fanCourierApiHost() + QStringLiteral("/login"), {}, form, fanOptions()));
 
     const QJsonValue token = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("data"))
                                  .toObject().value(QStringLiteral("token"));
@@ -393,9 +392,7 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
     form.addField(QStringLiteral("client_id"), pClientID);
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addFile(QStringLiteral("fisier"), fileName, csv, "text/csv");
-    return checked(net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form.body(),
-                                   form.contentType(), fanOptions()))
-        .text();
+    return checked(net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form, fanOptions())).text();
 }
 
 QString TfmxProcAWB::GetToken(const QString &pURL, const QString &pUserName, const QString &pUserPass)
@@ -438,7 +435,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWB_html(const QString &pClientID, const 
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addField(QStringLiteral("client_id"), pClientID);
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/view_awb_integrat.php"), {},
-                                                         form.body(), form.contentType(), fanOptions()));
+                                                         form, fanOptions()));
     return writeLabel(QStringLiteral("awb.html"), absoluteLinks(reply.body), AppConfig::dataDir());
 }
 
@@ -451,7 +448,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWB(const QString &pClientID, const QStri
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addField(QStringLiteral("client_id"), pClientID);
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/view_awb_integrat_pdf.php"), {},
-                                                         form.body(), form.contentType(), fanOptions()));
+                                                         form, fanOptions()));
     requirePdf(reply);
     return writeLabel(QStringLiteral("awb.pdf"), reply.body, AppConfig::dataDir());
 }
@@ -502,8 +499,7 @@ QString TfmxProcAWB::fncFanCourierStergeAWB(const QString &pClientID, const QStr
     form.addField(QStringLiteral("client_id"), pClientID);
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addField(QStringLiteral("AWB"), pNrAWB);
-    const QString text = checked(net::Http::post(pURL + QStringLiteral("/delete_awb_integrat.php"), {}, form.body(),
-                                                 form.contentType(), fanOptions()))
-                             .text();
+    const QString text =
+        checked(net::Http::post(pURL + QStringLiteral("/delete_awb_integrat.php"), {}, form, fanOptions())).text();
     return fanDeleted(text.trimmed() == pNrAWB + QStringLiteral(" DELETED"), text, pNrAWB);
 }

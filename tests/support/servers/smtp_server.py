@@ -11,7 +11,8 @@ Each message becomes DIR/<n>.eml (the data as received) and DIR/<n>.json
 ({"mail_from": ..., "rcpt_tos": [...], "auth_user": ..., "tls": bool, "parsed": {...}}), the JSON
 written last. "parsed" is Python's reading of the MIME message: "subject", "from", "to" (decoded
 header texts, null when absent), "defects" (count), "body" (the text part, decoded) and
-"attachments" ([[file name, content type, data in base64], ...] in order).
+"attachments" ([[file name, content type, data in base64, Content-Type name parameter], ...] in
+order).
 """
 import asyncio
 import base64
@@ -45,7 +46,8 @@ def parse(data):
         out["defects"] += len(part.defects)
         if part.get_content_disposition() == "attachment":
             out["attachments"].append([part.get_filename(), part.get_content_type(),
-                                       base64.b64encode(part.get_payload(decode=True)).decode()])
+                                       base64.b64encode(part.get_payload(decode=True)).decode(),
+                                       part["Content-Type"].params.get("name")])
         elif part.get_content_type() == "text/plain" and out["body"] is None:
             out["body"] = part.get_content()
     return out
