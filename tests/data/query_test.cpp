@@ -213,8 +213,9 @@ TEST(Query, EachServerTypeIsReadAsItsValue)
             EXPECT_TRUE(same(current, want)) << current.typeName() << " " << current.toString().toStdString();
             EXPECT_TRUE(same(q.valueAt(row, int(i)), want));
             EXPECT_EQ(q.field(int(i)).isNull(), !want.isValid());
-            if (row == 0)
+            if (row == 0) {
                 EXPECT_TRUE(same(out.outputAt(0, QStringLiteral("c%1").arg(i)), want));
+            }
         }
         q.next();
     }
