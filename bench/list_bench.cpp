@@ -65,7 +65,7 @@ WQIV_FIGURE("query-read-all")
     data::Query q(connect(env));
     q.setSQL(kListSql);
     long long sink = 0;
-    const double ours = bench::medianMs(7, [&] {
+    auto oursRound = [&] {
         q.close();
         q.open();
         const int fields = q.fieldCount();
@@ -74,12 +74,20 @@ WQIV_FIGURE("query-read-all")
             for (int c = 0; c < fields; ++c)
                 sink += q.field(c).value().isNull() ? 0 : 1;
         q.enableControls();
-    });
-    const double ref = bench::medianMs(7, [&] {
+    };
+    auto refRound = [&] {
         PGresult *r = PQexec(raw, kListSql);
         sink += bench::readAll(r);
         PQclear(r);
-    });
+    };
+    // One untimed round each: the reference's session is made before it is timed, ours is made
+    // by its first open; and the process's first release of a large result (the heap handing
+    // its pages back) is a one-off cost that would otherwise fall in our second timed round.
+    oursRound();
+    q.close();
+    refRound();
+    const double ours = bench::medianMs(7, oursRound);
+    const double ref = bench::medianMs(7, refRound);
     bench::report("query-read-all", ours, ref);
     if (sink == 42)
         std::puts("");

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace data;
 
@@ -134,6 +135,91 @@ TEST(Query, EveryFieldTypeRoundTrips)
     r.next();
     for (const char *col : {"t", "i", "b", "f", "n", "ok", "d", "ts", "tz", "tm"})
         EXPECT_TRUE(r.fieldByName(col).isNull()) << col;
+}
+
+// Each server type becomes one kind of value, read the same on every row and through every way
+// in (the current row, a grid's valueAt, a statement's output): null stays distinct from an
+// empty text or byte string, and values at the edges of a type keep their exact value.
+TEST(Query, EachServerTypeIsReadAsItsValue)
+{
+    struct Case
+    {
+        const char *sql;
+        QVariant expected; // invalid: null
+    };
+    const QDateTime tzUtc(QDate(2023, 12, 31), QTime(20, 30, 0), Qt::UTC);
+    const std::vector<Case> cases{
+        {"'Țară „șir” 🙂'::text", QStringLiteral("Țară „șir” 🙂")},
+        {"''::text", QStringLiteral("")},
+        {"null::text", QVariant()},
+        {"'ab'::char(4)", QStringLiteral("ab  ")},
+        {"'{\"a\": [1, 2]}'::json", QStringLiteral("{\"a\": [1, 2]}")},
+        {"2147483647::int4", 2147483647},
+        {"(-2147483648)::int4", int(-2147483647 - 1)},
+        {"(-32768)::int2", -32768},
+        {"4294967295::oid", qlonglong(4294967295LL)},
+        {"(-9223372036854775808)::int8", qlonglong(std::numeric_limits<qint64>::min())},
+        {"null::int8", QVariant()},
+        {"true", true},
+        {"false", false},
+        {"null::boolean", QVariant()},
+        {"0.1::float8", 0.1},
+        {"1.5::float4", 1.5},
+        {"'-Infinity'::float8", -std::numeric_limits<double>::infinity()},
+        {"'NaN'::float8", std::numeric_limits<double>::quiet_NaN()},
+        {"12345678901.2345::numeric(15,4)", 12345678901.2345},
+        {"'NaN'::numeric", std::numeric_limits<double>::quiet_NaN()},
+        {"(-1234.5)::money", -1234.5},
+        {"'2024-02-29'::date", QDate(2024, 2, 29)},
+        {"'infinity'::date", QDate()},
+        {"null::date", QVariant()},
+        {"'2024-02-29 23:59:58.123456'::timestamp", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))},
+        {"'1999-01-31 00:00:00'::timestamp", QDateTime(QDate(1999, 1, 31), QTime(0, 0))},
+        {"'2023-12-31 22:30:00+02'::timestamptz", tzUtc.toLocalTime()},
+        {"'07:05:03.5'::time", QTime(7, 5, 3, 500)},
+        {"'\\x00ff41'::bytea", QByteArray("\x00\xff" "A", 3)},
+        {"''::bytea", QByteArray("")},
+        {"null::bytea", QVariant()},
+    };
+    QStringList columns;
+    for (size_t i = 0; i < cases.size(); ++i)
+        columns << QStringLiteral("%1 as c%2").arg(QString::fromUtf8(cases[i].sql)).arg(i);
+    auto conn = companyConnection();
+    Query q(conn.get());
+    // the same row twice: the second read must not lean on anything the first one left behind
+    q.setSQL("select " + columns.join(", ") + " from generate_series(1, 2)");
+    q.open();
+    ASSERT_EQ(q.fieldCount(), int(cases.size()));
+    ASSERT_EQ(q.recordCount(), 2);
+    Sql out(conn.get());
+    out.setSQL("select " + columns.join(", "));
+    out.execute();
+
+    auto same = [](const QVariant &got, const QVariant &want) {
+        if (!want.isValid())
+            return !got.isValid();
+        if (got.typeId() != want.typeId())
+            return false;
+        if (want.typeId() == QMetaType::Double && std::isnan(want.toDouble()))
+            return std::isnan(got.toDouble());
+        if (want.typeId() == QMetaType::QDateTime && got.toDateTime().timeSpec() != want.toDateTime().timeSpec())
+            return false;
+        return got == want;
+    };
+    for (int row = 0; row < 2; ++row) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].sql);
+            const QVariant want = cases[i].expected;
+            const QVariant current = q.field(int(i)).value();
+            EXPECT_TRUE(same(current, want)) << current.typeName() << " " << current.toString().toStdString();
+            EXPECT_TRUE(same(q.valueAt(row, int(i)), want));
+            EXPECT_EQ(q.field(int(i)).isNull(), !want.isValid());
+            if (row == 0) {
+                EXPECT_TRUE(same(out.outputAt(0, QStringLiteral("c%1").arg(i)), want));
+            }
+        }
+        q.next();
+    }
 }
 
 TEST(Query, InsertReadsBackServerKeyAndJoinedColumns)

@@ -146,15 +146,6 @@ void Dataset::setRows(std::vector<Record> rows)
     }
 }
 
-QVariant Dataset::recordValue(const Record &rec, int column) const
-{
-    if (!rec.values.empty())
-        return column < int(rec.values.size()) ? rec.values[size_t(column)] : QVariant();
-    if (rec.source >= 0 && m_source)
-        return m_source->value(rec.source, column);
-    return {};
-}
-
 void Dataset::materialize(Record &rec) const
 {
     if (int(rec.values.size()) >= fieldCount())

@@ -298,4 +298,14 @@ private:
     bool m_postRefused = false; // the edit's post found the row changed by someone else
 };
 
+// Inline: every value read from a dataset passes here.
+Q_ALWAYS_INLINE QVariant Dataset::recordValue(const Record &rec, int column) const
+{
+    if (!rec.values.empty())
+        return column < int(rec.values.size()) ? rec.values[size_t(column)] : QVariant();
+    if (rec.source >= 0 && m_source)
+        return m_source->value(rec.source, column);
+    return {};
+}
+
 } // namespace data

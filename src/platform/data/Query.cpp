@@ -7,27 +7,6 @@
 
 namespace data {
 
-class PgRowSource : public RowSource
-{
-public:
-    PgRowSource(PgResult res, std::vector<FieldType> types) : m_res(std::move(res)), m_types(std::move(types)) {}
-    QVariant value(int row, int column) const override
-    {
-        if (column >= int(m_types.size()))
-            return {};
-        return resultValue(m_res.get(), row, column, m_types[size_t(column)]);
-    }
-    // The value as the server sent it (no value for null).
-    std::optional<QByteArray> text(int row, int column) const
-    {
-        return resultText(m_res.get(), row, column);
-    }
-
-private:
-    PgResult m_res;
-    std::vector<FieldType> m_types;
-};
-
 namespace {
 
 QByteArray quoteIdent(const QString &name)
@@ -141,9 +120,6 @@ void Query::doOpen()
             m_fromTable[c] = own; // joined and computed columns can be set locally, never written
         }
     }
-    std::vector<FieldType> types;
-    for (const auto &d : defs)
-        types.push_back(d.type);
     m_columnOids.clear();
     for (int c = 0; c < int(defs.size()); ++c)
         m_columnOids.push_back(PQftype(res.get(), c));
@@ -151,7 +127,7 @@ void Query::doOpen()
     int rows = PQntuples(res.get());
     if (master() && m_lastMasterValues.isEmpty())
         rows = 0; // a detail under a closed or empty master is empty
-    m_rowSource = std::make_shared<PgRowSource>(res, std::move(types));
+    m_rowSource = std::make_shared<PgRowSource>(res, defs);
     setRows(m_rowSource, rows);
 }
 

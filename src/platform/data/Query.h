@@ -6,8 +6,6 @@
 
 namespace data {
 
-class PgRowSource;
-
 // A dataset over a SELECT with :name parameters. A writable query names its table and key
 // fields; each post is one statement, and the written row is read back through the query's
 // own SQL restricted to the key, so joined and computed columns show the server's values.

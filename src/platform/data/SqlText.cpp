@@ -233,38 +233,119 @@ std::optional<QByteArray> resultText(const PGresult *res, int row, int column)
     return QByteArray(PQgetvalue(res, row, column), PQgetlength(res, row, column));
 }
 
-QVariant resultValue(const PGresult *res, int row, int column, FieldType type)
+namespace {
+
+// How a column's values are decoded: the field type, with money apart (its text carries a
+// currency sign and group separators).
+enum class Decode : unsigned char { Text, Integer, LargeInt, Float, Money, Boolean, Date, DateTime, Time, Bytes };
+
+Decode decodeFor(FieldType type, unsigned oid)
 {
-    if (PQgetisnull(res, row, column))
-        return {};
-    const char *v = PQgetvalue(res, row, column);
-    const int len = PQgetlength(res, row, column);
     switch (type) {
-    case FieldType::Boolean:
+    case FieldType::String: return Decode::Text;
+    case FieldType::Integer: return Decode::Integer;
+    case FieldType::LargeInt: return Decode::LargeInt;
+    case FieldType::Float:
+    case FieldType::Numeric: return oid == 790 ? Decode::Money : Decode::Float;
+    case FieldType::Boolean: return Decode::Boolean;
+    case FieldType::Date: return Decode::Date;
+    case FieldType::DateTime: return Decode::DateTime;
+    case FieldType::Time: return Decode::Time;
+    case FieldType::Bytes: return Decode::Bytes;
+    }
+    return Decode::Text;
+}
+
+// ASCII text (most of a list's values) is widened in one pass into a string of its final size;
+// anything else goes through the UTF-8 decoder.
+Q_ALWAYS_INLINE QString textOf(const char *v, int len)
+{
+    if (len > 0) {
+        QString s(len, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(s.data());
+        unsigned char high = 0;
+        for (int i = 0; i < len; ++i) {
+            const auto c = static_cast<unsigned char>(v[i]);
+            high |= c;
+            out[i] = c;
+        }
+        if (!(high & 0x80))
+            return s;
+    }
+    return QString::fromUtf8(v, len);
+}
+
+// The string is moved into a variant made with an empty one: a QString handed to QVariant's
+// constructor is copied, and that copy costs two locked reference-count updates per value.
+// (A variant made from the bare type would be a null one.)
+Q_ALWAYS_INLINE QVariant textValue(const char *v, int len)
+{
+    QVariant out{QString()};
+    out.setValue(textOf(v, len));
+    return out;
+}
+
+// Forms that are rare, or cost far more than a call anyway, stay out of the inlined path.
+Q_NEVER_INLINE QVariant moneyValue(const char *v, int len)
+{
+    return QString::fromUtf8(v, len).remove(QRegularExpression(QStringLiteral("[^0-9.\\-]"))).toDouble();
+}
+
+Q_NEVER_INLINE QVariant zonedDateTime(const QDate &d, const QTime &t, const char *tz, int tzLen)
+{
+    int secs = digits(tz + 1, 2) * 3600;
+    if (tzLen >= 6)
+        secs += digits(tz + 4, 2) * 60;
+    if (tz[0] == '-')
+        secs = -secs;
+    return QDateTime(d, t, QTimeZone(secs)).toLocalTime();
+}
+
+Q_NEVER_INLINE QVariant unusualDate(const char *v, int len)
+{
+    return QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate); // infinity, BC: invalid
+}
+
+Q_NEVER_INLINE QVariant bytesValue(const char *v, int len)
+{
+    if (len >= 2 && v[0] == '\\' && v[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(v + 2, len - 2));
+    return QByteArray(v, len);
+}
+
+Q_ALWAYS_INLINE QVariant decode(const char *v, int len, Decode how)
+{
+    switch (how) {
+    case Decode::Text:
+        return textValue(v, len);
+    case Decode::Boolean:
         return v[0] == 't';
-    case FieldType::Integer: {
-        const long long n = std::strtoll(v, nullptr, 10);
+    case Decode::Integer: {
+        long long n = 0;
+        std::from_chars(v, v + len, n);
         if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             return qlonglong(n); // an oid past 2^31 keeps its value
         return int(n);
     }
-    case FieldType::LargeInt:
-        return qlonglong(std::strtoll(v, nullptr, 10));
-    case FieldType::Float:
-    case FieldType::Numeric: {
-        if (PQftype(res, column) == 790) // money: "$1,234.50" style text
-            return QString::fromUtf8(v, len).remove(QRegularExpression(QStringLiteral("[^0-9.\\-]"))).toDouble();
+    case Decode::LargeInt: {
+        long long n = 0;
+        std::from_chars(v, v + len, n);
+        return qlonglong(n);
+    }
+    case Decode::Float: {
         double d = 0;
         std::from_chars(v, v + len, d);
         if (len >= 3 && (std::strncmp(v, "NaN", 3) == 0))
             return std::numeric_limits<double>::quiet_NaN();
         return d;
     }
-    case FieldType::Date:
+    case Decode::Money:
+        return moneyValue(v, len);
+    case Decode::Date:
         if (len == 10)
             return QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2));
-        return QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate); // infinity, BC: invalid
-    case FieldType::DateTime: {
+        return unusualDate(v, len);
+    case Decode::DateTime: {
         if (len < 19)
             return QDateTime();
         const QDate d(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2));
@@ -272,30 +353,49 @@ QVariant resultValue(const PGresult *res, int row, int column, FieldType type)
         const int used = parseTime(v + 11, len - 11, t);
         const char *tz = v + 11 + used;
         const int tzLen = len - 11 - used;
-        if (tzLen > 0 && (tz[0] == '+' || tz[0] == '-')) {
-            int secs = digits(tz + 1, 2) * 3600;
-            if (tzLen >= 6)
-                secs += digits(tz + 4, 2) * 60;
-            if (tz[0] == '-')
-                secs = -secs;
-            return QDateTime(d, t, QTimeZone(secs)).toLocalTime();
-        }
+        if (tzLen > 0 && (tz[0] == '+' || tz[0] == '-'))
+            return zonedDateTime(d, t, tz, tzLen);
         return QDateTime(d, t);
     }
-    case FieldType::Time: {
+    case Decode::Time: {
         QTime t;
         parseTime(v, len, t);
         return t;
     }
-    case FieldType::Bytes: {
-        if (len >= 2 && v[0] == '\\' && v[1] == 'x')
-            return QByteArray::fromHex(QByteArray::fromRawData(v + 2, len - 2));
-        return QByteArray(v, len);
+    case Decode::Bytes:
+        return bytesValue(v, len);
     }
-    case FieldType::String:
-        break;
-    }
-    return QString::fromUtf8(v, len);
+    return textValue(v, len);
+}
+
+Q_ALWAYS_INLINE QVariant valueAt(const PGresult *res, int row, int column, Decode how)
+{
+    // only an empty value can be null: most values need no separate null test
+    const int len = PQgetlength(res, row, column);
+    if (len == 0 && PQgetisnull(res, row, column))
+        return {};
+    return decode(PQgetvalue(res, row, column), len, how);
+}
+
+} // namespace
+
+QVariant resultValue(const PGresult *res, int row, int column, FieldType type)
+{
+    return valueAt(res, row, column, decodeFor(type, PQftype(res, column)));
+}
+
+PgRowSource::PgRowSource(PgResult res, const std::vector<FieldDef> &defs) : m_res(std::move(res))
+{
+    m_decode.reserve(defs.size());
+    for (size_t c = 0; c < defs.size(); ++c)
+        m_decode.push_back(static_cast<unsigned char>(decodeFor(defs[c].type, PQftype(m_res.get(), int(c)))));
+}
+
+QVariant PgRowSource::value(int row, int column) const
+{
+    if (size_t(column) >= m_decode.size())
+        return {};
+    return valueAt(m_res.get(), row, column, static_cast<Decode>(m_decode[size_t(column)]));
 }
 
 } // namespace data

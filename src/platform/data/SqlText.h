@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
 #include "platform/data/Field.h"
 
 #include <QHash>
@@ -42,5 +43,20 @@ FieldType fieldTypeForOid(unsigned oid);
 QVariant resultValue(const PGresult *res, int row, int column, FieldType type);
 // One value of a result as the server sent it (no value for null).
 std::optional<QByteArray> resultText(const PGresult *res, int row, int column);
+
+// The rows of a query's result, each value decoded only when it is read.
+class PgRowSource : public RowSource
+{
+public:
+    // defs: the result's own field definitions (resultFieldDefs)
+    PgRowSource(PgResult res, const std::vector<FieldDef> &defs);
+    QVariant value(int row, int column) const override;
+    // The value as the server sent it (no value for null).
+    std::optional<QByteArray> text(int row, int column) const { return resultText(m_res.get(), row, column); }
+
+private:
+    PgResult m_res;
+    std::vector<unsigned char> m_decode; // how each column is decoded
+};
 
 } // namespace data
