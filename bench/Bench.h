@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -37,6 +38,32 @@ template<typename Fn> double medianMs(int runs, Fn &&fn)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Median wall times in milliseconds of ours and reference, each called `runs` times in turns
+// after two untimed calls: whatever else the machine does at a moment weighs on both sides alike,
+// and neither pays a first-use cost (a session made, the first release of a large result) in
+// its figure.
+template<typename Ours, typename Reference>
+std::pair<double, double> medianPairMs(int runs, Ours &&ours, Reference &&reference)
+{
+    for (int i = 0; i < 2; ++i) {
+        ours();
+        reference();
+    }
+    std::vector<double> a, b;
+    auto timed = [](auto &fn) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(timed(ours));
+        b.push_back(timed(reference));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 void report(const char *name, double oursMs, double referenceMs);

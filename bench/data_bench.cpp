@@ -32,16 +32,18 @@ WQIV_FIGURE("query-open")
     data::Query q(connect(env));
     q.setSQL(kRowsSql);
     long long sink = 0;
-    const double ours = bench::medianMs(7, [&] {
-        q.close();
-        q.open();
-        sink += q.recordCount();
-    });
-    const double ref = bench::medianMs(7, [&] {
-        PGresult *r = PQexec(raw, kRowsSql);
-        sink += bench::readAll(r);
-        PQclear(r);
-    });
+    const auto [ours, ref] = bench::medianPairMs(
+        11,
+        [&] {
+            q.close();
+            q.open();
+            sink += q.recordCount();
+        },
+        [&] {
+            PGresult *r = PQexec(raw, kRowsSql);
+            sink += bench::readAll(r);
+            PQclear(r);
+        });
     bench::report("query-open", ours, ref);
     if (sink == 42)
         std::puts("");

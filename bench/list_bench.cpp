@@ -80,14 +80,7 @@ WQIV_FIGURE("query-read-all")
         sink += bench::readAll(r);
         PQclear(r);
     };
-    // One untimed round each: the reference's session is made before it is timed, ours is made
-    // by its first open; and the process's first release of a large result (the heap handing
-    // its pages back) is a one-off cost that would otherwise fall in our second timed round.
-    oursRound();
-    q.close();
-    refRound();
-    const double ours = bench::medianMs(7, oursRound);
-    const double ref = bench::medianMs(7, refRound);
+    const auto [ours, ref] = bench::medianPairMs(11, oursRound, refRound);
     bench::report("query-read-all", ours, ref);
     if (sink == 42)
         std::puts("");
