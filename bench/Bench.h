@@ -27,17 +27,27 @@ struct Env
 using FigureFn = std::function<void(const Env &)>;
 int registerFigure(const char *name, FigureFn fn);
 
+// Wall time in milliseconds of one call of fn.
+template<typename Fn> double elapsedMs(Fn &fn)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+inline double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Median wall time in milliseconds of `runs` calls of fn.
 template<typename Fn> double medianMs(int runs, Fn &&fn)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs; ++i)
+        times.push_back(elapsedMs(fn));
+    return median(std::move(times));
 }
 
 // Median wall times in milliseconds of ours and reference, each called `runs` times in turns
@@ -52,18 +62,11 @@ std::pair<double, double> medianPairMs(int runs, Ours &&ours, Reference &&refere
         reference();
     }
     std::vector<double> a, b;
-    auto timed = [](auto &fn) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    };
     for (int i = 0; i < runs; ++i) {
-        a.push_back(timed(ours));
-        b.push_back(timed(reference));
+        a.push_back(elapsedMs(ours));
+        b.push_back(elapsedMs(reference));
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
+    return {median(std::move(a)), median(std::move(b))};
 }
 
 void report(const char *name, double oursMs, double referenceMs);

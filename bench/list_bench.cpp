@@ -129,14 +129,12 @@ WQIV_FIGURE("query-memory")
             throw std::runtime_error("memory probe failed: " + p.readAllStandardError().toStdString());
         return p.readAllStandardOutput().trimmed().toLong();
     };
-    std::vector<long> ours, ref;
+    std::vector<double> ours, ref;
     for (int i = 0; i < 3; ++i) {
-        ours.push_back(probe("ours"));
-        ref.push_back(probe("raw"));
+        ours.push_back(double(probe("ours")));
+        ref.push_back(double(probe("raw")));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(ref.begin(), ref.end());
-    bench::reportUnit("query-memory", double(ours[1]), double(ref[1]), "KB");
+    bench::reportUnit("query-memory", bench::median(std::move(ours)), bench::median(std::move(ref)), "KB");
 }
 
 // A case-insensitive prefix filter over the open 100,000 rows (as the pickers and the filter
