@@ -247,15 +247,6 @@ QVariant Dataset::valueAt(int row, int column) const
     return recordValue(m_rows[size_t(m_view[size_t(row)])], column);
 }
 
-QVariant Dataset::currentValue(int column) const
-{
-    if (isEditing() || m_inCalc)
-        return recordValue(m_editBuffer, column);
-    if (m_current < 0)
-        return {};
-    return recordValue(m_rows[size_t(m_view[size_t(m_current)])], column);
-}
-
 void Dataset::setCurrentValue(int column, const QVariant &value)
 {
     if (m_inCalc) {

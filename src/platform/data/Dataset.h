@@ -308,4 +308,17 @@ Q_ALWAYS_INLINE QVariant Dataset::recordValue(const Record &rec, int column) con
     return {};
 }
 
+// Inline with Field::value: a loop over every field of every row (export, sums, locate) spends
+// a tenth of its time in the calls otherwise.
+inline QVariant Dataset::currentValue(int column) const
+{
+    if (Q_UNLIKELY(isEditing() || m_inCalc))
+        return recordValue(m_editBuffer, column);
+    if (m_current < 0)
+        return {};
+    return recordValue(m_rows[size_t(m_view[size_t(m_current)])], column);
+}
+
+inline QVariant Field::value() const { return m_dataset->currentValue(m_index); }
+
 } // namespace data

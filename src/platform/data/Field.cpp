@@ -54,7 +54,6 @@ QString variantToText(const QVariant &value)
     }
 }
 
-QVariant Field::value() const { return m_dataset->currentValue(m_index); }
 bool Field::isNull() const
 {
     const QVariant v = value();

@@ -43,7 +43,7 @@ public:
     bool isText() const { return m_def.type == FieldType::String; }
     bool isDateLike() const { return m_def.type == FieldType::Date || m_def.type == FieldType::DateTime; }
 
-    QVariant value() const;
+    inline QVariant value() const; // defined with Dataset
     bool isNull() const;
     QString asString() const;
     int asInteger() const;
