@@ -316,3 +316,29 @@ TEST(CostAnalysis, ExportAndFilterReachTheSharedDialogs)
     EXPECT_EQ(wExportDataSet->pFileName, "AnalizaCheltuieliCurieriPeBrand");
     wExportDataSet->hide();
 }
+
+TEST(CostAnalysis, AnOpenAnalysisNamesTheNewPeriodWhenAskedAgain)
+{
+    RomanianLocale ro;
+    auto *w = wAnalizaCheltCurieri;
+    w->DateEditDataIncep->setDate(QDate(2025, 3, 1));
+    w->DateEditDataSf->setDate(QDate(2025, 3, 10));
+    w->ButtonAnalizaArt->click();
+    w->ButtonAnalizaBrand->click();
+    ASSERT_TRUE(wAnalizaCheltCurieriArt->isVisible());
+    ASSERT_TRUE(wAnalizaCheltCurieriBrand->isVisible());
+
+    // asked again while both windows are still open
+    w->DateEditDataIncep->setDate(QDate(2025, 4, 1));
+    w->DateEditDataSf->setDate(QDate(2025, 4, 30));
+    w->ButtonAnalizaArt->click();
+    w->ButtonAnalizaBrand->click();
+    EXPECT_EQ(wAnalizaCheltCurieriArt->LabelHeader->text(),
+              "Analiza cheltuieli curieri pe articole in perioada  01.04.2025 - 30.04.2025");
+    EXPECT_EQ(wAnalizaCheltCurieriBrand->LabelHeader->text(),
+              "Analiza cheltuieli curieri pe brand in perioada  01.04.2025 - 30.04.2025");
+    EXPECT_EQ(wAnalizaCheltCurieriArt->paramDataIncep, QDate(2025, 4, 1));
+    EXPECT_EQ(wAnalizaCheltCurieriBrand->paramDataSf, QDate(2025, 4, 30));
+    wAnalizaCheltCurieriArt->hide();
+    wAnalizaCheltCurieriBrand->hide();
+}

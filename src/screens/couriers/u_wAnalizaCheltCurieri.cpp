@@ -31,6 +31,17 @@ QDateEdit *newDateEdit(QWidget *parent, const char *name)
     return d;
 }
 
+void showAnalysis(CheltCurieriAnalysis *form, const QDate &dataIncep, const QDate &dataSf)
+{
+    form->paramDataIncep = dataIncep;
+    form->paramDataSf = dataSf;
+    // a window already open is not shown again: its header must name the new period now, or it
+    // would announce one period over the results of another
+    if (form->isVisible())
+        form->FormShow();
+    ui::showNonModal(form);
+}
+
 } // namespace
 
 TwAnalizaCheltCurieri::TwAnalizaCheltCurieri(QWidget *parent) : QWidget(parent)
@@ -121,16 +132,12 @@ void TwAnalizaCheltCurieri::ButtonImportFanClick()
 
 void TwAnalizaCheltCurieri::ButtonAnalizaArtClick()
 {
-    wAnalizaCheltCurieriArt->paramDataIncep = DateEditDataIncep->date();
-    wAnalizaCheltCurieriArt->paramDataSf = DateEditDataSf->date();
-    ui::showNonModal(wAnalizaCheltCurieriArt);
+    showAnalysis(wAnalizaCheltCurieriArt, DateEditDataIncep->date(), DateEditDataSf->date());
 }
 
 void TwAnalizaCheltCurieri::ButtonAnalizaBrandClick()
 {
-    wAnalizaCheltCurieriBrand->paramDataIncep = DateEditDataIncep->date();
-    wAnalizaCheltCurieriBrand->paramDataSf = DateEditDataSf->date();
-    ui::showNonModal(wAnalizaCheltCurieriBrand);
+    showAnalysis(wAnalizaCheltCurieriBrand, DateEditDataIncep->date(), DateEditDataSf->date());
 }
 
 // Linking a document to an AWB that has none is not part of this screen yet; one that
