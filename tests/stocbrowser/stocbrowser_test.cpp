@@ -401,6 +401,38 @@ TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)
     EXPECT_EQ(stored("select count(*) from doc_poz_marfa_tm where nr_doc = 'SB-A3'"), "1");
 }
 
+// Each of these refusals comes after the document was read again: the previous action's outcome
+// must not stay in the status label beside it.
+TEST_F(StocBrowserTest, RefusalsAfterARereadClearTheStatus)
+{
+    doc("BC", "SB-R1", "SBX");
+    doc("CmdWmsR", "SB-R2", "SBX");
+    doc("CmdWmsR", "SB-R3", "SBX");
+    companySql(R"SQL(
+        INSERT INTO doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc) VALUES
+            ('2024-05-06', 'CmdWmsR', 'SB-R2', 'DSV'), ('2024-05-06', 'CmdWmsR', 'SB-R3', 'Alt WMS');
+    )SQL");
+    const struct
+    {
+        const char *kind, *nr;
+        void (TwDocsStoc::*action)();
+        QString refusal;
+    } cases[] = {
+        {"BC", "SB-R1", &TwDocsStoc::TreeViewItemIncepeScanareClick,
+         "Magazia sursa a documentului = SBX, este o magazie externalizata Crosspoint. La magaziile exernalizate"
+         " nu se completeaza data_incepe_scanare."},
+        {"CmdWmsR", "SB-R2", &TwDocsStoc::TreeViewItemWmsAnuleazaClick, "Nu se poate anula transmiterea la DSV."},
+        {"CmdWmsR", "SB-R3", &TwDocsStoc::TreeViewItemWmsAnuleazaClick, "WMS necunoscut."},
+    };
+    for (const auto &c : cases) {
+        current(c.kind, c.nr);
+        w->setStatus(QStringLiteral("Printat"));
+        EXPECT_EQ(click([&] { (w->*c.action)(); }), c.refusal) << c.nr;
+        EXPECT_EQ(w->status(), "") << c.nr;
+        EXPECT_TRUE(seam.confirmations().isEmpty()) << c.nr;
+    }
+}
+
 // ---------------------------------------------------------------- lines, links and editors
 
 TEST_F(StocBrowserTest, AddedArticlesGetPriceZeroOnlyForSupplierPricedKinds)

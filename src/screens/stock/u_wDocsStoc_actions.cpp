@@ -309,10 +309,12 @@ void TwDocsStoc::TreeViewItemIncepeScanareClick()
     requireRows(docs());
     refreshChosenDocument();
     requireRows(docs());
-    if (!isNull("wms_serviciu"))
+    if (!isNull("wms_serviciu")) {
+        clearStatus(); // the document was just read again: no earlier outcome stays beside the refusal
         throw ui::UserError(QStringLiteral("Magazia sursa a documentului = ") + text("magazie_sursa") +
                             QStringLiteral(", este o magazie externalizata ") + text("wms_serviciu") +
                             QStringLiteral(". La magaziile exernalizate nu se completeaza data_incepe_scanare."));
+    }
     if (!isNull("data_incepe_scanare")) {
         clearStatus();
         throw ui::UserError(QStringLiteral("Documentul are deja completata data_incepe_scanare"));
@@ -390,10 +392,14 @@ void TwDocsStoc::TreeViewItemWmsAnuleazaClick()
         throw ui::UserError(QStringLiteral("Document netransmis catre WMS."));
     }
     const QString firma = text("firma_externalizare_stoc");
-    if (firma == QLatin1String("DSV"))
+    if (firma == QLatin1String("DSV")) {
+        clearStatus();
         throw ui::UserError(QStringLiteral("Nu se poate anula transmiterea la DSV."));
-    if (firma != kCrosspoint)
+    }
+    if (firma != kCrosspoint) {
+        clearStatus();
         throw ui::UserError(QStringLiteral("WMS necunoscut."));
+    }
     if (ui::confirm(QStringLiteral("Doriti sa anulati transmiterea?"))) {
         const DocKey k = currentKey();
         TdmQiv_stoc::stergeTransmitereaWms(dmQiv_stoc->PgSQLDocStocExternDEL, dmQiv_stoc->PgSQLDocPozMarfaTmDel,
