@@ -334,6 +334,28 @@ TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt
     EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
 }
 
+TEST_F(StocBrowserTest, WmsTransmiteSendsTheArticlesOfLinesTheLineFilterHides)
+{
+    useWms();
+    doc("CmdWmsR", "SB-W5", "SBX", "NULL");
+    line("CmdWmsR", "SB-W5", "SB Surub", 10, 1);
+    line("CmdWmsR", "SB-W5", "SB Piulita", 5, 1);
+    line("CmdWmsR", "SB-W5", "SB Saiba", 5, 1);
+    current("CmdWmsR", "SB-W5");
+    data::Query *lines = dmQiv_stoc->dsDocPozStoc;
+    lines->setFilter(QStringLiteral("articol = 'SB Piulita'"));
+    lines->setFiltered(true);
+    ASSERT_EQ(lines->recordCount(), 1);
+
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources(), (QStringList{"PostProdus", "PostProdus", "PostProdus", "PostReceptie"}));
+    // the user's filter is still in force
+    EXPECT_TRUE(lines->filtered());
+    EXPECT_EQ(lines->recordCount(), 1);
+    lines->setFiltered(false);
+    lines->setFilter(QString());
+}
+
 TEST_F(StocBrowserTest, WmsTransmiteRefusalsAndWhatIsNotSent)
 {
     useWms();

@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace browser;
 
@@ -351,12 +352,21 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
             throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e));
         }
     }
-    // the articles of the document's lines, as they stand now
+    // the articles of all the document's lines, as they stand now: a filter on the lines grid
+    // must not keep an article of the order from the warehouse
     QStringList articles;
     data::Query *lines = dmQiv_stoc->dsDocPozStoc;
-    if (lines->active())
+    if (lines->active()) {
+        const bool filtered = lines->filtered();
+        lines->disableControls();
+        const auto restore = qScopeGuard([lines, filtered] {
+            lines->setFiltered(filtered);
+            lines->enableControls();
+        });
+        lines->setFiltered(false);
         for (lines->first(); !lines->eof(); lines->next())
             articles << lines->fieldByName(QStringLiteral("articol")).asString();
+    }
     for (const QString &article : std::as_const(articles)) {
         QString unused;
         try {
