@@ -144,6 +144,20 @@ BEGIN
 END
 $$;
 
+-- A line that travels under one AWB is not moved to another: the AWB is deleted first (which
+-- clears the line). Without this, a user whose list of lines was read before another user shipped
+-- them would put his AWB over the other's, leaving that AWB with no goods.
+CREATE OR REPLACE FUNCTION o_doc_poz_awb_bu() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'Pozitia % a documentului % nr. % are deja AWB-ul % (%); AWB % nu s-a inregistrat.',
+        OLD.scv, OLD.tip_doc, OLD.nr_doc, OLD.awb, coalesce(OLD.firma_curier, '-'), NEW.awb;
+END
+$$;
+CREATE OR REPLACE TRIGGER doc_poz_awb_bu BEFORE UPDATE OF awb, firma_curier ON doc_poz FOR EACH ROW
+    WHEN (OLD.awb IS NOT NULL AND NEW.awb IS NOT NULL
+          AND (NEW.awb <> OLD.awb OR (OLD.firma_curier IS NOT NULL AND NEW.firma_curier IS DISTINCT FROM OLD.firma_curier)))
+    EXECUTE FUNCTION o_doc_poz_awb_bu();
+
 -- FAN Courier: the AWB number comes from the client.
 CREATE OR REPLACE FUNCTION o_awb_multi_doc_scrie_awb(pjson text, pawb text, ptipfluxawb text, ptipawb text,
     plocemitereawb text)
