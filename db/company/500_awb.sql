@@ -62,7 +62,30 @@ CREATE OR REPLACE FUNCTION o_awb_multi_doc_get_info_curier(pjson text,
     OUT pgreutatetotala double precision, OUT pvalramburs double precision,
     OUT pdenscurtaagg text, OUT pmodlivraremarfa text)
 LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    vplecat record;
 BEGIN
+    -- A document whose lines (the chosen ones) have all left with AWBs since the user's list was
+    -- read would only be refused when its AWB is recorded, after the courier has made it: say so
+    -- now, before any courier is asked.
+    SELECT d.tip_doc, d.nr_doc INTO vplecat
+      FROM o_awb_docs_din_json(pjson) d
+     WHERE EXISTS (SELECT 1 FROM doc_poz dp
+                    WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc AND dp.nr_doc = d.nr_doc
+                      AND (d.secvente IS NULL OR json_typeof(d.secvente) <> 'array'
+                           OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(d.secvente) s)))
+       AND NOT EXISTS (SELECT 1 FROM doc_poz dp
+                        WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc AND dp.nr_doc = d.nr_doc
+                          AND dp.awb IS NULL
+                          AND (d.secvente IS NULL OR json_typeof(d.secvente) <> 'array'
+                               OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(d.secvente) s)))
+     ORDER BY d.ord
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; nu se mai emite AWB.',
+            vplecat.tip_doc, vplecat.nr_doc;
+    END IF;
+
     WITH d AS (SELECT * FROM o_awb_docs_din_json(pjson)),
     p AS (
         SELECT d.ord, dp.scv, dp.cant, o_doc_poz_valoare(dp.cant, dp.pret, dp.proc_discont_emitent) AS v,
