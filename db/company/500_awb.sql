@@ -167,13 +167,19 @@ BEGIN
 END
 $$;
 
--- A line that travels under one AWB is not moved to another: the AWB is deleted first (which
--- clears the line). Without this, a user whose list of lines was read before another user shipped
--- them would put his AWB over the other's, leaving that AWB with no goods.
+-- A line that travels under a recorded AWB of its document is not moved to another AWB: that AWB
+-- is deleted first (which clears the line). Without this, a user whose list of lines was read
+-- before another user shipped them would put his AWB over the other's, leaving that AWB with no
+-- goods. An AWB typed on a line by hand, with no AWB row behind it, can still be corrected.
 CREATE OR REPLACE FUNCTION o_doc_poz_awb_bu() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    RAISE EXCEPTION 'Pozitia % a documentului % nr. % are deja AWB-ul % (%); AWB % nu s-a inregistrat.',
-        OLD.scv, OLD.tip_doc, OLD.nr_doc, OLD.awb, coalesce(OLD.firma_curier, '-'), NEW.awb;
+    IF EXISTS (SELECT 1 FROM awb a
+                WHERE a.awb = OLD.awb AND a.firma_curier = coalesce(OLD.firma_curier, a.firma_curier)
+                  AND a.data_doc = OLD.data_doc AND a.tip_doc = OLD.tip_doc AND a.nr_doc = OLD.nr_doc) THEN
+        RAISE EXCEPTION 'Pozitia % a documentului % nr. % are deja AWB-ul % (%); AWB % nu s-a inregistrat.',
+            OLD.scv, OLD.tip_doc, OLD.nr_doc, OLD.awb, coalesce(OLD.firma_curier, '-'), NEW.awb;
+    END IF;
+    RETURN NEW;
 END
 $$;
 CREATE OR REPLACE TRIGGER doc_poz_awb_bu BEFORE UPDATE OF awb, firma_curier ON doc_poz FOR EACH ROW

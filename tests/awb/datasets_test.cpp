@@ -357,4 +357,10 @@ TEST_F(AwbDatasetsTest, LinesShippedMeanwhileKeepTheirAwb)
     record(QStringLiteral("DPD-704"), QStringLiteral("DPD"), QStringLiteral("1, 3"));
     EXPECT_EQ(state(), QStringLiteral("1=DPD-704/DPD 2=FAN-703/Fan Courier 3=DPD-704/DPD 4=FAN-703/Fan Courier |"
                                       " DPD-704/DPD FAN-703/Fan Courier"));
+
+    // an AWB typed on a line by hand, with no AWB row behind it, can still be corrected
+    doc(d, QStringLiteral("AVZ_C"), QStringLiteral("W-4"));
+    line(d, "AVZ_C", "W-4", 1, "A-Stocabil", 1, 1, 19, QStringLiteral("TASTAT-1"));
+    sql(QStringLiteral("update doc_poz set awb = 'TASTAT-2' where nr_doc = 'W-4'"));
+    EXPECT_EQ(value(QStringLiteral("select awb from doc_poz where nr_doc = 'W-4'")), QStringLiteral("TASTAT-2"));
 }
