@@ -62,7 +62,30 @@ CREATE OR REPLACE FUNCTION o_awb_multi_doc_get_info_curier(pjson text,
     OUT pgreutatetotala double precision, OUT pvalramburs double precision,
     OUT pdenscurtaagg text, OUT pmodlivraremarfa text)
 LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    vplecat record;
 BEGIN
+    -- A document whose lines (the chosen ones) have all left with AWBs since the user's list was
+    -- read would only be refused when its AWB is recorded, after the courier has made it: say so
+    -- now, before any courier is asked.
+    SELECT d.tip_doc, d.nr_doc INTO vplecat
+      FROM o_awb_docs_din_json(pjson) d
+     WHERE EXISTS (SELECT 1 FROM doc_poz dp
+                    WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc AND dp.nr_doc = d.nr_doc
+                      AND (d.secvente IS NULL OR json_typeof(d.secvente) <> 'array'
+                           OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(d.secvente) s)))
+       AND NOT EXISTS (SELECT 1 FROM doc_poz dp
+                        WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc AND dp.nr_doc = d.nr_doc
+                          AND dp.awb IS NULL
+                          AND (d.secvente IS NULL OR json_typeof(d.secvente) <> 'array'
+                               OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(d.secvente) s)))
+     ORDER BY d.ord
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; nu se mai emite AWB.',
+            vplecat.tip_doc, vplecat.nr_doc;
+    END IF;
+
     WITH d AS (SELECT * FROM o_awb_docs_din_json(pjson)),
     p AS (
         SELECT d.ord, dp.scv, dp.cant, o_doc_poz_valoare(dp.cant, dp.pret, dp.proc_discont_emitent) AS v,
@@ -143,6 +166,26 @@ BEGIN
     ON CONFLICT DO NOTHING;
 END
 $$;
+
+-- A line that travels under a recorded AWB of its document is not moved to another AWB: that AWB
+-- is deleted first (which clears the line). Without this, a user whose list of lines was read
+-- before another user shipped them would put his AWB over the other's, leaving that AWB with no
+-- goods. An AWB typed on a line by hand, with no AWB row behind it, can still be corrected.
+CREATE OR REPLACE FUNCTION o_doc_poz_awb_bu() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM awb a
+                WHERE a.awb = OLD.awb AND a.firma_curier = coalesce(OLD.firma_curier, a.firma_curier)
+                  AND a.data_doc = OLD.data_doc AND a.tip_doc = OLD.tip_doc AND a.nr_doc = OLD.nr_doc) THEN
+        RAISE EXCEPTION 'Pozitia % a documentului % nr. % are deja AWB-ul % (%); AWB % nu s-a inregistrat.',
+            OLD.scv, OLD.tip_doc, OLD.nr_doc, OLD.awb, coalesce(OLD.firma_curier, '-'), NEW.awb;
+    END IF;
+    RETURN NEW;
+END
+$$;
+CREATE OR REPLACE TRIGGER doc_poz_awb_bu BEFORE UPDATE OF awb, firma_curier ON doc_poz FOR EACH ROW
+    WHEN (OLD.awb IS NOT NULL AND NEW.awb IS NOT NULL
+          AND (NEW.awb <> OLD.awb OR (OLD.firma_curier IS NOT NULL AND NEW.firma_curier IS DISTINCT FROM OLD.firma_curier)))
+    EXECUTE FUNCTION o_doc_poz_awb_bu();
 
 -- FAN Courier: the AWB number comes from the client.
 CREATE OR REPLACE FUNCTION o_awb_multi_doc_scrie_awb(pjson text, pawb text, ptipfluxawb text, ptipawb text,

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 TdmAWB *dmAWB = nullptr;
 
@@ -221,6 +222,8 @@ void TdmAWB::stergeAwbStersLaCurier(const QString &awb, const QString &firmaCuri
 {
     o_awb_sterge->setParam(QStringLiteral("pawb"), awb);
     o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), firmaCurier.isEmpty() ? QVariant() : QVariant(firmaCurier));
+    // the courier is not left behind for a caller that names only the AWB
+    const auto uitaFirma = qScopeGuard([this] { o_awb_sterge->setParam(QStringLiteral("pfirmacurier"), QVariant()); });
     try {
         o_awb_sterge->execute();
     } catch (const data::DataError &e) {

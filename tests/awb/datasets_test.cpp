@@ -289,3 +289,78 @@ TEST_F(AwbDatasetsTest, ClientWritesAwbAndMarksChosenLines)
     const QString err = wqivtest::failureOf([w] { w->execute(); });
     EXPECT_TRUE(err.contains(QStringLiteral("duplicate key"))) << err.toStdString();
 }
+
+// A user whose lines were read before another user shipped them records his own AWB in one
+// transaction: it is refused, the lines keep the first AWB and nothing of the second stays. Once
+// the first AWB is deleted the lines can go with another.
+TEST_F(AwbDatasetsTest, LinesShippedMeanwhileKeepTheirAwb)
+{
+    const QString d = QStringLiteral("2026-04-07");
+    doc(d, QStringLiteral("AVZ_C"), QStringLiteral("W-3"));
+    for (int scv = 1; scv <= 4; ++scv)
+        line(d, "AVZ_C", "W-3", scv, "A-Stocabil", 1, 1);
+    auto record = [](const QString &awb, const QString &firma, const QString &scv) {
+        data::inTransaction(*dmCon->conQiv, [&] {
+            data::Sql *w = dmAWB->cmdScrieAWB;
+            w->setParam(QStringLiteral("pawb"), awb);
+            w->setParam(QStringLiteral("pfirma_curier"), firma);
+            w->setParam(QStringLiteral("pdata_doc"), QDate(2026, 4, 7));
+            w->setParam(QStringLiteral("ptip_doc"), QStringLiteral("AVZ_C"));
+            w->setParam(QStringLiteral("pnr_doc"), QStringLiteral("W-3"));
+            w->setParam(QStringLiteral("pdata_awb"), QDate::currentDate());
+            w->setParam(QStringLiteral("ptip_flux_awb"), QStringLiteral("trimitere"));
+            w->setParam(QStringLiteral("ptip_awb"), QStringLiteral("Standard"));
+            w->setParam(QStringLiteral("ploc_emitere_awb"), QStringLiteral("A-Cont Fan"));
+            w->execute();
+            data::Sql *u = dmAWB->cmdActualizeazaDoc_poz;
+            u->setParam(QStringLiteral("pawb"), awb);
+            u->setParam(QStringLiteral("pfirma_curier"), firma);
+            u->setParam(QStringLiteral("pDataDoc"), QDate(2026, 4, 7));
+            u->setParam(QStringLiteral("pTipDoc"), QStringLiteral("AVZ_C"));
+            u->setParam(QStringLiteral("pNrDoc"), QStringLiteral("W-3"));
+            u->setParam(QStringLiteral("pScv"), scv);
+            u->execute();
+        });
+    };
+    auto state = [] {
+        return value(QStringLiteral("select (select string_agg(scv || '=' || coalesce(awb || '/' || firma_curier, '-'),"
+                                    " ' ' order by scv) from doc_poz where nr_doc = 'W-3') || ' | ' ||"
+                                    " (select coalesce(string_agg(awb || '/' || firma_curier, ' ' order by awb), '')"
+                                    " from awb where nr_doc = 'W-3')"));
+    };
+    record(QStringLiteral("FAN-701"), QStringLiteral("Fan Courier"), QStringLiteral("1, 3"));
+
+    const struct
+    {
+        const char *awb, *firma, *scv, *refusal;
+    } refused[] = {
+        {"FAN-702", "Fan Courier", "3, 4",
+         "Pozitia 3 a documentului AVZ_C nr. W-3 are deja AWB-ul FAN-701 (Fan Courier); AWB FAN-702 nu s-a"
+         " inregistrat."},
+        // the same number at another courier is another AWB
+        {"FAN-701", "DPD", "1",
+         "Pozitia 1 a documentului AVZ_C nr. W-3 are deja AWB-ul FAN-701 (Fan Courier); AWB FAN-701 nu s-a"
+         " inregistrat."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.awb + std::string(" ") + c.firma);
+        const QString err = wqivtest::failureOf([&] {
+            record(QString::fromLatin1(c.awb), QString::fromLatin1(c.firma), QString::fromLatin1(c.scv));
+        });
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.refusal))) << err.toStdString();
+        EXPECT_EQ(state(), QStringLiteral("1=FAN-701/Fan Courier 2=- 3=FAN-701/Fan Courier 4=- | FAN-701/Fan Courier"));
+    }
+
+    // the lines still free go with another AWB; deleted, the first AWB frees its lines for a new one
+    record(QStringLiteral("FAN-703"), QStringLiteral("Fan Courier"), QStringLiteral("2, 4"));
+    dmAWB->stergeAwbStersLaCurier(QStringLiteral("FAN-701"), QStringLiteral("Fan Courier"));
+    record(QStringLiteral("DPD-704"), QStringLiteral("DPD"), QStringLiteral("1, 3"));
+    EXPECT_EQ(state(), QStringLiteral("1=DPD-704/DPD 2=FAN-703/Fan Courier 3=DPD-704/DPD 4=FAN-703/Fan Courier |"
+                                      " DPD-704/DPD FAN-703/Fan Courier"));
+
+    // an AWB typed on a line by hand, with no AWB row behind it, can still be corrected
+    doc(d, QStringLiteral("AVZ_C"), QStringLiteral("W-4"));
+    line(d, "AVZ_C", "W-4", 1, "A-Stocabil", 1, 1, 19, QStringLiteral("TASTAT-1"));
+    sql(QStringLiteral("update doc_poz set awb = 'TASTAT-2' where nr_doc = 'W-4'"));
+    EXPECT_EQ(value(QStringLiteral("select awb from doc_poz where nr_doc = 'W-4'")), QStringLiteral("TASTAT-2"));
+}

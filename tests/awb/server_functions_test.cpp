@@ -104,6 +104,13 @@ TEST_F(AwbFunctionsTest, InfoCurierTotals)
 
 TEST_F(AwbFunctionsTest, BadListsReachTheCallerWithTheirText)
 {
+    // a note whose lines have all left with another AWB since the user's list was read
+    doc(QStringLiteral("2026-05-02"), QStringLiteral("AVZ_C"), QStringLiteral("BAD-S"));
+    line("2026-05-02", "AVZ_C", "BAD-S", 1, "A-Stocabil", 1, 10, 19, QStringLiteral("OLD-S"));
+    line("2026-05-02", "AVZ_C", "BAD-S", 2, "A-Usor", 1, 10, 19, QStringLiteral("OLD-S"));
+    doc(QStringLiteral("2026-05-02"), QStringLiteral("AVZ_C"), QStringLiteral("BAD-P"));
+    line("2026-05-02", "AVZ_C", "BAD-P", 1, "A-Stocabil", 1, 10, 19, QStringLiteral("OLD-P"));
+    line("2026-05-02", "AVZ_C", "BAD-P", 2, "A-Usor", 1, 10, 19);
     struct Case
     {
         const char *name;
@@ -116,6 +123,13 @@ TEST_F(AwbFunctionsTest, BadListsReachTheCallerWithTheirText)
          "Documentul 1 din lista nu are dataDoc, tipDoc si nrDoc"},
         {"not a list", QStringLiteral(R"({"dataDoc":"2026-05-02"})"), "Lista de documente nu este un vector JSON"},
         {"not JSON", QStringLiteral("[{"), "invalid input syntax for type json"},
+        // refused before a courier is asked for an AWB that could not be recorded
+        {"every line shipped",
+         TdmAWB::docKeyList({key("2026-05-02", "AVZ_C", "BAD-P"), key("2026-05-02", "AVZ_C", "BAD-S")}),
+         "Documentul AVZ_C nr. BAD-S are deja AWB pe toate pozitiile"},
+        {"every chosen line shipped",
+         TdmAWB::docLinesList(key("2026-05-02", "AVZ_C", "BAD-P"), {{1, QStringLiteral("A-Stocabil")}}),
+         "Documentul AVZ_C nr. BAD-P are deja AWB pe toate pozitiile"},
     };
     for (data::StoredProc *p : {dmAWB->o_awb_multi_doc_get_info_curier, dmAWB->o_awb_multi_doc_scrie_awb}) {
         for (const Case &c : cases) {

@@ -292,6 +292,18 @@ TEST_F(BrowserAwbTest, DpdAndSamedayGetTheDocumentTotalsFromTheServer)
     EXPECT_DOUBLE_EQ(wAwbSamedayTrimite->paramRamburs, 21.01);
     EXPECT_EQ(wAwbSamedayTrimite->paramNrDocBaza, "CB7, C" + docId(QStringLiteral("W-D1")));
     EXPECT_EQ(dialogs.modals(), (QStringList{"wAwbDpdTrimite", "wAwbSamedayTrimite"}));
+
+    // every line already gone with an AWB: refused before a courier is asked for one it could
+    // not record
+    doc(QStringLiteral("AVZ_C"), QStringLiteral("W-D2"));
+    line(QStringLiteral("AVZ_C"), QStringLiteral("W-D2"), QStringLiteral("W-Greu"), 1, 1, QStringLiteral("W9"));
+    select(false, QStringLiteral("W-D2"));
+    dialogs.clear();
+    for (const auto &emite : {std::function<void()>([&] { w->ButtonEmiteAwbAvzCDpdClick(); }),
+                             std::function<void()>([&] { w->ButtonEmiteAwbAvzCSmdClick(); })})
+        EXPECT_EQ(failureOf(emite),
+                  "Documentul AVZ_C nr. W-D2 are deja AWB pe toate pozitiile; nu se mai emite AWB.");
+    EXPECT_TRUE(dialogs.modals().isEmpty());
 }
 
 // ---- print, status, delete

@@ -197,4 +197,24 @@ TEST_F(MultiDocTest, AfterAnAwbIsRecordedTheListIsReadAgain)
     EXPECT_EQ(w->LinkGridToDataSourceBindSourceDB1->rowCount(), 1);
 }
 
+// Another user ships a ticked document after the search: every emit is refused before a courier
+// dialog opens (an AWB made at the courier could not be recorded), and the ticks stay.
+TEST_F(MultiDocTest, ADocumentShippedSinceTheSearchIsRefusedBeforeAnyDialog)
+{
+    w->ButtonCautaClick();
+    tick(QStringLiteral("W-X1"));
+    tick(QStringLiteral("W-X3"));
+    sql(QStringLiteral("select o_awb_multi_doc_scrie_awb('%1', 'W88', 'trimitere', 'Standard', 'W-Alt cont')")
+            .arg(TdmAWB::docKeyList({key(1, "AVZ_C", "W-X3")})));
+    for (const auto &emite : {std::function<void()>([&] { w->ButtonGenAWBClick(); }),
+                             std::function<void()>([&] { w->ButtonGenAwbDPDClick(); }),
+                             std::function<void()>([&] { w->ButtonGenAwbSMDClick(); })}) {
+        const QString err = failureOf(emite);
+        EXPECT_EQ(err, QStringLiteral("Documentul AVZ_C nr. W-X3 are deja AWB pe toate pozitiile; nu se mai emite AWB."));
+    }
+    EXPECT_TRUE(dialogs.modals().isEmpty());
+    EXPECT_EQ(wqivtest::shown(dmAWB->dsDocFaraAwb, QStringLiteral("selected")),
+              (QStringList{"true", "true", "false"}));
+}
+
 } // namespace

@@ -119,6 +119,11 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
          "1", "20");
     line(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-6"), 2, QStringLiteral("RT-GEN-A"),
          "2", "20");
+    // and one whose lines the FAN Courier dialog marks one by one
+    doc(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-8"), QStringLiteral("CR1"));
+    for (int scv = 1; scv <= 3; ++scv)
+        line(QStringLiteral("2026-03-02"), QStringLiteral("AVZ_C"), QStringLiteral("RT-AWB-8"), scv,
+             QStringLiteral("RT-GEN-A"), "1", "20");
 
     const QString restCmd = QStringLiteral(
         "select * from o_gen_avz_fact_din_rest_livr_cmdc('rt-user', '2026-03-03', '%1', null, 'Lei', '2026-03-01',"
@@ -141,6 +146,13 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
     const QString awb = QStringLiteral(
         "select o_awb_multi_doc_scrie_awb('[{\"dataDoc\":\"2026-03-02\",\"tipDoc\":\"AVZ_C\",\"nrDoc\":\"RT-AWB-6\"}]',"
         " '%1', 'trimitere', 'Standard', 'Sediu')");
+    // the one-document FAN Courier recording: its AWB row, then the chosen lines
+    const QString awbLinii = QStringLiteral(
+        "insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb, tip_flux_awb, tip_awb,"
+        " loc_emitere_awb) values ('%1', 'Fan Courier', '2026-03-02', 'AVZ_C', 'RT-AWB-8', current_date,"
+        " 'trimitere', 'Standard', 'Sediu');"
+        " update doc_poz set awb = '%1', firma_curier = 'Fan Courier' where data_doc = '2026-03-02'"
+        " and tip_doc = 'AVZ_C' and nr_doc = 'RT-AWB-8' and scv in (select unnest(string_to_array('%2', ','))::integer)");
     const struct
     {
         QString first, second, refusal, made, expected;
@@ -177,6 +189,16 @@ TEST_F(RacesTest, OneSourceIsNotUsedTwiceByTwoUsers)
          QStringLiteral("select (select string_agg(awb, ' ' order by scv) from doc_poz where nr_doc = 'RT-AWB-6')"
                         " || ' | ' || (select string_agg(awb, ' ') from awb where nr_doc = 'RT-AWB-6')"),
          QStringLiteral("RT-AWB-6A RT-AWB-6A | RT-AWB-6A")},
+        // two users each chose lines 1 and 2 of one note: they travel with the first user's AWB, and
+        // the second's AWB is recorded nowhere
+        {awbLinii.arg(QStringLiteral("RT-AWB-8A"), QStringLiteral("1, 2")),
+         awbLinii.arg(QStringLiteral("RT-AWB-8B"), QStringLiteral("2, 3")),
+         QStringLiteral("Pozitia 2 a documentului AVZ_C nr. RT-AWB-8 are deja AWB-ul RT-AWB-8A (Fan Courier);"
+                        " AWB RT-AWB-8B nu s-a inregistrat."),
+         QStringLiteral("select (select string_agg(scv || '=' || coalesce(awb, '-'), ' ' order by scv) from doc_poz"
+                        " where nr_doc = 'RT-AWB-8') || ' | ' || (select string_agg(awb, ' ') from awb"
+                        " where nr_doc = 'RT-AWB-8')"),
+         QStringLiteral("1=RT-AWB-8A 2=RT-AWB-8A 3=- | RT-AWB-8A")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.second.toStdString());

@@ -470,7 +470,7 @@ TEST_F(FanDialogTest, LinesThreeAndFiveTickedMarkOnlyThoseAndTheDialogClosesWith
     // the lines left are the ones the picker offers next time; none left reads so
     wAwbTrimite->FormShow();
     EXPECT_EQ(wqivtest::shown(poz, "scv"), (QStringList{"1", "2", "4"}));
-    sql("update doc_poz set awb = 'x' where nr_doc = 'FL-1'");
+    sql("update doc_poz set awb = 'x' where nr_doc = 'FL-1' and awb is null");
     wAwbTrimite->FormShow();
     EXPECT_TRUE(wAwbTrimite->Label1->text().startsWith("Nu sunt articole de transportat pentru documentul AVZ_C nr. FL-1 din "));
 }
