@@ -351,6 +351,41 @@ TEST_F(DispatchTest, RefusalMidwayKeepsWhatWasSentAndWritesNoRecord)
     EXPECT_EQ(stocExtern("D1"), 0);
 }
 
+// Two users dispatching the same note at once: the order goes to the warehouse only once.
+TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
+{
+    current(true, "D1");
+    auto onlyOrder = [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    };
+    data::Connection other;
+    wqivtest::pointAtCompany(&other);
+    {
+        // the other user's dispatch is under way: its order is neither sent nor recorded yet
+        data::Transaction theirs(other);
+        ASSERT_EQ(TdmQiv_cl::claimWmsOrder(&other, QDate(2025, 4, 15), "AVZ_C", "D1"),
+                  TdmQiv_cl::WmsOrderClaim::Claimed);
+        onChecklist(true, onlyOrder);
+        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza),
+                  QStringList{"Comanda de livrare a documentului nr. D1 este transmisa acum catre WMS de alt utilizator."});
+        EXPECT_EQ(sent(), QStringList());
+        EXPECT_EQ(stocExtern("D1"), 0);
+        EXPECT_TRUE(w->isEnabled());
+    }
+
+    // the other user's order is accepted and recorded while this user's checklist is open
+    onChecklist(true, [&](QDialog *d) {
+        companySql("INSERT INTO doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc)"
+                   " VALUES ('2025-04-15', 'AVZ_C', 'D1', 'Crosspoint')");
+        return onlyOrder(d);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{"Comanda de Livrare a fost deja transmisa"});
+    EXPECT_EQ(sent(), QStringList());
+    EXPECT_EQ(stocExtern("D1"), 1);
+}
+
 TEST_F(DispatchTest, GuardsStopBeforeAnythingIsSent)
 {
     struct Case

@@ -233,6 +233,25 @@ TEST_F(EdiTest, RefusalsBeforeAnyUpload)
     EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
 }
 
+// A server function that makes no XML (null or blanks) uploads nothing and reports no file.
+TEST_F(EdiTest, NoXmlFromTheServerUploadsNothing)
+{
+    const QString shortDate = QLocale().toString(kDay, QLocale::ShortFormat);
+    const QString number = nr("E-FTP SRL");
+    for (const char *xml : {"NULL", "'  '"}) {
+        SCOPED_TRACE(xml);
+        companySql(QStringLiteral("CREATE OR REPLACE FUNCTION o_doc_process_gen_xml_factci(pdatadoc date, ptipdoc text,"
+                                  " pnrdoc text, OUT fact text) LANGUAGE sql STABLE AS $$ SELECT %1::text $$")
+                       .arg(QString::fromLatin1(xml)));
+        const QString message = sendFailure("FactCI", number);
+        companySql("CREATE OR REPLACE FUNCTION o_doc_process_gen_xml_factci(pdatadoc date, ptipdoc text, pnrdoc text,"
+                   " OUT fact text) LANGUAGE sql STABLE AS $$ SELECT o_edi_doc_xml(pdatadoc, ptipdoc, pnrdoc,"
+                   " 'Invoice') $$");
+        EXPECT_EQ(message, "XML EDI gol pentru documentul dataDoc=" + shortDate + ", tipDoc=FactCI, nrDoc=" + number);
+    }
+    EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
+}
+
 class EdiSftpTest : public EdiTest
 {
 protected:

@@ -352,6 +352,17 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         awbNr = str(t.awb, "awb");
     }
 
+    // another user may have sent the order while the checklist was open
+    data::Connection *con = dmQiv_cl->PgSQLDocStocExternINS->connection();
+    const QString dejaTransmisa = aviz ? QStringLiteral("Comanda de Livrare a fost deja transmisa")
+                                       : QStringLiteral("Comanda de livrare a fost deja transmisa");
+    if (bCmd->isChecked() && TdmQiv_cl::wmsOrderSent(con, dataDoc, tipDoc, nrDoc))
+        throw ui::UserError(dejaTransmisa);
+
+    // read before the event loop first runs between sends
+    const bool juridica = m->fieldByName(QStringLiteral("da_nu_persoana_juridica")).asBoolean();
+    const bool arePL = !m->fieldByName(QStringLiteral("partener_punct_lucru")).isNull();
+
     const QString metoda = QStringLiteral("PostLivrare");
     InputLock lock(this);
     auto progress = [this](const char *text) {
@@ -426,11 +437,23 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     link(bCbn, uCBNotif, "CBN", "_CBN", "CB/Notif transmis, ");
 
     if (bCmd->isChecked()) {
+        // The order is held for this session from the check to its record, so that a second user
+        // dispatching the same document at once is refused instead of sending it again.
+        data::Transaction tx(*con);
+        switch (TdmQiv_cl::claimWmsOrder(con, dataDoc, tipDoc, nrDoc)) {
+        case TdmQiv_cl::WmsOrderClaim::Busy:
+            throw ui::UserError(QStringLiteral("Comanda de livrare a documentului nr. ") + nrDoc +
+                                QStringLiteral(" este transmisa acum catre WMS de alt utilizator."));
+        case TdmQiv_cl::WmsOrderClaim::AlreadySent:
+            throw ui::UserError(dejaTransmisa);
+        case TdmQiv_cl::WmsOrderClaim::Claimed:
+            break;
+        }
         QString mesaj;
-        if (m->fieldByName(QStringLiteral("da_nu_persoana_juridica")).asBoolean()) {
+        if (juridica) {
             try {
                 fmxProcWmsCrosspoint->PostPartener(partener, false, mesaj);
-                if (!m->fieldByName(QStringLiteral("partener_punct_lucru")).isNull()) {
+                if (arePL) {
                     try {
                         fmxProcWmsCrosspoint->PostPartenerPL(partener, partenerPL, mesaj);
                     } catch (const std::exception &e) {
@@ -466,9 +489,12 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
             for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
                 t.urls[i]->clear();
             data::Sql *ins = dmQiv_cl->PgSQLDocStocExternINS;
-            keyParams(ins, m);
+            ins->setParam(QStringLiteral("pDataDoc"), dataDoc);
+            ins->setParam(QStringLiteral("pTipDoc"), tipDoc);
+            ins->setParam(QStringLiteral("pNrDoc"), nrDoc);
             ins->setParam(QStringLiteral("pFirmaWMS"), wms);
             ins->execute();
+            tx.commit();
         } else {
             setStatus(status() + QStringLiteral("Nimic de transmis catre ") + wms +
                       QStringLiteral(": documentul nu are pozitii de livrat sau de returnat."));

@@ -96,6 +96,9 @@ void TfmxProcEDI::TransmitereDocPrinDocProcess(const QDate &pDataDoc, const QStr
     gen->execute();
     const QByteArray xml =
         gen->outputByName(tipDoc == kFactCI ? QStringLiteral("fact") : QStringLiteral("ptextxml")).toString().toUtf8();
+    // an empty file at the provider is no document sent
+    if (xml.trimmed().isEmpty())
+        throw ui::UserError(QStringLiteral("XML EDI gol pentru documentul ") + keyText(dataDoc, tipDoc, nrDoc));
 
     dsWsDocprocess->close();
     dsWsDocprocess->setParam(QStringLiteral("pPartener"), partener);
