@@ -524,37 +524,6 @@ void TdmQiv_cl::dsDocClientiFactCIAfterOpen(Dataset &)
 }
 
 // Which report list applies: lei ("Lei" exactly) or another currency; no currency, neither.
-TdmQiv_cl::WmsOrderClaim TdmQiv_cl::claimWmsOrder(data::Connection *con, const QDate &dataDoc,
-                                                 const QString &tipDoc, const QString &nrDoc)
-{
-    Q_ASSERT(con->inTransaction());
-    data::Sql lock(con);
-    // a lock of the transaction, keyed by the document; released by its commit or rollback
-    lock.setSQL(QStringLiteral("select pg_try_advisory_xact_lock(hashtext('doc_stoc_extern'), "
-                               "hashtext(cast(:pDataDoc as date) || '|' || :pTipDoc || '|' || :pNrDoc)) as liber"));
-    lock.setParam(QStringLiteral("pDataDoc"), dataDoc);
-    lock.setParam(QStringLiteral("pTipDoc"), tipDoc);
-    lock.setParam(QStringLiteral("pNrDoc"), nrDoc);
-    lock.execute();
-    if (!lock.outputByName(QStringLiteral("liber")).toBool())
-        return WmsOrderClaim::Busy;
-    // a statement of its own, so that it sees what a session that held the lock before committed
-    return wmsOrderSent(con, dataDoc, tipDoc, nrDoc) ? WmsOrderClaim::AlreadySent : WmsOrderClaim::Claimed;
-}
-
-bool TdmQiv_cl::wmsOrderSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc,
-                             const QString &nrDoc)
-{
-    data::Sql sent(con);
-    sent.setSQL(QStringLiteral("select exists(select 1 from doc_stoc_extern where data_doc = :pDataDoc"
-                               " and tip_doc = :pTipDoc and nr_doc = :pNrDoc) as trimis"));
-    sent.setParam(QStringLiteral("pDataDoc"), dataDoc);
-    sent.setParam(QStringLiteral("pTipDoc"), tipDoc);
-    sent.setParam(QStringLiteral("pNrDoc"), nrDoc);
-    sent.execute();
-    return sent.outputByName(QStringLiteral("trimis")).toBool();
-}
-
 void TdmQiv_cl::calcRaport(Dataset &ds)
 {
     const data::Field &moneda = ds.fieldByName(QStringLiteral("moneda"));

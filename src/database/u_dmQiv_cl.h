@@ -2,8 +2,6 @@
 
 #include "platform/data/Query.h"
 
-#include <QDate>
-
 #include <QObject>
 
 // Data module of client documents: client orders ("Cmd_C"), delivery notes ("AVZ_C") and
@@ -70,17 +68,6 @@ public:
     data::Sql *PgSQLDocPozMarfaTmDel;
     data::Sql *PgSQLRScanatPartial;
     data::Sql *PgSQLInsertDocEmail;
-
-    // Whether a document's delivery order may go to the outside warehouse now.
-    enum class WmsOrderClaim { Claimed, Busy, AlreadySent };
-    // Inside a transaction on `con`: holds the document's delivery order for that transaction, so
-    // that two sessions dispatching it at once do not both send it, and reads afresh whether it
-    // was recorded as sent meanwhile. Busy when another session holds it (nothing waits).
-    static WmsOrderClaim claimWmsOrder(data::Connection *con, const QDate &dataDoc, const QString &tipDoc,
-                                       const QString &nrDoc);
-    // Whether the document's delivery order is recorded as sent, read now.
-    static bool wmsOrderSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc,
-                             const QString &nrDoc);
 
     // --- server-function calls
     data::StoredProc *o_stoc_scad;

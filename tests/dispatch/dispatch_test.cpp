@@ -1,6 +1,7 @@
 // Dispatch of delivery notes and invoices to the WMS from the client-documents browser, against
 // the test company database, the fake WMS and the fake report server.
 
+#include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "screens/documents/u_wDocsClienti.h"
@@ -365,8 +366,8 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
     {
         // the other user's dispatch is under way: its order is neither sent nor recorded yet
         data::Transaction theirs(other);
-        ASSERT_EQ(TdmQiv_cl::claimWmsOrder(&other, QDate(2025, 4, 15), "AVZ_C", "D1"),
-                  TdmQiv_cl::WmsOrderClaim::Claimed);
+        ASSERT_EQ(wmsOrder::claim(&other, QDate(2025, 4, 15), "AVZ_C", "D1"),
+                  wmsOrder::Claim::Claimed);
         onChecklist(true, onlyOrder);
         EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza),
                   QStringList{"Comanda de livrare a documentului nr. D1 este transmisa acum catre WMS de alt utilizator."});

@@ -2,6 +2,7 @@
 // report server: the guards of each group of actions, stock posting, printing, the outside
 // warehouse, adding articles, following links, the editors, and the supplier documents' totals.
 
+#include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
@@ -332,6 +333,30 @@ TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt
     EXPECT_EQ(stored("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'SB-W1'"), "Crosspoint");
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
     EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
+}
+
+TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNothing)
+{
+    useWms();
+    doc("CmdWmsR", "SB-W6", "SBX");
+    line("CmdWmsR", "SB-W6", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-W6");
+    const QDate dataDoc = dmQiv_stoc->dsDocStoc->fieldByName("data_doc").asDate();
+    data::Connection other;
+    wqivtest::pointAtCompany(&other);
+    {
+        // the other user's transmission is under way: nothing is recorded yet
+        data::Transaction theirs(other);
+        ASSERT_EQ(wmsOrder::claim(&other, dataDoc, "CmdWmsR", "SB-W6"), wmsOrder::Claim::Claimed);
+        EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }),
+                  "Documentul CmdWmsR nr. SB-W6 este transmis acum catre Crosspoint de alt utilizator.");
+        EXPECT_TRUE(wms->resources().isEmpty());
+        EXPECT_EQ(w->status(), "");
+    }
+    // once the other user is done (here: gave up), the document can be sent
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources(), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-W6'"), "1");
 }
 
 TEST_F(StocBrowserTest, WmsTransmiteSendsTheArticlesOfLinesTheLineFilterHides)

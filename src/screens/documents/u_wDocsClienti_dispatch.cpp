@@ -2,6 +2,7 @@
 // anuleaza" and "WMS - (r)scanat partial" entries of both menus, the URL panel's buttons and the
 // "DocumenteWMS" tab.
 
+#include "database/WmsOrder.h"
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
 #include "screens/documents/u_wDocsClienti.h"
@@ -356,7 +357,7 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     data::Connection *con = dmQiv_cl->PgSQLDocStocExternINS->connection();
     const QString dejaTransmisa = aviz ? QStringLiteral("Comanda de Livrare a fost deja transmisa")
                                        : QStringLiteral("Comanda de livrare a fost deja transmisa");
-    if (bCmd->isChecked() && TdmQiv_cl::wmsOrderSent(con, dataDoc, tipDoc, nrDoc))
+    if (bCmd->isChecked() && wmsOrder::sent(con, dataDoc, tipDoc, nrDoc))
         throw ui::UserError(dejaTransmisa);
 
     // read before the event loop first runs between sends
@@ -440,13 +441,13 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         // The order is held for this session from the check to its record, so that a second user
         // dispatching the same document at once is refused instead of sending it again.
         data::Transaction tx(*con);
-        switch (TdmQiv_cl::claimWmsOrder(con, dataDoc, tipDoc, nrDoc)) {
-        case TdmQiv_cl::WmsOrderClaim::Busy:
+        switch (wmsOrder::claim(con, dataDoc, tipDoc, nrDoc)) {
+        case wmsOrder::Claim::Busy:
             throw ui::UserError(QStringLiteral("Comanda de livrare a documentului nr. ") + nrDoc +
                                 QStringLiteral(" este transmisa acum catre WMS de alt utilizator."));
-        case TdmQiv_cl::WmsOrderClaim::AlreadySent:
+        case wmsOrder::Claim::AlreadySent:
             throw ui::UserError(dejaTransmisa);
-        case TdmQiv_cl::WmsOrderClaim::Claimed:
+        case wmsOrder::Claim::Claimed:
             break;
         }
         QString mesaj;

@@ -2,6 +2,7 @@
 // views, printing, the generations, the editors and the price check, adding articles, and the
 // "Menu" entries (scanning, the outside warehouse).
 
+#include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
 #include "forms/BrowserKit.h"
@@ -343,6 +344,22 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
                             QStringLiteral("  , la magazia sursa"));
     }
     const DocKey k = currentKey();
+    // The order is held for this session from the check to its record, so that a second user
+    // sending the same document at once is refused instead of sending it again.
+    data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
+    data::Transaction tx(*con);
+    switch (wmsOrder::claim(con, k.dataDoc, k.tipDoc, k.nrDoc)) {
+    case wmsOrder::Claim::Busy:
+        clearStatus();
+        throw ui::UserError(QStringLiteral("Documentul ") + k.tipDoc + QStringLiteral(" nr. ") + k.nrDoc +
+                            QStringLiteral(" este transmis acum catre ") + service +
+                            QStringLiteral(" de alt utilizator."));
+    case wmsOrder::Claim::AlreadySent:
+        clearStatus();
+        throw ui::UserError(QStringLiteral("Document deja trimis catre ") + service);
+    case wmsOrder::Claim::Claimed:
+        break;
+    }
     const QString partner = text("partener");
     if (!partner.isEmpty()) {
         QString unused;
@@ -387,6 +404,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     setKeyParams(ins, k);
     ins->setParam(QStringLiteral("pFirmaWMS"), service);
     ins->execute();
+    tx.commit();
     refreshList();
     setStatus(QStringLiteral("Comanda transmisa catre ") + service + QStringLiteral(", raspuns=") + liv + ret);
     ExpanderMenuStoc->setExpanded(false);
