@@ -131,6 +131,11 @@ TEST_F(DpdDialogTest, ShowFillsTheShipmentFromTheParametersAndTheRecipientFromTh
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "0.00");
     dlg()->CheckBoxRamburs->click();
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "1234.50");
+    // the same when the tick is changed by code
+    dlg()->CheckBoxRamburs->setChecked(false);
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "0.00");
+    dlg()->CheckBoxRamburs->setChecked(true);
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "1234.50");
 
     // the next show reloads what comes from the document and the parameters, keeps service and payer
     dlg()->ComboEditIdService->setCurrentText("2005");
