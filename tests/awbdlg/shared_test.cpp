@@ -8,6 +8,8 @@
 
 #include "AwbDlgTestSupport.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -138,6 +140,23 @@ TEST(AwbShared, NumbersReadOrAreRefusedByName)
     whole.setText(QStringLiteral("7"));
     emit whole.editingFinished();
     EXPECT_EQ(whole.text(), "7");
+
+    // a text put in by code is read at once, as setNumberText reads it
+    box.setText(QStringLiteral("77,129"));
+    EXPECT_EQ(box.text(), "77,13");
+    box.clear();
+    EXPECT_EQ(box.text(), "0,00");
+    whole.setText(QStringLiteral("abc"));
+    EXPECT_EQ(whole.text(), "1");
+    // what the user types stays as typed until the box is left
+    box.selectAll();
+    for (const char *key : {"1", "2", ","}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+        QCoreApplication::sendEvent(&box, &press);
+    }
+    EXPECT_EQ(box.text(), "12,");
+    emit box.editingFinished();
+    EXPECT_EQ(box.text(), "12,00");
     QLocale::setDefault(QLocale::c());
     box.setValue(0);
     EXPECT_EQ(box.text(), "0.00");
