@@ -124,7 +124,10 @@ TEST(AwbShared, NumbersReadOrAreRefusedByName)
               "Campul \"Ramburs numerar\" nu contine un numar: \"12 lei\"");
     EXPECT_EQ(awb::readWhole(QStringLiteral("3"), "Colete"), 3);
     EXPECT_NE(failureOf([] { awb::readWhole(QStringLiteral("1,5"), QStringLiteral("Nr. de colete")); }), "");
-    EXPECT_EQ(awb::numberText(7.25), "7,25");
+    // plain decimals at every size, never an exponent, no thousands separator
+    for (const auto &[value, text] : std::initializer_list<std::pair<double, const char *>>{
+             {7.25, "7,25"}, {100000, "100000"}, {1234567.5, "1234567,5"}, {0.00005, "0,00005"}, {0, "0"}})
+        EXPECT_EQ(awb::numberText(value), QString::fromLatin1(text)) << value;
 
     awb::NumberBox box(2, 0, 9999999999.0);
     EXPECT_EQ(box.text(), "0,00");

@@ -146,6 +146,11 @@ TEST_F(DpdDialogTest, ShowFillsTheShipmentFromTheParametersAndTheRecipientFromTh
     EXPECT_EQ(dlg()->EditNrColete->text(), "1");
     EXPECT_EQ(dlg()->ComboEditIdService->currentText(), "2005");
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "10.00");
+
+    // large figures are written out in full, as DPD reads them
+    show(keys({"FactCI F3"}), 150000, 2500000);
+    EXPECT_EQ(dlg()->EditGrTotala->text(), "150000");
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "2500000.00");
 }
 
 TEST_F(DpdDialogTest, ALocalityTwiceInItsCountyIsAnnouncedAndOnlyTheListRowIsAccepted)

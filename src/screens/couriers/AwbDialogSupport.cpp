@@ -1,6 +1,5 @@
 #include "screens/couriers/AwbDialogSupport.h"
 
-#include "platform/data/DisplayFormat.h"
 #include "platform/ui/Messages.h"
 
 #include <QLocale>
@@ -123,7 +122,13 @@ QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength
 
 // ---------------------------------------------------------------- numbers
 
-QString numberText(double value) { return data::formatValue(value, data::FieldType::Float); }
+QString numberText(double value)
+{
+    // 'f': the shortest digits in plain decimal notation ('g' would write 100000 as "1e+05")
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(value, 'f', QLocale::FloatingPointShortest);
+}
 
 namespace {
 
