@@ -8,6 +8,8 @@
 
 #include "AwbDlgTestSupport.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -122,7 +124,10 @@ TEST(AwbShared, NumbersReadOrAreRefusedByName)
               "Campul \"Ramburs numerar\" nu contine un numar: \"12 lei\"");
     EXPECT_EQ(awb::readWhole(QStringLiteral("3"), "Colete"), 3);
     EXPECT_NE(failureOf([] { awb::readWhole(QStringLiteral("1,5"), QStringLiteral("Nr. de colete")); }), "");
-    EXPECT_EQ(awb::numberText(7.25), "7,25");
+    // plain decimals at every size, never an exponent, no thousands separator
+    for (const auto &[value, text] : std::initializer_list<std::pair<double, const char *>>{
+             {7.25, "7,25"}, {100000, "100000"}, {1234567.5, "1234567,5"}, {0.00005, "0,00005"}, {0, "0"}})
+        EXPECT_EQ(awb::numberText(value), QString::fromLatin1(text)) << value;
 
     awb::NumberBox box(2, 0, 9999999999.0);
     EXPECT_EQ(box.text(), "0,00");
@@ -138,6 +143,23 @@ TEST(AwbShared, NumbersReadOrAreRefusedByName)
     whole.setText(QStringLiteral("7"));
     emit whole.editingFinished();
     EXPECT_EQ(whole.text(), "7");
+
+    // a text put in by code is read at once, as setNumberText reads it
+    box.setText(QStringLiteral("77,129"));
+    EXPECT_EQ(box.text(), "77,13");
+    box.clear();
+    EXPECT_EQ(box.text(), "0,00");
+    whole.setText(QStringLiteral("abc"));
+    EXPECT_EQ(whole.text(), "1");
+    // what the user types stays as typed until the box is left
+    box.selectAll();
+    for (const char *key : {"1", "2", ","}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+        QCoreApplication::sendEvent(&box, &press);
+    }
+    EXPECT_EQ(box.text(), "12,");
+    emit box.editingFinished();
+    EXPECT_EQ(box.text(), "12,00");
     QLocale::setDefault(QLocale::c());
     box.setValue(0);
     EXPECT_EQ(box.text(), "0.00");

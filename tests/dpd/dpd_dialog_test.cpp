@@ -131,6 +131,11 @@ TEST_F(DpdDialogTest, ShowFillsTheShipmentFromTheParametersAndTheRecipientFromTh
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "0.00");
     dlg()->CheckBoxRamburs->click();
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "1234.50");
+    // the same when the tick is changed by code
+    dlg()->CheckBoxRamburs->setChecked(false);
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "0.00");
+    dlg()->CheckBoxRamburs->setChecked(true);
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "1234.50");
 
     // the next show reloads what comes from the document and the parameters, keeps service and payer
     dlg()->ComboEditIdService->setCurrentText("2005");
@@ -141,6 +146,11 @@ TEST_F(DpdDialogTest, ShowFillsTheShipmentFromTheParametersAndTheRecipientFromTh
     EXPECT_EQ(dlg()->EditNrColete->text(), "1");
     EXPECT_EQ(dlg()->ComboEditIdService->currentText(), "2005");
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "10.00");
+
+    // large figures are written out in full, as DPD reads them
+    show(keys({"FactCI F3"}), 150000, 2500000);
+    EXPECT_EQ(dlg()->EditGrTotala->text(), "150000");
+    EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "2500000.00");
 }
 
 TEST_F(DpdDialogTest, ALocalityTwiceInItsCountyIsAnnouncedAndOnlyTheListRowIsAccepted)

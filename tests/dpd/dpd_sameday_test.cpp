@@ -452,9 +452,14 @@ TEST_F(DpdSamedayTest, NemoExpressStatusLabelsAndCancellation)
     EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select status from awb where awb = 'N100'")), "livrat");
     fake->fail("-", Fault::None);
 
+    // another courier's AWB of the same number stays stored
+    storeAwb(QStringLiteral("F1"), QStringLiteral("N100"), QStringLiteral("Fan Courier"), {});
     EXPECT_EQ(fmxProcAWB->fncNemoStergeAWB(url, key, QStringLiteral("N100")), QString());
     EXPECT_FALSE(fake->hasAwb(QStringLiteral("N100")));
-    EXPECT_EQ(stored(QStringLiteral("N100")), "0/0");
+    EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select string_agg(firma_curier || ':' || nr_doc, ' ') from awb"
+                                                    " where awb = 'N100'")),
+              QStringLiteral("Fan Courier:F1"));
+    EXPECT_EQ(stored(QStringLiteral("N100")), "1/1");
 }
 
 // A status time outside what a date can hold is refused before any conversion, and the stored

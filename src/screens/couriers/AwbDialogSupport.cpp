@@ -1,12 +1,13 @@
 #include "screens/couriers/AwbDialogSupport.h"
 
-#include "platform/data/DisplayFormat.h"
 #include "platform/ui/Messages.h"
 
 #include <QLocale>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace awb {
 
@@ -121,7 +122,13 @@ QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength
 
 // ---------------------------------------------------------------- numbers
 
-QString numberText(double value) { return data::formatValue(value, data::FieldType::Float); }
+QString numberText(double value)
+{
+    // 'f': the shortest digits in plain decimal notation ('g' would write 100000 as "1e+05")
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(value, 'f', QLocale::FloatingPointShortest);
+}
 
 namespace {
 
@@ -163,6 +170,14 @@ NumberBox::NumberBox(int decimals, double minimum, double maximum, QWidget *pare
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, &NumberBox::normalize);
+    // Typing is left alone until the box is left; a text put in by code is read at once, so
+    // that what the box shows is always what is sent.
+    connect(this, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (std::exchange(m_typed, false) || m_normalizing)
+            return;
+        normalize();
+    });
     setValue(m_min);
 }
 
@@ -174,6 +189,7 @@ void NumberBox::setNumberText(const QString &text)
 
 void NumberBox::setValue(double value)
 {
+    const QScopedValueRollback<bool> guard(m_normalizing, true);
     value = std::clamp(std::isfinite(value) ? value : m_min, m_min, m_max);
     QLocale loc;
     loc.setNumberOptions(QLocale::OmitGroupSeparator);

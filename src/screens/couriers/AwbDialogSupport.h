@@ -105,9 +105,10 @@ double readDecimal(const QString &text, const QString &caption);
 int readWhole(const QString &text, const QString &caption);
 
 // A box that holds a number in a range and shows it in its own format: with `decimals` fixed
-// decimals (0: a plain whole number). Whatever text it is given (setNumberText, or typed and
-// then left or confirmed with Enter) is read as a number, brought into the range and shown in
-// that format; an empty text, or one that does not read, gives the minimum.
+// decimals (0: a plain whole number). Whatever text it is given (setNumberText or setText by
+// code at once, typed text once the box is left or Enter is pressed) is read as a number,
+// brought into the range and shown in that format; an empty text, or one that does not read,
+// gives the minimum.
 class NumberBox : public QLineEdit
 {
     Q_OBJECT
@@ -127,6 +128,8 @@ private:
     int m_decimals;
     double m_min;
     double m_max;
+    bool m_typed = false;       // the text change under way is the user's typing
+    bool m_normalizing = false;
 };
 
 // ---------------------------------------------------------------- sending and recording

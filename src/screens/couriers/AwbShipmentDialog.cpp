@@ -61,8 +61,8 @@ AwbShipmentDialog::AwbShipmentDialog(QWidget *parent) : QDialog(parent)
     CheckBoxRamburs->setObjectName(QStringLiteral("CheckBoxRamburs"));
     EditObservatii = newEdit(this, "EditObservatii");
 
-    // The user's tick only: the show handler sets box and amount itself.
-    connect(CheckBoxRamburs, &QCheckBox::clicked, this, ui::guarded([this] { CheckBoxRambursChange(); }));
+    // Any change of the tick, the user's or made by code, brings the amount along with it.
+    connect(CheckBoxRamburs, &QCheckBox::toggled, this, ui::guarded([this] { CheckBoxRambursChange(); }));
 }
 
 QGroupBox *AwbShipmentDialog::newDocumentsGroup()

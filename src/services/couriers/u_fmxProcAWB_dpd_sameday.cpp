@@ -254,7 +254,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
         {}, courierOptions(kNemo));
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
-    deleteStoredAwb(pNrAWB, {});
+    deleteStoredAwb(pNrAWB, QStringLiteral("NemoExpres"));
     return {};
 }
 
