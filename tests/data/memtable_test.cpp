@@ -1,3 +1,4 @@
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/MemTable.h"
 
 #include "TestPaths.h"
@@ -5,6 +6,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -317,5 +320,32 @@ TEST(MemTable, StoredWholeNumbersAreRangeChecked)
         // nothing lost: the table still holds its own row
         ASSERT_EQ(t.recordCount(), 1);
         EXPECT_EQ(t.fieldByName("art").asString(), "A1");
+    }
+}
+
+// Quantities and amounts are shown and exported in plain decimals with the digits that read
+// back as the same number: never in exponent form, never with a rounding tail.
+TEST(MemTable, NumbersShowAsPlainDecimals)
+{
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale::c()); // the grid's text follows the user's decimal separator
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(userLocale); });
+    MemTable t;
+    t.addFieldDef(def("cant", FieldType::Float));
+    t.open();
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {100000, "100000"}, {150000, "150000"}, {2500000, "2500000"}, {1e21, "1000000000000000000000"},
+        {0.1 + 0.2, "0.30000000000000004"}, {12.5, "12.5"}, {-0.0001, "-0.0001"}, {0, "0"},
+    };
+    for (const auto &c : cases) {
+        t.append();
+        t.fieldByName("cant").setValue(c.value);
+        t.post();
+        EXPECT_EQ(t.fieldByName("cant").asString(), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(formatValue(c.value, FieldType::Float), QString::fromLatin1(c.text)) << c.text;
     }
 }

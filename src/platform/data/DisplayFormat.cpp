@@ -24,7 +24,8 @@ QString formatNumber(double v, const QString &format)
     QLocale loc;
     if (!looksLikeNumberFormat(format)) {
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
-        return loc.toString(v, 'g', QLocale::FloatingPointShortest);
+        // plain decimals: 'g' would show 150000 as "1.5e+05"
+        return loc.toString(v, 'f', QLocale::FloatingPointShortest);
     }
     const qsizetype dot = format.indexOf(u'.');
     const QString intPart = dot < 0 ? format : format.left(dot);

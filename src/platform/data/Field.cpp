@@ -26,10 +26,14 @@ QString fieldTypeName(FieldType type)
     return {};
 }
 
+// The shortest digits that read back as the same number, in plain decimals: a quantity of
+// 100000 is "100000", not "1e+05". (The longest plain form of a double is under 400 characters.)
 static QString shortestNumber(double v)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        res = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 

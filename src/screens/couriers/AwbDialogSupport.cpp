@@ -1,5 +1,6 @@
 #include "screens/couriers/AwbDialogSupport.h"
 
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/Messages.h"
 
 #include <QLocale>
@@ -122,13 +123,7 @@ QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength
 
 // ---------------------------------------------------------------- numbers
 
-QString numberText(double value)
-{
-    // 'f': the shortest digits in plain decimal notation ('g' would write 100000 as "1e+05")
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(value, 'f', QLocale::FloatingPointShortest);
-}
+QString numberText(double value) { return data::formatValue(value, data::FieldType::Float); }
 
 namespace {
 
