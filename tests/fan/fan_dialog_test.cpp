@@ -3,6 +3,7 @@
 
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+#include "forms/u_mFilterDs.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/couriers/u_wFanPickLists.h"
@@ -18,8 +19,10 @@
 #include "FanDialogSupport.h"
 #include "TestDatabases.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -615,6 +619,43 @@ TEST_F(FanDialogTest, TheFilterOfAListNotYetOpenAsksForTheSearch)
     EXPECT_EQ(failureOf([] { wLocalitatiFan->ButtonFilterClick(); }), "Apasati butonul \"Cauta\"");
     wEuBanca->dsEuBanca->close();
     EXPECT_EQ(failureOf([] { wEuBanca->ButtonFilterClick(); }), "Apasati butonul \"Cauta\"");
+}
+
+// The lists are shown modally; the filter window they open must still take the user's input.
+TEST_F(FanDialogTest, TheFilterWindowOfAModalListIsNotBlockedByIt)
+{
+    struct BlockWatch : QObject
+    {
+        bool blocked = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o == mFilterDs && e->type() == QEvent::WindowBlocked)
+                blocked = true;
+            else if (o == mFilterDs && e->type() == QEvent::WindowUnblocked)
+                blocked = false;
+            return false;
+        }
+    };
+    for (FilteredListPicker *list : {static_cast<FilteredListPicker *>(wLocalitatiFan),
+                                     static_cast<FilteredListPicker *>(wEuBanca)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        BlockWatch watch;
+        qApp->installEventFilter(&watch);
+        bool filterShown = false;
+        bool blockedWhileFiltering = true;
+        QTimer::singleShot(0, list, [&] {
+            list->ButtonFilter->click();
+            filterShown = mFilterDs && mFilterDs->isVisible();
+            blockedWhileFiltering = watch.blocked;
+            if (mFilterDs)
+                mFilterDs->hide();
+            list->done(ui::mrCancel);
+        });
+        ui::execModal(list);
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(filterShown);
+        EXPECT_FALSE(blockedWhileFiltering);
+    }
 }
 
 // --- the hidden writers
