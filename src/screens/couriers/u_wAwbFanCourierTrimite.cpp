@@ -129,16 +129,13 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
 
     GroupBoxLocRidicare = new QGroupBox(QStringLiteral("Selecteaza loc ridicare colete"), this);
     GroupBoxLocRidicare->setObjectName(QStringLiteral("GroupBoxLocRidicare"));
-    GridFirmaServiciiWeb = new ui::Grid(GroupBoxLocRidicare);
-    GridFirmaServiciiWeb->setObjectName(QStringLiteral("GridFirmaServiciiWeb"));
-    GridFirmaServiciiWeb->setDatasetModel(LinkGridToDataSourcedsFirmaServiciiWeb);
+    GridFirmaServiciiWeb =
+        ui::newGrid(GroupBoxLocRidicare, "GridFirmaServiciiWeb", LinkGridToDataSourcedsFirmaServiciiWeb);
     (new QVBoxLayout(GroupBoxLocRidicare))->addWidget(GridFirmaServiciiWeb);
 
     GroupBoxDocumente = new QGroupBox(QStringLiteral("Documente selectate pentru expeditie"), this);
     GroupBoxDocumente->setObjectName(QStringLiteral("GroupBoxDocumente"));
-    GridJsonDoc = new ui::Grid(GroupBoxDocumente);
-    GridJsonDoc->setObjectName(QStringLiteral("GridJsonDoc"));
-    GridJsonDoc->setDatasetModel(LinkGridToDataSourcedsJsonDoc);
+    GridJsonDoc = ui::newGrid(GroupBoxDocumente, "GridJsonDoc", LinkGridToDataSourcedsJsonDoc);
     (new QVBoxLayout(GroupBoxDocumente))->addWidget(GridJsonDoc);
 
     auto *dest = new QGroupBox(QStringLiteral("Destinatar"), this);
