@@ -7,6 +7,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QLabel>
+#include <QWindow>
 
 void showFilterDialog(const QString &caption, QWidget *button, data::DatasetModel *gridLink, QLabel *label,
                       bool requireOpen)
@@ -22,6 +23,12 @@ void showFilterDialog(const QString &caption, QWidget *button, data::DatasetMode
     if (dlg->isVisible() && dlg->isActiveWindow())
         dlg->FormDeactivate();
     dlg->setWindowTitle(caption);
+    // The window belongs to its caller's: a caller shown modally (a pick list) would otherwise
+    // keep it from any input, as a modal window blocks every window that is not its own.
+    if (QWindow *owner = button ? button->window()->windowHandle() : nullptr) {
+        dlg->winId();
+        dlg->windowHandle()->setTransientParent(owner);
+    }
     dlg->b = button;
     dlg->lk = gridLink;
     dlg->LabelFilter = label;

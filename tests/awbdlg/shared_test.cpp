@@ -119,6 +119,9 @@ TEST(AwbShared, NumbersReadOrAreRefusedByName)
     QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
     EXPECT_DOUBLE_EQ(awb::readDecimal(QStringLiteral("12,5"), "Ramburs"), 12.5);
     EXPECT_DOUBLE_EQ(awb::readDecimal(QStringLiteral("12.5"), "Ramburs"), 12.5);
+    // a point is a decimal separator here too, never a thousands separator
+    EXPECT_DOUBLE_EQ(awb::readDecimal(QStringLiteral("2.500"), "Greutate"), 2.5);
+    EXPECT_NE(failureOf([] { awb::readDecimal(QStringLiteral("1.234,5"), QStringLiteral("Ramburs numerar")); }), "");
     EXPECT_DOUBLE_EQ(awb::readDecimal(QStringLiteral("  "), "Ramburs"), 0);
     EXPECT_EQ(failureOf([] { awb::readDecimal(QStringLiteral("12 lei"), QStringLiteral("Ramburs numerar")); }),
               "Campul \"Ramburs numerar\" nu contine un numar: \"12 lei\"");

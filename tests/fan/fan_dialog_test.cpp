@@ -3,6 +3,7 @@
 
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
+#include "forms/u_mFilterDs.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/couriers/u_wFanPickLists.h"
@@ -18,8 +19,10 @@
 #include "FanDialogSupport.h"
 #include "TestDatabases.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,9 +31,14 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using fantest::FakeFanCourier;
 using fantest::Fault;
@@ -534,6 +542,62 @@ TEST_F(FanDialogTest, AFailedRecordingLeavesNeitherTheAwbRowNorAMarkAndShowingAg
     EXPECT_EQ(awbRequests(), 2);
 }
 
+// Another user's AWB for the same lines, between showing and writing: neither a second AWB
+// at the courier nor an overwritten mark.
+TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
+{
+    makeDoc("AVZ_C", "FT-1", "FD-Firma SRL", 2);
+    oneDoc("AVZ_C", "FT-1", QStringLiteral("1, 2"));
+    show();
+    const auto press = [&] { dlg->ButtonScrieAwbApiSBClick(); };
+
+    sql("update doc_poz set awb = 'ALT-1', firma_curier = 'Fan Courier' where nr_doc = 'FT-1' and scv = 2");
+    EXPECT_EQ(failureOf(press),
+              "Pozitiile 2 (ALT-1) au primit intre timp AWB. Inchideti fereastra si alegeti din nou pozitiile.");
+    EXPECT_EQ(awbRequests(), 0);
+
+    // taken after the courier created the AWB, before it was recorded
+    sql("update doc_poz set awb = null, firma_curier = null where nr_doc = 'FT-1'");
+    sql("insert into fd_test_blocare values (true)");
+    EXPECT_FALSE(failureOf(press).isEmpty());
+    ASSERT_TRUE(dlg->sending().hasPendingReply());
+    sql("delete from fd_test_blocare");
+    sql("update doc_poz set awb = 'ALT-2', firma_curier = 'Fan Courier' where nr_doc = 'FT-1' and scv = 1");
+    const QString msg = failureOf(press);
+    EXPECT_TRUE(msg.contains("Pozitiile 1 (ALT-2) au primit intre timp AWB")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(dlg->sending().pendingAwb())) << "the AWB made at the courier is named";
+    EXPECT_EQ(awbRequests(), 1);
+    EXPECT_EQ(marked("FT-1"), "1:ALT-2:Fan Courier");
+    EXPECT_EQ(awbRows("FT-1"), "");
+
+    // a marking still in another session's open transaction is waited for, then seen
+    show();
+    sql("update doc_poz set awb = null, firma_curier = null where nr_doc = 'FT-1'");
+    auto &dbs = wqivtest::TestDatabases::instance();
+    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
+                                .arg(dbs.host())
+                                .arg(dbs.port())
+                                .arg(dbs.user(), dbs.password(), dbs.companyDb())
+                                .toUtf8();
+    PGconn *other = PQconnectdb(info.constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    PGresult *marking = PQexec(other, "begin; update doc_poz set awb = 'ALT-3', firma_curier = 'Fan Courier'"
+                                      " where nr_doc = 'FT-1' and scv = 1");
+    ASSERT_EQ(PQresultStatus(marking), PGRES_COMMAND_OK) << PQresultErrorMessage(marking);
+    EXPECT_STREQ(PQcmdTuples(marking), "1");
+    PQclear(marking);
+    std::thread commitLater([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        PQclear(PQexec(other, "commit"));
+    });
+    const QString waited = failureOf(press);
+    commitLater.join();
+    PQfinish(other);
+    EXPECT_TRUE(waited.startsWith("Pozitiile 1 (ALT-3) au primit intre timp AWB")) << waited.toStdString();
+    EXPECT_EQ(awbRequests(), 1);
+    EXPECT_EQ(marked("FT-1"), "1:ALT-3:Fan Courier");
+}
+
 TEST_F(FanDialogTest, SeveralDocumentsAreRecordedByTheServerFunction)
 {
     makeDoc("AVZ_C", "FM-1", "FD-Firma SRL", 2);
@@ -615,6 +679,43 @@ TEST_F(FanDialogTest, TheFilterOfAListNotYetOpenAsksForTheSearch)
     EXPECT_EQ(failureOf([] { wLocalitatiFan->ButtonFilterClick(); }), "Apasati butonul \"Cauta\"");
     wEuBanca->dsEuBanca->close();
     EXPECT_EQ(failureOf([] { wEuBanca->ButtonFilterClick(); }), "Apasati butonul \"Cauta\"");
+}
+
+// The lists are shown modally; the filter window they open must still take the user's input.
+TEST_F(FanDialogTest, TheFilterWindowOfAModalListIsNotBlockedByIt)
+{
+    struct BlockWatch : QObject
+    {
+        bool blocked = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (o == mFilterDs && e->type() == QEvent::WindowBlocked)
+                blocked = true;
+            else if (o == mFilterDs && e->type() == QEvent::WindowUnblocked)
+                blocked = false;
+            return false;
+        }
+    };
+    for (FilteredListPicker *list : {static_cast<FilteredListPicker *>(wLocalitatiFan),
+                                     static_cast<FilteredListPicker *>(wEuBanca)}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        BlockWatch watch;
+        qApp->installEventFilter(&watch);
+        bool filterShown = false;
+        bool blockedWhileFiltering = true;
+        QTimer::singleShot(0, list, [&] {
+            list->ButtonFilter->click();
+            filterShown = mFilterDs && mFilterDs->isVisible();
+            blockedWhileFiltering = watch.blocked;
+            if (mFilterDs)
+                mFilterDs->hide();
+            list->done(ui::mrCancel);
+        });
+        ui::execModal(list);
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(filterShown);
+        EXPECT_FALSE(blockedWhileFiltering);
+    }
 }
 
 // --- the hidden writers

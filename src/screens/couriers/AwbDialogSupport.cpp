@@ -127,14 +127,22 @@ QString numberText(double value) { return data::formatValue(value, data::FieldTy
 
 namespace {
 
-// The regional reading first; a point always counts as a decimal separator too.
-bool parseNumber(QString text, double &out)
+// The regional reading first; a point always counts as a decimal separator too. With
+// strict, thousands separators are refused: a regional "2.500" would otherwise read 2500
+// while "12.5" reads 12.5.
+bool parseNumber(QString text, double &out, bool strict = false)
 {
     text = text.trimmed();
+    QLocale regional;
+    QLocale c = QLocale::c();
+    if (strict) {
+        regional.setNumberOptions(regional.numberOptions() | QLocale::RejectGroupSeparator);
+        c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
+    }
     bool ok = false;
-    out = QLocale().toDouble(text, &ok);
+    out = regional.toDouble(text, &ok);
     if (!ok)
-        out = QLocale::c().toDouble(text, &ok);
+        out = c.toDouble(text, &ok);
     return ok && std::isfinite(out);
 }
 
@@ -145,7 +153,7 @@ double readDecimal(const QString &text, const QString &caption)
     if (text.trimmed().isEmpty())
         return 0;
     double v = 0;
-    if (!parseNumber(text, v))
+    if (!parseNumber(text, v, true))
         throw ui::UserError(QStringLiteral("Campul \"%1\" nu contine un numar: \"%2\"").arg(caption, text));
     return v;
 }
@@ -155,7 +163,7 @@ int readWhole(const QString &text, const QString &caption)
     if (text.trimmed().isEmpty())
         return 0;
     double v = 0;
-    if (!parseNumber(text, v) || v != std::trunc(v) || std::abs(v) > 2147483647.0)
+    if (!parseNumber(text, v, true) || v != std::trunc(v) || std::abs(v) > 2147483647.0)
         throw ui::UserError(QStringLiteral("Campul \"%1\" nu contine un numar intreg: \"%2\"").arg(caption, text));
     return int(v);
 }

@@ -90,6 +90,16 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
                        QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit"
                                       " order by banca, cont_banca limit 1"));
     dsJsonDoc = newQuery(this, "dsJsonDoc", awb::jsonDocSql());
+    // All ticked lines are locked, so that a recording under way elsewhere is waited for and
+    // its AWB seen; the test on awb stays out of the locking scan (in the aggregate's filter),
+    // or rows still without a committed AWB would be skipped without waiting.
+    dsPozCuAwb = newQuery(
+        this, "dsPozCuAwb",
+        QStringLiteral("select coalesce(string_agg(scv::text || ' (' || awb || ')', ', ' order by scv)"
+                       " filter (where awb is not null), '') as luate"
+                       " from (select scv, awb from doc_poz"
+                       " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"
+                       " and scv in (select unnest(string_to_array(:pScv, ','))::integer) for update) p"));
     o_awb_api_fan_v2__awb_intern = new data::StoredProc(
         dmCon->conQiv, QStringLiteral("o_awb_api_fan_v2__awb_intern"),
         QStringList{QStringLiteral("pjsondocs"), QStringLiteral("pclientid")} + fanAwbParamNames(),
@@ -119,16 +129,13 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
 
     GroupBoxLocRidicare = new QGroupBox(QStringLiteral("Selecteaza loc ridicare colete"), this);
     GroupBoxLocRidicare->setObjectName(QStringLiteral("GroupBoxLocRidicare"));
-    GridFirmaServiciiWeb = new ui::Grid(GroupBoxLocRidicare);
-    GridFirmaServiciiWeb->setObjectName(QStringLiteral("GridFirmaServiciiWeb"));
-    GridFirmaServiciiWeb->setDatasetModel(LinkGridToDataSourcedsFirmaServiciiWeb);
+    GridFirmaServiciiWeb =
+        ui::newGrid(GroupBoxLocRidicare, "GridFirmaServiciiWeb", LinkGridToDataSourcedsFirmaServiciiWeb);
     (new QVBoxLayout(GroupBoxLocRidicare))->addWidget(GridFirmaServiciiWeb);
 
     GroupBoxDocumente = new QGroupBox(QStringLiteral("Documente selectate pentru expeditie"), this);
     GroupBoxDocumente->setObjectName(QStringLiteral("GroupBoxDocumente"));
-    GridJsonDoc = new ui::Grid(GroupBoxDocumente);
-    GridJsonDoc->setObjectName(QStringLiteral("GridJsonDoc"));
-    GridJsonDoc->setDatasetModel(LinkGridToDataSourcedsJsonDoc);
+    GridJsonDoc = ui::newGrid(GroupBoxDocumente, "GridJsonDoc", LinkGridToDataSourcedsJsonDoc);
     (new QVBoxLayout(GroupBoxDocumente))->addWidget(GridJsonDoc);
 
     auto *dest = new QGroupBox(QStringLiteral("Destinatar"), this);
@@ -500,6 +507,32 @@ QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
     return text;
 }
 
+QString TwAwbFanCourierTrimite::linesAlreadySent()
+{
+    dsPozCuAwb->close();
+    dsPozCuAwb->setParam(QStringLiteral("pDataDoc"), paramDataDoc);
+    dsPozCuAwb->setParam(QStringLiteral("pTipDoc"), paramTipDoc);
+    dsPozCuAwb->setParam(QStringLiteral("pNrDoc"), paramNrDoc);
+    dsPozCuAwb->setParam(QStringLiteral("pScv"), paramSecvente);
+    dsPozCuAwb->open();
+    const QString taken = fieldText(*dsPozCuAwb, "luate");
+    dsPozCuAwb->close();
+    return taken;
+}
+
+namespace {
+
+void refuseTakenLines(const QString &taken)
+{
+    // Each line travels once: another user's AWB for the same lines is not overwritten.
+    if (!taken.isEmpty())
+        throw ui::UserError(QStringLiteral("Pozitiile %1 au primit intre timp AWB. "
+                                           "Inchideti fereastra si alegeti din nou pozitiile.")
+                                .arg(taken));
+}
+
+} // namespace
+
 void TwAwbFanCourierTrimite::record(const QString &awbNr, const QString &service, const QString &clientDen)
 {
     if (paramMultiDoc) {
@@ -512,6 +545,7 @@ void TwAwbFanCourierTrimite::record(const QString &awbNr, const QString &service
         p->execute();
         return;
     }
+    refuseTakenLines(linesAlreadySent());
     data::Sql *a = dmAWB->cmdScrieAWB;
     a->setParam(QStringLiteral("pawb"), awbNr);
     a->setParam(QStringLiteral("pfirma_curier"), kFirma);
@@ -548,6 +582,8 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbApiSBClick()
         [this] {
             const Account a = account();
             const FanAwbFields f = readFields(true);
+            if (!paramMultiDoc)
+                refuseTakenLines(linesAlreadySent());
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
             const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();

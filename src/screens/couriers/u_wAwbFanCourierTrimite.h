@@ -58,6 +58,7 @@ public:
     data::Query *dsFcTipServiciu;
     data::Query *dsBanca;
     data::Query *dsJsonDoc;
+    data::Query *dsPozCuAwb; // the ticked lines that already carry an AWB
     data::StoredProc *o_awb_api_fan_v2__awb_intern;
     data::DatasetModel *LinkGridToDataSourcedsFirmaServiciiWeb;
     data::DatasetModel *LinkGridToDataSourcedsJsonDoc;
@@ -121,6 +122,9 @@ private:
     FanAwbFields readFields(bool checks);
     // The AWB number of a REST write reply ("response"[0]."awbNumber").
     static QString awbFromReply(const QString &reply);
+    // One document: the ticked lines another AWB took meanwhile, as "scv (awb)" joined by ", ";
+    // inside a transaction the lines stay locked until it ends.
+    QString linesAlreadySent();
     // Records awbNr (one document: the awb row and the ticked lines; several: the server function).
     void record(const QString &awbNr, const QString &service, const QString &clientDen);
     // One write: send (courier request) unless a reply is kept, then record, then disable the button.

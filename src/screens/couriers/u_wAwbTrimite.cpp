@@ -45,9 +45,7 @@ TwAwbTrimite::TwAwbTrimite(QWidget *parent) : QDialog(parent)
         C{QStringLiteral("ramburs"), QStringLiteral("ramburs"), QStringLiteral("0.00"), true, 80},
         C{QStringLiteral("da_nu_stocabil"), QStringLiteral("daNuStocabil"), {}, true, 105},
     });
-    Grid1 = new ui::Grid(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setDatasetModel(LinkGridToDataSourcedsouAwbPoz);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourcedsouAwbPoz, true); // the ticks are edited here
 
     ButtonOK = forms::newButton(this, "ButtonOK", QStringLiteral("OK"));
     ButtonCancel = forms::newButton(this, "ButtonCancel", QStringLiteral("Cancel"));
