@@ -99,8 +99,9 @@ QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength
 QString numberText(double value);
 
 // Reads a box holding a decimal (whole) number with the regional settings; a point is taken
-// as the decimal separator too, and no thousands separator is accepted. An empty box reads 0. Text that does not read as a number is
-// refused with a message naming the box's caption, so that no amount is lost by being sent as 0.
+// as the decimal separator too, and no thousands separator is accepted. An empty box reads 0.
+// Text that does not read as a number is refused with a message naming the box's caption, so
+// that no amount is lost by being sent as 0.
 double readDecimal(const QString &text, const QString &caption);
 int readWhole(const QString &text, const QString &caption);
 
