@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -159,6 +160,36 @@ TEST_F(ShellTest, DirectoryUnreachableGivesTheDataLayerMessage)
     EXPECT_EQ(dmCon->glUser, "B2B");
     // the names were remembered all the same
     EXPECT_TRUE(QFile::exists(TmLogin::loginFile()));
+}
+
+// The central directory is shared by every client of every company: once an attempt is over,
+// this client keeps no session there, whatever the outcome.
+TEST_F(ShellTest, NoSessionStaysOnTheDirectoryAfterAnAttempt)
+{
+    auto &dbs = apptest::databases();
+    const QString sessions = QStringLiteral("select count(*) from pg_stat_activity "
+                                            "where datname = current_database() and application_name = 'wqiv'");
+    // a backend leaves pg_stat_activity shortly after its client hangs up
+    auto directorySessions = [&] {
+        QString n;
+        for (int i = 0; i < 100; ++i) {
+            n = dbs.queryValue(dbs.mobDb(), sessions);
+            if (n == "0")
+                break;
+            QThread::msleep(50);
+        }
+        return n;
+    };
+    const std::pair<const char *, const char *> attempts[] = {
+        {"Nimeni", "Companie inexistenta"},
+        {"ACME", "User, Password eronate"},
+        {"ACME", ""},
+    };
+    for (const auto &[company, message] : attempts) {
+        SCOPED_TRACE(company);
+        ASSERT_EQ(pressLogin(company, "ion", *message ? "gresit" : "pw1"), QString::fromLatin1(message));
+        EXPECT_EQ(directorySessions().toStdString(), "0");
+    }
 }
 
 TEST(Title, ExecutableNameUpToTheFirstDotWithTheRestInLowerCase)

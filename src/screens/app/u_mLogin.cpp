@@ -208,6 +208,8 @@ void TmLogin::Button1Click()
             dmCon->dsEmitent->close();
             form->dsQivMobil->close();
             dmCon->dsEu->close();
+            // the directory serves nothing after the login: no idle session stays on its server
+            dmCon->conQivMob->close();
         }
     };
 
