@@ -321,7 +321,7 @@ private:
 
 } // namespace
 
-TEST_F(ShellTest, FailedSoundDownloadsLeaveNoFileAndAreTriedAgain)
+TEST_F(ShellTest, FailedSoundDownloadsLeaveNoFileAndAreTriedAgainAtTheNextStart)
 {
     CountingRefuser server;
     qputenv("WQIV_WEB_HOST", "127.0.0.1:" + QByteArray::number(server.port()));
@@ -330,27 +330,34 @@ TEST_F(ShellTest, FailedSoundDownloadsLeaveNoFileAndAreTriedAgain)
     ui::ScriptedDialogs dialogs;
     mLogin->Edit1->clear();
     mLogin->FormShow();
-    EXPECT_EQ(server.count(), 3);
+    EXPECT_EQ(server.count(), 1); // the first failure ends the fetching: one wait, not three
     for (const QString &name : TmLogin::soundFiles)
         EXPECT_FALSE(QFile::exists(QDir(AppConfig::dataDir()).filePath(name))) << name.toStdString();
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(mLogin->Edit1->text(), "ACME"); // the names were still loaded
 
     mLogin->FormShow();
-    EXPECT_EQ(server.count(), 6); // tried again at the next showing
+    EXPECT_EQ(server.count(), 1); // not again in this run
 
-    // a sound already present is not fetched again
+    // the next start tries again; a sound already present is not fetched again
     {
-        QFile f(QDir(AppConfig::dataDir()).filePath("beepOK.mp3"));
+        QFile f(QDir(AppConfig::dataDir()).filePath("beepERR.mp3"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ID3");
     }
+    delete mLogin;
+    mLogin = new TmLogin;
     mLogin->FormShow();
-    EXPECT_EQ(server.count(), 8);
+    EXPECT_EQ(server.count(), 2);
+    EXPECT_FALSE(QFile::exists(QDir(AppConfig::dataDir()).filePath("beepOK.mp3")));
+    EXPECT_EQ(mLogin->Edit1->text(), "ACME");
 
     // nobody listening at all
     qputenv("WQIV_WEB_HOST", "127.0.0.1:" + QByteArray::number(apptest::refusingPort()));
+    delete mLogin;
+    mLogin = new TmLogin;
     mLogin->FormShow();
     EXPECT_TRUE(dialogs.messages().isEmpty());
-    EXPECT_FALSE(QFile::exists(QDir(AppConfig::dataDir()).filePath("beepERR.mp3")));
+    EXPECT_FALSE(QFile::exists(QDir(AppConfig::dataDir()).filePath("beepOK.mp3")));
+    EXPECT_EQ(mLogin->Edit2->text(), "ion");
 }

@@ -111,9 +111,12 @@ void TmLogin::FormShow()
 }
 
 // The sounds are only kept for the sibling applications; nothing here plays them, so a failed
-// download is left for the next showing and never stops the login.
+// download never stops the login. The first failure ends the fetching until the next start:
+// an unreachable or hanging web host delays the login form by one wait, once.
 void TmLogin::fetchMissingSounds()
 {
+    if (m_soundHostFailed)
+        return;
     const QDir dir(AppConfig::dataDir());
     // Shorter than other downloads (three of them may delay the login), never longer.
     net::HttpOptions options =
@@ -128,7 +131,9 @@ void TmLogin::fetchMissingSounds()
         try {
             net::Http::getToFile(url, path, true, {}, options);
         } catch (const net::NetError &) {
-            // written only from a complete, successful reply: try again at the next showing
+            // written only from a complete, successful reply: nothing is left behind
+            m_soundHostFailed = true;
+            return;
         }
     }
 }

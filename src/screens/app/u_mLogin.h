@@ -42,6 +42,8 @@ private:
     void defineLoginFields();
     void showLoginRow();
     void storeBox(QLineEdit *box, const QString &field);
+
+    bool m_soundHostFailed = false; // a sound download failed in this run
 };
 
 extern TmLogin *mLogin;
