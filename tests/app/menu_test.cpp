@@ -23,7 +23,12 @@
 #include "screens/couriers/u_wAnalizaCheltCurieri.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
+#include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbMultiDoc.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
+#include "screens/couriers/u_wAwbTrimite.h"
+#include "screens/couriers/u_wFanPickLists.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
 #include "screens/documents/u_wAvizeNefacturate.h"
 #include "screens/documents/u_wAvzCNefactUnPartener.h"
@@ -372,7 +377,12 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(fmxProcWmsCrosspoint),
         I(fmxProcedures),
         I(wVizualizareScanari),
+        I(wAwbTrimite),
+        I(wAwbFanCourierTrimite),
         I(wLocalitateJudetTara),
+        I(wTipPlata),
+        I(wObservatii),
+        I(wEuBanca),
         I(dmAWB),
         I(fmxProcAWB),
         I(fmxProcWMS),
@@ -388,6 +398,7 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wDialogFactCrosspoint),
         I(wStocComercial),
         I(fmxProcEDI),
+        I(wAwbDpdTrimite),
         I(wScadStocOf),
         I(wVeziScadereStoc),
         I(wDocPozCmd),
@@ -414,7 +425,9 @@ TEST(Instances, CreatedInTheStartUpOrderWithoutOpeningAnything)
         I(wModLivrareMarfaCauta),
         I(wVerifArticolLotDataExpirare),
         I(mFilterDs),
+        I(wLocalitatiFan),
         I(wDifTransferMarfa),
+        I(wAwbSamedayTrimite),
         I(mMonedaCauta),
         I(wDocVerificaPretFurnizor),
     };
