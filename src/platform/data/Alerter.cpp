@@ -47,6 +47,9 @@ void Alerter::setActive(bool on)
     PQsetnonblocking(m_conn, 1);
     m_notifier = new QSocketNotifier(PQsocket(m_conn), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &Alerter::readNotifications);
+    // An event sent while the LISTEN commands ran may already sit in libpq's buffer, where the
+    // socket notifier never sees it: hand it over from the event loop as well.
+    QMetaObject::invokeMethod(this, &Alerter::readNotifications, Qt::QueuedConnection);
 }
 
 void Alerter::readNotifications()
