@@ -62,7 +62,9 @@ TdmCon::TdmCon(QObject *parent) : QObject(parent)
                                  "select current_timestamp as data_postgresql, localtimestamp as data_postgresql_lt, "
                                  "to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt");
     dsConfigQiv = makeQuery(this, "dsConfigQiv", "select * from config_qiv");
-    dsSuperLoginLogApl = makeQuery(this, "dsSuperLoginLogApl", "select utiliz, aplic, actiune from super_login_log_apl");
+    // Only appended to: it reads none of the rows before (the table grows with every login).
+    dsSuperLoginLogApl =
+        makeQuery(this, "dsSuperLoginLogApl", "select utiliz, aplic, actiune from super_login_log_apl where false");
     dsSuperLoginLogApl->setUpdatingTable(QStringLiteral("super_login_log_apl"));
 
     o_cl_doc_verif_list = new data::StoredProc(conQiv, QStringLiteral("o_cl_doc_verif_list"),

@@ -172,6 +172,12 @@ TEST_F(ShellTest, LoginThroughTheMainWindowThenCloseWritesOneOutRow)
     EXPECT_EQ(wMenuQIV->LabelNumeFirma->text(), "ACME");
     EXPECT_TRUE(wMenuQIV->PgAlerterCrosspoint->active());
 
+    // the audit table only grows: writing a row reads none of those before it
+    ASSERT_GE(auditRows("in", "ana"), 1);
+    dmCon->dsSuperLoginLogApl->open();
+    EXPECT_EQ(dmCon->dsSuperLoginLogApl->recordCount(), 0);
+    dmCon->dsSuperLoginLogApl->close();
+
     const int outBefore = auditRows("out", "ana");
     wMenuQIV->close();
     EXPECT_EQ(auditRows("out", "ana"), outBefore + 1);
