@@ -374,6 +374,14 @@ BEGIN
     IF FOUND THEN
         RAISE EXCEPTION 'Avizul % a fost deja facturat.', vnr;
     END IF;
+    -- the list may have been read before another user cancelled a note: a cancelled note is never invoiced
+    SELECT d.nr_doc INTO vnr FROM tmp_avize_de_facturat t
+      JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc
+     WHERE d.data_anulare IS NOT NULL
+     ORDER BY d.data_doc, d.nr_doc LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Avizul % este anulat.', vnr;
+    END IF;
     SELECT count(DISTINCT d.partener) INTO vparteneri
       FROM tmp_avize_de_facturat t JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc;
     IF NOT EXISTS (SELECT 1 FROM tmp_avize_de_facturat) THEN
