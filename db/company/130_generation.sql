@@ -390,6 +390,11 @@ BEGIN
     IF vparteneri > 1 THEN
         RAISE EXCEPTION 'Avizele selectate sunt ale mai multor parteneri.';
     END IF;
+    -- the lines keep their notes' prices: notes in different currencies would be added up as one
+    IF (SELECT count(DISTINCT coalesce(nullif(d.moneda, ''), 'Lei')) FROM tmp_avize_de_facturat t
+          JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc) > 1 THEN
+        RAISE EXCEPTION 'Avizele selectate au monede diferite.';
+    END IF;
     SELECT d.* INTO s FROM tmp_avize_de_facturat t
       JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc
      ORDER BY d.data_doc, d.nr_doc LIMIT 1;

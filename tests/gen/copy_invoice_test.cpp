@@ -373,4 +373,21 @@ TEST_F(InvoicingTest, ANoteCancelledByAnotherUserWhileTheListIsOpenIsNotInvoiced
               QStringLiteral("0"));
 }
 
+TEST_F(InvoicingTest, NotesInDifferentCurrenciesAreNotAddedUpInOneInvoice)
+{
+    ui::ScriptedDialogs s;
+    sql(QStringLiteral("update doc set moneda = 'EUR' where nr_doc = 'G-N1'"));
+    wAvzCNefactUnPartener->pPartener = QStringLiteral("G-Client");
+    s.onModal(QStringLiteral("wAvzCNefactUnPartener"), [&](QDialog *) {
+        wAvzCNefactUnPartener->ButtonSelectatiTot->click();
+        wAvzCNefactUnPartener->ButtonGenCumulat->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    wAvzCNefactUnPartener->ShowModal();
+    EXPECT_EQ(s.errors(), QStringList{QStringLiteral("Avizele selectate au monede diferite.")});
+    EXPECT_EQ(invoicedFrom(), QString());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from doc where tip_doc = 'FactCI' and partener = 'G-Client'")),
+              QStringLiteral("0"));
+}
+
 } // namespace
