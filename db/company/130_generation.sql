@@ -374,7 +374,13 @@ BEGIN
     IF FOUND THEN
         RAISE EXCEPTION 'Avizul % a fost deja facturat.', vnr;
     END IF;
-    -- the list may have been read before another user cancelled a note: a cancelled note is never invoiced
+    -- the list may have been read before another user deleted or cancelled a note
+    SELECT t.nr_doc INTO vnr FROM tmp_avize_de_facturat t
+     WHERE NOT EXISTS (SELECT 1 FROM doc d WHERE d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc)
+     ORDER BY t.data_doc, t.nr_doc LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Avizul % nu mai exista.', vnr;
+    END IF;
     SELECT d.nr_doc INTO vnr FROM tmp_avize_de_facturat t
       JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc
      WHERE d.data_anulare IS NOT NULL
