@@ -374,6 +374,20 @@ BEGIN
     IF FOUND THEN
         RAISE EXCEPTION 'Avizul % a fost deja facturat.', vnr;
     END IF;
+    -- the list may have been read before another user deleted or cancelled a note
+    SELECT t.nr_doc INTO vnr FROM tmp_avize_de_facturat t
+     WHERE NOT EXISTS (SELECT 1 FROM doc d WHERE d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc)
+     ORDER BY t.data_doc, t.nr_doc LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Avizul % nu mai exista.', vnr;
+    END IF;
+    SELECT d.nr_doc INTO vnr FROM tmp_avize_de_facturat t
+      JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc
+     WHERE d.data_anulare IS NOT NULL
+     ORDER BY d.data_doc, d.nr_doc LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Avizul % este anulat.', vnr;
+    END IF;
     SELECT count(DISTINCT d.partener) INTO vparteneri
       FROM tmp_avize_de_facturat t JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc;
     IF NOT EXISTS (SELECT 1 FROM tmp_avize_de_facturat) THEN
@@ -381,6 +395,11 @@ BEGIN
     END IF;
     IF vparteneri > 1 THEN
         RAISE EXCEPTION 'Avizele selectate sunt ale mai multor parteneri.';
+    END IF;
+    -- the lines keep their notes' prices: notes in different currencies would be added up as one
+    IF (SELECT count(DISTINCT coalesce(nullif(d.moneda, ''), 'Lei')) FROM tmp_avize_de_facturat t
+          JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc) > 1 THEN
+        RAISE EXCEPTION 'Avizele selectate au monede diferite.';
     END IF;
     SELECT d.* INTO s FROM tmp_avize_de_facturat t
       JOIN doc d ON d.data_doc = t.data_doc AND d.tip_doc = t.tip_doc AND d.nr_doc = t.nr_doc

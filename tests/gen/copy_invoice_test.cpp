@@ -351,4 +351,55 @@ TEST_F(InvoicingTest, AllPartnersListGuardsAndOpensOnePartnersNotes)
     EXPECT_EQ(tempTables(), 0);
 }
 
+TEST_F(InvoicingTest, ANoteCancelledOrDeletedByAnotherUserWhileTheListIsOpenIsNotInvoiced)
+{
+    const struct
+    {
+        QString change, refusal;
+    } cases[] = {
+        {QStringLiteral("update doc set data_anulare = current_date where nr_doc = 'G-N2'"),
+         QStringLiteral("Avizul G-N2 este anulat.")},
+        {QStringLiteral("delete from doc where nr_doc = 'G-N1'"), QStringLiteral("Avizul G-N1 nu mai exista.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change.toStdString());
+        SetUp();
+        ui::ScriptedDialogs s;
+        wAvzCNefactUnPartener->pPartener = QStringLiteral("G-Client");
+        bool stayedOpen = false;
+        s.onModal(QStringLiteral("wAvzCNefactUnPartener"), [&](QDialog *d) {
+            wAvzCNefactUnPartener->ButtonSelectatiTot->click();
+            // another user changes one of the listed notes meanwhile
+            sql(c.change);
+            wAvzCNefactUnPartener->ButtonGenCumulat->click();
+            stayedOpen = d->isVisible();
+            return ui::ScriptedDialogs::UseDialogResult;
+        });
+        wAvzCNefactUnPartener->ShowModal();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(s.errors(), QStringList{c.refusal});
+        // nothing of the invoice is kept, not even for the notes still valid
+        EXPECT_EQ(invoicedFrom(), QString());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from doc where tip_doc = 'FactCI' and partener = 'G-Client'")),
+                  QStringLiteral("0"));
+    }
+}
+
+TEST_F(InvoicingTest, NotesInDifferentCurrenciesAreNotAddedUpInOneInvoice)
+{
+    ui::ScriptedDialogs s;
+    sql(QStringLiteral("update doc set moneda = 'EUR' where nr_doc = 'G-N1'"));
+    wAvzCNefactUnPartener->pPartener = QStringLiteral("G-Client");
+    s.onModal(QStringLiteral("wAvzCNefactUnPartener"), [&](QDialog *) {
+        wAvzCNefactUnPartener->ButtonSelectatiTot->click();
+        wAvzCNefactUnPartener->ButtonGenCumulat->click();
+        return ui::ScriptedDialogs::UseDialogResult;
+    });
+    wAvzCNefactUnPartener->ShowModal();
+    EXPECT_EQ(s.errors(), QStringList{QStringLiteral("Avizele selectate au monede diferite.")});
+    EXPECT_EQ(invoicedFrom(), QString());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from doc where tip_doc = 'FactCI' and partener = 'G-Client'")),
+              QStringLiteral("0"));
+}
+
 } // namespace
