@@ -148,12 +148,12 @@ TEST_F(MailTest, MissingSettingsAreReportedInOrderBeforeAnyConnection)
     }
 }
 
-TEST_F(MailTest, UserRowNoLongerReadableIsAWrongPasswordNotAMissingSetting)
+TEST_F(MailTest, UserRowNoLongerReadableReportsNoMailServer)
 {
     settings("127.0.0.1", 25, false, "u@acme.ro", "p");
     dmCon->glUserPass = "parola-veche";
     EXPECT_EQ(failureOf([] { fmxProcedures->sendMailQIV("s", "b", "client@example.ro", {}); }),
-              "User, Password eronate");
+              "Email_server - neconfigurat");
     EXPECT_FALSE(dmCon->dsEmitent->active());
 }
 

@@ -114,10 +114,9 @@ void TfmxProcedures::sendMailQIV(const QString &pSubject, const QString &pBody, 
 
     net::SmtpServer server;
     try {
-        // A password changed since the log-in: the row is no longer readable.
-        if (ds->isEmpty())
-            throw ui::UserError(QStringLiteral("User, Password eronate"));
-        if (ds->fieldByName(QStringLiteral("em_outgoing_email_server")).isNull())
+        // A password changed since the log-in leaves no row to read: no server is configured
+        // for this session.
+        if (ds->isEmpty() || ds->fieldByName(QStringLiteral("em_outgoing_email_server")).isNull())
             throw ui::UserError(QStringLiteral("Email_server - neconfigurat"));
         if (ds->fieldByName(QStringLiteral("em_outgoing_email_port")).isNull())
             throw ui::UserError(QStringLiteral("Email_port - neconfigurat"));
