@@ -92,8 +92,6 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.moneda,
     big.setBold(true);
     LabelTitlu->setFont(big);
 
-    Grid1 = new ui::Grid(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
     LinkGridToDataSourceBindSourceDB1 = new VerificaPretModel(this, dsVerificaPret);
     LinkGridToDataSourceBindSourceDB1->setColumns({
         {QStringLiteral("scv"), {}, {}, true, 40},
@@ -106,7 +104,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.moneda,
         {QStringLiteral("perr"), {}, {}, true, 250},
         {QStringLiteral("selectabil"), {}, {}, true, 60},
     });
-    Grid1->setDatasetModel(LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
     ButtonModifica = new QPushButton(QStringLiteral("Modifica preturile la pozitiile selectate"), this);
     ButtonModifica->setObjectName(QStringLiteral("ButtonModifica"));
