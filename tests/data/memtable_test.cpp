@@ -240,6 +240,40 @@ TEST(MemTable, DetailShowsTheMastersRowsAndTakesItsKey)
     EXPECT_EQ(detail.recordCount(), 2);
 }
 
+// A detail row left in edit is posted before the master moves; when that post is refused the
+// master stays where it is, with the detail still in edit.
+TEST(MemTable, DetailEditIsPostedBeforeTheMasterMoves)
+{
+    MemTable master, detail;
+    master.addFieldDef(def("art", FieldType::String, 30));
+    master.open();
+    for (const char *a : {"A", "B"}) {
+        master.append();
+        master.fieldByName("art").setValue(a);
+        master.post();
+    }
+    defineLots(detail);
+    detail.open();
+    addLot(detail, "A", "a1", 1);
+    addLot(detail, "B", "b1", 1);
+    detail.setMaster(&master, {"art"}, {"art"});
+    master.first();
+    detail.edit();
+    detail.fieldByName("cant").setValue(5);
+    master.next();
+    EXPECT_EQ(detail.state(), DatasetState::Browse);
+    master.first();
+    EXPECT_EQ(detail.fieldByName("cant").asFloat(), 5.0);
+
+    detail.beforePost = [](Dataset &) { throw DataError("refused"); };
+    detail.edit();
+    detail.fieldByName("cant").setValue(6);
+    EXPECT_THROW(master.next(), DataError);
+    EXPECT_EQ(master.fieldByName("art").asString(), "A");
+    EXPECT_EQ(detail.state(), DatasetState::Edit);
+    EXPECT_EQ(detail.fieldByName("cant").asFloat(), 6.0);
+}
+
 TEST(MemTable, EventsAndCalculatedFields)
 {
     MemTable t;

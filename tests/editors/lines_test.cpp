@@ -170,6 +170,29 @@ TEST_F(LinesPanels, RefusedLineLeavesEarlierLinesAndOnlyTheUnaddedArticlesSelect
     EXPECT_EQ(lines->recordCount(), 3);
 }
 
+// A quantity typed in a lines grid is stored when the user then picks another document in the
+// master grid, not dropped unseen.
+TEST_F(LinesPanels, LineTypedInTheGridIsStoredWhenAnotherDocumentIsChosen)
+{
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-G1"));
+    line(QStringLiteral("Cmd_C"), QStringLiteral("E-G1"), QStringLiteral("E-Art 1"), 1, 10);
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-G2"));
+    line(QStringLiteral("Cmd_C"), QStringLiteral("E-G2"), QStringLiteral("E-Art 2"), 2, 10);
+    search(QStringLiteral("Cmd_C"));
+    ASSERT_TRUE(locateDoc(QStringLiteral("Cmd_C"), QStringLiteral("E-G1")));
+
+    data::DatasetModel *lines = wDocsClienti->LinkGridToDataSourcebsDocPozClientiCmdC;
+    ASSERT_EQ(lines->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("cant"));
+    ASSERT_TRUE(lines->setData(lines->index(0, 2), QStringLiteral("7"), Qt::EditRole));
+    data::DatasetModel *orders = wDocsClienti->LinkGridToDataSourcebsDocClientiCmdC;
+    const int other = orders->currentRow() == 0 ? 1 : 0;
+    ui::ScriptedDialogs seam;
+    orders->setCurrentRow(other);
+    EXPECT_EQ(field(master(QStringLiteral("Cmd_C")), "nr_doc"), QStringLiteral("E-G2"));
+    EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join(u'|').toStdString();
+    EXPECT_EQ(storedLines(QStringLiteral("E-G1")), QStringLiteral("E-Art 1:7:19"));
+}
+
 TEST_F(LinesPanels, LineEditorGuardsAndShowsTheCurrentLine)
 {
     struct Case

@@ -166,8 +166,21 @@ TEST_F(PolicyCheckTest, APriceTypedInTheGridIsWrittenWhenTheRowIsPosted)
     model->setCurrentRow(0); // leaving the row posts it
     EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join('|').toStdString();
     EXPECT_EQ(prices("FactCI", "PC-1"), QStringLiteral("10 25 7 9"));
-    // read back: the line now differs from its policy
+    // read back: the line now differs from its policy, but the user did not tick it
     EXPECT_EQ(column("selectabil")[1], QStringLiteral("true"));
+    EXPECT_EQ(column("selectat")[1], QStringLiteral("false"));
+
+    // a differing line the user unticked and typed over stays unticked
+    ASSERT_TRUE(model->setData(cell(0, "selectat"), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_TRUE(model->setData(cell(0, "pret"), 11, Qt::EditRole));
+    model->setCurrentRow(3);
+    EXPECT_EQ(column("selectat")[0], QStringLiteral("false"));
+    EXPECT_EQ(column("selectat")[3], QStringLiteral("true"));
+
+    // "Modifica" keeps both typed prices and writes the policy price only where ticked
+    wDocVerificaPret->ButtonModificaClick();
+    EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join('|').toStdString();
+    EXPECT_EQ(prices("FactCI", "PC-1"), QStringLiteral("11 25 7 5"));
 }
 
 TEST_F(PolicyCheckTest, NoLinesOrAnotherCurrencyTurnTheHeadingIntoTheRefusal)

@@ -238,6 +238,37 @@ TEST_F(StViewTest, SumFollowsTheLineAndTheJsonCarriesEveryRow)
     EXPECT_EQ(rows, (QStringList{"1:L-DEVREME:3", "1:L-TARZIU:2.5", "2:L-DEVREME:0.5", "2:L-TARZIU:1"}));
 }
 
+// A quantity typed in the lower grid stays when the user goes on to another line in the upper
+// grid, and is the one sent.
+TEST_F(StViewTest, QuantityTypedInTheGridSurvivesMovingToAnotherLine)
+{
+    doc("AVZ_C", "S-G", "SM1");
+    line("AVZ_C", "S-G", kArt, 3, 20);
+    line("AVZ_C", "S-G", kArt, 1, 20);
+    showFor("AVZ_C", "S-G");
+    ASSERT_TRUE(wScadStocOf->dsDocPoz->locate("scv", 1)); // the first row of the upper grid
+
+    data::DatasetModel *lots = wScadStocOf->LinkGridToDataSourceBindSourceDB2;
+    ASSERT_EQ(lots->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "cantSelectata");
+    ASSERT_EQ(lots->index(1, 3).data().toString(), "L-TARZIU");
+    ASSERT_TRUE(lots->setData(lots->index(1, 0), QStringLiteral("3"), Qt::EditRole)); // still in edit
+
+    wScadStocOf->LinkGridToDataSourceBindSourceDB1->setCurrentRow(1); // the second line
+    EXPECT_EQ(wScadStocOf->EditSumCantSelectata->text(), QString());
+    wScadStocOf->LinkGridToDataSourceBindSourceDB1->setCurrentRow(0);
+    EXPECT_EQ(lots->index(1, 0).data().toString(), "3");
+    EXPECT_EQ(wScadStocOf->EditSumCantSelectata->text(), "3");
+
+    QStringList typed;
+    for (const QJsonValue &r : rowList(wScadStocOf->selectionJson())) {
+        const QJsonObject o = r["Current"].toObject();
+        if (o.contains("cant_selectata"))
+            typed << QString::number(o["scv"].toInt()) + ":" + o["lot"].toString() + ":" +
+                         QString::number(o["cant_selectata"].toDouble());
+    }
+    EXPECT_EQ(typed, QStringList{"1:L-TARZIU:3"});
+}
+
 // "Scade Stoc" sends the choice; the server consumes exactly the typed lots and the dialog
 // closes with OK. A refused choice shows the server's message and keeps the dialog open with
 // what was typed.

@@ -744,6 +744,17 @@ void Dataset::cancel()
 
 void Dataset::checkBrowseMode()
 {
+    // A detail's pending edit belongs to this row: it is stored before this dataset moves or
+    // re-reads, where following the master would otherwise drop what the user typed unseen. An
+    // edit another user's change already refused, or one under a row not stored yet, is left
+    // as before.
+    std::vector<Dataset *> details;
+    if (m_state != DatasetState::Insert)
+        for (Dataset *d : registry())
+            if (d->m_master == this && d->active() && d->isEditing() && !d->m_postRefused)
+                details.push_back(d);
+    for (Dataset *d : details)
+        d->checkBrowseMode();
     if (isEditing())
         post();
 }

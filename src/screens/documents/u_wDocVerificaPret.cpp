@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TwDocVerificaPret *wDocVerificaPret = nullptr;
 
 namespace {
@@ -77,10 +79,20 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.moneda,
                                        QStringLiteral("ppret_vanz_fara_tva_lei"), QStringLiteral("perr"),
                                        QStringLiteral("selectabil")});
     // a tick set by code obeys the same rule as one set in the grid
-    dsVerificaPret->beforePost = [](data::Dataset &ds) {
-        if (ds.fieldByName(QStringLiteral("selectat")).asBoolean() &&
-            !ds.fieldByName(QStringLiteral("selectabil")).asBoolean())
+    auto tickedBeforePost = std::make_shared<bool>(false);
+    dsVerificaPret->beforePost = [tickedBeforePost](data::Dataset &ds) {
+        *tickedBeforePost = ds.fieldByName(QStringLiteral("selectat")).asBoolean();
+        if (*tickedBeforePost && !ds.fieldByName(QStringLiteral("selectabil")).asBoolean())
             throw ui::UserError(QString::fromLatin1(kNuSeSelecteaza));
+    };
+    // A line whose price was typed is read back with the tick worked out anew; a line the user
+    // left unticked stays unticked, or "Modifica" would overwrite the price just typed.
+    dsVerificaPret->afterPost = [tickedBeforePost](data::Dataset &ds) {
+        if (*tickedBeforePost || !ds.fieldByName(QStringLiteral("selectat")).asBoolean())
+            return;
+        ds.edit();
+        ds.fieldByName(QStringLiteral("selectat")).setValue(false);
+        ds.post(); // nothing of doc_poz changed: stays local
     };
 
     LabelTitlu = new QLabel(this);
@@ -92,8 +104,6 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.moneda,
     big.setBold(true);
     LabelTitlu->setFont(big);
 
-    Grid1 = new ui::Grid(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
     LinkGridToDataSourceBindSourceDB1 = new VerificaPretModel(this, dsVerificaPret);
     LinkGridToDataSourceBindSourceDB1->setColumns({
         {QStringLiteral("scv"), {}, {}, true, 40},
@@ -106,7 +116,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.moneda,
         {QStringLiteral("perr"), {}, {}, true, 250},
         {QStringLiteral("selectabil"), {}, {}, true, 60},
     });
-    Grid1->setDatasetModel(LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
     ButtonModifica = new QPushButton(QStringLiteral("Modifica preturile la pozitiile selectate"), this);
     ButtonModifica->setObjectName(QStringLiteral("ButtonModifica"));

@@ -49,8 +49,6 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda as moneda_doc,
     LabelPartener->setFont(bold);
     LabelDoc->setFont(bold);
 
-    Grid1 = new ui::Grid(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsDifPretDocVsFurnizor, this);
     LinkGridToDataSourceBindSourceDB1->setColumns({
         {QStringLiteral("scv"), {}, {}, true, 30},
@@ -62,7 +60,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda as moneda_doc,
         {QStringLiteral("moneda_pret"), {}, {}, true, 80},
         {QStringLiteral("dif"), {}, {}, true, 100},
     });
-    Grid1->setDatasetModel(LinkGridToDataSourceBindSourceDB1);
+    Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1, true);
 
     GroupBoxModifica = new QGroupBox(QStringLiteral("Modifica \"pret\" cu \"pret la furnizor\""), this);
     GroupBoxModifica->setObjectName(QStringLiteral("GroupBoxModifica"));
