@@ -24,6 +24,10 @@ Dataset::~Dataset()
 {
     auto &r = registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    if (m_master)
+        std::erase(m_master->m_details, this);
+    for (Dataset *d : m_details)
+        d->m_master = nullptr;
 }
 
 QList<Dataset *> Dataset::all()
@@ -748,13 +752,12 @@ void Dataset::checkBrowseMode()
     // re-reads, where following the master would otherwise drop what the user typed unseen. An
     // edit another user's change already refused, or one under a row not stored yet, is left
     // as before.
-    std::vector<Dataset *> details;
     if (m_state != DatasetState::Insert)
-        for (Dataset *d : registry())
-            if (d->m_master == this && d->active() && d->isEditing() && !d->m_postRefused)
-                details.push_back(d);
-    for (Dataset *d : details)
-        d->checkBrowseMode();
+        for (size_t i = 0; i < m_details.size(); ++i) {
+            Dataset *d = m_details[i];
+            if (d->active() && d->isEditing() && !d->m_postRefused)
+                d->checkBrowseMode();
+        }
     if (isEditing())
         post();
 }
@@ -849,12 +852,15 @@ void Dataset::setMaster(Dataset *master, const QStringList &masterFields, const 
 {
     for (auto &c : m_masterConn)
         QObject::disconnect(c);
+    if (m_master)
+        std::erase(m_master->m_details, this);
     m_master = master;
     m_masterFields = masterFields;
     m_detailFields = detailFields.isEmpty() ? masterFields : detailFields;
     m_lastMasterValues.clear();
     if (!m_master)
         return;
+    m_master->m_details.push_back(this);
     m_masterConn[0] = connect(m_master, &Dataset::currentChanged, this, [this] { masterChanged(); });
     m_masterConn[1] = connect(m_master, &Dataset::rowChanged, this, [this] { masterChanged(); });
     m_masterConn[2] = connect(m_master, &Dataset::reopened, this, [this] {

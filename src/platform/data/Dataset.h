@@ -290,6 +290,7 @@ private:
     std::vector<int> m_indexColumns;
 
     Dataset *m_master = nullptr;
+    std::vector<Dataset *> m_details; // the datasets following this one
     QStringList m_masterFields, m_detailFields;
     QMetaObject::Connection m_masterConn[3];
     QStringList m_keyFields;
