@@ -13,6 +13,7 @@
 #include "screens/documents/u_wNirDinAvzC.h"
 #include "screens/documents/u_wVizualizareScanari.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
@@ -105,7 +106,26 @@ void TwDocsClienti::stateAction(const StateAction &a)
         throw ui::UserError(a.refusal + (a.refusalWithNr ? curText(a.master, QStringLiteral("nr_doc")) : QString()));
     }
     setKeyParams(a.statement, a.master);
-    a.statement->execute();
+    // Another user may change the same timestamp between the re-read and the change: it is
+    // tested again under a row lock, in one transaction with the change, so that of two users
+    // acting at once the second gets the refusal instead of overwriting the first one's work.
+    data::Sql stillHolds(a.statement->connection());
+    stillHolds.setSQL(QStringLiteral("select 1 from doc where data_doc = :pDataDoc and tip_doc = :pTipDoc"
+                                     " and nr_doc = :pNrDoc and %1 is %2null for update")
+                          .arg(a.field, a.mustBeNull ? QString() : QStringLiteral("not ")));
+    setKeyParams(&stillHolds, a.master);
+    const bool changed = data::inTransaction(*a.statement->connection(), [&] {
+        stillHolds.execute();
+        if (stillHolds.outputRowCount() == 0)
+            return false;
+        a.statement->execute();
+        return true;
+    });
+    if (!changed) {
+        refreshChosen(a.master, a.link);
+        clearStatus();
+        throw ui::UserError(a.refusal + (a.refusalWithNr ? curText(a.master, QStringLiteral("nr_doc")) : QString()));
+    }
     refreshAndReload(a.master, a.link);
     setStatus(a.outcome);
     if (a.menu)
