@@ -464,6 +464,29 @@ TEST_F(StateTest, StergDocGuardsConfirmationAndDeletion)
     EXPECT_EQ(w->status(), "Documentul a fost sters");
 }
 
+// The linked note is renumbered by another user between the list's read and the click: the
+// delete finds nothing, so no deletion is claimed; the lists show what is stored.
+TEST_F(StateTest, StergDocOfADocumentChangedMeanwhileClaimsNothing)
+{
+    doc("Cmd_C", "S-C1");
+    line("Cmd_C", "S-C1");
+    doc("AVZ_C", "S-A1");
+    made("Cmd_C", "S-C1", "AVZ_C", "S-A1");
+    searchAll();
+    ASSERT_EQ(shownNrs(dmQiv_cl->dsCmdRefAvzFact), QStringList{"S-A1"});
+    sql("update doc set nr_doc = 'S-A9' where tip_doc = 'AVZ_C' and nr_doc = 'S-A1'"); // another session
+    w->setStatus("old");
+
+    seam->answerConfirm(true);
+    EXPECT_EQ(errorOf(w->ButtonCmdDocAsocSterg),
+              QStringLiteral("Documentul AVZ_C nr. S-A1 din %1 nu mai este in lista: a fost sters sau modificat"
+                             " intre timp. Nu s-a modificat nimic.")
+                  .arg(agoDate(2).toString(data::shortDateFormat())));
+    EXPECT_EQ(w->status(), QString());
+    EXPECT_EQ(value("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc = 'S-A9'"), "1");
+    EXPECT_EQ(shownNrs(dmQiv_cl->dsCmdRefAvzFact), QStringList{"S-A9"});
+}
+
 TEST_F(StateTest, GenFactDinAvizeleParteneruluiReReadsWhateverTheResult)
 {
     doc("AVZ_C", "S-A1");

@@ -14,6 +14,7 @@
 #include "screens/documents/u_wVizualizareScanari.h"
 
 #include "platform/data/Connection.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
@@ -295,10 +296,21 @@ void TwDocsClienti::ButtonCmdDocAsocStergClick()
         setStatus(QStringLiteral("Stergere anulata."));
         return;
     }
-    dmQiv_cl->PgSQLStergeDoc->execute();
+    const QString tipDoc = curText(linked, QStringLiteral("tip_doc"));
+    const QString nrDoc = curText(linked, QStringLiteral("nr_doc"));
+    const QDate dataDoc = curDate(linked, QStringLiteral("data_doc"));
+    const int deleted = dmQiv_cl->PgSQLStergeDoc->execute();
     refreshAndReload(linked, LinkGridToDataSourceBindSourceDB3);
     refreshAndReload(dmQiv_cl->dsDocClientiCmdC, LinkGridToDataSourcebsDocClientiCmdC);
     refreshAndReload(dmQiv_cl->dsDocPozClientiCmdC, LinkGridToDataSourcebsDocPozClientiCmdC);
+    // renumbered or removed by another user since the list was read: nothing was deleted here
+    if (deleted == 0) {
+        clearStatus();
+        throw ui::UserError(QStringLiteral("Documentul ") + tipDoc + QStringLiteral(" nr. ") + nrDoc +
+                            QStringLiteral(" din ") + dataDoc.toString(data::shortDateFormat()) +
+                            QStringLiteral(" nu mai este in lista: a fost sters sau modificat intre timp."
+                                           " Nu s-a modificat nimic."));
+    }
     setStatus(QStringLiteral("Documentul a fost sters"));
 }
 
