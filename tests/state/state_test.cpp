@@ -604,6 +604,31 @@ TEST_F(StateTest, EmitereNirGuardsNumberAndGeneration)
     EXPECT_EQ(value("select count(*) from doc where tip_doc = 'NIR'"), "1");
 }
 
+// A number typed with spaces around it is the number without them; spaces alone are no number.
+TEST_F(StateTest, EmitereNirTakesTheTypedNumberWithoutSurroundingSpaces)
+{
+    doc("AVZ_C", "S-A1", "magazie_dest", "'SMD'");
+    line("AVZ_C", "S-A1", 10, "S-Marfa");
+    sql("update doc set data_stoc = now() where nr_doc = 'S-A1'");
+    searchAll();
+
+    seam->onModal("wNirDinAvzC", [](QDialog *) {
+        wNirDinAvzC->EditNrDoc->setText("   ");
+        return ui::mrOk;
+    });
+    EXPECT_EQ(errorOfMenu(w->TreeViewItemMenuAvizEmitereNir), "Numar NIR necompletat!");
+    EXPECT_EQ(value("select count(*) from doc where tip_doc = 'NIR'"), "0");
+
+    seam->onModal("wNirDinAvzC", [](QDialog *) {
+        wNirDinAvzC->EditNrDoc->setText(" SN50 ");
+        return ui::mrOk;
+    });
+    EXPECT_EQ(errorOfMenu(w->TreeViewItemMenuAvizEmitereNir), QString());
+    EXPECT_EQ(value("select string_agg(nr_doc || ':' || (data_stoc is not null), ',') from doc where tip_doc = 'NIR'"),
+              "SN50:true");
+    EXPECT_EQ(w->status(), "S-a generat si operat NIR-ul SN50");
+}
+
 // The note is generated and put into stock in one transaction: when putting it into stock
 // fails, no note is left behind, and the user's next try is not refused as "already generated".
 TEST_F(StateTest, EmitereNirLeavesNothingWhenPuttingIntoStockFails)

@@ -385,7 +385,9 @@ void TwDocsClienti::TreeViewItemMenuAvizEmitereNirClick()
     wNirDinAvzC->ShowModal([=, this](int modalResult) {
         if (modalResult != ui::mrOk)
             return;
-        const QString nrNir = wNirDinAvzC->EditNrDoc->text();
+        // the number is stored trimmed: spaces around it (or only spaces) must not reach the
+        // generation and the stock operation as two different numbers
+        const QString nrNir = wNirDinAvzC->EditNrDoc->text().trimmed();
         if (nrNir.isEmpty())
             throw ui::UserError(QStringLiteral("Numar NIR necompletat!"));
         const QDate dataNir = wNirDinAvzC->DateEdit1->date();
