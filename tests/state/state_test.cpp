@@ -18,6 +18,7 @@
 #include "platform/ui/TestSeam.h"
 
 #include "AppFixture.h"
+#include "TestDatabases.h"
 
 #include <QApplication>
 #include <QDate>
@@ -27,8 +28,11 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <thread>
 
 namespace {
 
@@ -460,6 +464,29 @@ TEST_F(StateTest, StergDocGuardsConfirmationAndDeletion)
     EXPECT_EQ(w->status(), "Documentul a fost sters");
 }
 
+// The linked note is renumbered by another user between the list's read and the click: the
+// delete finds nothing, so no deletion is claimed; the lists show what is stored.
+TEST_F(StateTest, StergDocOfADocumentChangedMeanwhileClaimsNothing)
+{
+    doc("Cmd_C", "S-C1");
+    line("Cmd_C", "S-C1");
+    doc("AVZ_C", "S-A1");
+    made("Cmd_C", "S-C1", "AVZ_C", "S-A1");
+    searchAll();
+    ASSERT_EQ(shownNrs(dmQiv_cl->dsCmdRefAvzFact), QStringList{"S-A1"});
+    sql("update doc set nr_doc = 'S-A9' where tip_doc = 'AVZ_C' and nr_doc = 'S-A1'"); // another session
+    w->setStatus("old");
+
+    seam->answerConfirm(true);
+    EXPECT_EQ(errorOf(w->ButtonCmdDocAsocSterg),
+              QStringLiteral("Documentul AVZ_C nr. S-A1 din %1 nu mai este in lista: a fost sters sau modificat"
+                             " intre timp. Nu s-a modificat nimic.")
+                  .arg(agoDate(2).toString(data::shortDateFormat())));
+    EXPECT_EQ(w->status(), QString());
+    EXPECT_EQ(value("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc = 'S-A9'"), "1");
+    EXPECT_EQ(shownNrs(dmQiv_cl->dsCmdRefAvzFact), QStringList{"S-A9"});
+}
+
 TEST_F(StateTest, GenFactDinAvizeleParteneruluiReReadsWhateverTheResult)
 {
     doc("AVZ_C", "S-A1");
@@ -577,6 +604,31 @@ TEST_F(StateTest, EmitereNirGuardsNumberAndGeneration)
     EXPECT_EQ(value("select count(*) from doc where tip_doc = 'NIR'"), "1");
 }
 
+// A number typed with spaces around it is the number without them; spaces alone are no number.
+TEST_F(StateTest, EmitereNirTakesTheTypedNumberWithoutSurroundingSpaces)
+{
+    doc("AVZ_C", "S-A1", "magazie_dest", "'SMD'");
+    line("AVZ_C", "S-A1", 10, "S-Marfa");
+    sql("update doc set data_stoc = now() where nr_doc = 'S-A1'");
+    searchAll();
+
+    seam->onModal("wNirDinAvzC", [](QDialog *) {
+        wNirDinAvzC->EditNrDoc->setText("   ");
+        return ui::mrOk;
+    });
+    EXPECT_EQ(errorOfMenu(w->TreeViewItemMenuAvizEmitereNir), "Numar NIR necompletat!");
+    EXPECT_EQ(value("select count(*) from doc where tip_doc = 'NIR'"), "0");
+
+    seam->onModal("wNirDinAvzC", [](QDialog *) {
+        wNirDinAvzC->EditNrDoc->setText(" SN50 ");
+        return ui::mrOk;
+    });
+    EXPECT_EQ(errorOfMenu(w->TreeViewItemMenuAvizEmitereNir), QString());
+    EXPECT_EQ(value("select string_agg(nr_doc || ':' || (data_stoc is not null), ',') from doc where tip_doc = 'NIR'"),
+              "SN50:true");
+    EXPECT_EQ(w->status(), "S-a generat si operat NIR-ul SN50");
+}
+
 // The note is generated and put into stock in one transaction: when putting it into stock
 // fails, no note is left behind, and the user's next try is not refused as "already generated".
 TEST_F(StateTest, EmitereNirLeavesNothingWhenPuttingIntoStockFails)
@@ -660,6 +712,66 @@ TEST_F(StateTest, GenerareCmdWmsR)
               "1");
     EXPECT_TRUE(shownNrs(dmQiv_cl->dsDocAsocAvzC, "tip_doc_asoc").contains("CmdWmsR"));
     EXPECT_EQ(w->status(), "S-a generat CmdWmsR, vedeti numarul documentului in documente asociate");
+}
+
+// Two users act on the same document at once: the other user's change is still in its open
+// transaction when this one clicks, so the re-read still shows the old state. The click waits
+// for it, then refuses; the other user's timestamp stays as they set it.
+TEST_F(StateTest, SimultaneousStateChangeIsRefusedNotOverwritten)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> click;
+        const char *kind, *col, *refusal;
+    };
+    const Case cases[] = {
+        {"inchide", [&] { w->ButtonCmdDtInchidere->click(); }, "Cmd_C", "data_inchidere",
+         "Documentul are deja completata data_inchidere."},
+        {"anuleaza aviz", [&] { w->MenuItemClick(w->TreeViewItemMenuAvizAnuleazaAviz); }, "AVZ_C", "data_anulare",
+         "Document deja anulat..."},
+        {"scan Fact", [&] { w->ButtonFactIncepeScan->click(); }, "FactCI", "data_incepe_scanare",
+         "Documentul are deja completata data_incepe_scanare"},
+    };
+    doc("Cmd_C", "S-C1");
+    doc("AVZ_C", "S-A1");
+    doc("FactCI", "S-F1");
+    searchAll();
+
+    auto &dbs = wqivtest::TestDatabases::instance();
+    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
+                                .arg(dbs.host())
+                                .arg(dbs.port())
+                                .arg(dbs.user(), dbs.password(), dbs.companyDb())
+                                .toUtf8();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PGconn *other = PQconnectdb(info.constData());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+        const QByteArray change = QStringLiteral("begin; update doc set %1 = '2020-01-02 03:04:05'"
+                                                 " where tip_doc = '%2' and nr_doc like 'S-%'")
+                                      .arg(c.col, c.kind)
+                                      .toUtf8();
+        PGresult *r = PQexec(other, change.constData());
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        std::thread commitLater([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            PQclear(PQexec(other, "commit"));
+        });
+        w->setStatus("old");
+        seam->clear();
+        c.click();
+        commitLater.join();
+        PQfinish(other);
+
+        EXPECT_EQ(errors(), QStringList{c.refusal});
+        EXPECT_EQ(w->status(), QString());
+        EXPECT_EQ(value(QStringLiteral("select %1::text from doc where tip_doc = '%2' and nr_doc like 'S-%'")
+                            .arg(c.col, c.kind)),
+                  "2020-01-02 03:04:05")
+            << "the other user's time is kept";
+    }
 }
 
 // Before the first search there is no document: nothing changes and no success is reported.

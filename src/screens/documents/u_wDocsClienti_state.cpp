@@ -13,6 +13,8 @@
 #include "screens/documents/u_wNirDinAvzC.h"
 #include "screens/documents/u_wVizualizareScanari.h"
 
+#include "platform/data/Connection.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
@@ -105,7 +107,26 @@ void TwDocsClienti::stateAction(const StateAction &a)
         throw ui::UserError(a.refusal + (a.refusalWithNr ? curText(a.master, QStringLiteral("nr_doc")) : QString()));
     }
     setKeyParams(a.statement, a.master);
-    a.statement->execute();
+    // Another user may change the same timestamp between the re-read and the change: it is
+    // tested again under a row lock, in one transaction with the change, so that of two users
+    // acting at once the second gets the refusal instead of overwriting the first one's work.
+    data::Sql stillHolds(a.statement->connection());
+    stillHolds.setSQL(QStringLiteral("select 1 from doc where data_doc = :pDataDoc and tip_doc = :pTipDoc"
+                                     " and nr_doc = :pNrDoc and %1 is %2null for update")
+                          .arg(a.field, a.mustBeNull ? QString() : QStringLiteral("not ")));
+    setKeyParams(&stillHolds, a.master);
+    const bool changed = data::inTransaction(*a.statement->connection(), [&] {
+        stillHolds.execute();
+        if (stillHolds.outputRowCount() == 0)
+            return false;
+        a.statement->execute();
+        return true;
+    });
+    if (!changed) {
+        refreshChosen(a.master, a.link);
+        clearStatus();
+        throw ui::UserError(a.refusal + (a.refusalWithNr ? curText(a.master, QStringLiteral("nr_doc")) : QString()));
+    }
     refreshAndReload(a.master, a.link);
     setStatus(a.outcome);
     if (a.menu)
@@ -275,10 +296,21 @@ void TwDocsClienti::ButtonCmdDocAsocStergClick()
         setStatus(QStringLiteral("Stergere anulata."));
         return;
     }
-    dmQiv_cl->PgSQLStergeDoc->execute();
+    const QString tipDoc = curText(linked, QStringLiteral("tip_doc"));
+    const QString nrDoc = curText(linked, QStringLiteral("nr_doc"));
+    const QDate dataDoc = curDate(linked, QStringLiteral("data_doc"));
+    const int deleted = dmQiv_cl->PgSQLStergeDoc->execute();
     refreshAndReload(linked, LinkGridToDataSourceBindSourceDB3);
     refreshAndReload(dmQiv_cl->dsDocClientiCmdC, LinkGridToDataSourcebsDocClientiCmdC);
     refreshAndReload(dmQiv_cl->dsDocPozClientiCmdC, LinkGridToDataSourcebsDocPozClientiCmdC);
+    // renumbered or removed by another user since the list was read: nothing was deleted here
+    if (deleted == 0) {
+        clearStatus();
+        throw ui::UserError(QStringLiteral("Documentul ") + tipDoc + QStringLiteral(" nr. ") + nrDoc +
+                            QStringLiteral(" din ") + dataDoc.toString(data::shortDateFormat()) +
+                            QStringLiteral(" nu mai este in lista: a fost sters sau modificat intre timp."
+                                           " Nu s-a modificat nimic."));
+    }
     setStatus(QStringLiteral("Documentul a fost sters"));
 }
 
@@ -353,7 +385,9 @@ void TwDocsClienti::TreeViewItemMenuAvizEmitereNirClick()
     wNirDinAvzC->ShowModal([=, this](int modalResult) {
         if (modalResult != ui::mrOk)
             return;
-        const QString nrNir = wNirDinAvzC->EditNrDoc->text();
+        // the number is stored trimmed: spaces around it (or only spaces) must not reach the
+        // generation and the stock operation as two different numbers
+        const QString nrNir = wNirDinAvzC->EditNrDoc->text().trimmed();
         if (nrNir.isEmpty())
             throw ui::UserError(QStringLiteral("Numar NIR necompletat!"));
         const QDate dataNir = wNirDinAvzC->DateEdit1->date();
