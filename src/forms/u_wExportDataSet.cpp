@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,66 @@ void appendValue(Buf &b, FieldType type, const QVariant &v, Target target)
     appendText(b, v.toString(), target);
 }
 
+// A numeric as the server wrote it, when that text still holds the value shown: a double keeps
+// only 15 to 17 digits of a large amount. Trailing zeros of the fraction are dropped.
+bool appendServerNumber(Buf &b, const std::optional<QByteArray> &text, double shown)
+{
+    if (!text || text->isEmpty())
+        return false;
+    const char *p = text->constData();
+    const char *end = p + text->size();
+    const char *digits = p + (*p == '-' ? 1 : 0);
+    const char *q = digits;
+    while (q < end && *q >= '0' && *q <= '9')
+        ++q;
+    if (q == digits)
+        return false;
+    const char *intEnd = q;
+    if (q < end && *q == '.') {
+        ++q;
+        const char *frac = q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q;
+        if (q == frac)
+            return false;
+    }
+    if (q != end)
+        return false; // money, NaN, Infinity: the typed value decides
+    double parsed = 0;
+    std::from_chars(p, end, parsed);
+    if (parsed != shown)
+        return false; // changed here since it was read
+    const char *last = end;
+    if (intEnd != end) {
+        while (last[-1] == '0')
+            --last;
+        if (last[-1] == '.')
+            --last;
+    }
+    b.append(p, size_t(last - p));
+    return true;
+}
+
+void appendCell(Buf &b, const data::Dataset &ds, FieldType type, int row, int column, Target target)
+{
+    const QVariant v = ds.valueAt(row, column);
+    if (type == FieldType::Numeric && !v.isNull() && appendServerNumber(b, ds.storedText(row, column), v.toDouble()))
+        return;
+    // A date the calendar cannot hold (the server's infinity): its text, never a made-up date.
+    const bool badDate = (v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+        || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid());
+    if (badDate && !v.isNull()) {
+        if (const auto text = ds.storedText(row, column)) {
+            appendText(b, QString::fromUtf8(*text), target);
+            return;
+        }
+        if (target == Target::Json)
+            b.append("null");
+        return;
+    }
+    appendValue(b, type, v, target);
+}
+
 void requireActive(data::Dataset &ds)
 {
     if (!ds.active())
@@ -279,7 +340,7 @@ void exportDatasetCsv(data::Dataset &ds, const QString &path)
         for (int c = 0; c < cols; ++c) {
             if (c)
                 b.push_back(',');
-            appendValue(b, types[size_t(c)], ds.valueAt(r, c), Target::Csv);
+            appendCell(b, ds, types[size_t(c)], r, c, Target::Csv);
         }
         b.append("\r\n");
         out.maybeFlush();
@@ -310,7 +371,7 @@ void exportDatasetJson(data::Dataset &ds, const QString &path)
             if (c)
                 b.push_back(',');
             b.append(keys[size_t(c)]);
-            appendValue(b, types[size_t(c)], ds.valueAt(r, c), Target::Json);
+            appendCell(b, ds, types[size_t(c)], r, c, Target::Json);
         }
         b.push_back('}');
         out.maybeFlush();

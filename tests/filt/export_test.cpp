@@ -203,3 +203,55 @@ TEST_F(ExportTest, ClosedDatasetAndUnwritableFileAreReportedAndWriteNothing)
     EXPECT_TRUE(dialogs.errors().first().contains("avize.csv")) << dialogs.errors().first().toStdString();
     EXPECT_FALSE(dialogs.messages().contains("Datele au fost exportate."));
 }
+
+// Values a double or a calendar date cannot hold are written as the server holds them, in
+// both formats: amounts past 15 to 17 digits, dates and stamps at infinity. A value posted
+// here since the list was read is written as posted.
+TEST_F(ExportTest, LargeAmountsAndInfiniteDatesAreWrittenAsTheServerHoldsThem)
+{
+    static bool seeded = false;
+    if (!seeded) {
+        seeded = true;
+        companySql(QStringLiteral(R"(
+            create table filt_export_sume (id int primary key, suma numeric, pret numeric(20,4), valabil date,
+                                           marcat timestamp);
+            insert into filt_export_sume values
+              (1, 12345678901234567.89, 1.5000, 'infinity', '-infinity'),
+              (2, -98765432109876543210.123456789, 0.0000, '2024-05-06', '2024-05-06 07:08:09'),
+              (3, 0.000000000000000000123, 1234567890123456.7891, null, null),
+              (4, 100, null, null, null);
+        )"));
+    }
+    delete query;
+    query = new data::Query(&conn);
+    query->setSQL(QStringLiteral("select * from filt_export_sume order by id"));
+    query->setUpdatingTable(QStringLiteral("filt_export_sume"));
+    query->setKeyFields({QStringLiteral("id")});
+    query->open();
+
+    answer = dir + "/sume.csv";
+    exportThroughDialog("Sume");
+    const QByteArray csv = wqivtest::readFile(answer);
+    EXPECT_TRUE(csv.contains("\r\n1,12345678901234567.89,1.5,\"infinity\",\"-infinity\"\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("\r\n2,-98765432109876543210.123456789,0,2024-05-06,2024-05-06 07:08:09\r\n"))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.contains("\r\n3,0.000000000000000000123,1234567890123456.7891,,\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("\r\n4,100,,,\r\n")) << csv.toStdString();
+
+    ASSERT_TRUE(query->locate(QStringLiteral("id"), 4));
+    query->edit();
+    query->fieldByName(QStringLiteral("suma")).setValue(2.25);
+    query->post();
+    answer = dir + "/sume.json";
+    wExportDataSet->RadioButtonJson->setChecked(true);
+    wExportDataSet->ButtonLocatieFisier->click();
+    const QByteArray json = wqivtest::readFile(answer);
+    EXPECT_TRUE(json.contains(
+        "{\"id\":1,\"suma\":12345678901234567.89,\"pret\":1.5,\"valabil\":\"infinity\",\"marcat\":\"-infinity\"}"))
+        << json.toStdString();
+    EXPECT_TRUE(json.contains("\"suma\":-98765432109876543210.123456789,")) << json.toStdString();
+    EXPECT_TRUE(json.contains("{\"id\":4,\"suma\":2.25,\"pret\":null,")) << json.toStdString();
+    QJsonParseError err;
+    QJsonDocument::fromJson(json, &err);
+    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
+}

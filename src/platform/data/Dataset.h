@@ -163,6 +163,9 @@ public:
 
     // Values of a visible row without moving the current row (grids).
     QVariant valueAt(int row, int column) const;
+    // A visible row's value as the text storage last gave it; none where there is no such text.
+    virtual std::optional<QByteArray> storedText(int row, int column) const
+    { (void)row; (void)column; return std::nullopt; }
     // Current row values: the edit buffer while editing.
     QVariant currentValue(int column) const;
     void setCurrentValue(int column, const QVariant &value);
@@ -247,6 +250,8 @@ protected:
     std::vector<Record> &records() { return m_rows; }
     const std::vector<Record> &records() const { return m_rows; }
     Record *currentRecord();
+    const Record *visibleRecord(int row) const
+    { return row >= 0 && row < int(m_view.size()) ? &m_rows[size_t(m_view[size_t(row)])] : nullptr; }
     int currentRecordIndex() const { return m_current >= 0 ? m_view[size_t(m_current)] : -1; }
     // Rebuilds the visible rows (filter, master range, order) keeping a row when possible.
     void rebuildView(int keepRecord = -1);

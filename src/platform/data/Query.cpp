@@ -148,6 +148,14 @@ std::optional<QByteArray> Query::asRead(const Record &rec, int column) const
     return std::nullopt;
 }
 
+std::optional<QByteArray> Query::storedText(int row, int column) const
+{
+    const Record *rec = visibleRecord(row);
+    if (!rec || column < 0 || column >= int(m_columnOids.size()) || field(column).calculated())
+        return std::nullopt;
+    return asRead(*rec, column);
+}
+
 void Query::takeAsRead(Record &rec)
 {
     if (!rec.asRead().empty())

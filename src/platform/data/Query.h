@@ -33,6 +33,8 @@ public:
     // Restricts the written columns (default: every column of the table in the result).
     void setWritableFields(const QStringList &fields) { m_writable = fields; }
 
+    std::optional<QByteArray> storedText(int row, int column) const override;
+
 protected:
     void doOpen() override;
     void doClose() override;
