@@ -164,8 +164,7 @@ public:
     // Values of a visible row without moving the current row (grids).
     QVariant valueAt(int row, int column) const;
     // A visible row's value as the text storage last gave it; none where there is no such text.
-    virtual std::optional<QByteArray> storedText(int row, int column) const
-    { (void)row; (void)column; return std::nullopt; }
+    virtual std::optional<QByteArray> storedText(int /*row*/, int /*column*/) const { return std::nullopt; }
     // Current row values: the edit buffer while editing.
     QVariant currentValue(int column) const;
     void setCurrentValue(int column, const QVariant &value);
