@@ -32,6 +32,9 @@ namespace dpdtest {
 
 // SQL on the fixture's reference database (the courier locality lists).
 void genSql(const QString &sql);
+// How many sessions the program still has on the reference database, once a closed one has had
+// time to leave the server's list.
+QString referenceSessions();
 
 // What the dialog tests share: the fake couriers, their accounts, localities, partners and
 // documents, message boxes recorded, numbers and dates written as the C locale writes them.

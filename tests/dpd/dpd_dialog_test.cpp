@@ -153,6 +153,18 @@ TEST_F(DpdDialogTest, ShowFillsTheShipmentFromTheParametersAndTheRecipientFromTh
     EXPECT_EQ(dlg()->NumberBoxRamburs->text(), "2500000.00");
 }
 
+TEST_F(DpdDialogTest, TheLocalityListIsKeptButNoSessionStaysOnTheReferenceServer)
+{
+    accounts();
+    doc("FactCI", "F3", "D-Client SRL", "Depozit Otopeni");
+    show(keys({"FactCI F3"}));
+    EXPECT_GT(dlg()->dsLocalitateDpd->recordCount(), 1);
+    EXPECT_EQ(referenceSessions().toStdString(), "0");
+    show(keys({"FactCI F3"})); // shown again: the list is read again
+    EXPECT_GT(dlg()->dsLocalitateDpd->recordCount(), 1);
+    EXPECT_EQ(referenceSessions().toStdString(), "0");
+}
+
 TEST_F(DpdDialogTest, ALocalityTwiceInItsCountyIsAnnouncedAndOnlyTheListRowIsAccepted)
 {
     accounts();

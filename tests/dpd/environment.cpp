@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QThread>
 
 namespace dpdtest {
 
@@ -53,6 +54,21 @@ void genSql(const QString &sql)
 {
     auto &dbs = wqivtest::TestDatabases::instance();
     dbs.exec(dbs.genDb(), sql);
+}
+
+QString referenceSessions()
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    const QString sql = QStringLiteral("select count(*) from pg_stat_activity "
+                                       "where datname = current_database() and application_name = 'wqiv'");
+    QString n;
+    for (int i = 0; i < 100; ++i) {
+        n = dbs.queryValue(dbs.genDb(), sql);
+        if (n == QLatin1String("0"))
+            break;
+        QThread::msleep(50);
+    }
+    return n;
 }
 
 const QString ShipmentDialogTest::kDocDate = QStringLiteral("2026-03-02");

@@ -66,6 +66,15 @@ protected:
     }
 };
 
+TEST_F(SamedayDialogTest, TheLocalityListIsKeptButNoSessionStaysOnTheReferenceServer)
+{
+    accounts();
+    doc("FactCI", "F1", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"FactCI F1"}));
+    EXPECT_GT(dlg()->dsLocalitateSmd->recordCount(), 1);
+    EXPECT_EQ(referenceSessions().toStdString(), "0");
+}
+
 TEST_F(SamedayDialogTest, ALegalPersonsShipmentSendsEveryFieldInOrderWithTheTokenAndIsRecorded)
 {
     accounts();

@@ -202,6 +202,8 @@ void TwAwbDpdTrimite::FormShow()
 {
     openDocumentsAndRecipient();
     forms::refreshOrOpen(*dsLocalitateDpd);
+    // the list is held here whole; the shared reference server keeps no idle session of ours
+    dmCon->conQivGen->close();
     LinkGridToDataSourcedsLocalitateDpd->reload();
 
     // The courier needs the locality as its list spells it: say so now, not at the write.

@@ -265,6 +265,8 @@ void TwAwbSamedayTrimite::FormShow()
     LinkGridToDataSourcedsFirmaServiciiWeb->reload();
     Grid1->syncToDataset();
     forms::refreshOrOpen(*dsLocalitateSmd);
+    // the list is held here whole; the shared reference server keeps no idle session of ours
+    dmCon->conQivGen->close();
     LinkGridToDataSourcedsLocalitateSmd->reload();
 
     LabelTipDestinatar->setText(legalPerson() ? kPersoanaJuridica : QStringLiteral("Persoana fizica"));

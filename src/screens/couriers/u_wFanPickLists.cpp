@@ -19,6 +19,13 @@ TwLocalitatiFan::TwLocalitatiFan(QWidget *parent)
 {
 }
 
+void TwLocalitatiFan::FormShow()
+{
+    FilteredListPicker::FormShow();
+    // the list is held here whole; the shared reference server keeps no idle session of ours
+    dmCon->conQivGen->close();
+}
+
 TwEuBanca::TwEuBanca(QWidget *parent)
     : FilteredListPicker({"wEuBanca", QStringLiteral("Banci"), "dsEuBanca",
                           QStringLiteral("select b.banca, b.cont_banca from eu_banca b"

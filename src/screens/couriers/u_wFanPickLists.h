@@ -12,6 +12,7 @@ class TwLocalitatiFan : public FilteredListPicker
 public:
     explicit TwLocalitatiFan(QWidget *parent = nullptr);
     data::Query *dsLocalitatiFan;
+    void FormShow() override;
 };
 
 // The company's bank accounts the logged-in user may use: banca, cont_banca.
