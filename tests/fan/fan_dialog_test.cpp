@@ -574,13 +574,7 @@ TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
     show();
     sql("update doc_poz set awb = null, firma_curier = null where nr_doc = 'FT-1'");
     auto &dbs = wqivtest::TestDatabases::instance();
-    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
-                                .arg(dbs.host())
-                                .arg(dbs.port())
-                                .arg(dbs.user(), dbs.password(), dbs.companyDb())
-                                .toUtf8();
-    PGconn *other = PQconnectdb(info.constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    PGconn *other = dbs.newSession(dbs.companyDb());
     PGresult *marking = PQexec(other, "begin; update doc_poz set awb = 'ALT-3', firma_curier = 'Fan Courier'"
                                       " where nr_doc = 'FT-1' and scv = 1");
     ASSERT_EQ(PQresultStatus(marking), PGRES_COMMAND_OK) << PQresultErrorMessage(marking);

@@ -739,15 +739,9 @@ TEST_F(StateTest, SimultaneousStateChangeIsRefusedNotOverwritten)
     searchAll();
 
     auto &dbs = wqivtest::TestDatabases::instance();
-    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
-                                .arg(dbs.host())
-                                .arg(dbs.port())
-                                .arg(dbs.user(), dbs.password(), dbs.companyDb())
-                                .toUtf8();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PGconn *other = PQconnectdb(info.constData());
-        ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+        PGconn *other = dbs.newSession(dbs.companyDb());
         const QByteArray change = QStringLiteral("begin; update doc set %1 = '2020-01-02 03:04:05'"
                                                  " where tip_doc = '%2' and nr_doc like 'S-%'")
                                       .arg(c.col, c.kind)

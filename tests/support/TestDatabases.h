@@ -58,6 +58,10 @@ public:
     // statement fails or returns no row.
     QString queryValue(const QString &db, const QString &sql);
 
+    // A session of its own on database db (another user, in race tests), owned by the caller,
+    // who ends it with PQfinish; throws when it cannot connect.
+    pg_conn *newSession(const QString &db) const { return connect(db); }
+
     TestDatabases(const TestDatabases &) = delete;
     TestDatabases &operator=(const TestDatabases &) = delete;
     ~TestDatabases();
