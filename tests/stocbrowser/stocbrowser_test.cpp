@@ -474,7 +474,8 @@ TEST_F(StocBrowserTest, RefusalsAfterARereadClearTheStatus)
     for (const auto &c : cases) {
         current(c.kind, c.nr);
         w->setStatus(QStringLiteral("Printat"));
-        EXPECT_EQ(click([&] { (w->*c.action)(); }), c.refusal) << c.nr;
+        const auto action = std::bind(c.action, w);
+        EXPECT_EQ(click(action), c.refusal) << c.nr;
         EXPECT_EQ(w->status(), "") << c.nr;
         EXPECT_TRUE(seam.confirmations().isEmpty()) << c.nr;
     }
