@@ -37,6 +37,18 @@ void defineLots(MemTable &t)
     t.addFieldDef(def("scanat", FieldType::DateTime));
 }
 
+// An open table of articles (art), one row each.
+void openArticles(MemTable &t, std::initializer_list<const char *> articles)
+{
+    t.addFieldDef(def("art", FieldType::String, 30));
+    t.open();
+    for (const char *a : articles) {
+        t.append();
+        t.fieldByName("art").setValue(a);
+        t.post();
+    }
+}
+
 void addLot(MemTable &t, const QString &art, const QString &lot, double cant)
 {
     t.append();
@@ -214,13 +226,7 @@ TEST(MemTable, IndexLocateAndCaseInsensitiveFilterSurvivingChanges)
 TEST(MemTable, DetailShowsTheMastersRowsAndTakesItsKey)
 {
     MemTable master, detail;
-    master.addFieldDef(def("art", FieldType::String, 30));
-    master.open();
-    for (const char *a : {"A", "B"}) {
-        master.append();
-        master.fieldByName("art").setValue(a);
-        master.post();
-    }
+    openArticles(master, {"A", "B"});
     defineLots(detail);
     detail.open();
     addLot(detail, "A", "a1", 1);
@@ -245,13 +251,7 @@ TEST(MemTable, DetailShowsTheMastersRowsAndTakesItsKey)
 TEST(MemTable, DetailEditIsPostedBeforeTheMasterMoves)
 {
     MemTable master, detail;
-    master.addFieldDef(def("art", FieldType::String, 30));
-    master.open();
-    for (const char *a : {"A", "B"}) {
-        master.append();
-        master.fieldByName("art").setValue(a);
-        master.post();
-    }
+    openArticles(master, {"A", "B"});
     defineLots(detail);
     detail.open();
     addLot(detail, "A", "a1", 1);
