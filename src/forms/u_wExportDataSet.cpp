@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -252,29 +253,15 @@ bool appendServerNumber(Buf &b, const std::optional<QByteArray> &text, double sh
         return false;
     const char *p = text->constData();
     const char *end = p + text->size();
-    const char *digits = p + (*p == '-' ? 1 : 0);
-    const char *q = digits;
-    while (q < end && *q >= '0' && *q <= '9')
-        ++q;
-    if (q == digits)
-        return false;
-    const char *intEnd = q;
-    if (q < end && *q == '.') {
-        ++q;
-        const char *frac = q;
-        while (q < end && *q >= '0' && *q <= '9')
-            ++q;
-        if (q == frac)
-            return false;
-    }
-    if (q != end)
-        return false; // money, NaN, Infinity: the typed value decides
+    // plain decimals only: money, NaN and Infinity are left to the typed value
     double parsed = 0;
-    std::from_chars(p, end, parsed);
+    const auto [stop, ec] = std::from_chars(p, end, parsed, std::chars_format::fixed);
+    if (ec != std::errc() || stop != end || !std::isfinite(parsed))
+        return false;
     if (parsed != shown)
         return false; // changed here since it was read
     const char *last = end;
-    if (intEnd != end) {
+    if (std::memchr(p, '.', size_t(end - p))) {
         while (last[-1] == '0')
             --last;
         if (last[-1] == '.')
