@@ -397,10 +397,10 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
 
 QString TfmxProcAWB::GetToken(const QString &pURL, const QString &pUserName, const QString &pUserPass)
 {
-    const QByteArray body =
-        query({{QStringLiteral("username"), pUserName}, {QStringLiteral("password"), pUserPass}}).toUtf8();
-    const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/login"), {}, body,
-                                                 "application/x-www-form-urlencoded", fanOptions());
+    net::Multipart form;
+    form.addField(QStringLiteral("username"), pUserName);
+    form.addField(QStringLiteral("password"), pUserPass);
+    const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/login"), {}, form, fanOptions());
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Eroare GetToken. StatusCode = ") + QString::number(reply.status) +
                             QStringLiteral(". Err. ") + reply.text());
