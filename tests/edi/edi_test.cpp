@@ -167,7 +167,7 @@ TEST_F(EdiTest, FtpFailuresAreClearAndNameNothing)
     // The provider's folder is missing: refused, and no folder is made.
     ASSERT_TRUE(QDir(ftp->root() + "/in").removeRecursively());
     message = sendFailure("FactCI", number);
-    EXPECT_TRUE(message.startsWith("EDI server: FTP upload to 127.0.0.1")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Serverul EDI: serverul a refuzat fisierul.")) << message.toStdString();
     EXPECT_FALSE(QDir(ftp->root() + "/in").exists());
     EXPECT_EQ(filesIn(ftp->root()), QStringList());
 }
@@ -194,10 +194,14 @@ TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
             qputenv("WQIV_TIMEOUT_CONNECT", bound);
             qputenv("WQIV_TIMEOUT_EDI", bound);
             qputenv(portSetting.constData(), QByteArray::number(f.port));
-            const QString message = sendFailure("FactCI", nr(partner));
-            EXPECT_TRUE(message.startsWith(QStringLiteral("EDI server: "))) << message.toStdString();
-            EXPECT_TRUE(message.contains(QStringLiteral("%1 upload to ").arg(protocol))) << message.toStdString();
-            EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
+            QString name = QStringLiteral("<unchanged>");
+            const auto [message, details] = wqivtest::shownFailureOf(
+                [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "FactCI", nr(partner), name); });
+            EXPECT_EQ(name, QString()) << "a failed sending names no file";
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Serverul EDI: "))) << message.toStdString();
+            EXPECT_TRUE(details.startsWith(QStringLiteral("Serverul EDI: %1 upload to ").arg(protocol)))
+                << details.toStdString();
+            EXPECT_TRUE(details.contains(f.expected)) << details.toStdString();
         }
     }
     EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
@@ -395,7 +399,7 @@ TEST_F(EdiBrowserTest, RefusalsAndWrappedFailures)
     const QStringList messages = click(true);
     companySql("update ws_docprocess set psw = 'ftp-pass' where partener = 'E-FTP SRL'");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("err la apel trimitere catre EDI = EDI server: FTP upload to 127.0.0.1"))
+    EXPECT_TRUE(messages[0].startsWith("err la apel trimitere catre EDI = Serverul EDI: autentificarea a fost refuzata."))
         << messages[0].toStdString();
     EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
 }

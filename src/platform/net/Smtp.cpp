@@ -167,9 +167,10 @@ QByteArray Smtp::encodeHeaderText(const QString &text)
 void Smtp::send(const SmtpServer &server, const MailMessage &message)
 {
     const QString where = QStringLiteral("SMTP %1:%2").arg(server.host).arg(server.port);
-    const detail::Exchange exchange{server.service, where, server.connectTimeoutMs, server.timeoutMs};
+    const detail::Exchange exchange{server.service, where, server.connectTimeoutMs, server.timeoutMs, server.host};
     if (message.to.isEmpty())
-        throw NetError(detail::describe(exchange) + QStringLiteral(": the message has no recipient"));
+        throw NetError(detail::serviceName(exchange) + QStringLiteral(": mesajul nu are destinatar."),
+                       detail::describe(exchange) + QStringLiteral(": the message has no recipient"), 0);
     const QList<Attachment> attachments = checkAttachments(message.attachmentPaths);
 
     CurlEasy easy;
@@ -211,7 +212,7 @@ void Smtp::send(const SmtpServer &server, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     easy.captureServerLines();
 
-    detail::check(easy, curl_easy_perform(c), exchange);
+    detail::check(easy, detail::perform(easy, exchange), exchange);
 }
 
 } // namespace net

@@ -284,7 +284,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64Api(const QString &pClientID, const
         reply = net::Http::get(url, bearer(), fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
-        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
+        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message(), e.detail());
     }
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Err: fncFanCourierPrintAWBb64Api , StatusCode=") +
@@ -466,7 +466,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64(const QString &pClientID, const QS
         reply = net::Http::get(url, {}, fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
-        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
+        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message(), e.detail());
     }
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Err: fncFanCourierPrintAWBb64 , StatusCode=") +
