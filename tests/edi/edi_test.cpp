@@ -199,8 +199,8 @@ TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
                 [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "FactCI", nr(partner), name); });
             EXPECT_EQ(name, QString()) << "a failed sending names no file";
             EXPECT_TRUE(message.startsWith(QStringLiteral("Serverul EDI: "))) << message.toStdString();
-            EXPECT_TRUE(details.startsWith(QStringLiteral("Serverul EDI: %1 upload to ").arg(protocol)))
-                << details.toStdString();
+            EXPECT_TRUE(details.startsWith(QStringLiteral("Serverul EDI: "))) << details.toStdString();
+            EXPECT_TRUE(details.contains(QStringLiteral("%1 upload to ").arg(protocol))) << details.toStdString();
             EXPECT_TRUE(details.contains(f.expected)) << details.toStdString();
         }
     }
@@ -307,17 +307,21 @@ TEST_F(EdiSftpTest, DeliveryNoteBySftpLandsInTheLoginFoldersIn)
 TEST_F(EdiSftpTest, WrongPasswordIsRefusedClearly)
 {
     companySql("update ws_docprocess set psw = 'gresit' where partener = 'E-SFTP SRL'");
-    const QString message = sendFailure("AVZ_C", nr("E-SFTP SRL"));
-    EXPECT_FALSE(message.isEmpty());
-    EXPECT_TRUE(message.contains("localhost")) << message.toStdString();
-    EXPECT_FALSE(message.contains("gresit"));
-    EXPECT_TRUE(message.contains("Authentication")) << message.toStdString();
+    QString name;
+    const auto [message, details] = wqivtest::shownFailureOf(
+        [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "AVZ_C", nr("E-SFTP SRL"), name); });
+    EXPECT_EQ(message, "Serverul EDI: autentificarea a fost refuzata. Verificati utilizatorul si parola.");
+    EXPECT_TRUE(details.contains("localhost")) << details.toStdString();
+    EXPECT_FALSE(message.contains("gresit") || details.contains("gresit"));
+    EXPECT_TRUE(details.contains("Authentication")) << details.toStdString();
 
     // Right password, no "in" folder at the provider: refused, and no folder is made.
     companySql(QStringLiteral("update ws_docprocess set psw = '%1' where partener = 'E-SFTP SRL'").arg(sftp->password()));
     ASSERT_TRUE(QDir(inDir).removeRecursively());
-    const QString missing = sendFailure("AVZ_C", nr("E-SFTP SRL"));
-    EXPECT_TRUE(missing.contains("in/DESADV_")) << missing.toStdString();
+    const auto [missing, missingDetails] = wqivtest::shownFailureOf(
+        [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "AVZ_C", nr("E-SFTP SRL"), name); });
+    EXPECT_TRUE(missing.startsWith("Serverul EDI: serverul a refuzat fisierul.")) << missing.toStdString();
+    EXPECT_TRUE(missingDetails.contains("in/DESADV_")) << missingDetails.toStdString();
     EXPECT_FALSE(QDir(inDir).exists());
 }
 

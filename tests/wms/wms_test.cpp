@@ -144,7 +144,8 @@ TEST_F(WmsTest, ServersThatFailGiveAMessageNamingTheWarehouseSystem)
             wqivtest::shownFailureOf([&] { form()->PostPartener("WMS Client SRL", false, m); });
         EXPECT_TRUE(message.startsWith("WMS Crosspoint: ")) << message.toStdString();
         EXPECT_TRUE(message.contains("Verificati")) << message.toStdString();
-        EXPECT_TRUE(details.startsWith("WMS Crosspoint: POST " + f.base + path + "/Login")) << details.toStdString();
+        EXPECT_TRUE(details.startsWith("WMS Crosspoint: ")) << details.toStdString();
+        EXPECT_TRUE(details.contains("POST " + f.base + path + "/Login")) << details.toStdString();
         EXPECT_TRUE(details.contains(f.expected)) << details.toStdString();
         EXPECT_FALSE(message.contains(kPass) || details.contains(kPass)) << details.toStdString();
         EXPECT_EQ(m, QString());
