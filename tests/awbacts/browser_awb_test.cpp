@@ -330,12 +330,16 @@ TEST_F(BrowserAwbTest, AWrittenAwbIsNamedInTheStatusUntilTheUserMovesToAnotherDo
     writes("wAwbSamedayTrimite", "W902", "SameDay");
     w->ButtonEmiteAwbAvzCSmdClick();
     EXPECT_EQ(w->status(), "S-a emis AWB-ul W902.");
+    dialogs.onModal(QStringLiteral("wAwbTrimite"), [](QDialog *) { return int(ui::mrOk); }); // the lines as ticked
+    writes("wAwbFanCourierTrimite", "W903", "Fan Courier");
+    w->ButtonEmiteAwbAvzCClick();
+    EXPECT_EQ(w->status(), "S-a emis AWB-ul W903.");
 
     // re-reading the same document keeps it; another document clears it
     data::Query *docs = dmQiv_cl->dsDocClientiAvzC;
     docs->refresh();
     ASSERT_TRUE(docs->locate(QStringLiteral("nr_doc"), QStringLiteral("W-E1")));
-    EXPECT_EQ(w->status(), "S-a emis AWB-ul W902.");
+    EXPECT_EQ(w->status(), "S-a emis AWB-ul W903.");
     ASSERT_TRUE(docs->locate(QStringLiteral("nr_doc"), QStringLiteral("W-E2")));
     EXPECT_EQ(w->status(), "");
 
