@@ -94,6 +94,14 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
         QStringLiteral("select data_doc_sursa as data_doc, tip_doc_sursa as tip_doc, nr_doc_sursa as nr_doc"
                        " from doc_creare where data_doc = :pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc"));
 
+    dsAwbDocumente = new data::Query(con, this);
+    named(dsAwbDocumente, "dsAwbDocumente");
+    dsAwbDocumente->setSQL(QStringLiteral(
+        "select distinct a.awb from awb a"
+        " join json_to_recordset(cast(:pjson as json)) as d(\"dataDoc\" date, \"tipDoc\" text, \"nrDoc\" text)"
+        " on a.data_doc = d.\"dataDoc\" and a.tip_doc = d.\"tipDoc\" and a.nr_doc = d.\"nrDoc\""
+        " order by a.awb"));
+
     // ---------------------------------------------------------------- statements
     cmdScrieAWB = new data::Sql(con, this);
     named(cmdScrieAWB, "cmdScrieAWB");
@@ -196,6 +204,19 @@ QString TdmAWB::docLinesList(const DocKey &doc, const std::vector<LineRef> &line
                jsonString(lines[i].art) + u'}';
     }
     return out + QStringLiteral("]}]");
+}
+
+QStringList TdmAWB::awbsOfDocuments(const QString &docKeyListJson)
+{
+    data::Query *q = dsAwbDocumente;
+    q->close();
+    q->setParam(QStringLiteral("pjson"), docKeyListJson);
+    q->open();
+    QStringList out;
+    for (q->first(); !q->eof(); q->next())
+        out << q->fieldByName(QStringLiteral("awb")).asString();
+    q->close();
+    return out;
 }
 
 TdmAWB::InfoCurier TdmAWB::getInfoCurier(const QString &pjson)

@@ -21,6 +21,7 @@ public:
     data::Query *dsAwbPoz;            // lines of one document without AWB (pDataDoc, pTipDoc, pNrDoc)
     data::Dataset *dsouAwbPoz;        // its bind source: the very dataset
     data::Query *dsVerifFactGenerata; // text replaced by the invoice AWB actions before each use
+    data::Query *dsAwbDocumente;      // the AWBs of a document-key list (awbsOfDocuments)
     data::Sql *cmdScrieAWB;
     data::Sql *cmdActualizeazaDoc_poz;
     data::Query *dsDocFaraAwb;        // documents still without AWB from pDataIncep
@@ -49,6 +50,8 @@ public:
     static QString docKeyList(const std::vector<DocKey> &docs);
     // The one-document list with "secvente": [{"scv":"3","art":..},..] in the order given.
     static QString docLinesList(const DocKey &doc, const std::vector<LineRef> &lines);
+    // The AWB numbers the documents of a document-key list carry, in order.
+    QStringList awbsOfDocuments(const QString &docKeyListJson);
 
     // --- what the shipment dialogs are handed
 

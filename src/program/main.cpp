@@ -1,7 +1,9 @@
 #include "program/Instances.h"
 #include "program/u_wMenuQIV.h"
 #include "settings/AppConfig.h"
+#include "settings/OutsideCalls.h"
 
+#include "platform/ui/QtTexts.h"
 #include "platform/ui/SecretStore.h"
 #include "platform/ui/WindowFit.h"
 
@@ -65,6 +67,10 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     // every window opens inside the screen's free area, also on a small laptop display
     app.installEventFilter(new ui::WindowFit(&app));
+    // calls to couriers, mail, the report server... show they are busy and keep windows painted
+    installOutsideCallSupport();
+    // the standard buttons and dialogs speak the program's language
+    ui::installQtTranslations(app);
 
     createInstances();
     QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -306,6 +307,49 @@ TEST_F(BrowserAwbTest, DpdAndSamedayGetTheDocumentTotalsFromTheServer)
     EXPECT_TRUE(dialogs.modals().isEmpty());
 }
 
+TEST_F(BrowserAwbTest, AWrittenAwbIsNamedInTheStatusUntilTheUserMovesToAnotherDocument)
+{
+    for (const char *nr : {"W-E1", "W-E2"}) {
+        doc(QStringLiteral("AVZ_C"), QString::fromLatin1(nr));
+        line(QStringLiteral("AVZ_C"), QString::fromLatin1(nr), QStringLiteral("W-Greu"), 1, 10);
+    }
+    awb(QStringLiteral("AVZ_C"), QStringLiteral("W-E1"), QStringLiteral("W890"), QStringLiteral("DPD"),
+        QStringLiteral("Vanzari")); // an older AWB of the document is not the new one
+    select(false, QStringLiteral("W-E1"));
+    // the dialog writes its AWB and closes with OK, saying nothing itself
+    const auto writes = [&](const char *dialog, const char *awbNr, const char *firma) {
+        dialogs.onModal(QString::fromLatin1(dialog), [=](QDialog *) {
+            awb(QStringLiteral("AVZ_C"), QStringLiteral("W-E1"), QString::fromLatin1(awbNr), QString::fromLatin1(firma),
+                QStringLiteral("Vanzari"));
+            return int(ui::mrOk);
+        });
+    };
+    writes("wAwbDpdTrimite", "W901", "DPD");
+    w->ButtonEmiteAwbAvzCDpdClick();
+    EXPECT_EQ(w->status(), "S-a emis AWB-ul W901.");
+    writes("wAwbSamedayTrimite", "W902", "SameDay");
+    w->ButtonEmiteAwbAvzCSmdClick();
+    EXPECT_EQ(w->status(), "S-a emis AWB-ul W902.");
+    dialogs.onModal(QStringLiteral("wAwbTrimite"), [](QDialog *) { return int(ui::mrOk); }); // the lines as ticked
+    writes("wAwbFanCourierTrimite", "W903", "Fan Courier");
+    w->ButtonEmiteAwbAvzCClick();
+    EXPECT_EQ(w->status(), "S-a emis AWB-ul W903.");
+
+    // re-reading the same document keeps it; another document clears it
+    data::Query *docs = dmQiv_cl->dsDocClientiAvzC;
+    docs->refresh();
+    ASSERT_TRUE(docs->locate(QStringLiteral("nr_doc"), QStringLiteral("W-E1")));
+    EXPECT_EQ(w->status(), "S-a emis AWB-ul W903.");
+    ASSERT_TRUE(docs->locate(QStringLiteral("nr_doc"), QStringLiteral("W-E2")));
+    EXPECT_EQ(w->status(), "");
+
+    // a dialog closed without an AWB leaves the status alone
+    w->setStatus(QStringLiteral("ultima actiune"));
+    dialogs.onModal(QStringLiteral("wAwbDpdTrimite"), [](QDialog *) { return int(ui::mrCancel); });
+    w->ButtonEmiteAwbAvzCDpdClick();
+    EXPECT_EQ(w->status(), "ultima actiune");
+}
+
 // ---- print, status, delete
 
 TEST_F(BrowserAwbTest, PanelActionsWithoutAnAwbAndOnADpdAwb)
@@ -341,7 +385,7 @@ TEST_F(BrowserAwbTest, DeleteAnsweredNoKeepsTheAwb)
     select(true, QStringLiteral("W-R1"));
     dialogs.answerConfirm(false);
     w->ButtonDeleteAwbFactCIClick();
-    EXPECT_EQ(dialogs.confirmations(), QStringList{"Doriti sa stergeti AWB-ul?"});
+    EXPECT_EQ(dialogs.confirmations(), QStringList{"Doriti sa stergeti AWB-ul W600 (Fan Courier)?"});
     EXPECT_EQ(w->status(), "Stergere anulata.");
     EXPECT_EQ(value(QStringLiteral("select count(*) from awb where awb = 'W600'")), "1");
     EXPECT_EQ(value(QStringLiteral("select count(*) from doc_poz where awb = 'W600'")), "1");
@@ -417,7 +461,7 @@ TEST_F(BrowserAwbFanTest, SeveralAwbsOnOneDocumentTheActionsTakeTheSelectedRow)
 
     dialogs.answerConfirm(true);
     w->ButtonDeleteAwbAvzCClick();
-    EXPECT_EQ(w->status(), "AWB-ul a fost sters.");
+    EXPECT_EQ(w->status(), "AWB-ul W200 a fost sters.");
     EXPECT_EQ(fake->awbs(), QSet<QString>{"W100"});
     EXPECT_EQ(wqivtest::shown(awbs, QStringLiteral("awb")), QStringList{"W100"});
     // the line of the deleted AWB is to be shipped again
@@ -435,7 +479,7 @@ TEST_F(BrowserAwbFanTest, RefusedDeletionShowsTheCourierAndLeavesTheAwb)
     select(false, QStringLiteral("W-M3"));
     dialogs.answerConfirm(true);
     w->ButtonDeleteAwbAvzCClick();
-    EXPECT_EQ(w->status(), "Eroare la stergere AWB = W400");
+    EXPECT_EQ(w->status(), "Stergerea AWB-ului W400: Eroare la stergere AWB = W400");
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith("Mesaj de la FanCourier la stergerea AWB="));
     EXPECT_EQ(wqivtest::shown(dmQiv_cl->dsAwbAvzC, QStringLiteral("awb")), QStringList{"W400"});
@@ -468,7 +512,25 @@ TEST_F(BrowserAwbFanTest, DeletedAtTheCourierButNotHereSaysSoAndNamesTheAwb)
     EXPECT_TRUE(msg.contains("AWB blocat de contabilitate")) << msg.toStdString();
     EXPECT_TRUE(fake->awbs().isEmpty());
     EXPECT_EQ(value(QStringLiteral("select count(*) from awb where awb = 'W300'")), "1");
-    EXPECT_EQ(w->status(), "ultima actiune"); // not reported as deleted
+    // not reported as deleted: the status tells what happened to this deletion
+    EXPECT_EQ(w->status(), "Stergerea AWB-ului W300: " + msg);
+}
+
+TEST_F(BrowserAwbFanTest, ALoginRefusedByFanIsTheDeletionsOutcome)
+{
+    doc(QStringLiteral("AVZ_C"), QStringLiteral("W-M4"));
+    awb(QStringLiteral("AVZ_C"), QStringLiteral("W-M4"), QStringLiteral("W500"), QStringLiteral("Fan Courier"),
+        QStringLiteral("W-Cont Fan"));
+    fake->addAwb(QStringLiteral("W500"));
+    sql(QStringLiteral("update firma_servicii_web set user_pass = 'gresita' where firma = 'Fan Courier'"));
+    select(false, QStringLiteral("W-M4"));
+    w->setStatus(QStringLiteral("AWB-ul W1 a fost sters."));
+    dialogs.answerConfirm(true);
+    const QString msg = failureOf([&] { w->ButtonDeleteAwbAvzCClick(); });
+    sql(QStringLiteral("update firma_servicii_web set user_pass = 'fan pass' where firma = 'Fan Courier'"));
+    ASSERT_FALSE(msg.isEmpty());
+    EXPECT_EQ(w->status(), "Stergerea AWB-ului W500: " + msg);
+    EXPECT_TRUE(fake->awbs().contains(QStringLiteral("W500")));
 }
 
 } // namespace
@@ -523,18 +585,77 @@ TEST_F(BrowserAwbDpdSamedayTest, LabelStatusAndDeletionGoToTheCourierOfTheSelect
 
     dialogs.answerConfirm(true);
     w->ButtonDeleteAwbFactCIClick();
-    EXPECT_EQ(w->status(), "AWB-ul a fost sters.");
+    EXPECT_EQ(w->status(), "AWB-ul W702 a fost sters.");
     EXPECT_FALSE(fake->hasAwb(QStringLiteral("W702")));
     EXPECT_TRUE(fake->hasAwb(QStringLiteral("W701")));
     EXPECT_EQ(wqivtest::shown(awbs, QStringLiteral("awb")), QStringList{"W701"});
 
-    // a DPD refusal: the AWB stays, the status keeps its text
+    // a DPD refusal: the AWB stays, and the status says so instead of the earlier deletion
     fake->fail("/shipment/cancel", dpdtest::Fault::Body, 200, R"({"error":{"message":"Shipment not found"}})");
     dialogs.answerConfirm(true);
     const QString msg = failureOf([&] { w->ButtonDeleteAwbFactCIClick(); });
     EXPECT_TRUE(msg.startsWith("Eroare de la DPD= ")) << msg.toStdString();
-    EXPECT_EQ(w->status(), "AWB-ul a fost sters.");
+    EXPECT_EQ(w->status(), "Stergerea AWB-ului W701: " + msg);
     EXPECT_EQ(wqivtest::shown(awbs, QStringLiteral("awb")), QStringList{"W701"});
+}
+
+TEST_F(BrowserAwbDpdSamedayTest, AFailedDeletionSaysSoUntilTheUserMovesToAnotherDocument)
+{
+    doc(QStringLiteral("FactCI"), QStringLiteral("W-K2"));
+    doc(QStringLiteral("FactCI"), QStringLiteral("W-K3"));
+    awb(QStringLiteral("FactCI"), QStringLiteral("W-K2"), QStringLiteral("W801"), QStringLiteral("DPD"),
+        QStringLiteral("Vanzari"));
+    awb(QStringLiteral("FactCI"), QStringLiteral("W-K2"), QStringLiteral("W802"), QStringLiteral("SameDay"),
+        QStringLiteral("W-Cont Sameday"));
+    fake->addAwb(QStringLiteral("W801"));
+    fake->addAwb(QStringLiteral("W802"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 refusedPort = closed.serverPort();
+    closed.close();
+
+    struct Case
+    {
+        const char *what;
+        const char *awb;
+        std::function<void()> arrange;
+        QString status; // after "Stergerea AWB-ului <awb>: "; empty: the message box's text
+    };
+    const Case cases[] = {
+        {"DPD refusal", "W801",
+         [&] { fake->fail("/shipment/cancel", dpdtest::Fault::Body, 200, R"({"error":{"message":"Interzis"}})"); }},
+        {"Sameday refusal", "W802", [&] { fake->fail("/api/awb", dpdtest::Fault::Status, 400, "{}"); }},
+        {"DPD unreachable", "W801",
+         [&] {
+             sql(QStringLiteral("update firma_servicii_web set adresa_ip = '127.0.0.1:%1' where firma = 'DPD'")
+                     .arg(refusedPort));
+         },
+         QStringLiteral("DPD: conexiunea a fost refuzata. Verificati adresa si conexiunea la retea.")},
+    };
+    data::Query *awbs = dmQiv_cl->dsAwbFactCI;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange(); // before the search: the AWB list carries its account's address
+        select(true, QStringLiteral("W-K2"));
+        ASSERT_TRUE(awbs->locate(QStringLiteral("awb"), QString::fromLatin1(c.awb)));
+        w->setStatus(QStringLiteral("AWB-ul W1 a fost sters.")); // an earlier deletion's word
+        dialogs.clear();
+        dialogs.answerConfirm(true);
+        const QString msg = failureOf([&] { w->ButtonDeleteAwbFactCIClick(); });
+        ASSERT_FALSE(msg.isEmpty());
+        EXPECT_EQ(dialogs.confirmations().value(0),
+                  QStringLiteral("Doriti sa stergeti AWB-ul %1 (%2)?")
+                      .arg(QString::fromLatin1(c.awb), awbs->fieldByName(QStringLiteral("firma_curier")).asString()));
+        if (!c.status.isEmpty())
+            EXPECT_EQ(msg, c.status);
+        EXPECT_EQ(w->status(), QStringLiteral("Stergerea AWB-ului %1: ").arg(QString::fromLatin1(c.awb)) + msg);
+        EXPECT_TRUE(fake->hasAwb(QString::fromLatin1(c.awb)));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from awb where awb = '%1'").arg(QString::fromLatin1(c.awb))),
+                  "1");
+        // another document: the outcome no longer applies
+        ASSERT_TRUE(dmQiv_cl->dsDocClientiFactCI->locate(QStringLiteral("nr_doc"), QStringLiteral("W-K3")));
+        EXPECT_EQ(w->status(), "");
+    }
 }
 
 } // namespace

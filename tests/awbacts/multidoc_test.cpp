@@ -14,6 +14,7 @@
 #include "AwbActsTestSupport.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,14 @@ TEST_F(MultiDocTest, AfterAnAwbIsRecordedTheListIsReadAgain)
     w->ButtonGenAwbSMDClick();
     EXPECT_EQ(listed(), QStringList{"W-X3"});
     EXPECT_EQ(w->LinkGridToDataSourceBindSourceDB1->rowCount(), 1);
+    // the dialog closed without a word: the screen names what was made
+    EXPECT_EQ(w->LabelStatus->text(), "S-a emis AWB-ul W77 pentru 2 documente.");
+
+    // a dialog closed without writing changes nothing
+    tick(QStringLiteral("W-X3"));
+    dialogs.onModal(QStringLiteral("wAwbSamedayTrimite"), [](QDialog *) { return int(ui::mrCancel); });
+    w->ButtonGenAwbSMDClick();
+    EXPECT_EQ(w->LabelStatus->text(), "S-a emis AWB-ul W77 pentru 2 documente.");
 }
 
 // Another user ships a ticked document after the search: every emit is refused before a courier

@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
+#include <thread>
+
 using nettest::FakeRequest;
 using nettest::httpResponse;
 
@@ -95,6 +98,8 @@ void FakeCouriers::fail(const QByteArray &prefix, Fault f, int status, const QBy
 
 QByteArray FakeCouriers::handle(const FakeRequest &r)
 {
+    if (replyDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs.load()));
     std::lock_guard l(m);
     const QByteArray path = pathOf(r.target);
     if ((r.method == "GET" && path == "/shipment") || (r.method == "POST" && path == "/api/awb"))

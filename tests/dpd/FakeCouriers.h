@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     void addAwb(const QString &awb, const QString &status = QStringLiteral("In tranzit"));
     bool hasAwb(const QString &awb) const;
     QStringList tokens() const;
+    // Every reply waits that long before it is sent (a slow service); 0: at once.
+    void delayReplies(int ms) { replyDelayMs = ms; }
     // The next requests whose path starts with `prefix` get this answer.
     void fail(const QByteArray &prefix, Fault f, int status = 0, const QByteArray &body = {});
 
@@ -68,6 +71,7 @@ private:
     std::map<QString, QString> awbs;
     QStringList issued;
     int created = 0;
+    std::atomic<int> replyDelayMs = 0;
     int shipmentCalls = 0;
     Fault fault = Fault::None;
     QByteArray faultPrefix;

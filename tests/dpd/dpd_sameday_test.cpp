@@ -498,13 +498,16 @@ TEST_F(DpdSamedayTest, CourierServersThatFailLeaveEverythingAsItWas)
     wqivtest::MisbehavingServer silent(wqivtest::Misbehaviour::Silent);
     wqivtest::MisbehavingServer garbage(wqivtest::Misbehaviour::Garbage);
     wqivtest::HttpTestServer https(true); // a self-signed certificate
-    struct Failure { const char *what; QString base; QString expected; };
+    struct Failure { const char *what; QString base; QString expected; QString detail; bool silent; };
     const Failure failures[] = {
         {"refused connection", QStringLiteral("http://127.0.0.1:%1").arg(wqivtest::freeLoopbackPort()),
-         QStringLiteral("Couldn't connect")},
-        {"silent server", QStringLiteral("http://127.0.0.1:%1").arg(silent.port()), QStringLiteral("within 0.5 s")},
-        {"garbage reply", QStringLiteral("http://127.0.0.1:%1").arg(garbage.port()), QString()},
-        {"unknown certificate", https.baseUrl(), QStringLiteral("certificate")},
+         QStringLiteral("conexiunea a fost refuzata. Verificati adresa si conexiunea la retea."),
+         QStringLiteral("Couldn't connect"), false},
+        {"silent server", QStringLiteral("http://127.0.0.1:%1").arg(silent.port()),
+         QStringLiteral("nu a raspuns in 0.5 s."), QStringLiteral("within 0.5 s"), true},
+        {"garbage reply", QStringLiteral("http://127.0.0.1:%1").arg(garbage.port()), QString(), QString(), false},
+        {"unknown certificate", https.baseUrl(), QStringLiteral("certificatul serverului nu a fost acceptat"),
+         QStringLiteral("certificate"), false},
     };
     storeAwb(QStringLiteral("F1"), QStringLiteral("8000009"), QStringLiteral("DPD"), {QStringLiteral("1")});
     storeAwb(QStringLiteral("F2"), QStringLiteral("1SD9"), QStringLiteral("SameDay"), {});
@@ -542,13 +545,14 @@ TEST_F(DpdSamedayTest, CourierServersThatFailLeaveEverythingAsItWas)
         for (const Failure &f : failures) {
             SCOPED_TRACE(op.courier.toStdString() + ", " + f.what);
             // only a silent server is met with short time-outs; the others must not wait for one
-            const QByteArray bound = f.expected.startsWith(QStringLiteral("within")) ? "0.5" : "20";
+            const QByteArray bound = f.silent ? "0.5" : "20";
             qputenv("WQIV_TIMEOUT_CONNECT", bound);
             qputenv("WQIV_TIMEOUT_COURIERS", bound);
-            const QString message = failureOf([&] { op.call(f.base); });
+            const auto [message, details] = wqivtest::shownFailureOf([&] { op.call(f.base); });
             EXPECT_TRUE(message.startsWith(op.courier + QStringLiteral(": "))) << message.toStdString();
             EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
-            EXPECT_FALSE(message.contains(kDpdPass)) << message.toStdString();
+            EXPECT_TRUE(details.contains(f.detail)) << details.toStdString();
+            EXPECT_FALSE(message.contains(kDpdPass) || details.contains(kDpdPass)) << details.toStdString();
         }
     }
     EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select string_agg(awb || ':' || status, ',' order by awb)"

@@ -167,7 +167,7 @@ TEST_F(EdiTest, FtpFailuresAreClearAndNameNothing)
     // The provider's folder is missing: refused, and no folder is made.
     ASSERT_TRUE(QDir(ftp->root() + "/in").removeRecursively());
     message = sendFailure("FactCI", number);
-    EXPECT_TRUE(message.startsWith("EDI server: FTP upload to 127.0.0.1")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Serverul EDI: serverul a refuzat fisierul.")) << message.toStdString();
     EXPECT_FALSE(QDir(ftp->root() + "/in").exists());
     EXPECT_EQ(filesIn(ftp->root()), QStringList());
 }
@@ -194,10 +194,14 @@ TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
             qputenv("WQIV_TIMEOUT_CONNECT", bound);
             qputenv("WQIV_TIMEOUT_EDI", bound);
             qputenv(portSetting.constData(), QByteArray::number(f.port));
-            const QString message = sendFailure("FactCI", nr(partner));
-            EXPECT_TRUE(message.startsWith(QStringLiteral("EDI server: "))) << message.toStdString();
-            EXPECT_TRUE(message.contains(QStringLiteral("%1 upload to ").arg(protocol))) << message.toStdString();
-            EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
+            QString name = QStringLiteral("<unchanged>");
+            const auto [message, details] = wqivtest::shownFailureOf(
+                [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "FactCI", nr(partner), name); });
+            EXPECT_EQ(name, QString()) << "a failed sending names no file";
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Serverul EDI: "))) << message.toStdString();
+            EXPECT_TRUE(details.startsWith(QStringLiteral("Serverul EDI: "))) << details.toStdString();
+            EXPECT_TRUE(details.contains(QStringLiteral("%1 upload to ").arg(protocol))) << details.toStdString();
+            EXPECT_TRUE(details.contains(f.expected)) << details.toStdString();
         }
     }
     EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
@@ -303,17 +307,21 @@ TEST_F(EdiSftpTest, DeliveryNoteBySftpLandsInTheLoginFoldersIn)
 TEST_F(EdiSftpTest, WrongPasswordIsRefusedClearly)
 {
     companySql("update ws_docprocess set psw = 'gresit' where partener = 'E-SFTP SRL'");
-    const QString message = sendFailure("AVZ_C", nr("E-SFTP SRL"));
-    EXPECT_FALSE(message.isEmpty());
-    EXPECT_TRUE(message.contains("localhost")) << message.toStdString();
-    EXPECT_FALSE(message.contains("gresit"));
-    EXPECT_TRUE(message.contains("Authentication")) << message.toStdString();
+    QString name;
+    const auto [message, details] = wqivtest::shownFailureOf(
+        [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "AVZ_C", nr("E-SFTP SRL"), name); });
+    EXPECT_EQ(message, "Serverul EDI: autentificarea a fost refuzata. Verificati utilizatorul si parola.");
+    EXPECT_TRUE(details.contains("localhost")) << details.toStdString();
+    EXPECT_FALSE(message.contains("gresit") || details.contains("gresit"));
+    EXPECT_TRUE(details.contains("Authentication")) << details.toStdString();
 
     // Right password, no "in" folder at the provider: refused, and no folder is made.
     companySql(QStringLiteral("update ws_docprocess set psw = '%1' where partener = 'E-SFTP SRL'").arg(sftp->password()));
     ASSERT_TRUE(QDir(inDir).removeRecursively());
-    const QString missing = sendFailure("AVZ_C", nr("E-SFTP SRL"));
-    EXPECT_TRUE(missing.contains("in/DESADV_")) << missing.toStdString();
+    const auto [missing, missingDetails] = wqivtest::shownFailureOf(
+        [&] { fmxProcEDI->TransmitereDocPrinDocProcess(kDay, "AVZ_C", nr("E-SFTP SRL"), name); });
+    EXPECT_TRUE(missing.startsWith("Serverul EDI: serverul a refuzat fisierul.")) << missing.toStdString();
+    EXPECT_TRUE(missingDetails.contains("in/DESADV_")) << missingDetails.toStdString();
     EXPECT_FALSE(QDir(inDir).exists());
 }
 
@@ -395,7 +403,7 @@ TEST_F(EdiBrowserTest, RefusalsAndWrappedFailures)
     const QStringList messages = click(true);
     companySql("update ws_docprocess set psw = 'ftp-pass' where partener = 'E-FTP SRL'");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("err la apel trimitere catre EDI = EDI server: FTP upload to 127.0.0.1"))
+    EXPECT_TRUE(messages[0].startsWith("err la apel trimitere catre EDI = Serverul EDI: autentificarea a fost refuzata."))
         << messages[0].toStdString();
     EXPECT_EQ(filesIn(ftp->root() + "/in"), QStringList());
 }

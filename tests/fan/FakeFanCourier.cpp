@@ -283,6 +283,13 @@ QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
     }
 
     if (r.method == "POST" && path == "/login") {
+        // The login takes a multipart form, its parts "username" then "password".
+        QList<QByteArray> names;
+        if (r.header("Content-Type").startsWith("multipart/form-data"))
+            for (const FormPart &p : parseMultipart(r.header("Content-Type"), r.body))
+                names << p.name;
+        if (names != QList<QByteArray>{"username", "password"})
+            return json(400, "Bad Request", {{"status", "fail"}, {"message", "Formular de autentificare invalid"}});
         const QMap<QByteArray, QByteArray> fields = formOf(r);
         if (fields.value("username") != m_user.toUtf8() || fields.value("password") != m_password.toUtf8())
             return json(401, "Unauthorized", {{"status", "fail"}, {"message", "Datele de autentificare sunt gresite"}});

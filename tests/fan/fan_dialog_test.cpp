@@ -754,7 +754,8 @@ TEST_F(FanDialogTest, HiddenSecondClientLogsInByFormAndWrites)
     show();
     dlg->ButtonScrieAwbV2Click();
     EXPECT_EQ(fake->paths(), (QStringList{"POST /login", "POST /intern-awb"}));
-    EXPECT_TRUE(fake->requests()[0].header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    // a multipart form, "username" then "password" (the fake refuses any other login)
+    EXPECT_TRUE(fake->requests()[0].header("Content-Type").startsWith("multipart/form-data"));
     EXPECT_EQ(fake->requests()[1].header("Authorization"), "Bearer " + fake->issuedTokens().value(0).toUtf8());
     EXPECT_FALSE(value("select awb from awb where nr_doc = 'FV-1'").isEmpty());
 }

@@ -29,7 +29,8 @@ QString uploadError(const UploadTarget &t, const QByteArray &data)
     try {
         FileUpload::upload(t, data);
     } catch (const NetError &e) {
-        return e.message();
+        // the technical text (the user's words are checked with the other transports')
+        return e.detail().isEmpty() ? e.message() : e.detail();
     }
     return {};
 }

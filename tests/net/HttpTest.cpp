@@ -158,7 +158,7 @@ TEST_F(HttpTest, RedirectsAreFollowedOnlyWhenAsked)
     EXPECT_TRUE(followed.header("Location").isEmpty()); // headers of the final reply only
 }
 
-TEST_F(HttpTest, TransportFailuresThrowWithUrlAndCurlText)
+TEST_F(HttpTest, TransportFailuresThrowWithUrlAndCurlTextInTheDetail)
 {
     struct Case { QString path; QString expected; };
     const Case cases[] = {
@@ -171,8 +171,11 @@ TEST_F(HttpTest, TransportFailuresThrowWithUrlAndCurlText)
             Http::get(url(c.path));
             FAIL() << "no NetError";
         } catch (const NetError &e) {
-            EXPECT_TRUE(e.message().startsWith("GET " + url(c.path) + ": ")) << e.what();
-            EXPECT_TRUE(e.message().contains(c.expected)) << e.what();
+            // no service named: the message names the host, in the program's language
+            EXPECT_EQ(e.message(), "127.0.0.1: conexiunea s-a intrerupt inainte de raspuns. Verificati conexiunea la "
+                                   "retea.");
+            EXPECT_TRUE(e.detail().startsWith("GET " + url(c.path) + ": ")) << e.detail().toStdString();
+            EXPECT_TRUE(e.detail().contains(c.expected)) << e.detail().toStdString();
             EXPECT_NE(e.curlCode(), 0);
         }
     }
@@ -186,9 +189,10 @@ TEST_F(HttpTest, RefusedConnectionThrowsWithoutLeakingTheQuery)
         Http::get(address);
         FAIL() << "no NetError";
     } catch (const NetError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("http://127.0.0.1:%1/print").arg(port))) << e.what();
-        EXPECT_TRUE(e.message().contains("Couldn't connect to server")) << e.what();
-        EXPECT_FALSE(e.message().contains("secret")) << e.what();
+        EXPECT_EQ(e.message(), "127.0.0.1: conexiunea a fost refuzata. Verificati adresa si conexiunea la retea.");
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("http://127.0.0.1:%1/print").arg(port))) << e.detail().toStdString();
+        EXPECT_TRUE(e.detail().contains("Couldn't connect to server")) << e.detail().toStdString();
+        EXPECT_FALSE(e.detail().contains("secret")) << e.detail().toStdString();
     }
 }
 
@@ -205,7 +209,9 @@ TEST_F(HttpTest, TimeoutsAreHonoured)
             Http::get(url("/slow?delay=4"), {}, o);
             FAIL() << "no NetError";
         } catch (const NetError &e) {
-            EXPECT_TRUE(e.message().contains("/slow")) << e.what();
+            EXPECT_TRUE(e.message().contains(o.idleTimeoutMs ? "nu a trimis date timp de 0.7 s" : "nu a raspuns in 0.5 s"))
+                << e.what();
+            EXPECT_TRUE(e.detail().contains("/slow")) << e.detail().toStdString();
             EXPECT_EQ(e.curlCode(), 28) << e.what(); // CURLE_OPERATION_TIMEDOUT
         }
         EXPECT_LT(timer.elapsed(), 3000); // well before the server's reply
@@ -247,7 +253,8 @@ TEST(HttpsTest, CertificatesAreVerifiedUnlessTurnedOff)
         Http::get(tls.baseUrl() + "/echo");
         FAIL() << "a self-signed certificate was accepted";
     } catch (const NetError &e) {
-        EXPECT_TRUE(e.message().contains("certificate")) << e.what();
+        EXPECT_TRUE(e.message().contains("certificatul serverului nu a fost acceptat")) << e.what();
+        EXPECT_TRUE(e.detail().contains("certificate")) << e.detail().toStdString();
     }
     HttpOptions trusting;
     trusting.verifyPeer = false;

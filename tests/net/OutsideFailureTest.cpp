@@ -115,12 +115,18 @@ QList<Transport> transports()
     };
 }
 
-QString failureMessage(const std::function<void()> &call)
+// The message for the user and the technical detail behind it.
+struct Failed
+{
+    QString message, detail;
+};
+
+Failed failureOf(const std::function<void()> &call)
 {
     try {
         call();
     } catch (const NetError &e) {
-        return e.message();
+        return {e.message(), e.detail()};
     }
     return {};
 }
@@ -150,25 +156,32 @@ TEST(OutsideFailureTest, EveryTransportFailsWithinItsBoundsNamingTheService)
                 port = t.service == "Mail server" ? startTls.port() : https.port();
                 break;
             }
-            const QString message = failureMessage([&] {
+            const Failed failed = failureOf([&] {
                 t.call(port, f == Failure::UnknownCertificate, f == Failure::Silent ? shortMs : ampleMs);
             });
+            const QString &message = failed.message;
+            const QString &detail = failed.detail;
             ASSERT_FALSE(message.isEmpty()) << "no error";
+            // the user's words name the service; the technical text behind them names it too
             EXPECT_TRUE(message.startsWith(t.service + ": ")) << message.toStdString();
-            EXPECT_FALSE(message.contains("s3cret")) << message.toStdString();
+            EXPECT_TRUE(detail.startsWith(t.service + ": ")) << detail.toStdString();
+            EXPECT_FALSE(message.contains("s3cret") || detail.contains("s3cret")) << detail.toStdString();
             switch (f) {
             case Failure::Refused:
-                EXPECT_TRUE(message.contains("Couldn't connect")) << message.toStdString();
+                EXPECT_EQ(message, t.service + ": conexiunea a fost refuzata. Verificati adresa si conexiunea la retea.");
+                EXPECT_TRUE(detail.contains("Couldn't connect")) << detail.toStdString();
                 break;
             case Failure::Silent:
-                EXPECT_TRUE(message.contains("within 0.5 s")) << message.toStdString();
-                EXPECT_TRUE(message.contains(QString::number(silent.port()))) << message.toStdString();
+                EXPECT_TRUE(message.contains(" in 0.5 s.")) << message.toStdString();
+                EXPECT_TRUE(detail.contains("within 0.5 s")) << detail.toStdString();
+                EXPECT_TRUE(detail.contains(QString::number(silent.port()))) << detail.toStdString();
                 break;
             case Failure::Garbage:
-                EXPECT_FALSE(message.contains("within")) << message.toStdString();
+                EXPECT_FALSE(message.contains(" in 0.5 s") || detail.contains("within")) << message.toStdString();
                 break;
             case Failure::UnknownCertificate:
-                EXPECT_TRUE(message.contains("certificate")) << message.toStdString();
+                EXPECT_TRUE(message.contains("certificatul serverului")) << message.toStdString();
+                EXPECT_TRUE(detail.contains("certificate")) << detail.toStdString();
                 break;
             }
         }
@@ -183,7 +196,9 @@ TEST(OutsideFailureTest, TimeoutMessagesSayWhichBoundPassed)
     o.connectTimeoutMs = 5000;
     o.timeoutMs = 300;
     const QString url = QStringLiteral("http://127.0.0.1:%1/login?password=secret").arg(silent.port());
-    EXPECT_EQ(failureMessage([&] { Http::post(url, {}, "x", "text/plain", o); }),
+    Failed f = failureOf([&] { Http::post(url, {}, "x", "text/plain", o); });
+    EXPECT_EQ(f.message, "FAN Courier: nu a raspuns in 0.3 s. Verificati conexiunea la retea sau incercati mai tarziu.");
+    EXPECT_EQ(f.detail,
               QStringLiteral("FAN Courier: no answer within 0.3 s (POST http://127.0.0.1:%1/login)").arg(silent.port()));
 
     // A server that never completes the connection: the connect bound passed.
@@ -191,13 +206,16 @@ TEST(OutsideFailureTest, TimeoutMessagesSayWhichBoundPassed)
     o.connectTimeoutMs = 300;
     o.timeoutMs = 5000;
     const QString unreachable = QStringLiteral("http://127.0.0.1:%1/login").arg(full.port());
-    EXPECT_EQ(failureMessage([&] { Http::get(unreachable, {}, o); }),
-              QStringLiteral("FAN Courier: could not connect within 0.3 s (GET %1)").arg(unreachable));
+    f = failureOf([&] { Http::get(unreachable, {}, o); });
+    EXPECT_EQ(f.message,
+              "FAN Courier: nu s-a putut conecta in 0.3 s. Verificati adresa si conexiunea la retea.");
+    EXPECT_EQ(f.detail, QStringLiteral("FAN Courier: could not connect within 0.3 s (GET %1)").arg(unreachable));
     o.connectTimeoutMs = 5000;
     o.timeoutMs = 300;
 
-    // Without a service the exchange leads the message.
+    // Without a service the message names the host; the detail starts with the exchange.
     o.service.clear();
-    EXPECT_EQ(failureMessage([&] { Http::get(url, {}, o); }),
-              QStringLiteral("GET http://127.0.0.1:%1/login: no answer within 0.3 s").arg(silent.port()));
+    f = failureOf([&] { Http::get(url, {}, o); });
+    EXPECT_EQ(f.message, "127.0.0.1: nu a raspuns in 0.3 s. Verificati conexiunea la retea sau incercati mai tarziu.");
+    EXPECT_EQ(f.detail, QStringLiteral("GET http://127.0.0.1:%1/login: no answer within 0.3 s").arg(silent.port()));
 }

@@ -61,7 +61,8 @@ QString sendError(const SmtpServer &server, const MailMessage &message)
     try {
         Smtp::send(server, message);
     } catch (const NetError &e) {
-        return e.message();
+        // the technical text (the user's words are checked with the other transports')
+        return e.detail().isEmpty() ? e.message() : e.detail();
     }
     return {};
 }

@@ -179,7 +179,7 @@ TEST_F(MailTest, SmtpFailuresAreRaised)
     settings("127.0.0.1", 25, true, "u@acme.ro", "gresit");
     // An untrusted certificate stops the session before the password is sent.
     const QString untrusted = failureOf([] { fmxProcedures->sendMailQIV("s", "b", "client@example.ro", {}); });
-    EXPECT_TRUE(untrusted.contains("certificate")) << untrusted.toStdString();
+    EXPECT_TRUE(untrusted.contains("certificatul serverului")) << untrusted.toStdString();
     trust(smtp);
     const QString refused = failureOf([] { fmxProcedures->sendMailQIV("s", "b", "client@example.ro", {}); });
     EXPECT_TRUE(refused.contains("535")) << refused.toStdString();

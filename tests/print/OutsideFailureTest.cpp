@@ -61,11 +61,14 @@ protected:
     {
         ASSERT_FALSE(message.isEmpty()) << "no error";
         EXPECT_TRUE(message.startsWith(service + ": ")) << message.toStdString();
+        if (f == Failure::Refused) {
+            EXPECT_EQ(message, service + ": conexiunea a fost refuzata. Verificati adresa si conexiunea la retea.");
+        }
         if (f == Failure::Silent) {
-            EXPECT_TRUE(message.contains("within 0.5 s")) << message.toStdString();
+            EXPECT_TRUE(message.contains(" in 0.5 s.")) << message.toStdString();
         }
         if (f == Failure::UnknownCertificate) {
-            EXPECT_TRUE(message.contains("certificate")) << message.toStdString();
+            EXPECT_TRUE(message.contains("certificatul serverului")) << message.toStdString();
         }
         EXPECT_TRUE(dataFiles().isEmpty());
         EXPECT_TRUE(seam.opened().isEmpty());
@@ -88,7 +91,7 @@ TEST_F(OutsideFailureTest, ReportServer)
             fmxProcedures->printDocNume(QDate(2025, 4, 15), QStringLiteral("NIR"), QStringLiteral("1"), false,
                                         QStringLiteral("rptNir"), QStringLiteral("doc"), QStringLiteral("open"), 1);
         });
-        expectMessage(message, QStringLiteral("Report server"), f);
+        expectMessage(message, QStringLiteral("Serverul de rapoarte"), f);
     }
 }
 
@@ -107,7 +110,7 @@ TEST_F(OutsideFailureTest, MailServer)
         fmxProcedures->SmtpPort = portFor(f, startTls.port());
         const QString message =
             failureOf([] { fmxProcedures->sendMailQIV("Aviz 12", "b", "client@example.ro", {}); });
-        expectMessage(message, QStringLiteral("Mail server"), f);
+        expectMessage(message, QStringLiteral("Serverul de e-mail"), f);
         EXPECT_FALSE(message.contains("s3cret"));
     }
     EXPECT_TRUE(startTls.waitForMessages(1, 200).isEmpty());
@@ -122,7 +125,7 @@ TEST_F(OutsideFailureTest, DocumentDownload)
                                 .arg(f == Failure::UnknownCertificate ? "https" : "http")
                                 .arg(portFor(f, https.port()));
         const QString message = failureOf([&] { fmxProcURL->GetFileFromURL(url); });
-        expectMessage(message, QStringLiteral("Download"), f);
+        expectMessage(message, QStringLiteral("Serverul documentului (127.0.0.1)"), f);
     }
 }
 

@@ -184,7 +184,7 @@ TEST_F(ReportServiceTest, FaultsAndBrokenRepliesFailWithTheirTextAndWriteNothing
         {"rptFaultPlain", "java.lang.NullPointerException", true},
         {"rptHttp503", "503", false},
         {"rptGarbage", "SOAP", false},
-        {"rptHangUp", "POST", false},
+        {"rptHangUp", "Serverul de rapoarte: conexiunea s-a intrerupt inainte de raspuns.", false},
     };
     for (const Case &c : cases) {
         const QString message = failureOf([&] {

@@ -1,6 +1,7 @@
 #include "database/u_dmCon.h"
 #include "screens/app/u_mLogin.h"
 #include "settings/AppConfig.h"
+#include "settings/OutsideCalls.h"
 
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
@@ -40,6 +41,8 @@ QApplication &application(const char *name)
         argv[0] = program.data();
         g_app = new QApplication(argc, argv);
         QCoreApplication::setApplicationName(QString::fromLatin1(name));
+        // as the program does at start: outside calls run as the user meets them
+        installOutsideCallSupport();
     }
     return *g_app;
 }

@@ -73,6 +73,22 @@ QString failureOf(F &&call)
     return {};
 }
 
+// The message a failing call shows and the technical detail behind its "Detalii".
+struct ShownFailure
+{
+    QString text, details;
+};
+template<typename F>
+ShownFailure shownFailureOf(F &&call)
+{
+    try {
+        call();
+    } catch (const std::exception &e) {
+        return {ui::errorText(e), ui::errorDetails(e)};
+    }
+    return {};
+}
+
 // Every query of a data module back to closed, with no pending edit and no filter.
 void closeQueries(QObject *module);
 

@@ -138,11 +138,16 @@ TEST_F(WmsTest, ServersThatFailGiveAMessageNamingTheWarehouseSystem)
         qputenv("WQIV_TIMEOUT_WAREHOUSE", bound);
         setConfig(f.base + path);
         QString m = "old";
-        const QString message = failureOf([&] { form()->PostPartener("WMS Client SRL", false, m); });
-        EXPECT_TRUE(message.startsWith("Warehouse system (Crosspoint): ")) << message.toStdString();
-        EXPECT_TRUE(message.contains("POST " + f.base + path + "/Login")) << message.toStdString();
-        EXPECT_TRUE(message.contains(f.expected)) << message.toStdString();
-        EXPECT_FALSE(message.contains(kPass)) << message.toStdString();
+        // the user reads the warehouse system's name and what to check; the exchange and the
+        // transport's own words wait behind "Detalii"
+        const auto [message, details] =
+            wqivtest::shownFailureOf([&] { form()->PostPartener("WMS Client SRL", false, m); });
+        EXPECT_TRUE(message.startsWith("WMS Crosspoint: ")) << message.toStdString();
+        EXPECT_TRUE(message.contains("Verificati")) << message.toStdString();
+        EXPECT_TRUE(details.startsWith("WMS Crosspoint: ")) << details.toStdString();
+        EXPECT_TRUE(details.contains("POST " + f.base + path + "/Login")) << details.toStdString();
+        EXPECT_TRUE(details.contains(f.expected)) << details.toStdString();
+        EXPECT_FALSE(message.contains(kPass) || details.contains(kPass)) << details.toStdString();
         EXPECT_EQ(m, QString());
     }
     qunsetenv("WQIV_TIMEOUT_CONNECT");

@@ -39,7 +39,9 @@ TEST(WmsTls, ATls11ServerIsRefusedBeforeItsCertificateIsEvenLookedAt)
                                         " cod_client_3pl) values ('Crosspoint', '%1', 'u', 'p', 'C')")
                              .arg(old.baseUrl()));
     QString unused;
-    const QString error = wqivtest::failureOf([&] { fmxProcWmsCrosspoint->PostPartener("P", true, unused); });
+    const auto [message, error] =
+        wqivtest::shownFailureOf([&] { fmxProcWmsCrosspoint->PostPartener("P", true, unused); });
+    EXPECT_TRUE(message.contains(QLatin1String("conexiunea securizata (TLS)"))) << message.toStdString();
     // Over TLS 1.1 the handshake would get as far as the self-signed certificate.
     EXPECT_TRUE(error.contains(QLatin1String("protocol"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(error.contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << error.toStdString();

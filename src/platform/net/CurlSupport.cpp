@@ -1,5 +1,7 @@
 #include "platform/net/CurlSupport.h"
 
+#include "platform/net/TransferRunner.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -120,8 +122,11 @@ void addTrustedCertificates(CURL *curl, const QString &caFile, const Exchange &e
 {
     QFile extra(caFile);
     if (!extra.open(QIODevice::ReadOnly))
-        throw NetError(QStringLiteral("%1: cannot read the CA file %2: %3")
-                           .arg(describe(exchange), caFile, extra.errorString()));
+        throw NetError(QStringLiteral("%1: fisierul de certificate %2 nu poate fi citit: %3")
+                           .arg(serviceName(exchange), caFile, extra.errorString()),
+                       QStringLiteral("%1: cannot read the CA file %2: %3")
+                           .arg(describe(exchange), caFile, extra.errorString()),
+                       0);
     QByteArray bundle;
     char *systemFile = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
@@ -157,10 +162,86 @@ QString timeoutMessage(const Exchange &exchange, int limitMs, bool connected)
                : QStringLiteral("%1: %2 (%3)").arg(exchange.service, text, exchange.what);
 }
 
+QString serviceName(const Exchange &exchange)
+{
+    if (!exchange.service.isEmpty())
+        return exchange.service;
+    return exchange.host.isEmpty() ? QStringLiteral("Serverul") : exchange.host;
+}
+
+CURLcode perform(CurlEasy &easy, const Exchange &exchange)
+{
+    CURLcode code = CURLE_OK;
+    runTransfer(exchange.service, [&] { code = curl_easy_perform(easy.handle()); });
+    return code;
+}
+
+namespace {
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 6);
+}
+
+const QString checkNetwork = QStringLiteral("Verificati adresa si conexiunea la retea.");
+
+// What happened, said for the user, with what to check; `service` starts the sentence.
+QString userText(CURLcode code, const QString &service)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("%1: adresa serverului nu a fost gasita. ").arg(service) + checkNetwork;
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("%1: conexiunea a fost refuzata. ").arg(service) + checkNetwork;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return QStringLiteral("%1: certificatul serverului nu a fost acceptat. Verificati adresa, "
+                              "data calculatorului si certificatul serverului.")
+            .arg(service);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+        return QStringLiteral("%1: conexiunea securizata (TLS) nu a putut fi stabilita. Verificati "
+                              "adresa si certificatul serverului.")
+            .arg(service);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("%1: autentificarea a fost refuzata. Verificati utilizatorul si parola.").arg(service);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("%1: conexiunea s-a intrerupt inainte de raspuns. Verificati conexiunea la "
+                              "retea.")
+            .arg(service);
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_QUOTE_ERROR:
+        return QStringLiteral("%1: serverul a refuzat fisierul. Verificati calea si drepturile contului.").arg(service);
+    case CURLE_REMOTE_DISK_FULL:
+        return QStringLiteral("%1: serverul nu mai are spatiu pentru fisier.").arg(service);
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("%1: memorie insuficienta pentru cerere.").arg(service);
+    default:
+        return QStringLiteral("%1: comunicarea a esuat. ").arg(service) + checkNetwork;
+    }
+}
+
+} // namespace
+
 void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
 {
     if (code == CURLE_OK)
         return;
+    const QString service = serviceName(exchange);
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // curl's connect bound covers the TLS or SSH handshake too; which bound passed shows in
         // the time spent (the nearer one), or, for equal bounds, in whether TCP got through.
@@ -178,16 +259,25 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
             overall = toTotal == toConnect ? connectedUs > 0 : toTotal < toConnect;
         }
         if (overall)
-            throw NetError(timeoutMessage(exchange, total, true), code);
+            throw NetError(QStringLiteral("%1: nu a raspuns in %2 s. Verificati conexiunea la retea sau "
+                                          "incercati mai tarziu.")
+                               .arg(service, seconds(total)),
+                           timeoutMessage(exchange, total, true), code);
         if (connect > 0)
-            throw NetError(timeoutMessage(exchange, connect, false), code);
+            throw NetError(QStringLiteral("%1: nu s-a putut conecta in %2 s. ").arg(service, seconds(connect)) +
+                               checkNetwork,
+                           timeoutMessage(exchange, connect, false), code);
     }
-    QString message = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
+    QString detail = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
+    QString message = userText(code, service);
     // The server's own refusal says more than curl's summary.
     const QByteArray server = easy.lastServerLine();
-    if (!server.isEmpty() && !message.contains(QString::fromUtf8(server)))
-        message += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
-    throw NetError(message, code);
+    if (!server.isEmpty()) {
+        message += QStringLiteral(" Raspunsul serverului: %1").arg(QString::fromUtf8(server));
+        if (!detail.contains(QString::fromUtf8(server)))
+            detail += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
+    }
+    throw NetError(message, detail, code);
 }
 
 } // namespace net::detail

@@ -99,6 +99,7 @@ struct Exchange
     QString what;
     int connectTimeoutMs = 0;
     int timeoutMs = 0;
+    QString host; // the peer's host, naming it in messages when no service is given
 };
 
 // Trusts the certificates of the PEM file `caFile` besides the system's CA store (curl's own
@@ -108,11 +109,19 @@ void addTrustedCertificates(CURL *curl, const QString &caFile, const Exchange &e
 
 // "<service>: <what>" (just <what> without a service).
 QString describe(const Exchange &exchange);
+// The service as messages name it: its name, else the peer's host, else "Serverul".
+QString serviceName(const Exchange &exchange);
 // "<service>: no answer within <n> s (<what>)"; `limitMs` is the bound that passed.
 QString timeoutMessage(const Exchange &exchange, int limitMs, bool connected);
 
-// Throws NetError when `code` is not CURLE_OK: "<service>: <what>: <curl text>", or for a
-// time-out the message above, naming the service and the bound that passed.
+// curl_easy_perform through the installed transfer runner (see TransferRunner.h): the handle
+// and everything its callbacks touch belong to the transfer until it returns.
+CURLcode perform(CurlEasy &easy, const Exchange &exchange);
+
+// Throws NetError when `code` is not CURLE_OK. The message names the service, says in the
+// program's language what happened and what to check (for a time-out: the bound that passed,
+// in seconds); the detail is "<service>: <what>: <curl text>" (or the time-out's technical
+// text above), with the server's refusal line when there is one.
 void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange);
 
 } // namespace net::detail

@@ -47,9 +47,10 @@ void FileUpload::upload(const UploadTarget &t, const QByteArray &data)
                               .arg(QLatin1String(scheme), hostPort(t),
                                    t.remotePath.startsWith(QLatin1Char('/')) ? "" : "/",
                                    t.remotePath);
-    const detail::Exchange exchange{t.service, where, t.connectTimeoutMs, t.timeoutMs};
+    const detail::Exchange exchange{t.service, where, t.connectTimeoutMs, t.timeoutMs, t.host};
     if (t.remotePath.isEmpty() || t.remotePath.endsWith(QLatin1Char('/')))
-        throw NetError(detail::describe(exchange) + QStringLiteral(": no file name given"));
+        throw NetError(detail::serviceName(exchange) + QStringLiteral(": lipseste numele fisierului de trimis."),
+                       detail::describe(exchange) + QStringLiteral(": no file name given"), 0);
 
     CurlEasy easy;
     CURL *c = easy.handle();
@@ -79,7 +80,7 @@ void FileUpload::upload(const UploadTarget &t, const QByteArray &data)
     easy.setUploadSource(data);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    detail::check(easy, curl_easy_perform(c), exchange);
+    detail::check(easy, detail::perform(easy, exchange), exchange);
 }
 
 } // namespace net

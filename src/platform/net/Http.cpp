@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <optional>
 
@@ -159,12 +160,15 @@ HttpReply perform(const QByteArray &method, const QString &url, const HttpHeader
     list.append("Expect:"); // no 100-continue round trip for large bodies
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
 
-    const CURLcode code = curl_easy_perform(c);
     const detail::Exchange exchange{options.service,
                                     QString::fromLatin1(verb) + QLatin1Char(' ') + detail::displayUrl(url),
-                                    options.connectTimeoutMs, options.timeoutMs};
+                                    options.connectTimeoutMs, options.timeoutMs, QUrl(url).host()};
+    const CURLcode code = detail::perform(easy, exchange);
     if (code == CURLE_ABORTED_BY_CALLBACK && t.idleExpired)
-        throw NetError(QStringLiteral("%1: no data received for %2 ms")
+        throw NetError(QStringLiteral("%1: nu a trimis date timp de %2 s. Verificati conexiunea la retea sau "
+                                      "incercati mai tarziu.")
+                           .arg(detail::serviceName(exchange), QString::number(options.idleTimeoutMs / 1000.0, 'g', 6)),
+                       QStringLiteral("%1: no data received for %2 ms")
                            .arg(detail::describe(exchange))
                            .arg(options.idleTimeoutMs),
                        CURLE_OPERATION_TIMEDOUT);
@@ -222,9 +226,9 @@ HttpReply Http::getToFile(const QString &url, const QString &filePath, bool requ
 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
-        throw NetError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()));
+        throw NetError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(filePath, file.errorString()));
     if (file.write(reply.body) != reply.body.size() || !file.commit())
-        throw NetError(QStringLiteral("cannot write %1: %2").arg(filePath, file.errorString()));
+        throw NetError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(filePath, file.errorString()));
     return reply;
 }
 

@@ -8,20 +8,27 @@
 namespace net {
 
 // A transport failure (name not resolved, connection refused, hang-up, time-out, TLS, login
-// refused, ...). The message is meant for the user: it names the peer and carries the
-// transport's own text.
+// refused, ...). The message is meant for the user: it names the peer, says what happened in the
+// program's language and what to check; the detail keeps the transport's own text (the exchange
+// and libcurl's words) for whoever looks into it.
 class NetError : public std::runtime_error
 {
 public:
     explicit NetError(const QString &message, int curlCode = 0)
         : std::runtime_error(message.toStdString()), m_message(message), m_curlCode(curlCode) {}
+    NetError(const QString &message, const QString &detail, int curlCode)
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail),
+          m_curlCode(curlCode) {}
 
     QString message() const { return m_message; }
+    // The technical text behind the message (empty when the message says it all).
+    QString detail() const { return m_detail; }
     // The libcurl result code (CURLcode), 0 when the error did not come from libcurl.
     int curlCode() const { return m_curlCode; }
 
 private:
     QString m_message;
+    QString m_detail;
     int m_curlCode;
 };
 

@@ -77,8 +77,8 @@ QList<Attachment> checkAttachments(const QStringList &paths)
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw NetError(QStringLiteral("cannot read the attachment %1: %2")
-                               .arg(path, file.errorString()));
+            throw NetError(QStringLiteral("Atasamentul %1 nu poate fi citit: %2").arg(path, file.errorString()),
+                           QStringLiteral("cannot read the attachment %1: %2").arg(path, file.errorString()), 0);
         Attachment a;
         a.path = QFile::encodeName(path);
         a.name = QFileInfo(path).fileName();
@@ -119,7 +119,8 @@ void addBody(CurlMime &mime, const MailMessage &m, const QList<Attachment> &atta
     for (const Attachment &a : attachments) {
         part = mime.addPart();
         if (curl_mime_filedata(part, a.path.constData()) != CURLE_OK)
-            throw NetError(QStringLiteral("cannot read the attachment %1").arg(QFile::decodeName(a.path)));
+            throw NetError(QStringLiteral("Atasamentul %1 nu poate fi citit.").arg(QFile::decodeName(a.path)),
+                           QStringLiteral("cannot read the attachment %1").arg(QFile::decodeName(a.path)), 0);
         detail::checkMime(curl_mime_filename(part, a.name.toUtf8().constData()));
         const QByteArray type = a.contentType + "; " + fileNameParameter("name", a.name);
         detail::checkMime(curl_mime_type(part, type.constData()));
@@ -167,9 +168,10 @@ QByteArray Smtp::encodeHeaderText(const QString &text)
 void Smtp::send(const SmtpServer &server, const MailMessage &message)
 {
     const QString where = QStringLiteral("SMTP %1:%2").arg(server.host).arg(server.port);
-    const detail::Exchange exchange{server.service, where, server.connectTimeoutMs, server.timeoutMs};
+    const detail::Exchange exchange{server.service, where, server.connectTimeoutMs, server.timeoutMs, server.host};
     if (message.to.isEmpty())
-        throw NetError(detail::describe(exchange) + QStringLiteral(": the message has no recipient"));
+        throw NetError(detail::serviceName(exchange) + QStringLiteral(": mesajul nu are destinatar."),
+                       detail::describe(exchange) + QStringLiteral(": the message has no recipient"), 0);
     const QList<Attachment> attachments = checkAttachments(message.attachmentPaths);
 
     CurlEasy easy;
@@ -211,7 +213,7 @@ void Smtp::send(const SmtpServer &server, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     easy.captureServerLines();
 
-    detail::check(easy, curl_easy_perform(c), exchange);
+    detail::check(easy, detail::perform(easy, exchange), exchange);
 }
 
 } // namespace net

@@ -13,23 +13,33 @@ namespace ui {
 class UserError : public std::runtime_error
 {
 public:
-    explicit UserError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit UserError(const QString &message, const QString &details = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_details(details) {}
     QString message() const { return m_message; }
+    // Technical detail shown behind "Detalii" (empty: none).
+    QString details() const { return m_details; }
 
 private:
     QString m_message;
+    QString m_details;
 };
 
 // Information box.
 void showMessage(const QString &text);
 // Error box (the text of a failed action).
 void showError(const QString &text);
+// Error box with technical detail behind a "Detalii" button (a plain box when `details` is empty).
+void showError(const QString &text, const QString &details);
 // Yes/No box with No as the default button; true only for Yes.
 bool confirm(const QString &text);
 
 // The text a user should see for an exception: UserError and data::DataError give their
 // message, anything else its what().
 QString errorText(const std::exception &e);
+// The technical detail of an exception: a UserError's, else what the installed reader finds
+// (layers this one does not know register theirs); empty when there is none.
+QString errorDetails(const std::exception &e);
+void setErrorDetailsReader(std::function<QString(const std::exception &)> reader);
 
 // Runs handler; an exception is shown as an error box. Returns false when it failed.
 bool runGuarded(const std::function<void()> &handler);

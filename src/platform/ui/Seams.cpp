@@ -40,6 +40,16 @@ public:
     {
         QMessageBox::warning(QApplication::activeWindow(), boxTitle(), text);
     }
+    void showError(const QString &text, const QString &details) override
+    {
+        if (details.isEmpty()) {
+            showError(text);
+            return;
+        }
+        QMessageBox box(QMessageBox::Warning, boxTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+        box.setDetailedText(details);
+        box.exec();
+    }
     bool confirm(const QString &text) override
     {
         QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,

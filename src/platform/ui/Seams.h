@@ -16,6 +16,8 @@ public:
     virtual ~DialogSeam() = default;
     virtual void showMessage(const QString &text) = 0;
     virtual void showError(const QString &text) = 0;
+    // Error box whose technical detail waits behind a "Detalii" button.
+    virtual void showError(const QString &text, const QString &details) = 0;
     // Yes/No question; the default button is No and only Yes returns true.
     virtual bool confirm(const QString &text) = 0;
     // Runs the dialog modally and returns its modal result (closing the window gives Cancel).

@@ -120,7 +120,7 @@ void TmLogin::fetchMissingSounds()
     const QDir dir(AppConfig::dataDir());
     // Shorter than other downloads (three of them may delay the login), never longer.
     net::HttpOptions options =
-        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Downloads, QStringLiteral("Sound files"));
+        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Downloads, QStringLiteral("Serverul fisierelor de sunet"));
     options.connectTimeoutMs = qMin(options.connectTimeoutMs, 5000);
     options.timeoutMs = qMin(options.timeoutMs, 20000);
     for (const QString &name : soundFiles) {

@@ -659,7 +659,7 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbV2HttpClick()
         p->execute();
     } catch (const std::exception &e) {
         // the dialog stays open: nothing was created or recorded
-        throw ui::UserError(QStringLiteral("Eroare : ") + ui::errorText(e));
+        throw ui::UserError(QStringLiteral("Eroare : ") + ui::errorText(e), ui::errorDetails(e));
     }
     ButtonScrieAwbApiSB->setEnabled(false);
 }

@@ -41,6 +41,9 @@ TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
     ButtonGenAwbDPD = forms::newButton(this, "ButtonGenAwbDPD", QStringLiteral("Emite AWB DPD"));
     ButtonGenAwbSMD = forms::newButton(this, "ButtonGenAwbSMD", QStringLiteral("Emite AWB SMD"));
     QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
+    LabelStatus = new QLabel(this);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     using C = data::DatasetModel::Column;
     // the data module may be made after this form: the grid meets its list at the first showing
@@ -77,6 +80,7 @@ TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(Grid1, 1);
+    lay->addWidget(LabelStatus);
 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
@@ -114,6 +118,7 @@ QString TwAwbMultiDoc::documenteBifate(std::function<void(const QDate &, const Q
     const std::vector<TdmAWB::DocKey> docs = awb::documenteBifate(q);
     if (docs.empty())
         throw ui::UserError(msgNiciUnDocument);
+    m_nrBifate = int(docs.size());
     if (eachKey)
         for (const TdmAWB::DocKey &k : docs)
             eachKey(k.dataDoc, k.tipDoc, k.nrDoc);
@@ -124,6 +129,28 @@ void TwAwbMultiDoc::reincarca()
 {
     dmAWB->dsDocFaraAwb->refresh();
     LinkGridToDataSourceBindSourceDB1->reload();
+}
+
+bool TwAwbMultiDoc::emite(const QString &documente, const std::function<bool()> &dialog)
+{
+    // a dialog that wrote its AWB closes without a word: the status line names it
+    const QStringList inainte = dmAWB->awbsOfDocuments(documente);
+    if (!dialog())
+        return false;
+    QStringList noi;
+    for (const QString &awb : dmAWB->awbsOfDocuments(documente))
+        if (!inainte.contains(awb))
+            noi << awb;
+    const int n = m_nrBifate;
+    if (noi.isEmpty())
+        LabelStatus->setText(QStringLiteral("AWB-ul a fost emis."));
+    else
+        LabelStatus->setText(QStringLiteral("%1 %2 pentru %3.")
+                                 .arg(noi.size() == 1 ? QStringLiteral("S-a emis AWB-ul") : QStringLiteral("S-au emis AWB-urile"),
+                                      noi.join(QStringLiteral(", ")),
+                                      n == 1 ? QStringLiteral("un document") : QStringLiteral("%1 documente").arg(n)));
+    reincarca();
+    return true;
 }
 
 void TwAwbMultiDoc::ButtonGenAWBClick()
@@ -145,16 +172,14 @@ void TwAwbMultiDoc::ButtonGenAWBClick()
     d->paramModLivrareMarfaDoc = info.modLivrareMarfa;
     d->paramMultiDoc = true;
     d->paramDocumente = documente;
-    if (ui::execModal(d) == ui::mrOk)
-        reincarca();
+    emite(documente, [d] { return ui::execModal(d) == ui::mrOk; });
 }
 
 void TwAwbMultiDoc::ButtonGenAwbDPDClick()
 {
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    if (wAwbDpdTrimite->ShowFor(info, documente))
-        reincarca();
+    emite(documente, [&] { return wAwbDpdTrimite->ShowFor(info, documente); });
 }
 
 void TwAwbMultiDoc::ButtonGenAwbSMDClick()
@@ -162,6 +187,5 @@ void TwAwbMultiDoc::ButtonGenAwbSMDClick()
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
     // several documents: no one base document to name
-    if (wAwbSamedayTrimite->ShowFor(info, documente, QString()))
-        reincarca();
+    emite(documente, [&] { return wAwbSamedayTrimite->ShowFor(info, documente, QString()); });
 }

@@ -34,6 +34,7 @@ public:
     QPushButton *ButtonGenAwbSMD;      // "Emite AWB SMD"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
+    QLabel *LabelStatus;               // what the last emission made
     ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmAWB->dsDocFaraAwb
 
@@ -49,6 +50,9 @@ private:
     // The ticked documents as a document-key list; refuses an unsearched list or no tick.
     QString documenteBifate(std::function<void(const QDate &, const QString &, const QString &)> eachKey = {});
     void reincarca();
+    // Runs a shipment dialog for the ticked documents; when it wrote, the status names the new AWB.
+    bool emite(const QString &documente, const std::function<bool()> &dialog);
+    int m_nrBifate = 0; // documents in the last ticked list
 };
 
 extern TwAwbMultiDoc *wAwbMultiDoc;

@@ -343,6 +343,13 @@ public:
     // Gives the AWB buttons of both tabs their handlers.
     void connectAwbActions();
     class AwbActions;
+    // An AWB action's outcome is about the document it was done on: the status line says it
+    // until the user moves to another document of that list.
+    void setAwbStatus(data::Dataset *doc, const QString &text);
+    void clearAwbStatusOnMove(data::Dataset *doc);
+    data::Dataset *m_awbStatusDoc = nullptr;
+    QString m_awbStatusKey;
+    QString m_awbStatusText;
     // ---- end of AWB panels
 
     // ---- conventions shared by every action of the form

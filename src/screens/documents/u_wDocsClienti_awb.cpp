@@ -18,6 +18,7 @@
 #include "platform/ui/Shell.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QPushButton>
 
 namespace {
@@ -45,6 +46,29 @@ QString str(const data::Dataset *ds, const char *field)
 TdmAWB::DocKey docKey(const data::Dataset *doc)
 {
     return {doc->fieldByName(QStringLiteral("data_doc")).asDate(), str(doc, "tip_doc"), str(doc, "nr_doc")};
+}
+
+// The current document as one comparable text (empty: no current row).
+QString docKeyText(const data::Dataset *doc)
+{
+    if (!doc->active() || doc->isEmpty())
+        return {};
+    const TdmAWB::DocKey k = docKey(doc);
+    return k.dataDoc.toString(Qt::ISODate) + QLatin1Char('|') + k.tipDoc + QLatin1Char('|') + k.nrDoc;
+}
+
+// The AWB numbers of a document's AWB list.
+QSet<QString> awbNumbers(data::Dataset *awb)
+{
+    QSet<QString> numbers;
+    if (!awb->active())
+        return numbers;
+    const data::Field *field = awb->findField(QStringLiteral("awb"));
+    if (!field)
+        return numbers;
+    for (int row = 0; row < awb->recordCount(); ++row)
+        numbers.insert(awb->valueAt(row, field->index()).toString());
+    return numbers;
 }
 
 // The base-document reference the couriers print in their remarks.
@@ -96,6 +120,29 @@ void TwDocsClienti::connectAwbActions()
     setAction(ButtonGetStatusAwbFactCI, [this] { ButtonGetStatusAwbFactCIClick(); });
     setAction(ButtonDeleteAwbAvzC, [this] { ButtonDeleteAwbAvzCClick(); });
     setAction(ButtonDeleteAwbFactCI, [this] { ButtonDeleteAwbFactCIClick(); });
+    clearAwbStatusOnMove(dmQiv_cl->dsDocClientiAvzC);
+    clearAwbStatusOnMove(dmQiv_cl->dsDocClientiFactCI);
+}
+
+void TwDocsClienti::setAwbStatus(data::Dataset *doc, const QString &text)
+{
+    setStatus(text);
+    m_awbStatusDoc = doc;
+    m_awbStatusKey = docKeyText(doc);
+    m_awbStatusText = text;
+}
+
+void TwDocsClienti::clearAwbStatusOnMove(data::Dataset *doc)
+{
+    connect(doc, &data::Dataset::currentChanged, this, [this, doc] {
+        // a later action's own status is left alone
+        if (m_awbStatusDoc != doc || status() != m_awbStatusText)
+            return;
+        if (docKeyText(doc) != m_awbStatusKey) {
+            clearStatus();
+            m_awbStatusDoc = nullptr;
+        }
+    });
 }
 
 // The actions, told once for both tabs.
@@ -191,9 +238,12 @@ public:
         d->paramDenScurtaAgg = alese.denScurtaAgg();
         d->paramModLivrareMarfaDoc = str(t.doc, "mod_livrare_marfa");
 
+        const QSet<QString> before = awbNumbers(t.awb);
         const int rezultat = ui::execModal(d);
-        if (rezultat == ui::mrOk)
+        if (rezultat == ui::mrOk) {
             refreshAndReload(t.awb, t.awbLink);
+            reportNewAwb(before);
+        }
         // lines may have been marked even by an attempt the user then gave up on
         refreshAndReload(t.linii, t.liniiLink);
     }
@@ -210,8 +260,11 @@ public:
         garzi(true);
         QString documente;
         const TdmAWB::InfoCurier info = infoDocument(documente);
-        if (wAwbDpdTrimite->ShowFor(info, documente))
+        const QSet<QString> before = awbNumbers(t.awb);
+        if (wAwbDpdTrimite->ShowFor(info, documente)) {
             refreshAwbThenLines(t);
+            reportNewAwb(before);
+        }
     }
 
     void emiteSmd()
@@ -219,9 +272,26 @@ public:
         garzi(false);
         QString documente;
         const TdmAWB::InfoCurier info = infoDocument(documente);
-        if (wAwbSamedayTrimite->ShowFor(info, documente, nrDocBaza(t.doc)))
+        const QSet<QString> before = awbNumbers(t.awb);
+        if (wAwbSamedayTrimite->ShowFor(info, documente, nrDocBaza(t.doc))) {
             refreshAwbThenLines(t);
+            reportNewAwb(before);
+        }
     }
+
+    // A successful emission closes its dialog: the status line names what it made.
+    void reportNewAwb(const QSet<QString> &before)
+    {
+        QStringList made = (awbNumbers(t.awb) - before).values();
+        made.sort();
+        if (made.isEmpty())
+            setStatus(QStringLiteral("AWB-ul a fost emis."));
+        else
+            setStatus((made.size() == 1 ? QStringLiteral("S-a emis AWB-ul ") : QStringLiteral("S-au emis AWB-urile ")) +
+                      made.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    }
+
+    void setStatus(const QString &text) { w->setAwbStatus(t.doc, text); }
 
     // ---- labels
     void printPdf()
@@ -285,26 +355,36 @@ public:
         if (!t.awb->active() || t.awb->isEmpty())
             throw ui::UserError(QStringLiteral("Nu aveti AWB-uri de sters."));
         const AwbCont c = awbCurent(t.awb);
-        if (!confirmYes(QStringLiteral("Doriti sa stergeti AWB-ul?"))) {
-            w->setStatus(QStringLiteral("Stergere anulata."));
+        if (!confirmYes(QStringLiteral("Doriti sa stergeti AWB-ul %1 (%2)?").arg(c.awb, c.firma))) {
+            setStatus(QStringLiteral("Stergere anulata."));
             return;
         }
-        QString rezultat = QStringLiteral("AWB-ul a fost sters.");
-        if (c.firma == kFan) {
-            const QString r = fmxProcAWB->fncFanCourierStergeAWBApi(c.clientId, c.user, c.pass, c.baseUrl, c.awb);
-            if (r != QLatin1String("OK"))
-                rezultat = r;
-        } else if (c.firma == kDpd) {
-            fmxProcAWB->fncDPDStergeAWB(c.clientId, c.user, c.pass, c.baseUrl + QStringLiteral("/shipment/cancel?"),
-                                        c.awb);
-        } else if (c.firma == kSameDay) {
-            fmxProcAWB->fncSameDayStergeAWB(c.awb);
-        } else {
-            // nothing was asked of anyone: saying it was deleted would be false
-            throw ui::UserError(QStringLiteral("Stergerea AWB nu este implementata pentru firma de curier ") +
-                                c.firma);
+        // Whatever happens next, the status line tells this deletion's outcome, not an older one.
+        const QString esuat = QStringLiteral("Stergerea AWB-ului %1: ").arg(c.awb);
+        try {
+            if (c.firma == kFan) {
+                const QString r =
+                    fmxProcAWB->fncFanCourierStergeAWBApi(c.clientId, c.user, c.pass, c.baseUrl, c.awb);
+                if (r != QLatin1String("OK")) {
+                    setStatus(esuat + r);
+                    refreshAwbThenLines(t);
+                    return;
+                }
+            } else if (c.firma == kDpd) {
+                fmxProcAWB->fncDPDStergeAWB(c.clientId, c.user, c.pass,
+                                            c.baseUrl + QStringLiteral("/shipment/cancel?"), c.awb);
+            } else if (c.firma == kSameDay) {
+                fmxProcAWB->fncSameDayStergeAWB(c.awb);
+            } else {
+                // nothing was asked of anyone: saying it was deleted would be false
+                throw ui::UserError(QStringLiteral("Stergerea AWB nu este implementata pentru firma de curier ") +
+                                    c.firma);
+            }
+        } catch (const std::exception &e) {
+            setStatus(esuat + ui::errorText(e));
+            throw;
         }
-        w->setStatus(rezultat);
+        setStatus(QStringLiteral("AWB-ul %1 a fost sters.").arg(c.awb));
         refreshAwbThenLines(t);
     }
 

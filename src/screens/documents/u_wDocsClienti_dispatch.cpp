@@ -458,11 +458,11 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
                     try {
                         fmxProcWmsCrosspoint->PostPartenerPL(partener, partenerPL, mesaj);
                     } catch (const std::exception &e) {
-                        throw ui::UserError(QStringLiteral("Eroare transmitere partenerPL = ") + ui::errorText(e));
+                        throw ui::UserError(QStringLiteral("Eroare transmitere partenerPL = ") + ui::errorText(e), ui::errorDetails(e));
                     }
                 }
             } catch (const std::exception &e) {
-                throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e));
+                throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e), ui::errorDetails(e));
             }
         }
         data::Query *l = t.lines;
@@ -475,7 +475,7 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
             try {
                 fmxProcWmsCrosspoint->PostArticol(str(l, "articol"), mesaj);
             } catch (const std::exception &e) {
-                throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e));
+                throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
             }
         }
         if (at > 0)

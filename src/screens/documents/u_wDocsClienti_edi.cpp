@@ -46,7 +46,7 @@ void ediTrimitere(TwDocsClienti *form, data::Query *master, data::DatasetModel *
                                                  master->fieldByName(QStringLiteral("tip_doc")).asString(),
                                                  master->fieldByName(QStringLiteral("nr_doc")).asString(), numeFisier);
     } catch (const std::exception &e) {
-        throw ui::UserError(QStringLiteral("err la apel trimitere catre EDI = ") + ui::errorText(e));
+        throw ui::UserError(QStringLiteral("err la apel trimitere catre EDI = ") + ui::errorText(e), ui::errorDetails(e));
     }
     form->setStatus(QStringLiteral("Am trimis fisierul \"") + numeFisier + QStringLiteral("\", prin ") + serviciu);
     TwDocsClienti::refreshAndReload(master, link);

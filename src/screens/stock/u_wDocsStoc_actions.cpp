@@ -366,7 +366,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
         try {
             fmxProcWmsCrosspoint->PostPartener(partner, true, unused);
         } catch (const std::exception &e) {
-            throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e));
+            throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e), ui::errorDetails(e));
         }
     }
     // the articles of all the document's lines, as they stand now: a filter on the lines grid
@@ -389,7 +389,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
         try {
             fmxProcWmsCrosspoint->PostArticol(article, unused);
         } catch (const std::exception &e) {
-            throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e));
+            throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
         }
     }
     QString liv, ret;

@@ -284,7 +284,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64Api(const QString &pClientID, const
         reply = net::Http::get(url, bearer(), fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
-        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
+        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message(), e.detail());
     }
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Err: fncFanCourierPrintAWBb64Api , StatusCode=") +
@@ -397,10 +397,10 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
 
 QString TfmxProcAWB::GetToken(const QString &pURL, const QString &pUserName, const QString &pUserPass)
 {
-    const QByteArray body =
-        query({{QStringLiteral("username"), pUserName}, {QStringLiteral("password"), pUserPass}}).toUtf8();
-    const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/login"), {}, body,
-                                                 "application/x-www-form-urlencoded", fanOptions());
+    net::Multipart form;
+    form.addField(QStringLiteral("username"), pUserName);
+    form.addField(QStringLiteral("password"), pUserPass);
+    const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/login"), {}, form, fanOptions());
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Eroare GetToken. StatusCode = ") + QString::number(reply.status) +
                             QStringLiteral(". Err. ") + reply.text());
@@ -466,7 +466,7 @@ QString TfmxProcAWB::fncFanCourierPrintAWBb64(const QString &pClientID, const QS
         reply = net::Http::get(url, {}, fanOptions());
         net::Http::throwIfStatusAtLeast(reply, 500);
     } catch (const net::NetError &e) {
-        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message());
+        throw ui::UserError(QStringLiteral("err. la preluare AWB de la FanCourier=") + e.message(), e.detail());
     }
     if (reply.status != 200)
         throw ui::UserError(QStringLiteral("Err: fncFanCourierPrintAWBb64 , StatusCode=") +

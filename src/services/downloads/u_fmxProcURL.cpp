@@ -19,7 +19,8 @@ TfmxProcURL::TfmxProcURL(QObject *parent) : QObject(parent)
 QString TfmxProcURL::GetFileFromURL(const QString &file_url)
 {
     net::HttpOptions options =
-        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Downloads, QStringLiteral("Download"));
+        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Downloads,
+                           QStringLiteral("Serverul documentului (%1)").arg(QUrl(file_url).host()));
     options.followRedirects = true; // document links often point at a redirect
     const net::HttpReply reply = net::Http::get(file_url, {}, options);
     if (!reply.isSuccess()) {

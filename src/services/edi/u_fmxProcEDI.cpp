@@ -135,7 +135,7 @@ void TfmxProcEDI::TransmitereDocPrinDocProcess(const QDate &pDataDoc, const QStr
     const AppConfig::Timeouts bounds = AppConfig::timeouts(AppConfig::Service::Edi);
     t.connectTimeoutMs = bounds.connectMs;
     t.timeoutMs = bounds.totalMs;
-    t.service = QStringLiteral("EDI server");
+    t.service = QStringLiteral("Serverul EDI");
     net::FileUpload::upload(t, xml);
     pNumeFisier = numeFisier;
 }

@@ -72,7 +72,7 @@ QByteArray TfmxProcedures::renderDoc(const QDate &pDataDoc, const QString &pTipD
     // Whatever the client held before: default transport options (certificates checked), the
     // configured bounds and this session's address.
     HTTPRIOprintDoc->setHttpOptions(
-        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::ReportServer, QStringLiteral("Report server")));
+        AppConfig::bounded(net::HttpOptions(), AppConfig::Service::ReportServer, QStringLiteral("Serverul de rapoarte")));
     HTTPRIOprintDoc->setUrl(reportEndpoint(dmCon->glJasProtocol, dmCon->glJasIP));
     return HTTPRIOprintDoc->printDoc(access, params);
 }
@@ -137,7 +137,7 @@ void TfmxProcedures::sendMailQIV(const QString &pSubject, const QString &pBody, 
     const AppConfig::Timeouts bounds = AppConfig::timeouts(AppConfig::Service::Mail);
     server.connectTimeoutMs = bounds.connectMs;
     server.timeoutMs = bounds.totalMs;
-    server.service = QStringLiteral("Mail server");
+    server.service = QStringLiteral("Serverul de e-mail");
 
     net::MailMessage message;
     // The SMTP user is the mailbox the message comes from: without a From the message breaks

@@ -131,7 +131,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
     // Besides the client's own 10 s without data, the installation's bounds on connecting and on
     // the whole exchange.
     net::HttpOptions options = AppConfig::bounded(net::HttpOptions(), AppConfig::Service::Warehouse,
-                                                  QStringLiteral("Warehouse system (Crosspoint)"));
+                                                  QStringLiteral("WMS Crosspoint"));
     options.connectTimeoutMs = qMin(options.connectTimeoutMs, timeoutMs);
     options.idleTimeoutMs = timeoutMs;
     options.minTls12 = true;
@@ -145,7 +145,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
         if (m.sendFailed.isEmpty())
             throw;
         // the transport's own text says what happened (time-out, refused, hang-up)
-        throw ui::UserError(m.sendFailed + e.message());
+        throw ui::UserError(m.sendFailed + e.message(), e.detail());
     }
     if (reply.status >= 500) {
         if (m.sendFailed.isEmpty())
@@ -249,7 +249,7 @@ void TfmxProcWmsCrosspoint::PostArticol(const QString &pArticol, QString &pMesaj
     try {
         PostUmCoresp(pArticol, mesajUm);
     } catch (const std::exception &e) {
-        throw ui::UserError(QStringLiteral("Eroare transmitere articol um coresp = ") + ui::errorText(e));
+        throw ui::UserError(QStringLiteral("Eroare transmitere articol um coresp = ") + ui::errorText(e), ui::errorDetails(e));
     }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// Keeps the windows alive while the UI thread waits on a blocking call to an outside system.
+//
+//   net::setTransferRunner(&ui::runBusy);   // at start: every transfer shows it is busy
+//
+// For the call's whole duration the cursor is the wait cursor and no window takes input (a press
+// or key meant for a window is dropped, not queued, so nothing is pressed twice); windows still
+// repaint, and timers and notifications are delivered. A call still running after
+// busyNoticeDelayMs shows an application-modal notice naming the service. The call runs on a
+// worker thread, so it must touch no widget; what it throws is rethrown here.
+
+#include <QString>
+
+#include <functional>
+
+namespace ui {
+
+inline constexpr int busyNoticeDelayMs = 500;
+// The notice's object name (a QDialog).
+inline constexpr const char *busyNoticeName = "busyNotice";
+
+// "Se asteapta raspunsul de la <service>..." (of the server, without a service).
+QString busyNoticeText(const QString &service);
+
+// Runs `call` as described above. Inline (no cursor, no thread) when there is no QApplication,
+// off the UI thread, or inside another busy call (a timer's handler calling out meanwhile).
+void runBusy(const QString &service, const std::function<void()> &call);
+
+} // namespace ui
