@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLocale>
@@ -26,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <ctime>
+#include <map>
+#include <string>
 #include <gtest/gtest.h>
 
 using wqivtest::companySql;
@@ -93,13 +94,14 @@ private:
     bool m_had;
 };
 
-// Column "Valoare" of a converted sheet by its column "Caz".
-QMap<QString, QString> valuesByCase(const QString &path)
+// Column "Valoare" of a converted sheet by its column "Caz" (standard strings, which a failed
+// comparison prints readably).
+std::map<std::string, std::string> valuesByCase(const QString &path)
 {
-    QMap<QString, QString> out;
+    std::map<std::string, std::string> out;
     const QJsonArray rows = QJsonDocument::fromJson(fmxProcConversie->OExcelInArieJson(path, 1).toUtf8()).array();
     for (const auto &row : rows)
-        out.insert(row[QStringLiteral("Caz")].toString(), row[QStringLiteral("Valoare")].toString());
+        out[row[QStringLiteral("Caz")].toString().toStdString()] = row[QStringLiteral("Valoare")].toString().toStdString();
     return out;
 }
 
@@ -210,7 +212,7 @@ TEST(Workbook, FormatsDateTimesAndEscapesReadAsWritten)
 {
     RomanianLocale ro;
     RomanianTime bucharest;
-    const QMap<QString, QString> expected = {
+    const std::map<std::string, std::string> expected = {
         {"magenta", "12,5"},
         {"red", "1234,5"},
         {"condition", "99"},
@@ -223,7 +225,7 @@ TEST(Workbook, FormatsDateTimesAndEscapesReadAsWritten)
         {"clocks back 03:30", "26.10.2025 03:30:00"},
         {"iso date-time", "30.03.2025 03:30:00"},
         {"iso midnight", "30.03.2025"},
-        {"shared escapes", QStringLiteral("_x000D_ ramane; Aâ")},
+        {"shared escapes", "_x000D_ ramane; Aâ"},
         {"inline escapes", "Linia 1\r\nLinia_2"},
         {"formula escapes", "a\tb"},
     };
@@ -235,7 +237,7 @@ TEST(Workbook, OfficeSuiteFilesReadAsWritten)
 {
     RomanianLocale ro;
     RomanianTime bucharest;
-    QMap<QString, QString> expected = {
+    std::map<std::string, std::string> expected = {
         {"midnight", "06.05.2024"},
         {"red", "12,5"},
         {"magenta", "12,5"},
@@ -283,7 +285,8 @@ TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
                            "completata; se pot citi cel mult 2000000 celule."},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(failureOf([&] { fmxProcConversie->OExcelInArieJson(book(c.file), 1); }), c.message) << c.file;
+        EXPECT_EQ(failureOf([&] { fmxProcConversie->OExcelInArieJson(book(c.file), 1); }).toStdString(),
+                  c.message.toStdString()) << c.file;
     EXPECT_EQ(workbook::kMaxRangeCells, 2'000'000);
 }
 
@@ -326,7 +329,8 @@ TEST(Workbook, FanCourierCsvWithStrayQuotesIsRefusedNamingTheLine)
         QByteArray csv = header + c.lines;
         QBuffer in(&csv);
         in.open(QIODevice::ReadOnly);
-        EXPECT_EQ(failureOf([&] { fmxProcConversie->CsvToJsonFanCourierFactDet(in); }), c.message) << c.lines.constData();
+        EXPECT_EQ(failureOf([&] { fmxProcConversie->CsvToJsonFanCourierFactDet(in); }).toStdString(),
+                  c.message.toStdString()) << c.lines.constData();
     }
 }
 
