@@ -394,6 +394,10 @@ BEGIN
     IF vval IS NULL THEN
         RAISE EXCEPTION 'AWB %: valoarea lipseste.', pawb;
     END IF;
+    -- "NaN" and "Infinity" read as numbers, and would turn every sum of the analyses into one
+    IF vval IN ('NaN'::double precision, 'Infinity'::double precision, '-Infinity'::double precision) THEN
+        RAISE EXCEPTION 'AWB %: valoarea "%" nu este un numar finit.', pawb, pvalfaratva;
+    END IF;
     UPDATE awb SET data_awb_fact = vdata, val_fara_tva = vval
      WHERE awb = btrim(pawb) AND firma_curier = pfirmacurier;
     IF NOT FOUND THEN

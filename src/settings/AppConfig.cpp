@@ -165,11 +165,30 @@ Timeouts timeouts(Service service)
             milliseconds(s.env, QString::fromLatin1(s.key), s.defaultSeconds)};
 }
 
+qint64 maxReplyBytes(Service service)
+{
+    struct Setting { const char *env; const char *key; };
+    static const Setting settings[] = {
+        {"WQIV_MAX_REPLY_REPORT_SERVER", "maxReply/reportServer"},
+        {"WQIV_MAX_REPLY_MAIL", "maxReply/mail"},
+        {"WQIV_MAX_REPLY_COURIERS", "maxReply/couriers"},
+        {"WQIV_MAX_REPLY_WAREHOUSE", "maxReply/warehouse"},
+        {"WQIV_MAX_REPLY_EDI", "maxReply/edi"},
+        {"WQIV_MAX_REPLY_DOWNLOADS", "maxReply/downloads"},
+    };
+    const Setting &s = settings[int(service)];
+    constexpr qint64 mib = 1024 * 1024;
+    bool ok = false;
+    const double mibs = value(s.env, QString::fromLatin1(s.key), QString()).trimmed().toDouble(&ok);
+    return ok && mibs > 0 && mibs <= 4096 ? qMax<qint64>(1, qRound64(mibs * mib)) : 64 * mib;
+}
+
 net::HttpOptions bounded(net::HttpOptions options, Service service, const QString &name)
 {
     const Timeouts t = timeouts(service);
     options.connectTimeoutMs = t.connectMs;
     options.timeoutMs = t.totalMs;
+    options.maxReplyBytes = maxReplyBytes(service);
     options.service = name;
     return options;
 }

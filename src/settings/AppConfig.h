@@ -20,6 +20,7 @@
 //   mail/caFile      WQIV_MAIL_CA_FILE    (none)      certificates trusted for STARTTLS besides the system's
 //   timeouts/connect WQIV_TIMEOUT_CONNECT 10 s        connecting to any outside service
 //   timeouts/<service> WQIV_TIMEOUT_<SERVICE>         a whole exchange with that service (see Service)
+//   maxReply/<service> WQIV_MAX_REPLY_<SERVICE> 64 MiB an HTTP reply's body from that service, decoded
 //
 // The settings file is <config>/wqiv/wqiv.conf (WQIV_CONFIG names another file).
 namespace AppConfig {
@@ -60,7 +61,13 @@ struct Timeouts
 // 60 s for the couriers, the warehouse system and downloads.
 Timeouts timeouts(Service service);
 
-// `options` bounded by the settings of `service`, naming the peer `name` in its messages.
+// The most an HTTP reply of `service` may hold once decoded: MiB in the settings (decimals
+// allowed, at most 4096); a missing, unreadable or non-positive value gives 64 MiB, room for
+// any label, report or document and far below a computer's memory.
+qint64 maxReplyBytes(Service service);
+
+// `options` bounded by the settings of `service` (time-outs and reply size), naming the peer
+// `name` in its messages.
 net::HttpOptions bounded(net::HttpOptions options, Service service, const QString &name);
 
 // Extra PEM file of certificates trusted for the mail server's STARTTLS; empty: the system's only.

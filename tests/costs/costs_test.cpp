@@ -5,6 +5,7 @@
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
+#include "services/workbook/WorkbookReader.h"
 #include "services/workbook/u_fmxProcConversie.h"
 
 #include "platform/data/MemTable.h"
@@ -13,6 +14,9 @@
 #include "AppFixture.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLocale>
@@ -20,6 +24,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <ctime>
+#include <map>
+#include <string>
 #include <gtest/gtest.h>
 
 using wqivtest::companySql;
@@ -50,6 +57,12 @@ QString book(const char *name)
     return workbooks() + u'/' + QString::fromLatin1(name);
 }
 
+// A workbook kept among the test files, written by an office suite (data/make-workbooks.sh).
+QString suiteBook(const char *name)
+{
+    return QStringLiteral(WQIV_SOURCE_DIR "/tests/costs/data/") + QString::fromLatin1(name);
+}
+
 // Romanian regional settings: day-first dates with dots, decimal comma.
 class RomanianLocale
 {
@@ -57,6 +70,40 @@ public:
     RomanianLocale() { QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania)); }
     ~RomanianLocale() { QLocale::setDefault(QLocale::c()); }
 };
+
+// A computer on Romanian time, whose clocks change on 30.03.2025 and 26.10.2025.
+class RomanianTime
+{
+public:
+    RomanianTime() : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "Europe/Bucharest");
+        tzset();
+    }
+    ~RomanianTime()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Column "Valoare" of a converted sheet by its column "Caz" (standard strings, which a failed
+// comparison prints readably).
+std::map<std::string, std::string> valuesByCase(const QString &path)
+{
+    std::map<std::string, std::string> out;
+    const QJsonArray rows = QJsonDocument::fromJson(fmxProcConversie->OExcelInArieJson(path, 1).toUtf8()).array();
+    for (const auto &row : rows)
+        out[row[QStringLiteral("Caz")].toString().toStdString()] = row[QStringLiteral("Valoare")].toString().toStdString();
+    return out;
+}
 
 class Environment : public wqivtest::SharedInstancesEnvironment
 {
@@ -158,6 +205,91 @@ TEST(Workbook, UnreadableFilesGiveAClearMessage)
     }
 }
 
+// Each cell as the regional settings write the value written in it, on a computer on Romanian
+// time: colour and condition sections are no elapsed times, a midnight is a date, the days the
+// clocks change keep their hours, and the file format's escapes are decoded.
+TEST(Workbook, FormatsDateTimesAndEscapesReadAsWritten)
+{
+    RomanianLocale ro;
+    RomanianTime bucharest;
+    const std::map<std::string, std::string> expected = {
+        {"magenta", "12,5"},
+        {"red", "1234,5"},
+        {"condition", "99"},
+        {"elapsed hours", "06:00:00"},
+        {"elapsed minutes", "00:18:00"},
+        {"midnight", "06.05.2024"},
+        {"clocks forward 14:30:05", "30.03.2025 14:30:05"},
+        {"clocks forward 23:30", "30.03.2025 23:30:00"},
+        {"clocks forward 03:30", "30.03.2025 03:30:00"}, // an hour the local clock skips
+        {"clocks back 03:30", "26.10.2025 03:30:00"},
+        {"iso date-time", "30.03.2025 03:30:00"},
+        {"iso midnight", "30.03.2025"},
+        {"shared escapes", "_x000D_ ramane; Aâ"},
+        {"inline escapes", "Linia 1\r\nLinia_2"},
+        {"formula escapes", "a\tb"},
+    };
+    EXPECT_EQ(valuesByCase(book("formats.xlsx")), expected);
+}
+
+// The same faults in files the office suites wrote themselves.
+TEST(Workbook, OfficeSuiteFilesReadAsWritten)
+{
+    RomanianLocale ro;
+    RomanianTime bucharest;
+    std::map<std::string, std::string> expected = {
+        {"midnight", "06.05.2024"},
+        {"red", "12,5"},
+        {"magenta", "12,5"},
+        {"condition", "99"},
+        {"elapsed", "06:00:00"},
+        {"forward", "30.03.2025 14:30:05"},
+        {"late", "30.03.2025 23:30:00"},
+        {"back", "26.10.2025 03:30:00"},
+        {"return", "Linia 1\rLinia 2"},
+        {"underscore", "_x0041_"}, // written "_x005F_x0041_"
+    };
+    EXPECT_EQ(valuesByCase(suiteBook("libreoffice.xlsx")), expected);
+    // Gnumeric writes the carriage return as is, which XML reads as a line feed, and leaves
+    // "_x0041_" unescaped, which the file format reads as "A"
+    expected["return"] = "Linia 1\nLinia 2";
+    expected["underscore"] = "A";
+    EXPECT_EQ(valuesByCase(suiteBook("gnumeric.xlsx")), expected);
+}
+
+// Sheets are counted among worksheets; a chart sheet holds no cells.
+TEST(Workbook, ChartSheetsAreNotCounted)
+{
+    RomanianLocale ro;
+    EXPECT_EQ(fmxProcConversie->OExcelInArieJson(book("chart-first.xlsx"), 1),
+              QStringLiteral(R"([{"Data":"03.03.2025","AWB":"IMP-AWB-1","Expeditor":"Demo","Destinatar":"A","Valoare":"10,5"}])"));
+    EXPECT_EQ(failureOf([&] { fmxProcConversie->OExcelInArieJson(book("chart-first.xlsx"), 2); }),
+              "Registrul nu are foaia 2 (are 1).");
+}
+
+// A hostile file is refused before it costs more than its cells: a text nested 200,000 deep
+// (no call per level), and a used range of 49 million cells from two values (refused by the
+// reader's own bound, before one cell of the range is made).
+TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
+{
+    const struct
+    {
+        const char *file;
+        QString message;
+    } cases[] = {
+        {"deep-shared.xlsx", "Partea xl/sharedStrings.xml a registrului are un text cu elemente imbricate pe mai mult "
+                             "de 32 de niveluri."},
+        {"deep-inline.xlsx", "Partea xl/worksheets/foaie.xml a registrului are un text cu elemente imbricate pe mai "
+                             "mult de 32 de niveluri."},
+        {"far-apart.xlsx", "Foaia are 3000 randuri x 16384 coloane (49152000 celule) intre prima si ultima celula "
+                           "completata; se pot citi cel mult 2000000 celule."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureOf([&] { fmxProcConversie->OExcelInArieJson(book(c.file), 1); }).toStdString(),
+                  c.message.toStdString()) << c.file;
+    EXPECT_EQ(workbook::kMaxRangeCells, 2'000'000);
+}
+
 TEST(Workbook, FanCourierDetailedInvoiceCsvToJson)
 {
     QStringList header;
@@ -175,6 +307,31 @@ TEST(Workbook, FanCourierDetailedInvoiceCsvToJson)
     const auto out = fmxProcConversie->CsvToJsonFanCourierFactDet(in);
     EXPECT_EQ(out->readAll().toStdString(), std::string(R"([{"data":"01.03.2025","awb":"2150000000001","expeditor":"Demo, SRL",)"
                                          R"("destinatar":"Client \"Unu\"","valoare":"18,50"}])"));
+}
+
+// A quote left open or standing inside a field would merge lines into one record without a
+// word: the file is refused, naming the line where it goes wrong.
+TEST(Workbook, FanCourierCsvWithStrayQuotesIsRefusedNamingTheLine)
+{
+    const QByteArray header = "Data,AWB,Expeditor,c4,c5,c6,c7,Destinatar\n";
+    const struct
+    {
+        QByteArray lines;
+        QString message;
+    } cases[] = {
+        {"01.03.2025,1,\"Demo SRL,a\n02.03.2025,2,Beta\n03.03.2025,3,Gama\n",
+         "Linia 2 a fisierului CSV are ghilimele care nu se inchid."},
+        {"01.03.2025,1,\"Demo\nSRL\",a\n02.03.2025,2,Monitor 24\" SRL,x\n03.03.2025,3,Gama\n",
+         "Linia 4 a fisierului CSV are ghilimele in interiorul unui camp fara ghilimele."},
+        {"01.03.2025,1,\"Demo\" SRL,a\n", "Linia 2 a fisierului CSV are text dupa ghilimelele care inchid un camp."},
+    };
+    for (const auto &c : cases) {
+        QByteArray csv = header + c.lines;
+        QBuffer in(&csv);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_EQ(failureOf([&] { fmxProcConversie->CsvToJsonFanCourierFactDet(in); }).toStdString(),
+                  c.message.toStdString()) << c.lines.constData();
+    }
 }
 
 // --- the import screen
@@ -233,9 +390,32 @@ TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
     TwImportCheltAwb_Fan::setOpenFileAsker({});
     ASSERT_EQ(dialogs.messages().size(), 3);
     EXPECT_EQ(dialogs.messages()[0], "Nu s-a ales nici un fisier.");
-    EXPECT_EQ(dialogs.messages()[1], "Fisierul a fost importat.");
+    // nothing found is no import
+    EXPECT_EQ(dialogs.messages()[1], "Foaia 1 a fisierului nu are nici un rand de importat sub capul de tabel; "
+                                     "nu s-a importat nimic.");
     EXPECT_EQ(rowsAfterEmpty, 0);
     EXPECT_TRUE(dialogs.messages()[2].contains("nu este un registru Excel")) << dialogs.messages()[2].toStdString();
+}
+
+TEST(CostImport, ValuesThatAreNoFiniteNumberAreRefusedForTheirRow)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    ui::ScriptedDialogs dialogs;
+    TwImportCheltAwb_Fan::setOpenFileAsker([](QWidget *) { return book("not-finite.xlsx"); });
+    wImportCheltAwb_Fan->ButtonImport->click();
+    TwImportCheltAwb_Fan::setOpenFileAsker({});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    auto *list = wImportCheltAwb_Fan->mtJsonFactFan;
+    // IMP-AWB-2 has two documents: two lines for each of its rows
+    const QStringList values = wqivtest::shown(list, "Valoare");
+    const QStringList err = wqivtest::shown(list, "err");
+    ASSERT_EQ(err.size(), 6);
+    for (int i = 0; i < err.size(); ++i)
+        EXPECT_TRUE(err[i].contains(QStringLiteral("valoarea \"%1\" nu este un numar finit.").arg(values[i])))
+            << err[i].toStdString();
+    EXPECT_EQ(values.mid(0, 2), (QStringList{"NaN", "Infinity"}));
+    EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null or data_awb_fact is not null"), "0");
 }
 
 // --- the analyses

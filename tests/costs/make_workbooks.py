@@ -9,10 +9,19 @@ lowercase.xlsx  the header says "awb" in place of "AWB"
 import.xlsx     three AWB rows, the middle one unknown to the database
 inline.xlsx     written by hand: inline strings, rich-text shared strings, cells without
                 references and a used range that does not start at A1
+deep-shared.xlsx, deep-inline.xlsx
+                a cell text nested 200,000 elements deep (a few KiB zipped)
+far-apart.xlsx  only A1 and XFD3000: a used range of 3000 x 16384 cells
+chart-first.xlsx
+                a chart sheet before the worksheet of costs
+formats.xlsx    colour and condition sections, elapsed time, midnight, the days the clocks
+                change in Romania and _xHHHH_ escapes, one row per case
+not-finite.xlsx the import's rows with "NaN", "Infinity", "-inf" and a NaN number cell
 """
 import datetime
 import sys
 import zipfile
+from xml.sax.saxutils import escape
 from pathlib import Path
 
 from openpyxl import Workbook
@@ -92,5 +101,85 @@ parts = {
 with zipfile.ZipFile(out / "inline.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
     for name, text in parts.items():
         z.writestr(name, text)
+
+MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+
+
+def by_hand(name, rows, shared=(), formats=()):
+    """A workbook of one worksheet; rows: the <row> elements; shared: the <si> elements;
+    formats: custom number formats, cell style i + 1 showing formats[i]."""
+    book = dict(parts)
+    book["xl/workbook.xml"] = parts["xl/workbook.xml"].replace('sheetId="7"', 'sheetId="1"')
+    book["xl/sharedStrings.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><sst %s>%s</sst>'
+                                    % (MAIN, "".join(shared)))
+    book["xl/worksheets/foaie.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><worksheet %s><sheetData>%s'
+                                       '</sheetData></worksheet>' % (MAIN, "".join(rows)))
+    numfmts = "".join('<numFmt numFmtId="%d" formatCode="%s"/>' % (200 + i, escape(f, {'"': "&quot;"}))
+                      for i, f in enumerate(formats))
+    xfs = '<xf numFmtId="0"/>' + "".join('<xf numFmtId="%d" applyNumberFormat="1"/>' % (200 + i)
+                                         for i in range(len(formats)))
+    book["xl/styles.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><styleSheet %s><numFmts>%s</numFmts>'
+                             '<cellXfs>%s</cellXfs></styleSheet>' % (MAIN, numfmts, xfs))
+    with zipfile.ZipFile(out / name, "w", zipfile.ZIP_DEFLATED) as z:
+        for part, text in book.items():
+            z.writestr(part, text)
+
+
+DEEP = 200000
+by_hand("deep-shared.xlsx", ['<row r="1"><c r="A1" t="s"><v>0</v></c></row>'],
+        shared=["<si><t>" + "<b>" * DEEP + "x" + "</b>" * DEEP + "</t></si>"])
+by_hand("deep-inline.xlsx", ['<row r="1"><c r="A1" t="inlineStr"><is>' + "<r>" * DEEP + "</r>" * DEEP
+                             + "</is></c></row>"])
+by_hand("far-apart.xlsx", ['<row r="1"><c r="A1" t="inlineStr"><is><t>Data</t></is></c></row>',
+                           '<row r="3000"><c r="XFD3000"><v>1</v></c></row>'])
+
+charts = Workbook()
+costs = charts.active
+costs.title = "Factura"
+for r in [HEADER, [datetime.date(2025, 3, 3), "IMP-AWB-1", "Demo", "A", 10.5]]:
+    costs.append(r)
+from openpyxl.chart import BarChart, Reference  # noqa: E402
+chart = BarChart()
+chart.add_data(Reference(costs, min_col=5, min_row=1, max_row=2), titles_from_data=True)
+charts.create_chartsheet("Grafic", 0).add_chart(chart)
+charts.save(out / "chart-first.xlsx")
+
+# One row per case: what the cell holds, and its value in column B (style: format number + 1).
+FORMATS = ["[Magenta]0.00", "[Red]#,##0.00", "[<=100]0;[Red]0", "[h]:mm:ss", "[mm]:ss",
+           "dd.mm.yyyy hh:mm:ss", "[$-418]dd.mm.yyyy hh:mm"]
+cases = [
+    ("magenta", '<c r="B%d" s="1"><v>12.5</v></c>'),
+    ("red", '<c r="B%d" s="2"><v>1234.5</v></c>'),
+    ("condition", '<c r="B%d" s="3"><v>99</v></c>'),
+    ("elapsed hours", '<c r="B%d" s="4"><v>0.25</v></c>'),
+    ("elapsed minutes", '<c r="B%d" s="5"><v>0.0125</v></c>'),
+    ("midnight", '<c r="B%d" s="6"><v>45418</v></c>'),
+    ("clocks forward 14:30:05", '<c r="B%d" s="6"><v>45746.6042245370</v></c>'),
+    ("clocks forward 23:30", '<c r="B%d" s="7"><v>45746.9791666667</v></c>'),
+    ("clocks forward 03:30", '<c r="B%d" s="6"><v>45746.1458333333</v></c>'),
+    ("clocks back 03:30", '<c r="B%d" s="6"><v>45956.1458333333</v></c>'),
+    ("iso date-time", '<c r="B%d" t="d"><v>2025-03-30T03:30:00</v></c>'),
+    ("iso midnight", '<c r="B%d" t="d"><v>2025-03-30T00:00:00</v></c>'),
+    ("shared escapes", '<c r="B%d" t="s"><v>0</v></c>'),
+    ("inline escapes", '<c r="B%d" t="inlineStr"><is><t>Linia 1_x000D_\nLinia_x005f_2</t></is></c>'),
+    ("formula escapes", '<c r="B%d" t="str"><f>A1</f><v>a_x0009_b</v></c>'),
+]
+rows = ['<row r="1"><c r="A1" t="inlineStr"><is><t>Caz</t></is></c>'
+        '<c r="B1" t="inlineStr"><is><t>Valoare</t></is></c></row>']
+for i, (what, cell) in enumerate(cases, start=2):
+    rows.append('<row r="%d"><c r="A%d" t="inlineStr"><is><t>%s</t></is></c>%s</row>' % (i, i, what, cell % i))
+by_hand("formats.xlsx", rows, shared=["<si><t>_x005F_x000D_ ramane; _x0041__x00e2_</t></si>"],
+        formats=FORMATS)
+
+# The import's columns; the NaN number cell is written by hand, as no office suite writes one.
+rows = ['<row r="1">' + "".join('<c r="%s1" t="inlineStr"><is><t>%s</t></is></c>' % (col, h)
+                                for col, h in zip("ABCDE", HEADER)) + "</row>"]
+for i, (awb, value) in enumerate([("IMP-AWB-1", '<c r="E%d" t="inlineStr"><is><t>NaN</t></is></c>'),
+                                  ("IMP-AWB-2", '<c r="E%d" t="inlineStr"><is><t>Infinity</t></is></c>'),
+                                  ("IMP-AWB-1", '<c r="E%d" t="inlineStr"><is><t>-inf</t></is></c>'),
+                                  ("IMP-AWB-2", '<c r="E%d"><v>NaN</v></c>')], start=2):
+    rows.append('<row r="%d"><c r="A%d" t="inlineStr"><is><t>03.03.2025</t></is></c>'
+                '<c r="B%d" t="inlineStr"><is><t>%s</t></is></c>%s</row>' % (i, i, i, awb, value % i))
+by_hand("not-finite.xlsx", rows)
 
 (out / "not-a-workbook.xlsx").write_text("Data,AWB\n01.02.2025,123\n")

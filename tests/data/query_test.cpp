@@ -416,6 +416,54 @@ TEST(StoredProc, OutputColumnsByNameAndScalarResult)
     EXPECT_TRUE(scalar.outputByName("o_test_scalar").isNull());
 }
 
+// libpq takes each parameter as a C string: a text holding U+0000 would be stored cut at it.
+TEST(Query, TextHoldingNulIsRefusedNamingTheParameterAndNothingIsStored)
+{
+    createDocTables();
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table if not exists t_nul (k int primary key, s text)");
+    auto conn = companyConnection();
+    const QString cut = QStringLiteral("Livrat") + QChar(0) + QStringLiteral(" partial - colet lipsa");
+    const auto refusal = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DataError &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+
+    Sql insert(conn.get());
+    insert.setSQL("insert into t_nul values (:pK, :pStatus)");
+    insert.setParam("pK", 1);
+    insert.setParam("pStatus", cut);
+    const QString byName = refusal([&] { insert.execute(); });
+    EXPECT_TRUE(byName.contains(":pStatus") && byName.contains("NUL")) << byName.toStdString();
+
+    auto q = headerQuery(conn.get());
+    q->setParam("pDataDoc", QDate(2024, 1, 1));
+    q->setParam("pTipDoc", "Cmd_C");
+    q->open();
+    q->append();
+    q->fieldByName("data_doc").setValue(QDate(2024, 7, 1));
+    q->fieldByName("tip_doc").setValue("Cmd_C");
+    q->fieldByName("nr_doc").setValue("NUL1");
+    q->fieldByName("partener").setValue(cut);
+    const QString byColumn = refusal([&] { q->post(); });
+    EXPECT_TRUE(byColumn.contains("partener") && byColumn.contains("NUL")) << byColumn.toStdString();
+    q->cancel();
+
+    const QString positional = refusal([&] { conn->exec("insert into t_nul values (2, $1)", {cut.toUtf8()}); });
+    EXPECT_TRUE(positional.contains("$1") && positional.contains("NUL")) << positional.toStdString();
+
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_nul"), "0");
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_hdr where nr_doc = 'NUL1'"), "0");
+    // a text without one goes through whole
+    insert.setParam("pStatus", QStringLiteral("Livrat partial - colet lipsa"));
+    insert.execute();
+    EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select s from t_nul"), "Livrat partial - colet lipsa");
+}
+
 TEST(Query, WritesATemporaryTableMadeAnewInEachSession)
 {
     auto conn = companyConnection();

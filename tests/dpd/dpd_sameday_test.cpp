@@ -376,6 +376,9 @@ TEST_F(DpdSamedayTest, SamedayStatusFailuresWriteNothing)
         {Fault::Body, 200, R"({"expeditionStatus":{"status":"Livrat"}})", {}},
         {Fault::Body, 200, R"({"expeditionStatus":{"statusDate":"2026-01-01T00:00:00"}})", {}},
         {Fault::Body, 200, R"({"expeditionStatus":{"status":"x","statusDate":"nu e data"}})", {}},
+        // libpq would store the text cut at the NUL: "Livrat"
+        {Fault::Body, 200, R"({"expeditionStatus":{"status":"Livrat\u0000 partial - colet lipsa","statusDate":"2026-01-01T10:00:00"}})",
+         QStringLiteral("The value of :pStatus holds a NUL character (U+0000), which the database cannot store; nothing was sent.")},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {

@@ -246,6 +246,44 @@ TEST_F(HttpTest, GetToFileWritesOnlyCompleteAcceptedReplies)
     EXPECT_EQ(fileBytes(path), "err");
 }
 
+// The bound counts the body after decoding: a plain body streamed past it and a compressed one
+// of a few hundred KiB that would inflate to 256 MiB both stop within one write block of it.
+TEST_F(HttpTest, RepliesPastTheirBoundStopNearItWhateverTheEncoding)
+{
+    constexpr qint64 mib = 1024 * 1024;
+    HttpOptions o;
+    o.maxReplyBytes = mib;
+    o.service = QStringLiteral("Test service");
+    const QString path = wqivtest::freshTempDir() + "/Awb.pdf";
+    const char *oversized[] = {"/big?size=67108864", "/bomb?encoding=gzip&size=268435456",
+                               "/bomb?encoding=deflate&size=268435456"};
+    for (const char *target : oversized) {
+        SCOPED_TRACE(target);
+        try {
+            Http::get(url(target), {}, o);
+            ADD_FAILURE() << "no error";
+        } catch (const ReplyTooLargeError &e) {
+            EXPECT_EQ(e.limitBytes(), mib);
+            EXPECT_GT(e.receivedBytes(), mib);
+            EXPECT_LE(e.receivedBytes(), mib + 256 * 1024);
+            EXPECT_TRUE(e.message().startsWith("Test service: raspunsul depaseste 1 MiB")) << e.what();
+            EXPECT_TRUE(e.detail().startsWith(QStringLiteral("Test service: GET %1").arg(server->baseUrl())))
+                << e.detail().toStdString();
+            EXPECT_TRUE(e.detail().contains("the reply is larger than 1 MiB")) << e.detail().toStdString();
+        }
+        writeFile(path, "old label");
+        EXPECT_THROW(Http::getToFile(url(target), path, false, {}, o), ReplyTooLargeError);
+        EXPECT_EQ(fileBytes(path), "old label");
+    }
+    // a body of exactly the bound, plain or inflated, is whole
+    EXPECT_EQ(Http::get(url("/bytes?size=1048576"), {}, o).body.size(), mib);
+    EXPECT_EQ(Http::get(url("/bomb?encoding=gzip&size=1048576"), {}, o).body, QByteArray(mib, '\0'));
+    // the default bounds every caller, and 0 lifts it
+    EXPECT_EQ(HttpOptions().maxReplyBytes, 64 * mib);
+    o.maxReplyBytes = 0;
+    EXPECT_EQ(Http::get(url("/big?size=3145728"), {}, o).body.size(), 3 * mib);
+}
+
 TEST(HttpsTest, CertificatesAreVerifiedUnlessTurnedOff)
 {
     wqivtest::HttpTestServer tls(true);

@@ -61,4 +61,19 @@ TEST_F(UrlDownloadTest, ErrorStatusOrTransportFailureKeepsThePreviousFile)
     }
 }
 
+// The downloads' reply bound comes from the settings and counts the decoded body.
+TEST_F(UrlDownloadTest, ReplyPastTheConfiguredBoundKeepsThePreviousFile)
+{
+    wqivtest::HttpTestServer http;
+    const QString path = fmxProcURL->GetFileFromURL(http.baseUrl() + "/bytes?size=100");
+    qputenv("WQIV_MAX_REPLY_DOWNLOADS", "0.5");
+    for (const char *target : {"/big?size=8388608", "/bomb?encoding=gzip&size=67108864"}) {
+        const QString message = failureOf([&] { fmxProcURL->GetFileFromURL(http.baseUrl() + target); });
+        EXPECT_TRUE(message.contains("raspunsul depaseste 512 KiB")) << message.toStdString();
+        EXPECT_EQ(readFile(path), bytes(100)) << target;
+    }
+    EXPECT_EQ(readFile(fmxProcURL->GetFileFromURL(http.baseUrl() + "/bytes?size=500000")), bytes(500000));
+    qunsetenv("WQIV_MAX_REPLY_DOWNLOADS");
+}
+
 } // namespace

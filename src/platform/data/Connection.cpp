@@ -113,8 +113,13 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     PGconn *conn = session();
     std::vector<const char *> values;
     values.reserve(params.size());
-    for (const auto &p : params)
+    for (const auto &p : params) {
+        // libpq reads each value up to its first NUL: the rest would be lost without a word
+        if (p && p->contains('\0'))
+            throw DataError(QStringLiteral("The value of parameter $%1 holds a NUL character (U+0000), which the "
+                                           "database cannot store; nothing was sent.").arg(values.size() + 1));
         values.push_back(p ? p->constData() : nullptr);
+    }
     PGresult *raw = PQexecParams(conn, sql.constData(), int(params.size()), nullptr, values.data(), nullptr,
                                  nullptr, 0);
     PgResult res(raw, PQclear);

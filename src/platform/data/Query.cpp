@@ -274,7 +274,7 @@ void Query::doPostInsert(Record &rec)
             vals += ", ";
         }
         cols += quoteIdent(field(c).name());
-        params.push_back(toPgText(v));
+        params.push_back(toPgParam(v, field(c).name()));
         vals += '$' + QByteArray::number(params.size());
     }
     const QByteArray sql = cols.isEmpty()
@@ -298,7 +298,7 @@ void Query::doPostUpdate(Record &rec, const std::vector<bool> &changed)
             continue;
         if (!set.isEmpty())
             set += ", ";
-        params.push_back(toPgText(rec.values[size_t(c)]));
+        params.push_back(toPgParam(rec.values[size_t(c)], field(c).name()));
         set += quoteIdent(field(c).name()) + " = $" + QByteArray::number(params.size());
         written.push_back(c);
     }

@@ -33,13 +33,33 @@ struct Transfer
     curl_off_t lastUp = 0;
     int idleTimeoutMs = 0;
     bool idleExpired = false;
+    qint64 maxBody = 0;  // decoded bytes allowed; 0: no bound
+    qint64 received = 0; // decoded bytes curl delivered
+    bool tooLarge = false;
 };
 
 size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
+    // curl hands over the body after decoding it, so this counts what the reply grows into in
+    // memory, not what crossed the wire
+    t->received += qint64(size * count);
+    if (t->maxBody > 0 && t->received > t->maxBody) {
+        t->tooLarge = true;
+        return 0; // a short count aborts the transfer
+    }
     t->reply.body.append(data, qsizetype(size * count));
     return size * count;
+}
+
+// "64 MiB", "512 KiB" or "1000 bytes".
+QString byteSize(qint64 bytes)
+{
+    if (bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    if (bytes % 1024 == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
 }
 
 size_t writeHeader(char *data, size_t size, size_t count, void *user)
@@ -115,6 +135,7 @@ HttpReply perform(const QByteArray &method, const QString &url, const HttpHeader
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
 
+    t.maxBody = options.maxReplyBytes;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &writeHeader);
@@ -172,6 +193,15 @@ HttpReply perform(const QByteArray &method, const QString &url, const HttpHeader
                            .arg(detail::describe(exchange))
                            .arg(options.idleTimeoutMs),
                        CURLE_OPERATION_TIMEDOUT);
+    if (code == CURLE_WRITE_ERROR && t.tooLarge) {
+        const QString bound = byteSize(t.maxBody);
+        throw ReplyTooLargeError(QStringLiteral("%1: raspunsul depaseste %2, limita stabilita pentru "
+                                                "raspunsurile sale; nu s-a scris nimic.")
+                                     .arg(detail::serviceName(exchange), bound),
+                                 QStringLiteral("%1: the reply is larger than %2, the bound set for its replies")
+                                     .arg(detail::describe(exchange), bound),
+                                 t.maxBody, t.received, code);
+    }
     detail::check(easy, code, exchange);
 
     long status = 0;

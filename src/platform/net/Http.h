@@ -11,7 +11,8 @@
 //   net::Http::post(url, {}, form);
 //
 // A complete reply is returned whatever its status; only transport failures (name not resolved,
-// connection refused, hang-up, time-out, TLS) throw net::NetError. Callers decide what a status
+// connection refused, hang-up, time-out, TLS, a reply past HttpOptions::maxReplyBytes) throw
+// net::NetError. Callers decide what a status
 // means (throwIfStatusAtLeast helps with the usual "fail on 400/500 or more" rules).
 
 #include "platform/net/NetError.h"
@@ -51,6 +52,9 @@ struct HttpOptions
     bool verifyPeer = true;       // TLS certificate and host name checks
     bool minTls12 = false;        // refuse TLS older than 1.2
     QString service;              // the peer as messages name it ("FAN Courier"); may be empty
+    // The most the body may hold once decoded (gzip, deflate, br, zstd); past it the transfer
+    // stops and ReplyTooLargeError is thrown. 0: no bound.
+    qint64 maxReplyBytes = 64LL * 1024 * 1024;
 };
 
 class Http

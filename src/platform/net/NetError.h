@@ -55,4 +55,23 @@ private:
     QByteArray m_body;
 };
 
+// A reply whose body, once decoded, grew past the bound its service allows (a huge or
+// endlessly streamed body, or a few megabytes of gzip that inflate to gigabytes).
+class ReplyTooLargeError : public NetError
+{
+public:
+    ReplyTooLargeError(const QString &message, const QString &detail, qint64 limitBytes,
+                       qint64 receivedBytes, int curlCode)
+        : NetError(message, detail, curlCode), m_limit(limitBytes), m_received(receivedBytes) {}
+
+    qint64 limitBytes() const { return m_limit; }
+    // Decoded bytes the transfer had delivered when it was stopped (past the bound by at most
+    // one of curl's write blocks).
+    qint64 receivedBytes() const { return m_received; }
+
+private:
+    qint64 m_limit;
+    qint64 m_received;
+};
+
 } // namespace net

@@ -87,6 +87,9 @@ void TwImportCheltAwb_Fan::ButtonImportClick()
     dsJsonFactFan->open();
     mtJsonFactFan->copyFrom(*dsJsonFactFan);
     dsJsonFactFan->close();
+    if (mtJsonFactFan->recordCount() == 0)
+        throw ui::UserError(QStringLiteral("Foaia 1 a fisierului nu are nici un rand de importat sub capul de tabel; "
+                                           "nu s-a importat nimic."));
 
     // each row stands by itself: one the database refuses keeps its message and the rest go on
     bool errors = false;

@@ -1,9 +1,12 @@
 #include "services/workbook/WorkbookReader.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -80,6 +83,12 @@ struct WorkbookInfo
     bool date1904 = false;
 };
 
+// Worksheets only: chart sheets (and dialog or macro sheets) hold no cells and are not counted.
+bool isWorksheet(QStringView relationshipType)
+{
+    return relationshipType.endsWith(QLatin1String("/worksheet"));
+}
+
 WorkbookInfo locateSheet(Package &pkg, int index)
 {
     WorkbookInfo info;
@@ -101,42 +110,69 @@ WorkbookInfo locateSheet(Package &pkg, int index)
         }
         checkXml(xml, name);
     }
-    if (index < 1 || index > relIds.size())
-        throw WorkbookError(QStringLiteral("Registrul nu are foaia %1 (are %2).").arg(index).arg(relIds.size()));
-    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-    QXmlStreamReader xml(pkg.part(rels));
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")
-            && xml.attributes().value(QLatin1String("Id")) == relIds[index - 1])
-            info.sheetPart = resolveTarget(xml.attributes().value(QLatin1String("Target")).toString());
+    QHash<QString, QString> worksheetTargets; // relationship id -> part, worksheets only
+    QSet<QString> otherSheets;
+    {
+        const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+        QXmlStreamReader xml(pkg.part(rels));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+                continue;
+            const auto attrs = xml.attributes();
+            const QString id = attrs.value(QLatin1String("Id")).toString();
+            if (isWorksheet(attrs.value(QLatin1String("Type"))))
+                worksheetTargets.insert(id, resolveTarget(attrs.value(QLatin1String("Target")).toString()));
+            else
+                otherSheets.insert(id);
+        }
+        checkXml(xml, rels);
     }
-    checkXml(xml, rels);
+    // the workbook's order of sheets, without the chart sheets; a sheet whose relationship is
+    // missing stays counted, and is reported below when asked for
+    QStringList worksheets;
+    for (const QString &id : std::as_const(relIds))
+        if (!otherSheets.contains(id))
+            worksheets << id;
+    if (index < 1 || index > worksheets.size())
+        throw WorkbookError(QStringLiteral("Registrul nu are foaia %1 (are %2).").arg(index).arg(worksheets.size()));
+    info.sheetPart = worksheetTargets.value(worksheets[index - 1]);
     if (info.sheetPart.isEmpty())
         throw WorkbookError(QStringLiteral("Registrul nu spune unde se afla foaia %1.").arg(index));
     return info;
 }
 
 // The text of an <si> or <is>: its <t>, or the runs' <t>s together; phonetic hints left out.
-QString readRichText(QXmlStreamReader &xml)
+// One loop over the tokens (no call per level), and a bounded depth: a hostile file nests
+// elements by the hundred thousand.
+QString readRichText(QXmlStreamReader &xml, const QString &part)
 {
     QString text;
-    const QString end = xml.name().toString();
-    int phonetic = 0;
+    int depth = 0;    // of the element just opened, below the <si> or <is>
+    int phonetic = 0; // open <rPh> elements
+    int textAt = 0;   // depth of the <t> being read; 0 outside one
     while (!xml.atEnd()) {
         const auto tok = xml.readNext();
         if (tok == QXmlStreamReader::StartElement) {
+            if (++depth > kMaxTextDepth)
+                throw WorkbookError(QStringLiteral("Partea %1 a registrului are un text cu elemente imbricate pe mai "
+                                                   "mult de %2 de niveluri.").arg(part).arg(kMaxTextDepth));
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (xml.name() == QLatin1String("t") && phonetic == 0 && textAt == 0)
+                textAt = depth;
         } else if (tok == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                break; // the </si> or </is>
+            if (depth == textAt)
+                textAt = 0;
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
-            else if (xml.name() == end)
-                break;
+            --depth;
+        } else if (tok == QXmlStreamReader::Characters && textAt > 0) {
+            text += xml.text();
         }
     }
-    return text;
+    return decodeEscapes(text);
 }
 
 QStringList readSharedStrings(Package &pkg)
@@ -148,7 +184,7 @@ QStringList readSharedStrings(Package &pkg)
     QXmlStreamReader xml(pkg.part(name));
     while (!xml.atEnd())
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings << readRichText(xml);
+            strings << readRichText(xml, name);
     checkXml(xml, name);
     return strings;
 }
@@ -170,8 +206,11 @@ NumberKind kindOfFormat(const QString &code)
             ++i;
         } else if (c == u'[') {
             const int close = code.indexOf(u']', i);
+            // only [h], [mm], [ss] and the like are elapsed times; [Magenta], [Red] are colours
+            // and [<=100] a condition
             const QString inner = code.mid(i + 1, close - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's')
+                && inner.count(inner[0]) == inner.size())
                 time = true;
             if (close < 0)
                 break;
@@ -255,20 +294,40 @@ Cell serialToDate(double serial, NumberKind kind, bool date1904)
     if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
         return serial; // outside the dates a workbook can hold: keep the number
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    const qint64 days = qint64(std::floor(serial));
-    const qint64 msecs = qint64(std::llround((serial - double(days)) * 86400000.0));
-    const QDateTime dt = QDateTime(epoch.addDays(days), QTime(0, 0)).addMSecs(msecs);
+    qint64 days = qint64(std::floor(serial));
+    qint64 msecs = qint64(std::llround((serial - double(days)) * 86400000.0));
+    if (msecs >= 86400000) {
+        ++days;
+        msecs -= 86400000;
+    }
+    // The date and time written in the cell, whatever this computer's time zone: a time of day
+    // added to a local midnight moves by an hour on the days the clocks change.
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs));
+    const QDateTime dt(epoch.addDays(days), time, Qt::UTC);
     switch (kind) {
     case NumberKind::Date:
-        return dt.time() == QTime(0, 0) ? Cell(dt.date()) : Cell(dt);
     case NumberKind::DateTime:
-        return dt;
+        // a date-time at midnight reads as the date alone, like any value without a time of day
+        return time == QTime(0, 0) ? Cell(dt.date()) : Cell(dt);
     case NumberKind::Time:
-        return days == 0 ? Cell(dt.time()) : Cell(dt);
+        return days == 0 ? Cell(time) : Cell(dt);
     case NumberKind::Number:
         break;
     }
     return serial;
+}
+
+// A "d" cell's ISO 8601 text. Without a zone it is the wall-clock time written, read as UTC
+// so that no local time-zone rule moves it.
+Cell isoDateTime(const QString &text)
+{
+    const qsizetype t = text.indexOf(u'T');
+    const bool zoned = t >= 0 && (text.indexOf(u'Z', t) >= 0 || text.indexOf(u'+', t) >= 0 || text.indexOf(u'-', t) >= 0);
+    const QDateTime dt = t < 0 ? QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0), Qt::UTC)
+                               : QDateTime::fromString(zoned ? text : text + u'Z', Qt::ISODateWithMs);
+    if (!dt.isValid())
+        return text;
+    return dt.time() == QTime(0, 0) ? Cell(dt.date()) : Cell(dt);
 }
 
 struct RawCell
@@ -313,7 +372,7 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
                 v = xml.readElementText();
                 hasValue = true;
             } else if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("is")) {
-                v = readRichText(xml);
+                v = readRichText(xml, part);
                 hasValue = inlineString = true;
             } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
                 break;
@@ -322,8 +381,11 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
         if (!hasValue)
             continue;
         Cell value;
-        if (inlineString || type == QLatin1String("inlineStr") || type == QLatin1String("str")
-            || type == QLatin1String("e")) {
+        if (inlineString) {
+            value = v;
+        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
+            value = decodeEscapes(v);
+        } else if (type == QLatin1String("e")) {
             value = v;
         } else if (type == QLatin1String("s")) {
             bool ok = false;
@@ -334,8 +396,7 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
         } else if (type == QLatin1String("b")) {
             value = v.trimmed() == QLatin1String("1");
         } else if (type == QLatin1String("d")) {
-            const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
-            value = dt.isValid() ? (dt.time() == QTime(0, 0) ? Cell(dt.date()) : Cell(dt)) : Cell(v);
+            value = isoDateTime(v);
         } else {
             bool ok = false;
             const double d = v.toDouble(&ok);
@@ -354,6 +415,27 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
 }
 
 } // namespace
+
+QString decodeEscapes(const QString &stored)
+{
+    if (!stored.contains(QLatin1String("_x")))
+        return stored;
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i] == u'_' && i + 6 < stored.size() && stored[i + 1] == u'x' && stored[i + 6] == u'_') {
+            const QStringView hex = QStringView(stored).mid(i + 2, 4);
+            const bool isHex = std::all_of(hex.begin(), hex.end(), [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 0x80; });
+            if (isHex) {
+                out += QChar(hex.toUShort(nullptr, 16));
+                i += 6;
+                continue;
+            }
+        }
+        out += stored[i];
+    }
+    return out;
+}
 
 int columnNumber(QStringView letters)
 {
@@ -389,13 +471,30 @@ Sheet readSheet(const QString &path, int index)
         lastRow = std::max(lastRow, c.row);
         lastColumn = std::max(lastColumn, c.column);
     }
-    const qint64 width = lastColumn - sheet.firstColumn + 1, height = lastRow - sheet.firstRow + 1;
-    if (width * height > 50'000'000)
-        throw WorkbookError(QStringLiteral("Foaia este prea mare pentru a fi citita (%1 x %2 celule).")
-                                .arg(height).arg(width));
-    sheet.rows.assign(size_t(height), std::vector<Cell>(size_t(width)));
+    const qint64 height = lastRow - sheet.firstRow + 1, width = lastColumn - sheet.firstColumn + 1;
+    if (height * width > kMaxRangeCells)
+        throw WorkbookError(QStringLiteral("Foaia are %1 randuri x %2 coloane (%3 celule) intre prima si ultima "
+                                           "celula completata; se pot citi cel mult %4 celule.")
+                                .arg(height).arg(width).arg(height * width).arg(kMaxRangeCells));
+    sheet.rowCount = int(height);
+    sheet.columnCount = int(width);
+    sheet.cells.reserve(cells.size());
     for (const RawCell &c : cells)
-        sheet.rows[size_t(c.row - sheet.firstRow)][size_t(c.column - sheet.firstColumn)] = c.value;
+        sheet.cells.push_back({c.row - sheet.firstRow, c.column - sheet.firstColumn, c.value});
+    // a cell written twice keeps its last value, as the sheet would show it
+    const auto before = [](const PlacedCell &a, const PlacedCell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    std::stable_sort(sheet.cells.begin(), sheet.cells.end(), before);
+    std::vector<PlacedCell> unique;
+    unique.reserve(sheet.cells.size());
+    for (auto &c : sheet.cells) {
+        if (!unique.empty() && !before(unique.back(), c))
+            unique.back() = std::move(c);
+        else
+            unique.push_back(std::move(c));
+    }
+    sheet.cells = std::move(unique);
     return sheet;
 }
 

@@ -25,17 +25,37 @@ private:
 // One cell's value: QString, double, bool, QDate, QDateTime or QTime; invalid when empty.
 using Cell = QVariant;
 
+// A cell holding a value, by its place in the used range (0-based).
+struct PlacedCell
+{
+    int row = 0, column = 0;
+    Cell value;
+};
+
 // The used range of a worksheet: from the first to the last row and column holding a value.
+// Only the cells holding a value are kept, so memory follows them and not the range.
 struct Sheet
 {
     int firstRow = 0, firstColumn = 0; // 1-based; 0 when the sheet holds no value
-    std::vector<std::vector<Cell>> rows; // rows[r][c] of the used range, every row as wide as the range
+    int rowCount = 0, columnCount = 0; // of the used range
+    std::vector<PlacedCell> cells;     // ordered by row, then column
 };
 
-// Worksheet `index` (counted from 1, in the workbook's order of sheets) of the file at path.
-// Throws WorkbookError with a readable reason when the file is missing, is no workbook, or
-// has no such sheet.
+// The largest used range (rows x columns) readSheet accepts: every cell of it becomes a
+// member of the import's JSON, so a few far-apart values would make hundreds of millions.
+inline constexpr qint64 kMaxRangeCells = 2'000'000;
+// How deep elements may nest inside a cell's text (real files use two or three levels).
+inline constexpr int kMaxTextDepth = 32;
+
+// Worksheet `index` (counted from 1 among the workbook's worksheets, chart sheets left out)
+// of the file at path. Throws WorkbookError with a readable reason when the file is missing,
+// is no workbook, has no such sheet, nests a text too deep, or has a used range larger than
+// kMaxRangeCells (refused before the range is built).
 Sheet readSheet(const QString &path, int index);
+
+// A text as the file format stores it with its _xHHHH_ escapes decoded ("_x000D_" is a
+// carriage return, "_x005F_" the underscore that keeps a literal "_x000D_").
+QString decodeEscapes(const QString &stored);
 
 // A column's letters as its 1-based number ("A" = 1, "AA" = 27); 0 when not letters.
 int columnNumber(QStringView letters);

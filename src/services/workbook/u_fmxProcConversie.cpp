@@ -91,44 +91,79 @@ private:
     bool m_first = true;
 };
 
-// One CSV record (RFC 4180: quoted fields may hold separators, doubled quotes and line
-// breaks); false at the end of the text.
-bool nextRecord(const QString &text, qsizetype &pos, QStringList &fields)
+// Reads the records of a CSV text (RFC 4180: quoted fields may hold separators, doubled
+// quotes and line breaks). A quote never closed, a quote inside a field that is not quoted, or
+// text after a closing quote would silently merge or split records: the file is refused,
+// naming the line.
+class CsvRecords
 {
-    fields.clear();
-    if (pos >= text.size())
-        return false;
-    QString field;
-    bool quoted = false;
-    while (pos < text.size()) {
-        const QChar c = text[pos++];
-        if (quoted) {
-            if (c == u'"') {
-                if (pos < text.size() && text[pos] == u'"') {
-                    field += u'"';
-                    ++pos;
+public:
+    explicit CsvRecords(const QString &text) : m_text(text)
+    {
+        if (m_text.startsWith(QChar(0xFEFF)))
+            m_pos = 1;
+    }
+
+    // The next record into `fields`; false at the end of the text.
+    bool next(QStringList &fields)
+    {
+        fields.clear();
+        if (m_pos >= m_text.size())
+            return false;
+        const int startLine = m_line;
+        QString field;
+        enum { FieldStart, Unquoted, Quoted, AfterQuote } state = FieldStart;
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text[m_pos++];
+            if (state == Quoted) {
+                if (c == u'"') {
+                    state = AfterQuote;
                 } else {
-                    quoted = false;
+                    if (c == u'\n')
+                        ++m_line;
+                    field += c;
                 }
+                continue;
+            }
+            if (c == u',') {
+                fields << field;
+                field.clear();
+                state = FieldStart;
+            } else if (c == u'\n' || c == u'\r') {
+                if (c == u'\r' && m_pos < m_text.size() && m_text[m_pos] == u'\n')
+                    ++m_pos;
+                ++m_line;
+                fields << field;
+                return true;
+            } else if (c == u'"') {
+                if (state == FieldStart) {
+                    state = Quoted;
+                } else if (state == AfterQuote) {
+                    field += u'"'; // a doubled quote inside a quoted field
+                    state = Quoted;
+                } else {
+                    throw ui::UserError(QStringLiteral("Linia %1 a fisierului CSV are ghilimele in interiorul unui camp "
+                                                       "fara ghilimele.").arg(m_line));
+                }
+            } else if (state == AfterQuote) {
+                throw ui::UserError(QStringLiteral("Linia %1 a fisierului CSV are text dupa ghilimelele care inchid "
+                                                   "un camp.").arg(m_line));
             } else {
                 field += c;
+                state = Unquoted;
             }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && pos < text.size() && text[pos] == u'\n')
-                ++pos;
-            break;
-        } else {
-            field += c;
         }
+        if (state == Quoted)
+            throw ui::UserError(QStringLiteral("Linia %1 a fisierului CSV are ghilimele care nu se inchid.").arg(startLine));
+        fields << field;
+        return true;
     }
-    fields << field;
-    return true;
-}
+
+private:
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+};
 
 } // namespace
 
@@ -146,17 +181,21 @@ QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSh
         throw ui::UserError(e.message());
     }
     JsonRows rows;
-    if (!sheet.rows.empty()) {
-        const auto &header = sheet.rows.front();
-        QStringList names;
-        for (const auto &cell : header)
-            names << cellText(cell);
-        for (size_t r = 1; r < sheet.rows.size(); ++r) {
-            rows.beginRow();
-            for (size_t c = 0; c < header.size(); ++c)
-                rows.member(names[qsizetype(c)], cellText(sheet.rows[r][c]));
-            rows.endRow();
+    // the reader keeps only the cells holding a value, in row order; the gaps are ""
+    auto cell = sheet.cells.cbegin();
+    const auto end = sheet.cells.cend();
+    QStringList names(sheet.columnCount);
+    for (; cell != end && cell->row == 0; ++cell)
+        names[cell->column] = cellText(cell->value);
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        rows.beginRow();
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            const bool here = cell != end && cell->row == r && cell->column == c;
+            rows.member(names[c], here ? cellText(cell->value) : QString());
+            if (here)
+                ++cell;
         }
+        rows.endRow();
     }
     return rows.text();
 }
@@ -168,10 +207,10 @@ std::unique_ptr<QIODevice> TfmxProcConversie::CsvToJsonFanCourierFactDet(QIODevi
     static const std::pair<int, const char *> kept[] = {
         {1, "data"}, {2, "awb"}, {3, "expeditor"}, {8, "destinatar"}, {21, "valoare"}};
     JsonRows rows;
-    qsizetype pos = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    CsvRecords records(text);
     QStringList fields;
-    nextRecord(text, pos, fields); // the field names
-    while (nextRecord(text, pos, fields)) {
+    records.next(fields); // the field names
+    while (records.next(fields)) {
         if (fields.size() == 1 && fields.front().isEmpty())
             continue; // a blank line
         rows.beginRow();

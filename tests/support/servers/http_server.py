@@ -13,6 +13,10 @@ Endpoints:
   GET  /slow?delay=S      waits S seconds, then 200 "late"
   GET  /redirect          302 to /echo
   GET  /bytes?size=N      N bytes, byte i = i % 251
+  GET  /big?size=N        N bytes streamed in blocks (never held whole by the server)
+  GET  /bomb?encoding=E&size=N
+                          N zero bytes compressed with E (gzip or deflate): a few KiB on the
+                          wire that inflate to N
   POST /multipart         parses a multipart/form-data body with the e-mail parser and answers
                           JSON [[name, filename, content_type, data_b64], ...]
 """
@@ -23,6 +27,7 @@ import ssl
 import sys
 import time
 import urllib.parse
+import zlib
 from email.parser import BytesParser
 from email import policy
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -86,6 +91,32 @@ class Handler(BaseHTTPRequestHandler):
         elif p == "/bytes":
             n = int(q.get("size", "0"))
             self.reply(200, bytes(i % 251 for i in range(n)), "application/octet-stream")
+        elif p == "/big":
+            n = int(q.get("size", "0"))
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            block = b"x" * 65536
+            try:
+                while n > 0:
+                    self.wfile.write(block[:min(n, len(block))])
+                    n -= len(block)
+            except OSError:
+                pass  # the client stopped reading
+            self.close_connection = True
+        elif p == "/bomb":
+            n = int(q.get("size", "0"))
+            enc = q.get("encoding", "gzip")
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31 if enc == "gzip" else 15)
+            block = bytes(1 << 20)
+            packed = b"".join(packer.compress(block[:min(len(block), n - i)])
+                              for i in range(0, n, len(block))) + packer.flush()
+            try:
+                self.reply(200, packed, "application/json", extra=[("Content-Encoding", enc)])
+            except OSError:
+                pass
+            self.close_connection = True
         elif p == "/multipart":
             head = ("Content-Type: %s\r\n\r\n" % self.headers.get("Content-Type")).encode()
             msg = BytesParser(policy=policy.HTTP).parsebytes(head + body)
