@@ -5,6 +5,9 @@
 // Each figure registers itself with WQIV_FIGURE(name) { ... } and reports through report().
 // The database comes from WQIV_PGHOST/PORT/USER/PASSWORD and WQIV_BENCH_DB (scripts/bench
 // creates it from the company template).
+//
+// The smoke run (--smoke) makes each figure on a few thousand rows, timed once: it shows that
+// every figure still runs, and its ratios mean nothing.
 
 #include <QString>
 
@@ -20,8 +23,14 @@ struct Env
 {
     QString host, user, password, database;
     int port = 0;
+    bool smoke = false;
     // libpq connection string for the reference measurements
     QByteArray conninfo() const;
+    // How many rows a figure makes, and how many timed rounds it runs, given the full run's.
+    int rows(int full) const { return smoke ? std::min(full, kSmokeRows) : full; }
+    int rounds(int full) const { return smoke ? 1 : full; }
+
+    static constexpr int kSmokeRows = 3000;
 };
 
 using FigureFn = std::function<void(const Env &)>;

@@ -6,6 +6,8 @@
 
 #include "Bench.h"
 
+#include <QByteArray>
+
 #include <libpq-fe.h>
 
 namespace data {
@@ -44,6 +46,7 @@ private:
 
 // Runs SQL (several statements allowed); throws with the server's message on error.
 void rawExec(PGconn *c, const char *sql);
+inline void rawExec(PGconn *c, const QByteArray &sql) { rawExec(c, sql.constData()); }
 
 // The first value of the first row as a number (a count); -1 when the statement fails.
 long long rawCount(PGconn *c, const char *sql);

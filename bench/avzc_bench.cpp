@@ -6,14 +6,14 @@
 
 namespace {
 
-// 100,000 delivery notes with two lines each, a tenth sent to the outside warehouse, a tenth
-// invoiced; bulk-loaded with the line triggers off, totals computed once. All or nothing.
-void ensureNotes(PGconn *c)
+// `count` (100,000) delivery notes with two lines each, a tenth sent to the outside warehouse, a
+// tenth invoiced; bulk-loaded with the line triggers off, totals computed once. All or nothing.
+void ensureNotes(PGconn *c, int count)
 {
-    if (bench::rawCount(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'B%'") >= 100000)
+    if (bench::rawCount(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'B%'") >= count)
         return;
     bench::rawExec(c, "begin");
-    bench::rawExec(c, R"sql(
+    bench::rawExec(c, QByteArray(R"sql(
         set client_min_messages = warning;
         insert into partener (partener) values ('BENCH SRL') on conflict do nothing;
         insert into magazie (magazie) values ('BM1') on conflict do nothing;
@@ -22,8 +22,8 @@ void ensureNotes(PGconn *c)
                          adr_livrare_localitate, adr_livrare_adresa)
         select date '2024-01-01' + (i % 365), 'AVZ_C', 'B' || i, 'bench', 'bench', 'BENCH SRL', 'BM1',
                case when i % 3 = 0 then 'EUR' else 'Lei' end, 'Aviz de test ' || i, 'Bucuresti', 'Str. Test ' || i
-          from generate_series(1, 100000) i;
-    )sql");
+          from generate_series(1, %1) i;
+    )sql").replace("%1", QByteArray::number(count)));
     bench::insertLinesWithoutTriggers(c, R"sql(
         insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva)
         select d.data_doc, d.tip_doc, d.nr_doc, s, 'Bench articol ' || s, s, 10.5, 19
@@ -53,8 +53,9 @@ void ensureNotes(PGconn *c)
 // the same two statements through raw libpq reading every value.
 WQIV_FIGURE("avzc-master-open")
 {
+    const int count = env.rows(100000);
     bench::RawConnection raw(env);
-    ensureNotes(raw);
+    ensureNotes(raw, count);
 
     bench::ClientModule module(env);
     data::Query *master = dmQiv_cl->dsDocClientiAvzC;
@@ -62,13 +63,13 @@ WQIV_FIGURE("avzc-master-open")
     master->setParam(QStringLiteral("pDataDoc"), QDate(2023, 12, 31));
 
     long long sink = 0;
-    const double ours = bench::medianMs(5, [&] {
+    const double ours = bench::medianMs(env.rounds(5), [&] {
         master->close();
         master->open();
         sink += master->recordCount() + lines->recordCount();
     });
-    if (master->recordCount() < 100000)
-        throw std::runtime_error("the list did not hold the 100,000 notes");
+    if (master->recordCount() < count)
+        throw std::runtime_error("the list did not hold every note");
 
     const QByteArray masterSql = master->sql().replace(QStringLiteral(":pDataDoc"), QStringLiteral("$1")).toUtf8();
     QString lineText = lines->sql();
@@ -76,7 +77,7 @@ WQIV_FIGURE("avzc-master-open")
         .replace(QStringLiteral(":tip_doc"), QStringLiteral("$2"))
         .replace(QStringLiteral(":nr_doc"), QStringLiteral("$3"));
     const QByteArray lineSql = lineText.toUtf8();
-    const double ref = bench::medianMs(5, [&] {
+    const double ref = bench::medianMs(env.rounds(5), [&] {
         const char *p[] = {"2023-12-31"};
         PGresult *r = PQexecParams(raw, masterSql.constData(), 1, nullptr, p, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)

@@ -17,12 +17,10 @@
 
 namespace {
 
-const int kDocs = 100000;
-
-void ensureDocuments(PGconn *c)
+void ensureDocuments(PGconn *c, int count)
 {
     using bench::rawExec;
-    if (bench::rawCount(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'BN-%'") >= kDocs)
+    if (bench::rawCount(c, "select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc like 'BN-%'") >= count)
         return;
     rawExec(c, "insert into partener (partener, da_nu_persoana_juridica) values ('BN-CLIENT', true) on conflict do nothing");
     rawExec(c, "insert into magazie (magazie, den_magazie) values ('BN1', 'Bench') on conflict do nothing");
@@ -33,12 +31,12 @@ void ensureDocuments(PGconn *c)
                "select current_date - (i % 300), 'AVZ_C', 'BN-' || i, 'bench', 'bench', 'BN-CLIENT', 'BN1', "
                "case when i % 5 = 0 then 'EUR' else 'Lei' end, 'Localitate ' || (i % 97), 'Strada ' || i, "
                "'Observatii pentru avizul ' || i, i * 1.19, i * 0.19, i "
-               "from generate_series(1, 100000) i on conflict do nothing");
+               "from generate_series(1, " + QByteArray::number(count) + ") i on conflict do nothing");
     // two lines per note
     bench::insertLinesWithoutTriggers(
         c, "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, um, proc_tva) "
            "select current_date - (i % 300), 'AVZ_C', 'BN-' || i, s, 'BN-Articol ' || s, s * 2, 10.5, 'buc', 19 "
-           "from generate_series(1, 100000) i, generate_series(1, 2) s on conflict do nothing");
+           "from generate_series(1, " + QByteArray::number(count) + ") i, generate_series(1, 2) s on conflict do nothing");
     rawExec(c, "analyze doc; analyze doc_poz");
 }
 
@@ -77,8 +75,9 @@ long long readModel(data::DatasetModel &m)
 
 WQIV_FIGURE("avzc-search")
 {
+    const int count = env.rows(100000);
     bench::RawConnection raw(env);
-    ensureDocuments(raw);
+    ensureDocuments(raw, count);
 
     bench::ClientModule module(env);
 
@@ -93,13 +92,13 @@ WQIV_FIGURE("avzc-search")
         d->open();
     master->setParam(QStringLiteral("pDataDoc"), from);
     master->open();
-    if (master->recordCount() < kDocs)
+    if (master->recordCount() < count)
         throw std::runtime_error("not enough delivery notes");
     data::DatasetModel gridMaster(master), gridLines(lines), gridAsoc(dmQiv_cl->dsDocAsocAvzC),
         gridAwb(dmQiv_cl->dsAwbAvzC);
 
     long long sink = 0;
-    const double ours = bench::medianMs(7, [&] {
+    const double ours = bench::medianMs(env.rounds(7), [&] {
         // Button2CautaClick
         master->setParam(QStringLiteral("pDataDoc"), from);
         master->refresh();
@@ -111,7 +110,7 @@ WQIV_FIGURE("avzc-search")
     QList<data::ParsedSql> detailSql;
     for (data::Query *d : details)
         detailSql << data::parseSql(d->sql());
-    const double ref = bench::medianMs(7, [&] {
+    const double ref = bench::medianMs(env.rounds(7), [&] {
         data::Params p;
         p.setValue(QStringLiteral("pDataDoc"), from);
         PGresult *m = nullptr;

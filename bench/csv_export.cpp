@@ -15,7 +15,7 @@ namespace {
 
 const char *kExportSql = "select * from bench_export_rows order by id";
 
-void prepareRows(const bench::Env &env)
+void prepareRows(const bench::Env &env, int rows)
 {
     bench::RawConnection c(env);
     // Texts that need quoting (commas, quotes, diacritics), numbers, dates, Booleans, nulls.
@@ -26,7 +26,7 @@ void prepareRows(const bench::Env &env)
         "insert into bench_export_rows select i, 'Articol ' || i || case when i % 10 = 0 then ', \"special\"' else '' end, "
         "i % 1000 / 7.0, i * 1.5, date '2024-01-01' + (i % 365), timestamp '2024-01-01 08:30' + i * interval '1 minute', "
         "i % 2 = 0, case when i % 3 = 0 then null else 'Observatie ăîșțâ ' || i end "
-        "from generate_series(1, 100000) i on conflict do nothing");
+        "from generate_series(1, " + QByteArray::number(rows) + ") i on conflict do nothing");
 }
 
 qint64 lineCount(const QString &path)
@@ -54,12 +54,13 @@ QString psqlProgram()
 // write the file), against psql's \copy of the same query to a CSV file with a header.
 WQIV_FIGURE("csv-export")
 {
-    prepareRows(env);
+    const int rows = env.rows(100000);
+    prepareRows(env, rows);
     QTemporaryDir dir;
     const QString ourFile = dir.filePath(QStringLiteral("ours.csv"));
     const QString refFile = dir.filePath(QStringLiteral("psql.csv"));
 
-    const double ours = bench::medianMs(7, [&] {
+    const double ours = bench::medianMs(env.rounds(7), [&] {
         data::Connection conn;
         bench::pointAt(conn, env);
         data::Query q(&conn);
@@ -77,7 +78,7 @@ WQIV_FIGURE("csv-export")
                            QStringLiteral("\\copy (%1) to '%2' csv header").arg(QString::fromLatin1(kExportSql), refFile)};
     auto procEnv = QProcessEnvironment::systemEnvironment();
     procEnv.insert(QStringLiteral("PGPASSWORD"), env.password);
-    const double ref = bench::medianMs(7, [&] {
+    const double ref = bench::medianMs(env.rounds(7), [&] {
         QProcess p;
         p.setProcessEnvironment(procEnv);
         p.start(program, args);
@@ -86,7 +87,7 @@ WQIV_FIGURE("csv-export")
     });
 
     // Both files hold the header and every row (no value of this table has a line break).
-    if (lineCount(ourFile) != 100001 || lineCount(refFile) != 100001)
+    if (lineCount(ourFile) != rows + 1 || lineCount(refFile) != rows + 1)
         throw std::runtime_error("csv-export: unexpected line count");
     bench::report("csv-export", ours, ref);
 }

@@ -13,13 +13,17 @@ data::Connection *connect(const bench::Env &env)
 
 const char *kRowsSql = "select id, nume, cant, pret, data_doc, activ from bench_rows order by id";
 
-void ensureRows(PGconn *c)
+void ensureRows(PGconn *c, int rows)
 {
     using bench::rawExec;
+    rawExec(c, "set client_min_messages = warning");
     rawExec(c, "create table if not exists bench_rows (id int primary key, nume varchar(100), cant numeric(15,3), "
                "pret double precision, data_doc date, activ boolean)");
-    rawExec(c, "insert into bench_rows select i, 'Articol ' || i, i % 1000 / 7.0, i * 1.5, "
-               "date '2024-01-01' + (i % 365), i % 2 = 0 from generate_series(1, 100000) i on conflict do nothing");
+    rawExec(c, QStringLiteral("insert into bench_rows select i, 'Articol ' || i, i % 1000 / 7.0, i * 1.5, "
+                              "date '2024-01-01' + (i % 365), i % 2 = 0 from generate_series(1, %1) i"
+                              " on conflict do nothing")
+                   .arg(rows)
+                   .toUtf8());
 }
 
 } // namespace
@@ -28,12 +32,12 @@ void ensureRows(PGconn *c)
 WQIV_FIGURE("query-open")
 {
     bench::RawConnection raw(env);
-    ensureRows(raw);
+    ensureRows(raw, env.rows(100000));
     data::Query q(connect(env));
     q.setSQL(kRowsSql);
     long long sink = 0;
     const auto [ours, ref] = bench::medianPairMs(
-        11,
+        env.rounds(11),
         [&] {
             q.close();
             q.open();
@@ -53,16 +57,16 @@ WQIV_FIGURE("query-open")
 WQIV_FIGURE("statements")
 {
     bench::RawConnection raw(env);
-    ensureRows(raw);
+    ensureRows(raw, env.rows(100000));
     data::Sql sql(connect(env));
     sql.setSQL("update bench_rows set cant = cant where id = :pId");
-    const double ours = bench::medianMs(5, [&] {
+    const double ours = bench::medianMs(env.rounds(5), [&] {
         for (int i = 1; i <= 1000; ++i) {
             sql.setParam("pId", i);
             sql.execute();
         }
     });
-    const double ref = bench::medianMs(5, [&] {
+    const double ref = bench::medianMs(env.rounds(5), [&] {
         for (int i = 1; i <= 1000; ++i) {
             const QByteArray id = QByteArray::number(i);
             const char *values[] = {id.constData()};

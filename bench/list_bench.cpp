@@ -22,10 +22,10 @@ const char *kListSql =
     "adr_judet, adr_localitate, adr_strada, adr_nr_strada, adr_cod_postal, sold, plafon, data_ins, discontinued "
     "from bench_parteneri order by id";
 
-void ensureList(PGconn *c)
+void ensureList(PGconn *c, int rows)
 {
     using bench::rawExec;
-    if (bench::rawCount(c, "select count(*) from bench_parteneri") == 100000)
+    if (bench::rawCount(c, "select count(*) from bench_parteneri") == rows)
         return;
     rawExec(c, "create table if not exists bench_parteneri (like partener including defaults, id int not null, "
                "sold numeric(15,2), plafon double precision, data_ins timestamp)");
@@ -35,7 +35,7 @@ void ensureList(PGconn *c)
                "'contact' || i || '@exemplu.ro', 'Persoana ' || i, 'RO', 'RO-CJ', 'Cluj', 'Cluj-Napoca', "
                "'Strada Lunga', (i % 200)::text, 'Str. Lunga ' || (i % 200), '400' || lpad((i % 1000)::text, 3, '0'), "
                "i % 17 = 0, i, (i % 100000) / 7.0, i * 3.25, timestamp '2020-01-01' + i * interval '17 minutes' "
-               "from generate_series(1, 100000) i");
+               "from generate_series(1, " + QByteArray::number(rows) + ") i");
     rawExec(c, "analyze bench_parteneri");
 }
 
@@ -61,7 +61,7 @@ long residentKb()
 WQIV_FIGURE("query-read-all")
 {
     bench::RawConnection raw(env);
-    ensureList(raw);
+    ensureList(raw, env.rows(100000));
     data::Query q(connect(env));
     q.setSQL(kListSql);
     long long sink = 0;
@@ -80,7 +80,7 @@ WQIV_FIGURE("query-read-all")
         sink += bench::readAll(r);
         PQclear(r);
     };
-    const auto [ours, ref] = bench::medianPairMs(11, oursRound, refRound);
+    const auto [ours, ref] = bench::medianPairMs(env.rounds(11), oursRound, refRound);
     bench::report("query-read-all", ours, ref);
     if (sink == 42)
         std::puts("");
@@ -93,7 +93,7 @@ namespace bench {
 int rssProbe(const QString &side, const Env &env)
 {
     RawConnection raw(env);
-    ensureList(raw);
+    ensureList(raw, env.rows(100000));
     data::Query q(connect(env));
     q.setSQL("select 1 as warm");
     q.open(); // the session and the first-use costs are not the list's
@@ -120,17 +120,20 @@ WQIV_FIGURE("query-memory")
 {
     {
         bench::RawConnection raw(env);
-        ensureList(raw);
+        ensureList(raw, env.rows(100000));
     }
-    auto probe = [](const char *side) {
+    auto probe = [&](const char *side) {
         QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss-probe"), QString::fromLatin1(side)});
+        QStringList args{QStringLiteral("--rss-probe"), QString::fromLatin1(side)};
+        if (env.smoke)
+            args << QStringLiteral("--smoke");
+        p.start(QCoreApplication::applicationFilePath(), args);
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
             throw std::runtime_error("memory probe failed: " + p.readAllStandardError().toStdString());
         return p.readAllStandardOutput().trimmed().toLong();
     };
     std::vector<double> ours, ref;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < env.rounds(3); ++i) {
         ours.push_back(double(probe("ours")));
         ref.push_back(double(probe("raw")));
     }
@@ -142,12 +145,12 @@ WQIV_FIGURE("query-memory")
 WQIV_FIGURE("filter-100k")
 {
     bench::RawConnection raw(env);
-    ensureList(raw);
+    ensureList(raw, env.rows(100000));
     data::Query q(connect(env));
     q.setSQL(kListSql);
     q.open();
     long long sink = 0;
-    const double ours = bench::medianMs(7, [&] {
+    const double ours = bench::medianMs(env.rounds(7), [&] {
         q.setFiltered(false);
         q.setFilterCaseInsensitive(true);
         q.setFilter(QStringLiteral("partener = 'partener 12*'"));
@@ -160,7 +163,7 @@ WQIV_FIGURE("filter-100k")
         "adr_judet, adr_localitate, adr_strada, adr_nr_strada, adr_cod_postal, sold, plafon, data_ins, discontinued "
         "from bench_parteneri where partener ilike 'partener 12%' order by id";
     int serverRows = -1;
-    const double ref = bench::medianMs(7, [&] {
+    const double ref = bench::medianMs(env.rounds(7), [&] {
         PGresult *r = PQexec(raw, serverSql);
         serverRows = PQntuples(r);
         PQclear(r);

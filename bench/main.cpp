@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -40,7 +41,7 @@ QByteArray Env::conninfo() const
 
 } // namespace bench
 
-// Usage: wqiv_bench [figure-name ...]   (all figures when none is named)
+// Usage: wqiv_bench [--smoke] [figure-name ...]   (all figures when none is named)
 int main(int argc, char *argv[])
 {
     // With TZ unset, glibc re-reads /etc/localtime on every local-time conversion (one stat per
@@ -59,9 +60,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "WQIV_PGPORT not set: run scripts/bench\n");
         return 2;
     }
-    const QStringList wanted = app.arguments().mid(1);
+    QStringList wanted = app.arguments().mid(1);
+    e.smoke = wanted.removeAll(QStringLiteral("--smoke")) > 0;
     if (wanted.size() == 2 && wanted[0] == QLatin1String("--rss-probe"))
         return bench::rssProbe(wanted[1], e);
+    for (const QString &w : wanted) {
+        const auto &all = bench::figures();
+        if (std::none_of(all.begin(), all.end(), [&](const auto &f) { return w == QLatin1String(f.first); })) {
+            std::fprintf(stderr, "no figure named %s\n", qPrintable(w));
+            return 2;
+        }
+    }
     int failed = 0;
     for (auto &[name, fn] : bench::figures()) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromLatin1(name)))

@@ -323,6 +323,20 @@ CREATE TRIGGER view_awb_scrie INSTEAD OF INSERT OR UPDATE OR DELETE ON view_awb
 
 -- ---------------------------------------------------------------- numbering
 
+-- Whether a kind already has the number. The company's own kinds are looked up through their
+-- unique index: a plan made for any kind cannot use that partial index unless the query names
+-- its condition, and reading the whole kind for each number makes a transaction that creates
+-- many documents slower with every one.
+CREATE FUNCTION o_doc_nr_exista(vtip_doc text, vnr_doc text) RETURNS boolean LANGUAGE plpgsql AS $$
+BEGIN
+    IF o_doc_nr_propriu(vtip_doc) THEN
+        RETURN EXISTS (SELECT 1 FROM doc
+                        WHERE tip_doc = vtip_doc AND nr_doc = vnr_doc AND o_doc_nr_propriu(tip_doc));
+    END IF;
+    RETURN EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = vnr_doc);
+END
+$$;
+
 -- Next free number of a series without taking it: the counter, skipping numbers already used.
 CREATE FUNCTION o_gen_calc_nr_doc(vtip_doc text, vemitent text, vmag text, vdata_doc date,
                                   OUT vser_nr_doc text, OUT vser_doc text, OUT vnr_doc bigint)
@@ -338,15 +352,19 @@ BEGIN
     LOOP
         vnr_doc := vnr_doc + 1;
         vser_nr_doc := vser_doc || vnr_doc;
-        EXIT WHEN NOT EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = vser_nr_doc);
+        EXIT WHEN NOT o_doc_nr_exista(vtip_doc, vser_nr_doc);
     END LOOP;
 END
 $$;
 
--- Held until commit by whoever is giving a document that number, so that a second one waits
--- and then sees it taken. Taken after the series row, never before it.
-CREATE FUNCTION o_doc_nr_blocheaza(vtip_doc text, vnr_doc text) RETURNS void LANGUAGE sql AS $$
-    SELECT pg_advisory_xact_lock(hashtext('doc_nr'), hashtext(vtip_doc || '/' || vnr_doc));
+-- Held until commit by whoever numbers a document of the kind, so that a second one waits and
+-- then sees the numbers the first gave. One lock per kind, not per number: a transaction that
+-- creates thousands of documents must not fill the server's lock table. A number may collide
+-- across the kind's series (and with typed numbers), so a series row lock alone is not enough.
+-- Taken before the series row, never after it, so that two numbering transactions never hold
+-- a series row each while waiting for the other's.
+CREATE FUNCTION o_doc_nr_blocheaza(vtip_doc text) RETURNS void LANGUAGE sql AS $$
+    SELECT pg_advisory_xact_lock(hashtext('doc_nr'), hashtext(vtip_doc));
 $$;
 
 -- Takes the next number of a series (the counter moves past it).
@@ -357,17 +375,22 @@ DECLARE
     vnr bigint;
     vrez text;
 BEGIN
+    PERFORM o_doc_nr_blocheaza(vtip_doc);
     IF vmag IS NOT NULL AND EXISTS (SELECT 1 FROM doc_numerotare WHERE tip_doc = vtip_doc AND magazie = vmag) THEN
         vmagazie := vmag;
     END IF;
-    INSERT INTO doc_numerotare (tip_doc, magazie) VALUES (vtip_doc, vmagazie) ON CONFLICT DO NOTHING;
     LOOP
         UPDATE doc_numerotare SET nr_curent = nr_curent + 1
          WHERE tip_doc = vtip_doc AND magazie = vmagazie
         RETURNING ser_doc, nr_curent INTO vser, vnr;
+        IF NOT FOUND THEN
+            -- the series' first number: its row is made now, not tried before every number
+            -- (in a transaction giving many numbers each try costs more than the one before)
+            INSERT INTO doc_numerotare (tip_doc, magazie) VALUES (vtip_doc, vmagazie) ON CONFLICT DO NOTHING;
+            CONTINUE;
+        END IF;
         vrez := vser || vnr;
-        PERFORM o_doc_nr_blocheaza(vtip_doc, vrez);
-        EXIT WHEN NOT EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = vrez);
+        EXIT WHEN NOT o_doc_nr_exista(vtip_doc, vrez);
     END LOOP;
     RETURN vrez;
 END
@@ -383,20 +406,20 @@ BEGIN
     IF NOT o_doc_nr_propriu(vtip_doc) THEN
         RETURN;
     END IF;
-    -- the series row of o_doc_nr_nou, locked before the number as there
+    PERFORM o_doc_nr_blocheaza(vtip_doc);
+    -- the series row of o_doc_nr_nou, locked after the kind as there
     SELECT * INTO r FROM doc_numerotare
      WHERE tip_doc = vtip_doc AND magazie IN (coalesce(vmag, ''), '')
      ORDER BY magazie DESC LIMIT 1
        FOR UPDATE;
-    PERFORM o_doc_nr_blocheaza(vtip_doc, vnr_doc);
-    IF EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = vnr_doc) THEN
+    IF o_doc_nr_exista(vtip_doc, vnr_doc) THEN
         RAISE EXCEPTION 'Documentul % nr. % exista deja.', vtip_doc, vnr_doc;
     END IF;
     IF r.tip_doc IS NOT NULL THEN
         vnr := r.nr_curent;
         LOOP
             vnr := vnr + 1;
-            EXIT WHEN NOT EXISTS (SELECT 1 FROM doc WHERE tip_doc = vtip_doc AND nr_doc = r.ser_doc || vnr);
+            EXIT WHEN NOT o_doc_nr_exista(vtip_doc, r.ser_doc || vnr);
         END LOOP;
         IF r.ser_doc || vnr = vnr_doc THEN
             UPDATE doc_numerotare SET nr_curent = vnr WHERE tip_doc = r.tip_doc AND magazie = r.magazie;

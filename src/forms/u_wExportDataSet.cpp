@@ -18,8 +18,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 TwExportDataSet *wExportDataSet = nullptr;
@@ -90,6 +92,13 @@ bool appendDouble(Buf &b, double v)
     return true;
 }
 
+// A double; NaN and the infinities by name in CSV, null in JSON (which has no such numbers).
+void appendFloat(Buf &b, double d, bool json)
+{
+    if (!appendDouble(b, d))
+        b.append(json ? "null" : std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+}
+
 void append2(Buf &b, int v)
 {
     b.push_back(char('0' + v / 10 % 10));
@@ -135,11 +144,34 @@ void appendDateTime(Buf &b, const QDateTime &dt, char separator)
 
 enum class Target { Csv, Json };
 
-// UTF-16 to UTF-8, escaping for the target on the way: CSV doubles a double quote, JSON
-// escapes quotes, backslashes and control characters. An unpaired surrogate becomes U+FFFD.
-void appendText(Buf &b, const QString &s, Target target)
+// An ASCII character of a text that the target writes otherwise than as itself: CSV doubles
+// a double quote, JSON escapes quotes, backslashes and control characters.
+Q_ALWAYS_INLINE bool needsEscape(char16_t c, bool json) { return c == '"' || (json && (c == '\\' || c < 0x20)); }
+
+void appendEscaped(Buf &b, char16_t c, bool json)
 {
     static const char hex[] = "0123456789abcdef";
+    if (c == '"') {
+        b.append(json ? "\\\"" : "\"\"");
+        return;
+    }
+    switch (c) {
+    case '\\': b.append("\\\\"); break;
+    case '\n': b.append("\\n"); break;
+    case '\r': b.append("\\r"); break;
+    case '\t': b.append("\\t"); break;
+    case '\b': b.append("\\b"); break;
+    case '\f': b.append("\\f"); break;
+    default:
+        b.append("\\u00");
+        b.push_back(hex[c >> 4]);
+        b.push_back(hex[c & 15]);
+    }
+}
+
+// UTF-16 to UTF-8, escaping for the target on the way. An unpaired surrogate becomes U+FFFD.
+void appendText(Buf &b, const QString &s, Target target)
+{
     const bool json = target == Target::Json;
     b.push_back('"');
     const char16_t *p = reinterpret_cast<const char16_t *>(s.utf16());
@@ -147,24 +179,10 @@ void appendText(Buf &b, const QString &s, Target target)
     while (p < end) {
         char32_t c = *p++;
         if (c < 0x80) {
-            if (c == '"') {
-                b.append(json ? "\\\"" : "\"\"");
-            } else if (json && (c == '\\' || c < 0x20)) {
-                switch (c) {
-                case '\\': b.append("\\\\"); break;
-                case '\n': b.append("\\n"); break;
-                case '\r': b.append("\\r"); break;
-                case '\t': b.append("\\t"); break;
-                case '\b': b.append("\\b"); break;
-                case '\f': b.append("\\f"); break;
-                default:
-                    b.append("\\u00");
-                    b.push_back(hex[c >> 4]);
-                    b.push_back(hex[c & 15]);
-                }
-            } else {
+            if (needsEscape(char16_t(c), json))
+                appendEscaped(b, char16_t(c), json);
+            else
                 b.push_back(char(c));
-            }
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
@@ -207,9 +225,7 @@ void appendValue(Buf &b, FieldType type, const QVariant &v, Target target)
     case FieldType::Float:
     case FieldType::Numeric:
         if (id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::Int || id == QMetaType::LongLong) {
-            const double d = v.toDouble();
-            if (!appendDouble(b, d))
-                b.append(json ? "null" : std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+            appendFloat(b, v.toDouble(), json);
             return;
         }
         break;
@@ -245,20 +261,21 @@ void appendValue(Buf &b, FieldType type, const QVariant &v, Target target)
     appendText(b, v.toString(), target);
 }
 
-// A numeric as the server wrote it, when that text still holds the value shown: a double keeps
-// only 15 to 17 digits of a large amount. Trailing zeros of the fraction are dropped.
-bool appendServerNumber(Buf &b, const std::optional<QByteArray> &text, double shown)
+// A numeric as the server wrote it, when that text still holds the value shown (none given: the
+// dataset shows the text's own value): a double keeps only 15 to 17 digits of a large amount.
+// Trailing zeros of the fraction are dropped.
+bool appendServerNumber(Buf &b, QByteArrayView text, std::optional<double> shown)
 {
-    if (!text || text->isEmpty())
+    if (text.isEmpty())
         return false;
-    const char *p = text->constData();
-    const char *end = p + text->size();
+    const char *p = text.data();
+    const char *end = p + text.size();
     // plain decimals only: money, NaN and Infinity are left to the typed value
     double parsed = 0;
     const auto [stop, ec] = std::from_chars(p, end, parsed, std::chars_format::fixed);
     if (ec != std::errc() || stop != end || !std::isfinite(parsed))
         return false;
-    if (parsed != shown)
+    if (shown && parsed != *shown)
         return false; // changed here since it was read
     const char *last = end;
     if (std::memchr(p, '.', size_t(end - p))) {
@@ -271,14 +288,234 @@ bool appendServerNumber(Buf &b, const std::optional<QByteArray> &text, double sh
     return true;
 }
 
-void appendCell(Buf &b, const data::Dataset &ds, FieldType type, int row, int column, Target target)
+// The length of the well-formed UTF-8 sequence starting at p (a lead byte), or 0.
+int utf8Length(const unsigned char *p, const unsigned char *end)
 {
+    const unsigned char c = *p;
+    int n = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (end - p < n || p[1] < lo || p[1] > hi)
+        return 0;
+    for (int i = 2; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+int digitsAt(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "yyyy-MM-dd" of a calendar date, else an invalid date.
+QDate isoDate(const char *p)
+{
+    if (p[4] != '-' || p[7] != '-')
+        return {};
+    const int y = digitsAt(p, 4), m = digitsAt(p + 5, 2), d = digitsAt(p + 8, 2);
+    return QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+// Writes values straight from the text the server sent, where that text, copied or lightly
+// reworked, is exactly what decoding it and formatting the value would write: the decoding
+// is most of an export's work. Anything else it leaves to the typed value (false).
+class SourceCells
+{
+public:
+    bool append(Buf &b, FieldType type, QByteArrayView text, Target target)
+    {
+        const char *p = text.data();
+        const char *end = p + text.size();
+        const bool json = target == Target::Json;
+        switch (type) {
+        case FieldType::String:
+            return appendString(b, text, json);
+        case FieldType::Integer:
+        case FieldType::LargeInt: {
+            long long n = 0;
+            const auto [stop, ec] = std::from_chars(p, end, n);
+            if (ec != std::errc() || stop != end)
+                return false;
+            appendInt(b, n);
+            return true;
+        }
+        case FieldType::Float: {
+            double d = 0;
+            const auto [stop, ec] = std::from_chars(p, end, d);
+            if (ec != std::errc() || stop != end)
+                return false;
+            appendFloat(b, d, json);
+            return true;
+        }
+        case FieldType::Numeric:
+            return appendServerNumber(b, text, std::nullopt);
+        case FieldType::Boolean:
+            if (text.isEmpty())
+                return false;
+            b.append(p[0] == 't' ? "true" : "false");
+            return true;
+        case FieldType::Date:
+            if (text.size() != 10 || !isoDate(p).isValid())
+                return false;
+            appendQuotedIf(b, text, json);
+            return true;
+        case FieldType::DateTime:
+            return appendLocalStamp(b, text, json);
+        case FieldType::Time:
+        case FieldType::Bytes:
+            return false;
+        }
+        return false;
+    }
+
+private:
+    static void appendQuotedIf(Buf &b, QByteArrayView text, bool json)
+    {
+        if (json)
+            b.push_back('"');
+        b.append(text.data(), size_t(text.size()));
+        if (json)
+            b.push_back('"');
+    }
+
+    // Well-formed UTF-8 is what decoding and encoding again would give, but for a byte-order
+    // mark at the start, which decoding drops.
+    static bool appendString(Buf &b, QByteArrayView text, bool json)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+        const auto *end = p + text.size();
+        if (text.startsWith("\xEF\xBB\xBF"))
+            return false;
+        const size_t start = b.size();
+        b.push_back('"');
+        const unsigned char *run = p; // copied as it is, up to p
+        while (p < end) {
+            if (*p < 0x80) {
+                if (needsEscape(*p, json)) {
+                    b.append(reinterpret_cast<const char *>(run), size_t(p - run));
+                    appendEscaped(b, *p, json);
+                    run = p + 1;
+                }
+                ++p;
+                continue;
+            }
+            const int n = utf8Length(p, end);
+            if (!n) {
+                b.resize(start); // decoding would replace the bad bytes
+                return false;
+            }
+            p += n;
+        }
+        b.append(reinterpret_cast<const char *>(run), size_t(end - run));
+        b.push_back('"');
+        return true;
+    }
+
+    // "yyyy-MM-dd HH:mm:ss[.ffffff]", a local time: the date, the time and its milliseconds
+    // (the fraction cut there), on a day the clock does not jump forward on (a skipped time is
+    // no time of the calendar, and such a day goes the typed way).
+    bool appendLocalStamp(Buf &b, QByteArrayView text, bool json)
+    {
+        const char *p = text.data();
+        const int len = int(text.size());
+        if (len < 19 || p[10] != ' ' || p[13] != ':' || p[16] != ':')
+            return false;
+        const QDate date = isoDate(p);
+        const int h = digitsAt(p + 11, 2), m = digitsAt(p + 14, 2), s = digitsAt(p + 17, 2);
+        int ms = 0, i = 19;
+        if (i < len && p[i] == '.') {
+            int scale = 100;
+            for (++i; i < len && p[i] >= '0' && p[i] <= '9'; ++i) {
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            }
+        }
+        if (i != len || !date.isValid() || !QTime::isValid(h, m, s, ms) || !steadyDay(date))
+            return false;
+        if (json)
+            b.push_back('"');
+        b.append(p, 10);
+        b.push_back(json ? 'T' : ' ');
+        b.append(p + 11, 8);
+        if (ms) {
+            b.push_back('.');
+            b.push_back(char('0' + ms / 100));
+            append2(b, ms % 100);
+        }
+        if (json)
+            b.push_back('"');
+        return true;
+    }
+
+    // Every local time of the day exists once or twice, none is skipped.
+    bool steadyDay(const QDate &d)
+    {
+        const qint64 day = d.toJulianDay();
+        if (day == m_lastDay)
+            return m_lastSteady;
+        auto it = m_days.find(day);
+        if (it == m_days.end()) {
+            const QDateTime start = d.startOfDay();
+            const bool steady = start.time() == QTime(0, 0) && start.msecsTo(d.endOfDay()) >= 86399999;
+            it = m_days.emplace(day, steady).first;
+        }
+        m_lastDay = day;
+        m_lastSteady = it->second;
+        return m_lastSteady;
+    }
+
+    std::unordered_map<qint64, bool> m_days;
+    qint64 m_lastDay = std::numeric_limits<qint64>::min();
+    bool m_lastSteady = false;
+};
+
+void appendCell(Buf &b, const data::Dataset &ds, SourceCells &source, FieldType type, int row, int column,
+                Target target)
+{
+    QByteArrayView text;
+    if (ds.sourceText(row, column, text)) {
+        if (text.isNull()) {
+            if (target == Target::Json)
+                b.append("null");
+            return;
+        }
+        if (source.append(b, type, text, target))
+            return;
+    }
     const QVariant v = ds.valueAt(row, column);
-    if (type == FieldType::Numeric && !v.isNull() && appendServerNumber(b, ds.storedText(row, column), v.toDouble()))
-        return;
-    // A date the calendar cannot hold (the server's infinity): its text, never a made-up date.
+    if (type == FieldType::Numeric && !v.isNull()) {
+        const auto stored = ds.storedText(row, column);
+        if (stored && appendServerNumber(b, *stored, v.toDouble()))
+            return;
+    }
+    // A date or time the calendar cannot hold (the server's infinity, 24:00): its text, never
+    // a made-up one.
     const bool badDate = (v.typeId() == QMetaType::QDate && !v.toDate().isValid())
-        || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid());
+        || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())
+        || (v.typeId() == QMetaType::QTime && !v.toTime().isValid());
     if (badDate && !v.isNull()) {
         if (const auto text = ds.storedText(row, column)) {
             appendText(b, QString::fromUtf8(*text), target);
@@ -312,6 +549,7 @@ void exportDatasetCsv(data::Dataset &ds, const QString &path)
     requireActive(ds);
     const auto types = fieldTypes(ds);
     const int cols = int(types.size());
+    SourceCells source;
     Out out(path);
     out.open();
     Buf &b = out.buf();
@@ -327,7 +565,7 @@ void exportDatasetCsv(data::Dataset &ds, const QString &path)
         for (int c = 0; c < cols; ++c) {
             if (c)
                 b.push_back(',');
-            appendCell(b, ds, types[size_t(c)], r, c, Target::Csv);
+            appendCell(b, ds, source, types[size_t(c)], r, c, Target::Csv);
         }
         b.append("\r\n");
         out.maybeFlush();
@@ -347,6 +585,7 @@ void exportDatasetJson(data::Dataset &ds, const QString &path)
         k.push_back(':');
         keys.push_back(k);
     }
+    SourceCells source;
     Out out(path);
     out.open();
     Buf &b = out.buf();
@@ -358,7 +597,7 @@ void exportDatasetJson(data::Dataset &ds, const QString &path)
             if (c)
                 b.push_back(',');
             b.append(keys[size_t(c)]);
-            appendCell(b, ds, types[size_t(c)], r, c, Target::Json);
+            appendCell(b, ds, source, types[size_t(c)], r, c, Target::Json);
         }
         b.push_back('}');
         out.maybeFlush();

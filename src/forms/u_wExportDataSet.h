@@ -20,7 +20,8 @@ class Dataset;
 // text as UTF-8. Text values are quoted with inner quotes doubled (line breaks stay inside the
 // quotes); other values are not quoted: numbers in their shortest form with a dot, dates
 // yyyy-MM-dd, date-times yyyy-MM-dd HH:mm:ss[.zzz], Booleans true/false; a null is an empty
-// field (an empty text is "").
+// field (an empty text is ""). A date or time the calendar cannot hold (the server's infinity,
+// 24:00:00, a local time the clock skips) is the server's text, quoted.
 //
 // JSON: an array with one object per row, keys the field names in field order; numbers and
 // Booleans as JSON values, dates and date-times as ISO text, nulls as null.

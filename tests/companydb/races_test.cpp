@@ -249,3 +249,40 @@ TEST_F(RacesTest, TwoUsersTakingTheSameProposedNumber)
                   QStringLiteral("1"));
     }
 }
+
+// Two users numbering documents of one kind at once where no single series row is shared: the
+// kind has no series, or each warehouse has its own series and both give the same numbers. The
+// second waits for the first and then is told the typed number is taken, or takes the next one.
+TEST_F(RacesTest, TwoUsersNumberingOneKindOutsideOneSeries)
+{
+    sql(QStringLiteral("insert into tip_doc (tip_doc, denumire) values ('RT-K1', 'fara serie'), ('RT-K2', 'doua serii');"
+                       " insert into doc_numerotare (tip_doc, magazie, ser_doc, nr_curent) values"
+                       " ('RT-K2', 'CR1', 'RK', 100), ('RT-K2', 'CR2', 'RK', 100)"));
+    const QString ins = QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values"
+                                       " ('2026-03-12', '%1', '%2', '%3')");
+    const struct
+    {
+        const char *name;
+        QString first, second, refusal, secondNumber;
+    } cases[] = {
+        {"typed, no series", ins.arg("RT-K1", "RK-7", "CR1"), ins.arg("RT-K1", "RK-7", "CR2"),
+         QStringLiteral("Documentul RT-K1 nr. RK-7 exista deja."), {}},
+        {"typed, two series", ins.arg("RT-K2", "RK500", "CR1"), ins.arg("RT-K2", "RK500", "CR2"),
+         QStringLiteral("Documentul RT-K2 nr. RK500 exista deja."), {}},
+        {"typed and the other series' next", ins.arg("RT-K2", "RK101", "CR1"), ins.arg("RT-K2", "", "CR2"), {},
+         QStringLiteral("RK102")},
+        {"both series' next", ins.arg("RT-K2", "", "CR1"), ins.arg("RT-K2", "", "CR2"), {}, QStringLiteral("RK104")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = value(QStringLiteral("select coalesce(max(doc_id), 0)::text from doc"));
+        const Overlap o = overlap(c.first, c.second);
+        EXPECT_TRUE(o.firstError.isNull()) << o.firstError.toStdString();
+        EXPECT_TRUE(o.state == Second::Blocked) << "the second user did not wait for the first";
+        EXPECT_EQ(o.secondError, c.refusal);
+        if (!c.secondNumber.isEmpty())
+            EXPECT_EQ(value(QStringLiteral("select nr_doc from doc where doc_id > %1 and magazie_sursa = 'CR2'")
+                                .arg(before)),
+                      c.secondNumber);
+    }
+}

@@ -264,3 +264,29 @@ TEST_F(RulesTest, TypedNumbersAndTheSeries)
                        " ('2026-04-02', 'FactFI', 'RR-F100', 'RT-Furnizor SRL')"));
     EXPECT_EQ(value(QStringLiteral("select count(*)::text from doc where nr_doc = 'RR-F100'")), QStringLiteral("2"));
 }
+
+// One transaction numbering many documents (an import, a generation of many at once) holds no
+// lock per number: 20,000 documents, half typed and half numbered by their series, keep the
+// transaction's locks well within the 64 per connection of the server's default lock table.
+TEST_F(RulesTest, OneTransactionNumbersManyDocuments)
+{
+    Session s;
+    EXPECT_EQ(s.value(QStringLiteral("show max_locks_per_transaction")), QStringLiteral("64"));
+    sql(QStringLiteral("insert into tip_doc (tip_doc, denumire) values ('RR-MANY', 'multe');"
+                       " insert into doc_numerotare (tip_doc, magazie, ser_doc, nr_curent) values ('RR-MANY', '', 'RM', 0)"));
+    s.exec(QStringLiteral("begin"));
+    const QString made = s.error(QStringLiteral(
+        "insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa)"
+        " select date '2026-04-01' + i % 30, 'RR-MANY', 'RT' || i, 'CR1' from generate_series(1, 10000) i;"
+        " insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa)"
+        " select date '2026-04-01' + i % 30, 'RR-MANY', '', 'CR2' from generate_series(1, 10000) i"));
+    EXPECT_TRUE(made.isNull()) << made.toStdString();
+    EXPECT_EQ(s.value(QStringLiteral("select count(*)::text || ' ' || count(distinct nr_doc) || ' '"
+                                     " || count(*) filter (where nr_doc like 'RM%') from doc where tip_doc = 'RR-MANY'")),
+              QStringLiteral("20000 20000 10000"));
+    EXPECT_EQ(s.value(QStringLiteral("select nr_curent::text from doc_numerotare where tip_doc = 'RR-MANY'")),
+              QStringLiteral("10000"));
+    EXPECT_LT(s.value(QStringLiteral("select count(*) from pg_locks where pid = pg_backend_pid()")).toInt(), 64);
+    // the shared test database stays small
+    s.exec(QStringLiteral("rollback"));
+}

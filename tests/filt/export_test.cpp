@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <ctime>
+
 using namespace filttest;
 
 namespace {
@@ -254,4 +256,102 @@ TEST_F(ExportTest, LargeAmountsAndInfiniteDatesAreWrittenAsTheServerHoldsThem)
     QJsonParseError err;
     QJsonDocument::fromJson(json, &err);
     EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
+}
+
+// The whole file, byte for byte, over every kind of value a list shows: texts that need quoting
+// (a byte-order mark at the start of a value is dropped, as the decoded text drops it), integers,
+// amounts with trailing zeros and past a double's digits, money, floats with their infinities,
+// Booleans, dates (infinity as the server writes it), stamps with and without fractions (kept to
+// the millisecond), times, bytes, a null of each, and a row edited here since it was read.
+TEST_F(ExportTest, CsvAndJsonAreWrittenByteForByte)
+{
+    static bool seeded = false;
+    if (!seeded) {
+        seeded = true;
+        companySql(QString::fromUtf8(R"(
+            create table filt_export_tot (id int primary key, mic smallint, mare bigint, nume text, cod varchar(10),
+                                          suma numeric(24,4), bani money, pret double precision, real4 real,
+                                          activ boolean, data_doc date, data_log timestamp, ora time, octeti bytea,
+                                          js json);
+            insert into filt_export_tot values
+              (1, 7, 9007199254740993, 'Simplu', 'A1', 1.5000, 1234.5, 0.1, 1.1, true, '2024-03-01',
+               '2024-03-01 10:15:30', '10:15:30', '\x0102', '{"a": 1}'),
+              (2, -1, -5, E'Virgula, "ghilimele"\nlinie noua\r\tTab \\ bara', '', -0.0100, -2, -3.5, -0.25, false,
+               '0999-12-31', '2024-12-31 00:00:00.5', '00:00:00.123456', '\x', '[]'),
+              (3, 0, 0, E'\uFEFFCu semn de ordine \uFEFF in mijloc', 'ăî', 12345678901234567.8900, 0, 1e20, 3e38, null,
+               'infinity', '2024-06-01 23:59:59.000456', '23:59:59.999', null, null),
+              (4, null, null, 'Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ 😀', null, 'NaN', null, 'Infinity', 'NaN', true,
+               '-infinity', '2024-02-29 12:00:00.123456', null, '\xff', 'null'),
+              (5, 1, 1, 'De modificat', 'M', 5, 5, '-Infinity', 1e-7, false, '2024-01-01', 'infinity', '24:00:00', null,
+               '"x"'),
+              (6, null, null, null, null, null, null, 'NaN', null, null, null, '-infinity', null, null, null);
+        )"));
+    }
+    delete query;
+    query = new data::Query(&conn);
+    query->setSQL(QStringLiteral("select * from filt_export_tot order by id"));
+    query->setUpdatingTable(QStringLiteral("filt_export_tot"));
+    query->setKeyFields({QStringLiteral("id")});
+    query->open();
+    ASSERT_TRUE(query->locate(QStringLiteral("id"), 5));
+    query->edit();
+    query->fieldByName(QStringLiteral("nume")).setValue(QStringLiteral("Modificat \"aici\""));
+    query->fieldByName(QStringLiteral("suma")).setValue(2.25);
+    query->post();
+    companySql(QStringLiteral("update filt_export_tot set nume = 'Altcineva' where id = 5"));
+
+    exportDatasetCsv(*query, dir + "/tot.csv");
+    exportDatasetJson(*query, dir + "/tot.json");
+    const QByteArray csv =
+        "\xEF\xBB\xBF""\"id\",\"mic\",\"mare\",\"nume\",\"cod\",\"suma\",\"bani\",\"pret\",\"real4\",\"activ\",\"data_doc\",\"data_log\",\"ora\",\"octeti\",\"js\"\r\n"
+        "1,7,9007199254740993,\"Simplu\",\"A1\",1.5,1234.5,0.1,1.1,true,2024-03-01,2024-03-01 10:15:30,10:15:30,\"AQI=\",\"{\"\"a\"\": 1}\"\r\n"
+        "2,-1,-5,\"Virgula, \"\"ghilimele\"\"\n"
+        "linie noua\r\tTab \\ bara\",\"\",-0.01,-2,-3.5,-0.25,false,0999-12-31,2024-12-31 00:00:00.500,00:00:00.123,\"\",\"[]\"\r\n"
+        "3,0,0,\"Cu semn de ordine \xEF\xBB\xBF"" in mijloc\",\"ăî\",12345678901234567.89,0,1e+20,3e+38,,\"infinity\",2024-06-01 23:59:59,23:59:59.999,,\r\n"
+        "4,,,\"Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ 😀\",,NaN,,Infinity,NaN,true,\"-infinity\",2024-02-29 12:00:00.123,,\"/w==\",\"null\"\r\n"
+        "5,1,1,\"Modificat \"\"aici\"\"\",\"M\",2.25,5,-Infinity,1e-07,false,2024-01-01,\"infinity\",\"24:00:00\",,\"\"\"x\"\"\"\r\n"
+        "6,,,,,,,NaN,,,,\"-infinity\",,,\r\n";
+    EXPECT_EQ(wqivtest::readFile(dir + "/tot.csv"), csv);
+    const QByteArray json =
+        "[\n"
+        "{\"id\":1,\"mic\":7,\"mare\":9007199254740993,\"nume\":\"Simplu\",\"cod\":\"A1\",\"suma\":1.5,\"bani\":1234.5,\"pret\":0.1,\"real4\":1.1,\"activ\":true,\"data_doc\":\"2024-03-01\",\"data_log\":\"2024-03-01T10:15:30\",\"ora\":\"10:15:30\",\"octeti\":\"AQI=\",\"js\":\"{\\\"a\\\": 1}\"},\n"
+        "{\"id\":2,\"mic\":-1,\"mare\":-5,\"nume\":\"Virgula, \\\"ghilimele\\\"\\nlinie noua\\r\\tTab \\\\ bara\",\"cod\":\"\",\"suma\":-0.01,\"bani\":-2,\"pret\":-3.5,\"real4\":-0.25,\"activ\":false,\"data_doc\":\"0999-12-31\",\"data_log\":\"2024-12-31T00:00:00.500\",\"ora\":\"00:00:00.123\",\"octeti\":\"\",\"js\":\"[]\"},\n"
+        "{\"id\":3,\"mic\":0,\"mare\":0,\"nume\":\"Cu semn de ordine \xEF\xBB\xBF"" in mijloc\",\"cod\":\"ăî\",\"suma\":12345678901234567.89,\"bani\":0,\"pret\":1e+20,\"real4\":3e+38,\"activ\":null,\"data_doc\":\"infinity\",\"data_log\":\"2024-06-01T23:59:59\",\"ora\":\"23:59:59.999\",\"octeti\":null,\"js\":null},\n"
+        "{\"id\":4,\"mic\":null,\"mare\":null,\"nume\":\"Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ 😀\",\"cod\":null,\"suma\":null,\"bani\":null,\"pret\":null,\"real4\":null,\"activ\":true,\"data_doc\":\"-infinity\",\"data_log\":\"2024-02-29T12:00:00.123\",\"ora\":null,\"octeti\":\"/w==\",\"js\":\"null\"},\n"
+        "{\"id\":5,\"mic\":1,\"mare\":1,\"nume\":\"Modificat \\\"aici\\\"\",\"cod\":\"M\",\"suma\":2.25,\"bani\":5,\"pret\":null,\"real4\":1e-07,\"activ\":false,\"data_doc\":\"2024-01-01\",\"data_log\":\"infinity\",\"ora\":\"24:00:00\",\"octeti\":null,\"js\":\"\\\"x\\\"\"},\n"
+        "{\"id\":6,\"mic\":null,\"mare\":null,\"nume\":null,\"cod\":null,\"suma\":null,\"bani\":null,\"pret\":null,\"real4\":null,\"activ\":null,\"data_doc\":null,\"data_log\":\"-infinity\",\"ora\":null,\"octeti\":null,\"js\":null}\n"
+        "]\n";
+    EXPECT_EQ(wqivtest::readFile(dir + "/tot.json"), json);
+}
+
+// A local time the clock skips (the spring change) is no time of the calendar: it is written
+// as the server holds it, as a text; the other times of that day, and a time the autumn change
+// makes happen twice, are written as they are.
+TEST_F(ExportTest, CsvWritesALocalTimeTheClockSkipsAsTheServerHoldsIt)
+{
+    struct Zone
+    {
+        const QByteArray old = qgetenv("TZ");
+        Zone()
+        {
+            qputenv("TZ", "Europe/Bucharest");
+            tzset();
+        }
+        ~Zone()
+        {
+            if (old.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", old);
+            tzset();
+        }
+    } zone;
+    query->setSQL(QStringLiteral("select timestamp '2024-03-31 03:30:00' as sarit, timestamp '2024-03-31 12:00:00'"
+                                 " as aceeasi_zi, timestamp '2024-10-27 03:30:00' as de_doua_ori,"
+                                 " timestamp '2024-03-30 03:30:00' as alta_zi"));
+    query->open();
+    exportDatasetCsv(*query, dir + "/ore.csv");
+    EXPECT_EQ(wqivtest::readFile(dir + "/ore.csv"),
+              QByteArray("\xEF\xBB\xBF\"sarit\",\"aceeasi_zi\",\"de_doua_ori\",\"alta_zi\"\r\n"
+                         "\"2024-03-31 03:30:00\",2024-03-31 12:00:00,2024-10-27 03:30:00,2024-03-30 03:30:00\r\n"));
 }

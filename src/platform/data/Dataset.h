@@ -165,6 +165,11 @@ public:
     QVariant valueAt(int row, int column) const;
     // A visible row's value as the text storage last gave it; none where there is no such text.
     virtual std::optional<QByteArray> storedText(int /*row*/, int /*column*/) const { return std::nullopt; }
+    // A visible row's value as the server sent it, for a writer that would otherwise decode
+    // every value only to format it again: true while the row shows that text's value as read
+    // (nothing written to it here) and the text reads back as the field's type says; a null
+    // value gives a null view. No copy: the view lives until the dataset is closed or re-read.
+    virtual bool sourceText(int /*row*/, int /*column*/, QByteArrayView & /*text*/) const { return false; }
     // Current row values: the edit buffer while editing.
     QVariant currentValue(int column) const;
     void setCurrentValue(int column, const QVariant &value);

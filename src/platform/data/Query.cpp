@@ -156,6 +156,17 @@ std::optional<QByteArray> Query::storedText(int row, int column) const
     return asRead(*rec, column);
 }
 
+bool Query::sourceText(int row, int column, QByteArrayView &text) const
+{
+    const Record *rec = visibleRecord(row);
+    // money's text carries a currency sign and group separators: its value is not its text
+    if (!rec || !rec->values.empty() || rec->source < 0 || !m_rowSource || column < 0
+        || column >= int(m_columnOids.size()) || m_columnOids[size_t(column)] == 790 || field(column).calculated())
+        return false;
+    text = m_rowSource->view(rec->source, column);
+    return true;
+}
+
 void Query::takeAsRead(Record &rec)
 {
     if (!rec.asRead().empty())

@@ -34,6 +34,7 @@ public:
     void setWritableFields(const QStringList &fields) { m_writable = fields; }
 
     std::optional<QByteArray> storedText(int row, int column) const override;
+    bool sourceText(int row, int column, QByteArrayView &text) const override;
 
 protected:
     void doOpen() override;

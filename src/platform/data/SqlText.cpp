@@ -400,6 +400,14 @@ PgRowSource::PgRowSource(PgResult res, const std::vector<FieldDef> &defs) : m_re
         m_decode.push_back(static_cast<unsigned char>(decodeFor(defs[c].type, PQftype(m_res.get(), int(c)))));
 }
 
+QByteArrayView PgRowSource::view(int row, int column) const
+{
+    const int len = PQgetlength(m_res.get(), row, column);
+    if (len == 0 && PQgetisnull(m_res.get(), row, column))
+        return {};
+    return {PQgetvalue(m_res.get(), row, column), len};
+}
+
 QVariant PgRowSource::value(int row, int column) const
 {
     if (size_t(column) >= m_decode.size())

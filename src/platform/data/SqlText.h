@@ -56,6 +56,8 @@ public:
     QVariant value(int row, int column) const override;
     // The value as the server sent it (no value for null).
     std::optional<QByteArray> text(int row, int column) const { return resultText(m_res.get(), row, column); }
+    // The same without a copy (a null view for null), valid while this source lives.
+    QByteArrayView view(int row, int column) const;
 
 private:
     PgResult m_res;
