@@ -363,18 +363,21 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
     };
     data::Connection other;
     wqivtest::pointAtCompany(&other);
-    {
-        // the other user's dispatch is under way: its order is neither sent nor recorded yet
-        data::Transaction theirs(other);
-        ASSERT_EQ(wmsOrder::claim(&other, QDate(2025, 4, 15), "AVZ_C", "D1"),
-                  wmsOrder::Claim::Claimed);
+    // the other user's dispatch is under way: claimed, the warehouse has not answered yet
+    const auto theirs = [&]() -> QString {
         onChecklist(true, onlyOrder);
-        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza),
-                  QStringList{"Comanda de livrare a documentului nr. D1 este transmisa acum catre WMS de alt utilizator."});
+        const QStringList msgs = click(w->TreeViewItemMenuAvizWmsLivreaza);
+        EXPECT_EQ(msgs.size(), 1);
+        EXPECT_TRUE(msgs.value(0).startsWith("Documentele sunt trimise acum catre Crosspoint (trimis de "))
+            << msgs.value(0).toStdString();
         EXPECT_EQ(sent(), QStringList());
         EXPECT_EQ(stocExtern("D1"), 0);
         EXPECT_TRUE(w->isEnabled());
-    }
+        throw ui::UserError(QStringLiteral("refuzat")); // the warehouse refused theirs
+    };
+    EXPECT_THROW(outside::Ledger(other).run(wmsOrder::work("Crosspoint", QDate(2025, 4, 15), "AVZ_C", "D1"),
+                                            {theirs, [](const QString &r) { return r; }, {}}),
+                 ui::UserError);
 
     // the other user's order is accepted and recorded while this user's checklist is open
     onChecklist(true, [&](QDialog *d) {

@@ -344,15 +344,17 @@ TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNot
     const QDate dataDoc = dmQiv_stoc->dsDocStoc->fieldByName("data_doc").asDate();
     data::Connection other;
     wqivtest::pointAtCompany(&other);
-    {
-        // the other user's transmission is under way: nothing is recorded yet
-        data::Transaction theirs(other);
-        ASSERT_EQ(wmsOrder::claim(&other, dataDoc, "CmdWmsR", "SB-W6"), wmsOrder::Claim::Claimed);
-        EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }),
-                  "Documentul CmdWmsR nr. SB-W6 este transmis acum catre Crosspoint de alt utilizator.");
+    // the other user's transmission is under way: claimed, the warehouse has not answered yet
+    const auto theirs = [&]() -> QString {
+        const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre Crosspoint (trimis de ")) << msg.toStdString();
         EXPECT_TRUE(wms->resources().isEmpty());
         EXPECT_EQ(w->status(), "");
-    }
+        throw ui::UserError(QStringLiteral("refuzat")); // the warehouse refused theirs
+    };
+    EXPECT_THROW(outside::Ledger(other).run(wmsOrder::work("Crosspoint", dataDoc, "CmdWmsR", "SB-W6"),
+                                            {theirs, [](const QString &r) { return r; }, {}}),
+                 ui::UserError);
     // once the other user is done (here: gave up), the document can be sent
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     EXPECT_EQ(wmsResources(), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));
