@@ -31,16 +31,43 @@ constexpr const char *kOpen = "('trimis', 'acceptat', 'necunoscut')";
 // The words of a domain's messages.
 struct Words
 {
-    QString the;     // "AWB-ul" / "comanda"
-    QString a;       // "un AWB" / "o comanda"
-    QString created; // "creat" / "creata"
+    QString the;      // "AWB-ul" / "comanda"
+    QString a;        // "un AWB" / "o comanda"
+    QString created;  // "creat" / "creata"
+    QString recorded; // "inregistrat" / "inregistrata"
+    QString cancelled; // "anulat" / "anulata"
+    QString toRecord;  // "a-l inregistra" / "a o inregistra"
 };
 
 Words wordsOf(const QString &domain)
 {
     if (domain == kWms)
-        return {QStringLiteral("comanda"), QStringLiteral("o comanda"), QStringLiteral("creata")};
-    return {QStringLiteral("AWB-ul"), QStringLiteral("un AWB"), QStringLiteral("creat")};
+        return {QStringLiteral("comanda"), QStringLiteral("o comanda"), QStringLiteral("creata"),
+                QStringLiteral("inregistrata"), QStringLiteral("anulata"), QStringLiteral("a o inregistra")};
+    return {QStringLiteral("AWB-ul"), QStringLiteral("un AWB"), QStringLiteral("creat"), QStringLiteral("inregistrat"),
+            QStringLiteral("anulat"), QStringLiteral("a-l inregistra")};
+}
+
+// The failure of a recording after the outside system accepted the work.
+ui::UserError notRecorded(const QString &domain, const QString &reference, const QString &service,
+                          const QString &error)
+{
+    if (domain == kWms)
+        return ui::UserError(QStringLiteral("Comanda %1 a fost acceptata de %2, dar nu a fost inregistrata: %3\n"
+                                            "Apasati din nou butonul pentru a reincerca doar inregistrarea "
+                                            "(fara o comanda noua).")
+                                 .arg(reference, service, error));
+    return ui::UserError(QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3\n"
+                                        "Apasati din nou butonul pentru a reincerca doar inregistrarea "
+                                        "(fara un AWB nou).")
+                             .arg(reference, service, error));
+}
+
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
 }
 
 QJsonArray keysJson(const QList<DocKey> &docs)
@@ -247,9 +274,9 @@ QString Ledger::notice(const Pending &p)
     const QString by = QStringLiteral("trimis de %1 la %2").arg(p.user, when(p.created));
     switch (p.state) {
     case Pending::State::Accepted:
-        return QStringLiteral("%1 a acceptat deja %2 pentru aceste documente (%3), dar nu este inregistrat.\n"
-                              "Apasati butonul de trimitere pentru a-l inregistra; nu se trimite nimic la %1.")
-            .arg(p.service, referenceText(p), by);
+        return QStringLiteral("%1 a acceptat deja %2 pentru aceste documente (%3), dar nu este %4.\n"
+                              "Apasati butonul de trimitere pentru %5; nu se trimite nimic la %1.")
+            .arg(p.service, referenceText(p), by, w.recorded, w.toRecord);
     case Pending::State::Unknown:
         return QStringLiteral("Trimiterea catre %1 (%2) s-a incheiat fara raspuns: nu se stie daca %1 a %3 %4.\n"
                               "Verificati la %1 inainte de a trimite din nou.")
@@ -342,8 +369,8 @@ Outcome Ledger::recordReply(qint64 id, const QString &service, const QString &do
         Pending p;
         p.domain = domain;
         p.reference = reference;
-        throw ui::UserError(QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost inregistrat.")
-                                .arg(referenceText(p), service));
+        throw ui::UserError(QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost %3.")
+                                .arg(referenceText(p), service, wordsOf(domain).recorded));
     }
     return {false, reply, reference};
 }
@@ -375,16 +402,17 @@ std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool
         try {
             return record(p);
         } catch (const std::exception &e) {
-            const QString q = QStringLiteral("%1 de la %2 nu a putut fi inregistrat: %3\n\n"
-                                             "Renuntati la %1? Renuntati doar daca %1 a fost anulat la %2 sau "
-                                             "inregistrat altfel: documentele vor putea fi trimise din nou.")
-                                  .arg(referenceText(p), p.service, ui::errorText(e));
+            const QString ref = referenceText(p);
+            const QString q = QStringLiteral("%1 de la %2 nu a putut fi %3: %4\n\n"
+                                             "Renuntati la %5? Renuntati doar daca %5 a fost %6 la %2 sau "
+                                             "%3 altfel: documentele vor putea fi trimise din nou.")
+                                  .arg(capitalized(ref), p.service, w.recorded, ui::errorText(e), ref, w.cancelled);
             if (confirm && confirm(q)) {
                 discard(p);
                 throw ui::UserError(QStringLiteral("Ati renuntat la %1 de la %2. Nu s-a trimis nimic.")
-                                        .arg(referenceText(p), p.service));
+                                        .arg(ref, p.service));
             }
-            throw;
+            throw notRecorded(p.domain, p.reference, p.service, ui::errorText(e));
         }
     case Pending::State::Sending:
         if (!p.stale)
@@ -467,15 +495,7 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         o.sent = true;
         return o;
     } catch (const std::exception &e) {
-        if (work.domain == kWms)
-            throw ui::UserError(QStringLiteral("Comanda %1 a fost acceptata de %2, dar nu a fost inregistrata: %3\n"
-                                               "Apasati din nou butonul pentru a reincerca doar inregistrarea "
-                                               "(fara o comanda noua).")
-                                    .arg(reference, work.service, ui::errorText(e)));
-        throw ui::UserError(QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3\n"
-                                           "Apasati din nou butonul pentru a reincerca doar inregistrarea "
-                                           "(fara un AWB nou).")
-                                .arg(reference, work.service, ui::errorText(e)));
+        throw notRecorded(work.domain, reference, work.service, ui::errorText(e));
     }
 }
 
@@ -485,12 +505,12 @@ QStringList Ledger::recordJournal()
     for (const Pending &p : journal()) {
         try {
             record(p);
-            said << QStringLiteral("%1 de la %2 a fost inregistrat (raspuns pastrat de la o trimitere anterioara).")
-                            .arg(referenceText(p), p.service);
+            said << QStringLiteral("%1 de la %2 a fost %3 (raspuns pastrat de la o trimitere anterioara).")
+                        .arg(capitalized(referenceText(p)), p.service, wordsOf(p.domain).recorded);
         } catch (const std::exception &e) {
             // it stays for the next start or press
-            said << QStringLiteral("%1 de la %2 nu a putut fi inregistrat: %3")
-                            .arg(referenceText(p), p.service, ui::errorText(e));
+            said << QStringLiteral("%1 de la %2 nu a putut fi %3: %4")
+                        .arg(capitalized(referenceText(p)), p.service, wordsOf(p.domain).recorded, ui::errorText(e));
         }
     }
     return said;

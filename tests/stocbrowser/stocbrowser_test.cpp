@@ -2,6 +2,7 @@
 // report server: the guards of each group of actions, stock posting, printing, the outside
 // warehouse, adding articles, following links, the editors, and the supplier documents' totals.
 
+#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
@@ -333,6 +334,80 @@ TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt
     EXPECT_EQ(stored("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'SB-W1'"), "Crosspoint");
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
     EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
+}
+
+// The warehouse accepted the order but it was not recorded: the refused recording, or the
+// database connection lost right after the answer. Pressing again, or starting the program again,
+// records it; the warehouse gets one order.
+TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAfterAFailedRecording)
+{
+    useWms();
+    struct Case
+    {
+        const char *what;
+        QString cut;   // "recording": doc_stoc_extern refuses; "connection": the session ends after the answer
+        bool restart;  // taken up by a new start of the program instead of a second press
+    };
+    const Case cases[] = {
+        {"recording refused, pressed again", "recording", false},
+        {"recording refused, the program started again", "recording", true},
+        {"connection lost, pressed again", "connection", false},
+        {"connection lost, the program started again", "connection", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("SB-R%1").arg(++n);
+        doc("CmdWmsR", nr, "SBX");
+        line("CmdWmsR", nr, "SB Surub", 10, 1);
+        current("CmdWmsR", nr);
+        const qsizetype before = wmsResources().size();
+        if (c.cut == "recording")
+            companySql(R"SQL(
+                create function t_dse_refuz() returns trigger language plpgsql as
+                $$ begin raise exception 'doc_stoc_extern blocat'; end $$;
+                create trigger t_dse_refuz before insert on doc_stoc_extern
+                    for each row execute function t_dse_refuz();)SQL");
+        else
+            companySql(R"SQL(
+                create function t_taie() returns trigger language plpgsql as
+                $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+                create trigger t_taie before update on lucru_extern for each row execute function t_taie();)SQL");
+        const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        companySql("drop trigger if exists t_dse_refuz on doc_stoc_extern; drop function if exists t_dse_refuz();"
+                   " drop trigger if exists t_taie on lucru_extern; drop function if exists t_taie();");
+        EXPECT_TRUE(msg.startsWith("Comanda CmdWmsR nr. " + nr +
+                                   " a fost acceptata de Crosspoint, dar nu a fost inregistrata: "))
+            << msg.toStdString();
+        EXPECT_EQ(wmsResources().mid(before), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));
+        EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = '" + nr + "'"), "0");
+
+        if (c.restart) {
+            // what a log-in does, on new instances
+            instances.destroyAll();
+            wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+            instances.make(dmQiv_cl);
+            instances.make(dmQiv_stoc);
+            instances.make(fmxProcWmsCrosspoint);
+            instances.make(fmxProcedures);
+            instances.make(mArticolCauta);
+            EXPECT_EQ(outside::Ledger(*dmCon->conQiv).recordJournal(),
+                      QStringList{"Comanda CmdWmsR nr. " + nr + " de la Crosspoint a fost inregistrata (raspuns "
+                                  "pastrat de la o trimitere anterioara)."});
+            w = instances.make(wDocsStoc);
+            w->DateEditCautaDocs->setDate(QDate(2024, 5, 1));
+            current("CmdWmsR", nr);
+            EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
+        } else {
+            EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+            EXPECT_EQ(w->status(), "Comanda CmdWmsR nr. " + nr +
+                                       ", acceptata de Crosspoint, a fost inregistrata; nu s-a trimis nimic.");
+        }
+        EXPECT_EQ(wmsResources().size(), before + 3) << "one order at the warehouse";
+        EXPECT_EQ(stored("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = '" + nr + "'"),
+                  "Crosspoint");
+        EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNothing)

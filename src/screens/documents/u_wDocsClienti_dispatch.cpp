@@ -247,7 +247,7 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     if (const auto p = ledger.pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}});
         p && p->state == outside::Pending::State::Accepted) {
         ledger.settle(*p, confirm);
-        setStatus(outside::Ledger::referenceText(*p) + QStringLiteral(", acceptata de ") + p->service +
+        setStatus(QStringLiteral("Comanda ") + p->reference + QStringLiteral(", acceptata de ") + p->service +
                   QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
         refreshAndReload(m, t.link);
         collapseMenu(t.expander);

@@ -355,7 +355,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
         clearStatus();
         if (ledger.settle(*p, confirm)) {
             refreshList();
-            setStatus(outside::Ledger::referenceText(*p) + QStringLiteral(", acceptata de ") + p->service +
+            setStatus(QStringLiteral("Comanda ") + p->reference + QStringLiteral(", acceptata de ") + p->service +
                       QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
             ExpanderMenuStoc->setExpanded(false);
             return;
