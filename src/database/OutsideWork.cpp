@@ -33,7 +33,7 @@ struct Words
 {
     QString the;      // "AWB-ul" / "comanda"
     QString a;        // "un AWB" / "o comanda"
-    QString created;  // "creat" / "creata"
+    QString created;  // "creat" ("a creat", whatever is created)
     QString recorded; // "inregistrat" / "inregistrata"
     QString cancelled; // "anulat" / "anulata"
     QString toRecord;  // "a-l inregistra" / "a o inregistra"
@@ -42,7 +42,7 @@ struct Words
 Words wordsOf(const QString &domain)
 {
     if (domain == kWms)
-        return {QStringLiteral("comanda"), QStringLiteral("o comanda"), QStringLiteral("creata"),
+        return {QStringLiteral("comanda"), QStringLiteral("o comanda"), QStringLiteral("creat"),
                 QStringLiteral("inregistrata"), QStringLiteral("anulata"), QStringLiteral("a o inregistra")};
     return {QStringLiteral("AWB-ul"), QStringLiteral("un AWB"), QStringLiteral("creat"), QStringLiteral("inregistrat"),
             QStringLiteral("anulat"), QStringLiteral("a-l inregistra")};

@@ -352,6 +352,38 @@ TEST_F(DispatchTest, RefusalMidwayKeepsWhatWasSentAndWritesNoRecord)
     EXPECT_EQ(stocExtern("D1"), 0);
 }
 
+// The warehouse accepted the order but doc_stoc_extern refused it: the next press records it
+// without the checklist and without a request.
+TEST_F(DispatchTest, AnAcceptedOrderWhoseRecordingFailedIsRecordedByTheNextPressAlone)
+{
+    current(true, "D1");
+    onChecklist(true, [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    });
+    companySql(R"SQL(
+        create function t_dse_refuz() returns trigger language plpgsql as
+        $$ begin raise exception 'doc_stoc_extern blocat'; end $$;
+        create trigger t_dse_refuz before insert on doc_stoc_extern for each row execute function t_dse_refuz();)SQL");
+    const QStringList failed = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    companySql("drop trigger t_dse_refuz on doc_stoc_extern; drop function t_dse_refuz();");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith("Comanda AVZ_C nr. D1 a fost acceptata de Crosspoint, dar nu a fost "
+                                     "inregistrata: ") && failed[0].contains("doc_stoc_extern blocat"))
+        << failed[0].toStdString();
+    EXPECT_EQ(sent().count("PostLivrare"), 1);
+    EXPECT_EQ(stocExtern("D1"), 0);
+
+    const qsizetype before = sent().size();
+    seam.clear();
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    EXPECT_EQ(seam.modals(), QStringList()) << "no checklist: nothing is to be sent";
+    EXPECT_EQ(sent().size(), before);
+    EXPECT_EQ(status(), "Comanda AVZ_C nr. D1, acceptata de Crosspoint, a fost inregistrata; nu s-a trimis nimic.");
+    EXPECT_EQ(stocExtern("D1"), 1);
+}
+
 // Two users dispatching the same note at once: the order goes to the warehouse only once.
 TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
 {

@@ -410,6 +410,36 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
     }
 }
 
+// The warehouse hung up on the order: nobody knows whether it has it. The next press asks the
+// user to check there first; only a Yes sends it again.
+TEST_F(StocBrowserTest, WmsTransmiteAnOrderWithoutAnAnswerIsSentAgainOnlyAfterTheUserChecked)
+{
+    useWms();
+    doc("CmdWmsR", "SB-U1", "SBX");
+    line("CmdWmsR", "SB-U1", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-U1");
+    wms->fail("PostReceptie", wmstest::Fault::HangUp);
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    wms->fail("PostReceptie", wmstest::Fault::None);
+    EXPECT_TRUE(msg.startsWith("Crosspoint nu a raspuns: ") &&
+                msg.endsWith("Nu se stie daca Crosspoint a creat comanda. Verificati la Crosspoint inainte de a "
+                             "trimite din nou."))
+        << msg.toStdString();
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-U1'"), "0");
+    const qsizetype before = wmsResources().size();
+
+    seam.answerConfirm(false);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].contains("s-a incheiat fara raspuns")) << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(wmsResources().size(), before);
+
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources().mid(before), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-U1'"), "1");
+}
+
 TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNothing)
 {
     useWms();
