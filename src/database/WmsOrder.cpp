@@ -40,10 +40,15 @@ outside::Work work(const QString &service, const QDate &dataDoc, const QString &
 
 void setRecorder(const QString &service, data::Sql *ins)
 {
-    outside::setRecorder(service, [service, stmt = QPointer<data::Sql>(ins)](const QJsonObject &c, const QString &,
-                                                                            const QString &) {
-        if (!stmt)
+    // every module's statement is kept; the newest one still alive records
+    static QList<QPointer<data::Sql>> statements;
+    statements.removeAll(nullptr);
+    statements.prepend(ins);
+    outside::setRecorder(service, [service](const QJsonObject &c, const QString &, const QString &) {
+        statements.removeAll(nullptr);
+        if (statements.isEmpty())
             throw data::DataError(QStringLiteral("Comenzile WMS nu se pot inregistra acum."));
+        data::Sql *stmt = statements.first();
         stmt->setParam(QStringLiteral("pDataDoc"),
                        QDate::fromString(c.value(QStringLiteral("dataDoc")).toString(), Qt::ISODate));
         stmt->setParam(QStringLiteral("pTipDoc"), c.value(QStringLiteral("tipDoc")).toString());

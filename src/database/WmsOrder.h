@@ -21,8 +21,8 @@ outside::Work work(const QString &service, const QDate &dataDoc, const QString &
 QString orderName(const QString &tipDoc, const QString &nrDoc);
 
 // Registers the recording of the orders of `service`: `ins` (parameters :pDataDoc, :pTipDoc,
-// :pNrDoc, :pFirmaWMS) inserts the doc_stoc_extern row. The last statement registered is used
-// while it lives.
+// :pNrDoc, :pFirmaWMS) inserts the doc_stoc_extern row. The newest statement registered that
+// still lives is used.
 void setRecorder(const QString &service, data::Sql *ins);
 
 } // namespace wmsOrder

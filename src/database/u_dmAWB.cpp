@@ -122,8 +122,10 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
                                       " and scv in (select unnest(string_to_array(:pScv, ','))::integer) for update) p"));
 
     // a shipment is recorded from what was kept of it, whichever window sent it
-    for (const QString firma : {QStringLiteral("DPD"), QStringLiteral("SameDay"), QStringLiteral("Fan Courier")})
+    for (const QString &firma : {QStringLiteral("DPD"), QStringLiteral("SameDay"), QStringLiteral("Fan Courier")})
         outside::setRecorder(firma, [firma](const QJsonObject &context, const QString &reply, const QString &awb) {
+            if (!dmAWB)
+                throw data::DataError(QStringLiteral("AWB-urile nu se pot inregistra acum."));
             dmAWB->recordShipment(firma, context, reply, awb);
         });
 
