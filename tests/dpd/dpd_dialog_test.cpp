@@ -5,6 +5,7 @@
 #include "database/u_dmCon.h"
 #include "screens/couriers/AwbDialogSupport.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
 
 #include "platform/ui/DateEdit.h"
 
@@ -396,6 +397,32 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
             EXPECT_EQ(outside::Ledger(*dmCon->conQiv).recordJournal().size(), 1);
         EXPECT_TRUE(journalFiles().isEmpty());
     }
+}
+
+// A document may have one unfinished shipment whatever the courier: the Sameday dialog opened on a
+// document whose DPD shipment waits to be recorded says so, and its press records the DPD AWB.
+TEST_F(DpdDialogTest, AnotherCouriersDialogRecordsTheKeptShipmentInsteadOfCreatingOne)
+{
+    accounts();
+    doc("FactCI", "F11", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"FactCI F11"}));
+    cut("recording");
+    EXPECT_FALSE(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }).isEmpty());
+    heal();
+    ASSERT_EQ(fake->shipmentRequests(), 1);
+
+    dialogs.clear();
+    TwAwbSamedayTrimite *sameday = wAwbSamedayTrimite;
+    sameday->paramDocumente = keys({"FactCI F11"});
+    sameday->paramGreutateTotala = 10;
+    sameday->paramRamburs = 250.4;
+    sameday->FormShow();
+    EXPECT_TRUE(dialogs.messages().join('|').contains("DPD a acceptat deja AWB-ul 81000000001"))
+        << dialogs.messages().join('|').toStdString();
+    sameday->ButtonScrieAwbClick();
+    EXPECT_EQ(fake->shipmentRequests(), 1) << "neither DPD nor Sameday asked again";
+    EXPECT_FALSE(fake->paths().contains("POST /api/authenticate"));
+    EXPECT_EQ(recorded(), "F11:81000000001|DPD|2505|Vanzari|2");
 }
 
 // Two users pressing at once for one document: the first one's claim is committed before its
