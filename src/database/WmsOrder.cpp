@@ -2,6 +2,8 @@
 
 #include "platform/data/Query.h"
 
+#include <QPointer>
+
 namespace wmsOrder {
 
 namespace {
@@ -15,21 +17,6 @@ void setKey(data::Sql &sql, const QDate &dataDoc, const QString &tipDoc, const Q
 
 } // namespace
 
-Claim claim(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
-{
-    Q_ASSERT(con->inTransaction());
-    data::Sql lock(con);
-    // a lock of the transaction, keyed by the document; released by its commit or rollback
-    lock.setSQL(QStringLiteral("select pg_try_advisory_xact_lock(hashtext('doc_stoc_extern'), "
-                               "hashtext(cast(:pDataDoc as date) || '|' || :pTipDoc || '|' || :pNrDoc)) as liber"));
-    setKey(lock, dataDoc, tipDoc, nrDoc);
-    lock.execute();
-    if (!lock.outputByName(QStringLiteral("liber")).toBool())
-        return Claim::Busy;
-    // a statement of its own, so that it sees what a session that held the lock before committed
-    return sent(con, dataDoc, tipDoc, nrDoc) ? Claim::AlreadySent : Claim::Claimed;
-}
-
 bool sent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
 {
     data::Sql q(con);
@@ -38,6 +25,37 @@ bool sent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, co
     setKey(q, dataDoc, tipDoc, nrDoc);
     q.execute();
     return q.outputByName(QStringLiteral("trimis")).toBool();
+}
+
+QString orderName(const QString &tipDoc, const QString &nrDoc) { return tipDoc + QStringLiteral(" nr. ") + nrDoc; }
+
+outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
+{
+    return {outside::kWms, service, {{dataDoc, tipDoc, nrDoc}},
+            QJsonObject{{QStringLiteral("dataDoc"), dataDoc.toString(Qt::ISODate)},
+                        {QStringLiteral("tipDoc"), tipDoc},
+                        {QStringLiteral("nrDoc"), nrDoc}},
+            QStringLiteral("PostLivrare ") + orderName(tipDoc, nrDoc)};
+}
+
+void setRecorder(const QString &service, data::Sql *ins)
+{
+    // every module's statement is kept; the newest one still alive records
+    static QList<QPointer<data::Sql>> statements;
+    statements.removeAll(nullptr);
+    statements.prepend(ins);
+    outside::setRecorder(service, [service](const QJsonObject &c, const QString &, const QString &) {
+        statements.removeAll(nullptr);
+        if (statements.isEmpty())
+            throw data::DataError(QStringLiteral("Comenzile WMS nu se pot inregistra acum."));
+        data::Sql *stmt = statements.first();
+        stmt->setParam(QStringLiteral("pDataDoc"),
+                       QDate::fromString(c.value(QStringLiteral("dataDoc")).toString(), Qt::ISODate));
+        stmt->setParam(QStringLiteral("pTipDoc"), c.value(QStringLiteral("tipDoc")).toString());
+        stmt->setParam(QStringLiteral("pNrDoc"), c.value(QStringLiteral("nrDoc")).toString());
+        stmt->setParam(QStringLiteral("pFirmaWMS"), service);
+        stmt->execute();
+    });
 }
 
 } // namespace wmsOrder

@@ -1,6 +1,9 @@
 #include "database/u_dmAWB.h"
 
+#include "database/OutsideWork.h"
 #include "database/u_dmCon.h"
+
+#include "platform/ui/Messages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,6 +119,23 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
         "update doc_poz set awb = :pawb, firma_curier = :pfirma_curier where data_doc = :pDataDoc"
         " and tip_doc = :pTipDoc and nr_doc = :pNrDoc"
         " and scv in (select unnest(string_to_array(:pScv, ','))::integer)"));
+
+    dsPozCuAwb = new data::Query(con, this);
+    named(dsPozCuAwb, "dsPozCuAwb");
+    dsPozCuAwb->setReadOnly(true);
+    dsPozCuAwb->setSQL(QStringLiteral("select coalesce(string_agg(scv::text || ' (' || awb || ')', ', ' order by scv)"
+                                      " filter (where awb is not null), '') as luate"
+                                      " from (select scv, awb from doc_poz"
+                                      " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"
+                                      " and scv in (select unnest(string_to_array(:pScv, ','))::integer) for update) p"));
+
+    // a shipment is recorded from what was kept of it, whichever window sent it
+    for (const QString &firma : {QStringLiteral("DPD"), QStringLiteral("SameDay"), QStringLiteral("Fan Courier")})
+        outside::setRecorder(firma, [firma](const QJsonObject &context, const QString &reply, const QString &awb) {
+            if (!dmAWB)
+                throw data::DataError(QStringLiteral("AWB-urile nu se pot inregistra acum."));
+            dmAWB->recordShipment(firma, context, reply, awb);
+        });
 
     // ---------------------------------------------------------------- documents without AWB
     dsDocFaraAwb = new TickQuery(
@@ -253,4 +273,81 @@ void TdmAWB::stergeAwbStersLaCurier(const QString &awb, const QString &firmaCuri
                                        e.message()),
                               e.sqlState());
     }
+}
+
+QString TdmAWB::liniiCuAwb(const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc, const QString &scv)
+{
+    dsPozCuAwb->close();
+    dsPozCuAwb->setParam(QStringLiteral("pDataDoc"), dataDoc);
+    dsPozCuAwb->setParam(QStringLiteral("pTipDoc"), tipDoc);
+    dsPozCuAwb->setParam(QStringLiteral("pNrDoc"), nrDoc);
+    dsPozCuAwb->setParam(QStringLiteral("pScv"), scv);
+    dsPozCuAwb->open();
+    const QString taken = dsPozCuAwb->isEmpty() ? QString() : dsPozCuAwb->fieldByName(QStringLiteral("luate")).asString();
+    dsPozCuAwb->close();
+    return taken;
+}
+
+void TdmAWB::recordShipment(const QString &firmaCurier, const QJsonObject &c, const QString &reply,
+                            const QString &awb)
+{
+    const auto text = [&c](const char *key) { return c.value(QString::fromLatin1(key)).toString(); };
+    const QString trimitere = QStringLiteral("trimitere");
+    if (firmaCurier == QLatin1String("DPD")) {
+        data::StoredProc *p = o_awb_multi_doc_scrie_awb_dpd;
+        p->setParam(QStringLiteral("pJsonDocs"), text("documente"));
+        p->setParam(QStringLiteral("pJsonAwb"), reply);
+        p->setParam(QStringLiteral("pTipFluxAwb"), trimitere);
+        p->setParam(QStringLiteral("pTipAwb"), text("tipAwb"));
+        p->setParam(QStringLiteral("pLocEmitereAwb"), text("locEmitere"));
+        p->execute();
+        return;
+    }
+    if (firmaCurier != QLatin1String("Fan Courier")) {
+        data::StoredProc *p = o_awb_multi_doc_scrie_awb_gen;
+        p->setParam(QStringLiteral("pJsonDocs"), text("documente"));
+        p->setParam(QStringLiteral("pJsonAwb"), reply);
+        p->setParam(QStringLiteral("pFirmaCurier"), firmaCurier);
+        p->setParam(QStringLiteral("pTipFluxAwb"), trimitere);
+        p->setParam(QStringLiteral("pTipAwb"), text("tipAwb"));
+        p->setParam(QStringLiteral("pLocEmitereAwb"), text("locEmitere"));
+        p->execute();
+        return;
+    }
+    if (c.value(QStringLiteral("multi")).toBool()) {
+        data::StoredProc *p = o_awb_multi_doc_scrie_awb;
+        p->setParam(QStringLiteral("pJson"), text("documente"));
+        p->setParam(QStringLiteral("pAwb"), awb);
+        p->setParam(QStringLiteral("pTipFluxAwb"), trimitere);
+        p->setParam(QStringLiteral("pTipAwb"), text("tipAwb"));
+        p->setParam(QStringLiteral("pLocEmitereAwb"), text("locEmitere"));
+        p->execute();
+        return;
+    }
+    const QDate dataDoc = QDate::fromString(text("dataDoc"), Qt::ISODate);
+    // Each line travels once: another user's AWB for the same lines is not overwritten.
+    const QString taken = liniiCuAwb(dataDoc, text("tipDoc"), text("nrDoc"), text("secvente"));
+    if (!taken.isEmpty())
+        throw ui::UserError(QStringLiteral("Pozitiile %1 au primit intre timp AWB. "
+                                           "Inchideti fereastra si alegeti din nou pozitiile.")
+                                .arg(taken));
+    data::Sql *a = cmdScrieAWB;
+    a->setParam(QStringLiteral("pawb"), awb);
+    a->setParam(QStringLiteral("pfirma_curier"), firmaCurier);
+    a->setParam(QStringLiteral("pdata_doc"), dataDoc);
+    a->setParam(QStringLiteral("ptip_doc"), text("tipDoc"));
+    a->setParam(QStringLiteral("pnr_doc"), text("nrDoc"));
+    a->setParam(QStringLiteral("pdata_awb"), QDate::currentDate());
+    a->setParam(QStringLiteral("ptip_flux_awb"), trimitere);
+    a->setParam(QStringLiteral("ptip_awb"), text("tipAwb"));
+    a->setParam(QStringLiteral("ploc_emitere_awb"), text("locEmitere"));
+    a->execute();
+    data::Sql *l = cmdActualizeazaDoc_poz;
+    l->setParam(QStringLiteral("pawb"), awb);
+    l->setParam(QStringLiteral("pfirma_curier"), firmaCurier);
+    l->setParam(QStringLiteral("pDataDoc"), dataDoc);
+    l->setParam(QStringLiteral("pTipDoc"), text("tipDoc"));
+    l->setParam(QStringLiteral("pNrDoc"), text("nrDoc"));
+    l->setParam(QStringLiteral("pScv"), text("secvente"));
+    l->execute();
 }

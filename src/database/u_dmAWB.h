@@ -3,6 +3,7 @@
 #include "platform/data/Query.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -65,6 +66,23 @@ public:
     };
     // Fails when the function gives no weight or no cash-on-delivery value.
     InfoCurier getInfoCurier(const QString &pjson);
+
+    // --- recording a shipment a courier accepted (registered with outside::setRecorder)
+
+    // What a shipment dialog keeps of a shipment for its recording; a reply is recorded from it
+    // alone, after the dialog closed or the program restarted.
+    //   all:          "documente" (document-key list), "tipAwb", "locEmitere"
+    //   Fan Courier:  "multi" (bool); one document: "dataDoc", "tipDoc", "nrDoc", "secvente"
+    //                 (ticked line numbers joined by ", ")
+    // DPD and Sameday record the courier's reply through their server functions; Fan Courier
+    // records the AWB number (several documents: the server function; one document: the awb row
+    // and the ticked lines, refused when another AWB took one of them meanwhile).
+    void recordShipment(const QString &firmaCurier, const QJsonObject &context, const QString &reply,
+                        const QString &awb);
+    // One document's ticked lines that already carry an AWB, as "scv (awb)" joined by ", ";
+    // inside a transaction they stay locked until it ends.
+    QString liniiCuAwb(const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc, const QString &scv);
+    data::Query *dsPozCuAwb;
 
     // Removes an AWB the courier has just deleted or cancelled (o_awb_sterge). When that fails the
     // AWB is gone at the courier but still stored: the error says so and names the AWB.

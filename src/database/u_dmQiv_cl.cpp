@@ -1,5 +1,6 @@
 #include "database/u_dmQiv_cl.h"
 
+#include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 
 #include <QDate>
@@ -374,6 +375,8 @@ TdmQiv_cl::TdmQiv_cl(QObject *parent) : QObject(parent)
         "PgSQLDocStocExternINS",
         QStringLiteral("insert into doc_stoc_extern(data_doc, tip_doc, nr_doc, firma_externalizare_stoc)"
                        " values(:pDataDoc, :pTipDoc, :pNrDoc, :pFirmaWMS)"));
+    // an order the warehouse accepted is recorded through it, whichever window sent it
+    wmsOrder::setRecorder(QStringLiteral("Crosspoint"), PgSQLDocStocExternINS);
     PgSQLDocStocExternDEL = newSql("PgSQLDocStocExternDEL", QStringLiteral("delete from doc_stoc_extern") + where);
     PgSQLDocPozMarfaTmDel = newSql("PgSQLDocPozMarfaTmDel", QStringLiteral("delete from doc_poz_marfa_tm") + where);
     PgSQLRScanatPartial = newSql(

@@ -1,5 +1,6 @@
 #include "database/u_dmQiv_stoc.h"
 
+#include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 
 #include "platform/data/Connection.h"
@@ -202,6 +203,8 @@ TdmQiv_stoc::TdmQiv_stoc(QObject *parent) : QObject(parent)
         "PgSQLDocStocExternINS",
         QStringLiteral("insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc)"
                        " values (:pDataDoc::date, :pTipDoc::text, :pNrDoc::text, :pFirmaWMS::text)"));
+    // an order the warehouse accepted is recorded through it, whichever window sent it
+    wmsOrder::setRecorder(QStringLiteral("Crosspoint"), PgSQLDocStocExternINS);
     PgSQLDocStocExternDEL = newSql("PgSQLDocStocExternDEL", QStringLiteral("delete from doc_stoc_extern") + where);
     PgSQLDocPozMarfaTmDel = newSql("PgSQLDocPozMarfaTmDel", QStringLiteral("delete from doc_poz_marfa_tm") + where);
 }

@@ -5,10 +5,13 @@
 #include "screens/couriers/AwbDialogSupport.h"
 
 #include "platform/data/Query.h"
+#include "platform/net/NetError.h"
+#include "platform/ui/TestSeam.h"
 
 #include "AwbDlgTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -176,10 +179,16 @@ protected:
         doc("2025-03-02", "AVZ_C", nr, "D-Firma SRL");
         awbdlgtest::line("2025-03-02", "AVZ_C", nr, 1);
         awbdlgtest::line("2025-03-02", "AVZ_C", nr, 2);
+        outside::setRecorder(kCourier, [this](const QJsonObject &, const QString &, const QString &awbNr) {
+            record(awbNr, failLines);
+        });
     }
     void TearDown() override
     {
-        sql(QStringLiteral("delete from awb where nr_doc = '%1'; delete from doc where nr_doc = '%1'").arg(nr));
+        sql(QStringLiteral("delete from awb where nr_doc = '%1'; delete from doc where nr_doc = '%1';"
+                           " delete from lucru_extern")
+                .arg(nr));
+        QDir(outside::Ledger::journalDir()).removeRecursively();
     }
     // The two statements of a one-document recording; failLines makes the second one fail.
     void record(const QString &awbNr, bool failLines)
@@ -199,54 +208,85 @@ protected:
                                     " (select count(*) from doc_poz where nr_doc = '%1' and awb is not null)")
                          .arg(nr));
     }
+    QList<outside::DocKey> docs() const { return {{QDate(2025, 3, 2), QStringLiteral("AVZ_C"), nr}}; }
 
+    static inline const QString kCourier = QStringLiteral("FAN Courier");
     QString nr = QStringLiteral("DS-1");
     awb::AwbSending sending;
+    ui::ScriptedDialogs dialogs;
     int sent = 0;
     bool failLines = true;
-    void press()
+    std::function<QString()> courier = [this] { return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent); };
+    void press(awb::AwbSending &s)
     {
-        sending.run(
-            *dmCon->conQiv, QStringLiteral("FAN Courier"),
-            [&] { return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent); },
-            [](const QString &reply) { return reply.mid(8, 4); },
-            [&](const QString &, const QString &awbNr) { record(awbNr, failLines); });
+        s.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}}, courier,
+              [](const QString &reply) { return reply.mid(8, 4); });
     }
+    void press() { press(sending); }
 };
 
-TEST_F(AwbSendingTest, FailedRecordingKeepsTheAwbAndTheNextPressOnlyRecords)
+TEST_F(AwbSendingTest, FailedRecordingKeepsTheAwbForEveryWindowAndTheNextPressOnlyRecords)
 {
     const QString msg = failureOf([&] { press(); });
     EXPECT_TRUE(msg.startsWith("AWB-ul 2001 a fost creat la FAN Courier, dar nu a fost inregistrat: ")) << msg.toStdString();
     EXPECT_EQ(stored(), "0/0") << "the awb row went with the failed line update";
     EXPECT_TRUE(sending.hasPendingReply());
     EXPECT_EQ(sending.pendingAwb(), "2001");
+    EXPECT_EQ(value("select stare || ' ' || referinta from lucru_extern"), "acceptat 2001");
 
+    // the window closed and opened again (or another user's): it is told, and only records
+    awb::AwbSending reopened;
+    const QString note = reopened.open(*dmCon->conQiv, docs());
+    EXPECT_TRUE(note.startsWith("FAN Courier a acceptat deja AWB-ul 2001 pentru aceste documente")) << note.toStdString();
+    EXPECT_TRUE(reopened.hasPendingReply());
     failLines = false;
-    EXPECT_EQ(failureOf([&] { press(); }), "");
+    EXPECT_EQ(failureOf([&] { press(reopened); }), "");
     EXPECT_EQ(sent, 1) << "the courier was asked once";
     EXPECT_EQ(stored(), "1/1");
     EXPECT_EQ(value("select awb from awb where nr_doc = 'DS-1'"), "2001");
+    EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
+    EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty()) << "the journal is emptied";
+
+    // the first window, shown again, finds nothing left to record
+    EXPECT_EQ(sending.open(*dmCon->conQiv, docs()), "");
     EXPECT_FALSE(sending.hasPendingReply());
 }
 
-TEST_F(AwbSendingTest, ResetAsksTheCourierAgainAndAReplyWithoutAwbKeepsNothing)
+TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBeforeSendingAgain)
 {
-    EXPECT_NE(failureOf([&] { press(); }), "");
-    sending.reset(); // the dialog shown again: a new shipment
     failLines = false;
-    press();
-    EXPECT_EQ(sent, 2);
-    EXPECT_EQ(value("select awb from awb where nr_doc = 'DS-1'"), "2002");
-
-    awb::AwbSending other;
+    // no AWB in the reply: nothing was created, the next press asks the courier again
     EXPECT_EQ(failureOf([&] {
-                  other.run(*dmCon->conQiv, "X", [] { return QStringLiteral("{}"); },
-                            [](const QString &) -> QString { throw ui::UserError(QStringLiteral("Eroare={}")); },
-                            [](const QString &, const QString &) { FAIL() << "nothing to record"; });
+                  sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
+                              [] { return QStringLiteral("{}"); },
+                              [](const QString &) -> QString { throw ui::UserError(QStringLiteral("Eroare={}")); });
               }),
               "Eroare={}");
-    EXPECT_FALSE(other.hasPendingReply());
+    EXPECT_FALSE(sending.hasPendingReply());
+    EXPECT_EQ(value("select stare from lucru_extern"), "esuat");
+
+    // the courier did not answer: unknown, not failed
+    const QString unknown = failureOf([&] {
+        sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
+                    []() -> QString { throw net::NetError(QStringLiteral("Operation timed out"), 28); },
+                    [](const QString &r) { return r; });
+    });
+    EXPECT_EQ(unknown, "FAN Courier nu a raspuns: Operation timed out\nNu se stie daca FAN Courier a creat AWB-ul. "
+                       "Verificati la FAN Courier inainte de a trimite din nou.");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,necunoscut");
+
+    // the next press asks first; No sends nothing
+    dialogs.answerConfirm(false);
+    EXPECT_EQ(failureOf([&] { press(); }), "Nu s-a trimis nimic catre FAN Courier.");
+    ASSERT_EQ(dialogs.confirmations().size(), 1);
+    EXPECT_TRUE(dialogs.confirmations()[0].contains("s-a incheiat fara raspuns")) << dialogs.confirmations()[0].toStdString();
+    EXPECT_EQ(sent, 0);
+    // Yes (the user checked at the courier) sends it once
+    dialogs.answerConfirm(true);
+    press();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,renuntat,inregistrat");
 }
 
 } // namespace

@@ -352,6 +352,38 @@ TEST_F(DispatchTest, RefusalMidwayKeepsWhatWasSentAndWritesNoRecord)
     EXPECT_EQ(stocExtern("D1"), 0);
 }
 
+// The warehouse accepted the order but doc_stoc_extern refused it: the next press records it
+// without the checklist and without a request.
+TEST_F(DispatchTest, AnAcceptedOrderWhoseRecordingFailedIsRecordedByTheNextPressAlone)
+{
+    current(true, "D1");
+    onChecklist(true, [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    });
+    companySql(R"SQL(
+        create function t_dse_refuz() returns trigger language plpgsql as
+        $$ begin raise exception 'doc_stoc_extern blocat'; end $$;
+        create trigger t_dse_refuz before insert on doc_stoc_extern for each row execute function t_dse_refuz();)SQL");
+    const QStringList failed = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    companySql("drop trigger t_dse_refuz on doc_stoc_extern; drop function t_dse_refuz();");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith("Comanda AVZ_C nr. D1 a fost acceptata de Crosspoint, dar nu a fost "
+                                     "inregistrata: ") && failed[0].contains("doc_stoc_extern blocat"))
+        << failed[0].toStdString();
+    EXPECT_EQ(sent().count("PostLivrare"), 1);
+    EXPECT_EQ(stocExtern("D1"), 0);
+
+    const qsizetype before = sent().size();
+    seam.clear();
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    EXPECT_EQ(seam.modals(), QStringList()) << "no checklist: nothing is to be sent";
+    EXPECT_EQ(sent().size(), before);
+    EXPECT_EQ(status(), "Comanda AVZ_C nr. D1, acceptata de Crosspoint, a fost inregistrata; nu s-a trimis nimic.");
+    EXPECT_EQ(stocExtern("D1"), 1);
+}
+
 // Two users dispatching the same note at once: the order goes to the warehouse only once.
 TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
 {
@@ -363,18 +395,21 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
     };
     data::Connection other;
     wqivtest::pointAtCompany(&other);
-    {
-        // the other user's dispatch is under way: its order is neither sent nor recorded yet
-        data::Transaction theirs(other);
-        ASSERT_EQ(wmsOrder::claim(&other, QDate(2025, 4, 15), "AVZ_C", "D1"),
-                  wmsOrder::Claim::Claimed);
+    // the other user's dispatch is under way: claimed, the warehouse has not answered yet
+    const auto theirs = [&]() -> QString {
         onChecklist(true, onlyOrder);
-        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza),
-                  QStringList{"Comanda de livrare a documentului nr. D1 este transmisa acum catre WMS de alt utilizator."});
+        const QStringList msgs = click(w->TreeViewItemMenuAvizWmsLivreaza);
+        EXPECT_EQ(msgs.size(), 1);
+        EXPECT_TRUE(msgs.value(0).startsWith("Documentele sunt trimise acum catre Crosspoint (trimis de "))
+            << msgs.value(0).toStdString();
         EXPECT_EQ(sent(), QStringList());
         EXPECT_EQ(stocExtern("D1"), 0);
         EXPECT_TRUE(w->isEnabled());
-    }
+        throw ui::UserError(QStringLiteral("refuzat")); // the warehouse refused theirs
+    };
+    EXPECT_THROW(outside::Ledger(other).run(wmsOrder::work("Crosspoint", QDate(2025, 4, 15), "AVZ_C", "D1"),
+                                            {theirs, [](const QString &r) { return r; }, {}}),
+                 ui::UserError);
 
     // the other user's order is accepted and recorded while this user's checklist is open
     onChecklist(true, [&](QDialog *d) {

@@ -1,8 +1,11 @@
 // The DPD shipment dialog against the fake DPD service, the test company database and the
 // reference database's DPD localities.
 
+#include "database/OutsideWork.h"
+#include "database/u_dmCon.h"
 #include "screens/couriers/AwbDialogSupport.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
 
 #include "platform/ui/DateEdit.h"
 
@@ -10,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -240,17 +245,21 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
         show(keys({"FactCI F5"}));
         fake->fail("/shipment", c.fault, c.status, c.body);
         const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
-        if (c.message.isEmpty())
-            EXPECT_FALSE(msg.isEmpty());
+        if (c.message.isEmpty()) // no reply at all: unknown, not refused
+            EXPECT_TRUE(msg.startsWith("DPD nu a raspuns: ") && msg.contains("Nu se stie daca DPD a creat AWB-ul"))
+                << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
         EXPECT_EQ(recorded(), "-");
         EXPECT_FALSE(dlg()->sending.hasPendingReply());
     }
-    // the word error anywhere but as the first member is a shipment
+    // the word error anywhere but as the first member is a shipment; after the call without a
+    // reply the user confirms he checked at DPD
     fake->fail("/shipment", Fault::Body, 200, R"({"id":"81234","parcels":[{"id":"81234001"}],"errorList":[]})");
     show(keys({"FactCI F5"}));
+    dialogs.answerConfirm(true);
     dlg()->ButtonTrimiteAwbClick();
+    EXPECT_EQ(dialogs.confirmations().size(), 1);
     EXPECT_EQ(recorded(), "F5:81234|DPD|2505|Vanzari|2");
 }
 
@@ -275,6 +284,171 @@ TEST_F(DpdDialogTest, ARecordingFailureKeepsTheReplyAndTheNextPressOnlyRecordsIt
     EXPECT_EQ(fake->shipmentRequests(), 1) << "one shipment at DPD in all";
     EXPECT_EQ(recorded(), "F6:81000000001|DPD|2505|Vanzari|2,F7:81000000001|DPD|2505|Vanzari|2");
     EXPECT_FALSE(dlg()->sending.hasPendingReply());
+}
+
+// What stops the recording after DPD accepted a shipment: the recording itself refused, or the
+// database connection lost between the reply and the recording (the session ends itself at its
+// first write of the shipment's record).
+void cut(const QString &how)
+{
+    if (how == "recording")
+        wqivtest::companySql(R"sql(
+            create function t_awb_refuz() returns trigger language plpgsql as
+            $$ begin raise exception 'awb blocat'; end $$;
+            create trigger t_awb_refuz before insert on awb for each row execute function t_awb_refuz();)sql");
+    else
+        wqivtest::companySql(R"sql(
+            create function t_taie() returns trigger language plpgsql as
+            $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+            create trigger t_taie before update on lucru_extern for each row execute function t_taie();)sql");
+}
+void heal()
+{
+    wqivtest::companySql("drop trigger if exists t_awb_refuz on awb; drop function if exists t_awb_refuz();"
+                         " drop trigger if exists t_taie on lucru_extern; drop function if exists t_taie();");
+}
+
+QStringList journalFiles()
+{
+    return QDir(outside::Ledger::journalDir()).entryList(QDir::Files);
+}
+
+TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTakenUpAgain)
+{
+    accounts();
+    struct Case
+    {
+        const char *what;
+        QString cut;   // "recording" or "connection"
+        QString retry; // "same" dialog shown again, "second" instance, "restart", "otherUser"
+    };
+    const Case cases[] = {
+        {"recording refused, the same dialog shown again", "recording", "same"},
+        {"recording refused, a second instance of the dialog", "recording", "second"},
+        {"recording refused, another user's machine (no journal there)", "recording", "otherUser"},
+        {"recording refused, a restart records it at log-in", "recording", "restart"},
+        {"connection lost after the reply, the dialog shown again", "connection", "same"},
+        {"connection lost after the reply, a restart reads the journal", "connection", "restart"},
+    };
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    int n = 0;
+    QString expected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("R%1").arg(++n);
+        doc("FactCI", nr, "D-Client SRL");
+        const QString docs = keys({"FactCI " + nr});
+        const int before = fake->shipmentRequests();
+        show(docs);
+        cut(c.cut);
+        const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        heal();
+        const QString awb = dlg()->sending.pendingAwb();
+        ASSERT_FALSE(awb.isEmpty()) << msg.toStdString();
+        EXPECT_TRUE(msg.startsWith("AWB-ul " + awb + " a fost creat la DPD, dar nu a fost inregistrat: "))
+            << msg.toStdString();
+        EXPECT_EQ(fake->shipmentRequests(), before + 1);
+        // the reply is in the journal at once, readable by its owner only
+        ASSERT_EQ(journalFiles().size(), 1);
+        const QFile::Permissions perms =
+            QFile::permissions(QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]));
+        EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
+                  c.cut == "recording" ? "acceptat" : "trimis");
+
+        QTemporaryDir otherHome;
+        if (c.retry == "otherUser")
+            qputenv("XDG_DATA_HOME", otherHome.path().toUtf8());
+        std::unique_ptr<TwAwbDpdTrimite> second;
+        TwAwbDpdTrimite *retry = dlg();
+        if (c.retry != "same") {
+            second = std::make_unique<TwAwbDpdTrimite>();
+            retry = second.get();
+        }
+        dialogs.clear();
+        if (c.retry == "restart") {
+            const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal();
+            EXPECT_EQ(said, QStringList{"AWB-ul " + awb + " de la DPD a fost inregistrat (raspuns pastrat de la o "
+                                                          "trimitere anterioara)."});
+        }
+        retry->paramDocumente = docs;
+        retry->paramGreutateTotala = 12.5;
+        retry->paramRamburs = 119;
+        retry->FormShow();
+        if (c.retry == "restart") {
+            EXPECT_FALSE(retry->sending.hasPendingReply());
+        } else {
+            // the user is told before pressing, and the press only records
+            EXPECT_TRUE(dialogs.messages().join('|').contains("DPD a acceptat deja AWB-ul " + awb))
+                << dialogs.messages().join('|').toStdString();
+            EXPECT_TRUE(retry->sending.hasPendingReply());
+            retry->ButtonTrimiteAwbClick();
+        }
+        qputenv("XDG_DATA_HOME", home);
+        EXPECT_EQ(fake->shipmentRequests(), before + 1) << "one shipment at DPD";
+        expected += (expected.isEmpty() ? "" : ",") + nr + ":" + awb + "|DPD|2505|Vanzari|2";
+        EXPECT_EQ(recorded(), expected);
+        EXPECT_EQ(wqivtest::companyValue("select count(*) from awb_colete where awb = '" + awb + "'"), "1");
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"), "inregistrat");
+        if (c.retry != "otherUser")
+            EXPECT_TRUE(journalFiles().isEmpty());
+        else
+            // this user's journal entry finds the shipment recorded by the other user and goes
+            EXPECT_EQ(outside::Ledger(*dmCon->conQiv).recordJournal().size(), 1);
+        EXPECT_TRUE(journalFiles().isEmpty());
+    }
+}
+
+// A document may have one unfinished shipment whatever the courier: the Sameday dialog opened on a
+// document whose DPD shipment waits to be recorded says so, and its press records the DPD AWB.
+TEST_F(DpdDialogTest, AnotherCouriersDialogRecordsTheKeptShipmentInsteadOfCreatingOne)
+{
+    accounts();
+    doc("FactCI", "F11", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"FactCI F11"}));
+    cut("recording");
+    EXPECT_FALSE(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }).isEmpty());
+    heal();
+    ASSERT_EQ(fake->shipmentRequests(), 1);
+
+    dialogs.clear();
+    TwAwbSamedayTrimite *sameday = wAwbSamedayTrimite;
+    sameday->paramDocumente = keys({"FactCI F11"});
+    sameday->paramGreutateTotala = 10;
+    sameday->paramRamburs = 250.4;
+    sameday->FormShow();
+    EXPECT_TRUE(dialogs.messages().join('|').contains("DPD a acceptat deja AWB-ul 81000000001"))
+        << dialogs.messages().join('|').toStdString();
+    sameday->ButtonScrieAwbClick();
+    EXPECT_EQ(fake->shipmentRequests(), 1) << "neither DPD nor Sameday asked again";
+    EXPECT_FALSE(fake->paths().contains("POST /api/authenticate"));
+    EXPECT_EQ(recorded(), "F11:81000000001|DPD|2505|Vanzari|2");
+}
+
+// Two users pressing at once for one document: the first one's claim is committed before its
+// request, the second is refused without asking DPD.
+TEST_F(DpdDialogTest, WhileAnotherUserSendsTheSameDocumentNothingGoesToDpd)
+{
+    accounts();
+    doc("FactCI", "F9", "D-Client SRL");
+    doc("FactCI", "F10", "D-Client SRL");
+    data::Connection other;
+    wqivtest::pointAtCompany(&other);
+    const auto theirs = [&]() -> QString {
+        // this user's list overlaps theirs in one document
+        show(keys({"FactCI F10", "FactCI F9"}));
+        const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre DPD (trimis de ")) << msg.toStdString();
+        EXPECT_EQ(fake->shipmentRequests(), 0);
+        throw ui::UserError(QStringLiteral("refuzat")); // DPD refused theirs
+    };
+    EXPECT_THROW(outside::Ledger(other).run({outside::kAwb, "DPD", outside::keysOfJson(keys({"FactCI F9"})), {}, {}},
+                                            {theirs, [](const QString &r) { return r; }, {}}),
+                 ui::UserError);
+    // theirs ended (refused): this user's press goes through, once
+    dlg()->ButtonTrimiteAwbClick();
+    EXPECT_EQ(fake->shipmentRequests(), 1);
+    EXPECT_EQ(recorded(), "F10:81000000001|DPD|2505|Vanzari|2,F9:81000000001|DPD|2505|Vanzari|2");
 }
 
 TEST_F(DpdDialogTest, TheWriteNeedsTheVanzariAccountAndANameToSend)

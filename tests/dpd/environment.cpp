@@ -80,7 +80,7 @@ void ShipmentDialogTest::SetUp()
     QLocale::setDefault(QLocale::c());
     fake = std::make_unique<FakeCouriers>();
     wqivtest::companySql(QStringLiteral("delete from firma_servicii_web; delete from awb_colete;"
-                                        " delete from doc_poz; delete from awb; delete from doc;"));
+                                        " delete from doc_poz; delete from awb; delete from doc; delete from lucru_extern;"));
     genSql(QStringLiteral(R"sql(
         delete from localitate_dpd; delete from localitate_smd;
         insert into localitate_dpd (id, name, municipality, region, countryid) values

@@ -262,14 +262,17 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
         show(keys({"FactCI F7"}));
         fake->fail("/api/awb", c.fault, c.status, c.body);
         const QString msg = failureOf([&] { dlg()->ButtonScrieAwbClick(); });
-        if (c.message.isEmpty())
-            EXPECT_FALSE(msg.isEmpty());
+        if (c.message.isEmpty()) // no reply at all: unknown, not refused
+            EXPECT_TRUE(msg.startsWith("SameDay nu a raspuns: ") && msg.contains("Nu se stie daca SameDay a creat"))
+                << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
         EXPECT_EQ(recorded(), "-");
         EXPECT_FALSE(dlg()->sending.hasPendingReply());
     }
-    // a refused login stops the write before the shipment request
+    // a refused login stops the write before the shipment request (the user checked at Sameday
+    // after the call without a reply)
+    dialogs.answerConfirm(true);
     fake->fail("/api/authenticate", Fault::Status, 401, "{}");
     const int before = fake->shipmentRequests();
     EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }), "Eroare token, StatusCode = 401");

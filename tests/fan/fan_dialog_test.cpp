@@ -519,33 +519,47 @@ TEST_F(FanDialogTest, AFailedRecordingKeepsTheCreatedAwbAndTheNextPressOnlyRecor
     EXPECT_EQ(value("select count(*) from awb where nr_doc = 'FF-1'"), "1");
 }
 
-TEST_F(FanDialogTest, AFailedRecordingLeavesNeitherTheAwbRowNorAMarkAndShowingAgainStartsAnew)
+TEST_F(FanDialogTest, AFailedRecordingLeavesNeitherTheAwbRowNorAMarkAndShowingAgainOnlyRecords)
 {
+    ui::ScriptedDialogs seam;
     makeDoc("AVZ_C", "FF-2", "FD-Firma SRL", 1);
     oneDoc("AVZ_C", "FF-2");
     show();
     sql("insert into fd_test_blocare values (true)");
     const QString msg = failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); });
     ASSERT_TRUE(dlg->sending().hasPendingReply());
-    EXPECT_TRUE(msg.contains(dlg->sending().pendingAwb()));
+    const QString awb = dlg->sending().pendingAwb();
+    EXPECT_TRUE(msg.contains(awb));
     EXPECT_EQ(value("select count(*) from awb where nr_doc = 'FF-2'"), "0") << "one transaction";
     EXPECT_TRUE(dlg->ButtonScrieAwbApiSB->isEnabled());
 
-    // a second failing press does not ask the courier again either
-    EXPECT_FALSE(failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }).isEmpty());
+    // a second failing press does not ask the courier again either; the user may discard the
+    // AWB then, and keeps it by answering No
+    const QString again = failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); });
+    EXPECT_TRUE(again.startsWith("AWB-ul " + awb + " a fost creat la Fan Courier, dar nu a fost inregistrat: "))
+        << again.toStdString();
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].contains("Renuntati la AWB-ul " + awb + "?"));
     EXPECT_EQ(awbRequests(), 1);
 
+    // shown again (the window closed and opened): the user is told, and the press only records
     sql("delete from fd_test_blocare");
-    show(); // a new shipment
-    EXPECT_FALSE(dlg->sending().hasPendingReply());
+    seam.clear();
+    show();
+    EXPECT_TRUE(dlg->sending().hasPendingReply());
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].startsWith("Fan Courier a acceptat deja AWB-ul " + awb)) << seam.messages()[0].toStdString();
     dlg->ButtonScrieAwbApiSBClick();
-    EXPECT_EQ(awbRequests(), 2);
+    EXPECT_EQ(awbRequests(), 1);
+    EXPECT_EQ(marked("FF-2"), QStringLiteral("1:%1:Fan Courier").arg(awb));
+    EXPECT_FALSE(dlg->ButtonScrieAwbApiSB->isEnabled());
 }
 
 // Another user's AWB for the same lines, between showing and writing: neither a second AWB
 // at the courier nor an overwritten mark.
 TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
 {
+    ui::ScriptedDialogs seam; // a kept AWB that cannot be recorded asks whether to discard it: No
     makeDoc("AVZ_C", "FT-1", "FD-Firma SRL", 2);
     oneDoc("AVZ_C", "FT-1", QStringLiteral("1, 2"));
     show();
@@ -587,7 +601,7 @@ TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
     const QString waited = failureOf(press);
     commitLater.join();
     PQfinish(other);
-    EXPECT_TRUE(waited.startsWith("Pozitiile 1 (ALT-3) au primit intre timp AWB")) << waited.toStdString();
+    EXPECT_TRUE(waited.contains("Pozitiile 1 (ALT-3) au primit intre timp AWB")) << waited.toStdString();
     EXPECT_EQ(awbRequests(), 1);
     EXPECT_EQ(marked("FT-1"), "1:ALT-3:Fan Courier");
 }

@@ -2,6 +2,7 @@
 // report server: the guards of each group of actions, stock posting, printing, the outside
 // warehouse, adding articles, following links, the editors, and the supplier documents' totals.
 
+#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
@@ -335,6 +336,110 @@ TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt
     EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
 }
 
+// The warehouse accepted the order but it was not recorded: the refused recording, or the
+// database connection lost right after the answer. Pressing again, or starting the program again,
+// records it; the warehouse gets one order.
+TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAfterAFailedRecording)
+{
+    useWms();
+    struct Case
+    {
+        const char *what;
+        QString cut;   // "recording": doc_stoc_extern refuses; "connection": the session ends after the answer
+        bool restart;  // taken up by a new start of the program instead of a second press
+    };
+    const Case cases[] = {
+        {"recording refused, pressed again", "recording", false},
+        {"recording refused, the program started again", "recording", true},
+        {"connection lost, pressed again", "connection", false},
+        {"connection lost, the program started again", "connection", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("SB-R%1").arg(++n);
+        doc("CmdWmsR", nr, "SBX");
+        line("CmdWmsR", nr, "SB Surub", 10, 1);
+        current("CmdWmsR", nr);
+        const qsizetype before = wmsResources().size();
+        if (c.cut == "recording")
+            companySql(R"SQL(
+                create function t_dse_refuz() returns trigger language plpgsql as
+                $$ begin raise exception 'doc_stoc_extern blocat'; end $$;
+                create trigger t_dse_refuz before insert on doc_stoc_extern
+                    for each row execute function t_dse_refuz();)SQL");
+        else
+            companySql(R"SQL(
+                create function t_taie() returns trigger language plpgsql as
+                $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+                create trigger t_taie before update on lucru_extern for each row execute function t_taie();)SQL");
+        const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        companySql("drop trigger if exists t_dse_refuz on doc_stoc_extern; drop function if exists t_dse_refuz();"
+                   " drop trigger if exists t_taie on lucru_extern; drop function if exists t_taie();");
+        EXPECT_TRUE(msg.startsWith("Comanda CmdWmsR nr. " + nr +
+                                   " a fost acceptata de Crosspoint, dar nu a fost inregistrata: "))
+            << msg.toStdString();
+        EXPECT_EQ(wmsResources().mid(before), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));
+        EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = '" + nr + "'"), "0");
+
+        if (c.restart) {
+            // what a log-in does, on new instances
+            instances.destroyAll();
+            wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
+            instances.make(dmQiv_cl);
+            instances.make(dmQiv_stoc);
+            instances.make(fmxProcWmsCrosspoint);
+            instances.make(fmxProcedures);
+            instances.make(mArticolCauta);
+            EXPECT_EQ(outside::Ledger(*dmCon->conQiv).recordJournal(),
+                      QStringList{"Comanda CmdWmsR nr. " + nr + " de la Crosspoint a fost inregistrata (raspuns "
+                                  "pastrat de la o trimitere anterioara)."});
+            w = instances.make(wDocsStoc);
+            w->DateEditCautaDocs->setDate(QDate(2024, 5, 1));
+            current("CmdWmsR", nr);
+            EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
+        } else {
+            EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+            EXPECT_EQ(w->status(), "Comanda CmdWmsR nr. " + nr +
+                                       ", acceptata de Crosspoint, a fost inregistrata; nu s-a trimis nimic.");
+        }
+        EXPECT_EQ(wmsResources().size(), before + 3) << "one order at the warehouse";
+        EXPECT_EQ(stored("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = '" + nr + "'"),
+                  "Crosspoint");
+        EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// The warehouse hung up on the order: nobody knows whether it has it. The next press asks the
+// user to check there first; only a Yes sends it again.
+TEST_F(StocBrowserTest, WmsTransmiteAnOrderWithoutAnAnswerIsSentAgainOnlyAfterTheUserChecked)
+{
+    useWms();
+    doc("CmdWmsR", "SB-U1", "SBX");
+    line("CmdWmsR", "SB-U1", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-U1");
+    wms->fail("PostReceptie", wmstest::Fault::HangUp);
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    wms->fail("PostReceptie", wmstest::Fault::None);
+    EXPECT_TRUE(msg.startsWith("Crosspoint nu a raspuns: ") &&
+                msg.endsWith("Nu se stie daca Crosspoint a creat comanda. Verificati la Crosspoint inainte de a "
+                             "trimite din nou."))
+        << msg.toStdString();
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-U1'"), "0");
+    const qsizetype before = wmsResources().size();
+
+    seam.answerConfirm(false);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].contains("s-a incheiat fara raspuns")) << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(wmsResources().size(), before);
+
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources().mid(before), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-U1'"), "1");
+}
+
 TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNothing)
 {
     useWms();
@@ -344,15 +449,17 @@ TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNot
     const QDate dataDoc = dmQiv_stoc->dsDocStoc->fieldByName("data_doc").asDate();
     data::Connection other;
     wqivtest::pointAtCompany(&other);
-    {
-        // the other user's transmission is under way: nothing is recorded yet
-        data::Transaction theirs(other);
-        ASSERT_EQ(wmsOrder::claim(&other, dataDoc, "CmdWmsR", "SB-W6"), wmsOrder::Claim::Claimed);
-        EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }),
-                  "Documentul CmdWmsR nr. SB-W6 este transmis acum catre Crosspoint de alt utilizator.");
+    // the other user's transmission is under way: claimed, the warehouse has not answered yet
+    const auto theirs = [&]() -> QString {
+        const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre Crosspoint (trimis de ")) << msg.toStdString();
         EXPECT_TRUE(wms->resources().isEmpty());
         EXPECT_EQ(w->status(), "");
-    }
+        throw ui::UserError(QStringLiteral("refuzat")); // the warehouse refused theirs
+    };
+    EXPECT_THROW(outside::Ledger(other).run(wmsOrder::work("Crosspoint", dataDoc, "CmdWmsR", "SB-W6"),
+                                            {theirs, [](const QString &r) { return r; }, {}}),
+                 ui::UserError);
     // once the other user is done (here: gave up), the document can be sent
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     EXPECT_EQ(wmsResources(), (QStringList{"PostPartener", "PostProdus", "PostReceptie"}));

@@ -1,5 +1,6 @@
 #include "screens/app/u_mLogin.h"
 
+#include "database/OutsideWork.h"
 #include "database/u_dmCon.h"
 #include "settings/AppConfig.h"
 
@@ -274,6 +275,21 @@ void TmLogin::Button1Click()
                                                                             : QStringLiteral("https");
 
     dmCon->writeAuditRow(QStringLiteral("in"));
+    recordKeptReplies();
     Edit3->clear();
     // the caller (the Login button) closes the form with OK
+}
+
+void TmLogin::recordKeptReplies()
+{
+    // What a courier or the warehouse accepted while the database could not record it is
+    // recorded now, before anything can be sent again.
+    try {
+        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal();
+        if (!said.isEmpty())
+            ui::showMessage(said.join(u'\n'));
+    } catch (const std::exception &e) {
+        ui::showMessage(QStringLiteral("Raspunsurile pastrate in %1 nu au putut fi inregistrate: %2")
+                            .arg(outside::Ledger::journalDir(), ui::errorText(e)));
+    }
 }

@@ -38,6 +38,8 @@ public:
 
 private:
     void fetchMissingSounds();
+    // Records the replies of outside systems kept in the journal (see outside::Ledger).
+    void recordKeptReplies();
     void loadLoginFile();
     void defineLoginFields();
     void showLoginRow();

@@ -210,30 +210,37 @@ void NumberBox::normalize() { setValue(value()); }
 
 // ---------------------------------------------------------------- sending and recording
 
-void AwbSending::reset()
+QString AwbSending::open(data::Connection &con, const QList<outside::DocKey> &documents)
 {
-    m_reply.clear();
-    m_awb.clear();
+    m_documents = documents;
+    m_pending = outside::Ledger(con).pendingFor(outside::kAwb, documents);
+    return m_pending ? outside::Ledger::notice(*m_pending) : QString();
 }
 
-void AwbSending::run(data::Connection &con, const QString &courier, const Send &send, const AwbOf &awbOf,
-                     const Record &record)
+void AwbSending::reset()
 {
-    if (m_awb.isEmpty()) {
-        const QString reply = send();
-        const QString nr = awbOf(reply); // throws when the courier created nothing
-        m_reply = reply;
-        m_awb = nr.isEmpty() ? QStringLiteral("?") : nr;
-    }
+    m_pending.reset();
+    m_documents.clear();
+}
+
+void AwbSending::run(data::Connection &con, const outside::Work &work, const Send &send, const AwbOf &awbOf)
+{
+    outside::Ledger ledger(con);
+    outside::Work w = work;
+    if (w.documents.isEmpty())
+        w.documents = m_documents; // only a kept reply is recorded: the documents shown
     try {
-        data::inTransaction(con, [&] { record(m_reply, m_awb); });
-    } catch (const std::exception &e) {
-        throw ui::UserError(QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3\n"
-                                           "Apasati din nou butonul pentru a reincerca doar inregistrarea "
-                                           "(fara un AWB nou).")
-                                .arg(m_awb, courier, ui::errorText(e)));
+        ledger.run(w, {send, awbOf, [](const QString &q) { return ui::confirm(q); }});
+    } catch (...) {
+        // what is pending now, for the next press and for the caller's view
+        try {
+            m_pending = ledger.pendingFor(w.domain, w.documents);
+        } catch (const std::exception &) {
+            m_pending.reset();
+        }
+        throw;
     }
-    reset();
+    m_pending.reset();
 }
 
 } // namespace awb

@@ -10,7 +10,8 @@
 //    ... set :data_doc, :tip_doc, :nr_doc, forms::refreshOrOpen(*dsDocPartener) ...
 //    awb::fillRecipient(boxes, awb::recipientOf(*dsDocPartener));
 //    dsJsonDoc->setSQL(awb::jsonDocSql());                   // the documents of a key list
-//    sending.reset();                                        // a new shipment from here on
+//    const QString note = sending.open(*dmCon->conQiv, documents); // what is pending for them
+//    if (!note.isEmpty()) ui::showMessage(note);
 //
 //  Number boxes: awb::NumberBox for the boxes that hold a number (two decimals, or whole
 //  numbers, within a range); plain text boxes that hold numbers are read with readDecimal /
@@ -19,16 +20,19 @@
 //  Written ("Scrie AWB"):
 //    const QString nume = awb::numeDestinatarGdpr(EditNume->text(), awb::isLegalPerson(*dsDocPartener));
 //    ...checks...
-//    sending.run(*dmCon->conQiv, QStringLiteral("DPD"),
+//    sending.run(*dmCon->conQiv, {outside::kAwb, QStringLiteral("DPD"), documents, context, request},
 //                [&] { return ...courier request...; },              // the reply text
-//                [&](const QString &reply) { return ...AWB number in it, or throw...; },
-//                [&](const QString &reply, const QString &awb) { ...recording statements...; });
+//                [&](const QString &reply) { return ...AWB number in it, or throw...; });
+//    // the recording: TdmAWB::recordShipment, from the context and the reply
 //    // only now: disable the button, close with OK
 //
-//  AwbSending keeps the courier's reply when the recording fails after the courier created the
-//  AWB: the message names the AWB, and the next run() records that same reply again without a
-//  new courier request, until reset() (the dialog shown again). The recording statements of one
-//  run stand or fall together (one transaction).
+//  AwbSending keeps the courier's reply (in the company database and in the user's journal)
+//  when the recording fails after the courier created the AWB: the message names the AWB, and
+//  the next run() for any of those documents, from this dialog or another, records that same
+//  reply without a new courier request. The recording statements of one run stand or fall
+//  together (one transaction).
+
+#include "database/OutsideWork.h"
 
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
@@ -38,6 +42,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace awb {
 
@@ -140,27 +145,31 @@ class AwbSending
 public:
     using Send = std::function<QString()>;
     using AwbOf = std::function<QString(const QString &reply)>;
-    using Record = std::function<void(const QString &reply, const QString &awb)>;
 
-    // Forgets a reply kept from a failed recording: the next run() asks the courier again.
+    // Looks up the unfinished shipment of any of these documents (any courier, any user, this
+    // user's journal): its notice for the user, or empty when there is none.
+    QString open(data::Connection &con, const QList<outside::DocKey> &documents);
+    // Forgets what open() found (the dialog shows other documents).
     void reset();
 
-    // Whether a reply is kept (the courier created an AWB that is not recorded yet).
-    bool hasPendingReply() const { return !m_awb.isEmpty(); }
-    QString pendingAwb() const { return m_awb; }
-    QString pendingReply() const { return m_reply; }
+    // Whether an accepted shipment waits to be recorded for the documents: the next run()
+    // records it and sends nothing.
+    bool hasPendingReply() const { return m_pending && m_pending->state == outside::Pending::State::Accepted; }
+    QString pendingAwb() const { return hasPendingReply() ? m_pending->reference : QString(); }
+    QString pendingReply() const { return hasPendingReply() ? m_pending->reply : QString(); }
 
     // Without a kept reply: send() asks the courier and awbOf() reads the AWB number out of its
-    // reply (throwing when the courier created none). Then record() runs inside one transaction
-    // on con. When the recording fails the reply is kept and the failure is raised as
-    // "AWB-ul <nr> a fost creat la <courier>, dar nu a fost inregistrat: <error>" with the advice
-    // to press again; the next run() only records. A successful recording forgets the reply.
-    void run(data::Connection &con, const QString &courier, const Send &send, const AwbOf &awbOf,
-             const Record &record);
+    // reply (throwing when the courier created none); the shipment is claimed for its documents
+    // before and recorded after, through outside::Ledger with the recorder registered for
+    // work.service. With a kept reply it is only recorded. When the recording fails the failure
+    // is raised as "AWB-ul <nr> a fost creat la <courier>, dar nu a fost inregistrat: <error>"
+    // with the advice to press again; the next run() only records. A call that ended without a
+    // reply is unknown: the next run() asks the user to check at the courier first.
+    void run(data::Connection &con, const outside::Work &work, const Send &send, const AwbOf &awbOf);
 
 private:
-    QString m_reply;
-    QString m_awb;
+    std::optional<outside::Pending> m_pending;
+    QList<outside::DocKey> m_documents;
 };
 
 } // namespace awb

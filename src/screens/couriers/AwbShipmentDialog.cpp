@@ -93,7 +93,10 @@ void AwbShipmentDialog::openDocumentsAndRecipient()
     awb::fillRecipient({EditNumeDestinatar, EditPersContactDestinatar, EditTelefonDestinatar, EditEmail, EditJudet,
                         EditLocalitate, EditAdresa},
                        awb::recipientOf(*dsDocPartener));
-    sending.reset();
+    // a shipment of these documents the courier accepted but that is not recorded is said now
+    const QString note = sending.open(*dmCon->conQiv, outside::keysOfJson(paramDocumente));
+    if (!note.isEmpty())
+        ui::showMessage(note);
 }
 
 void AwbShipmentDialog::buildRemarks(const QString &suffix)
@@ -158,6 +161,16 @@ std::optional<QVariantList> AwbShipmentDialog::lookupRow(data::Dataset &ds, cons
         ds.setRecNo(recNo); // the user's place in the list he filtered stays
     }
     return out;
+}
+
+outside::Work AwbShipmentDialog::shipment(const QString &courier, const QString &tipAwb, const QString &locEmitere,
+                                          const QString &request) const
+{
+    return {outside::kAwb, courier, outside::keysOfJson(paramDocumente),
+            QJsonObject{{QStringLiteral("documente"), paramDocumente},
+                        {QStringLiteral("tipAwb"), tipAwb},
+                        {QStringLiteral("locEmitere"), locEmitere}},
+            request};
 }
 
 net::HttpOptions AwbShipmentDialog::courierOptions(const QString &courier) const

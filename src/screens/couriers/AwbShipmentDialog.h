@@ -66,6 +66,9 @@ public:
 
     // The courier's reply of a shipment not recorded yet; the next write only records it.
     awb::AwbSending sending;
+    // The shipment of paramDocumente as it is claimed and recorded (TdmAWB::recordShipment).
+    outside::Work shipment(const QString &courier, const QString &tipAwb, const QString &locEmitere,
+                           const QString &request) const;
 
 protected:
     // Opens the document list and the first document's address, fills the recipient boxes, and

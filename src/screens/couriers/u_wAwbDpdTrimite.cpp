@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 TwAwbDpdTrimite *wAwbDpdTrimite = nullptr;
@@ -249,8 +250,10 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
     // A shipment DPD created but could not be recorded is only recorded: no second shipment.
     if (!sending.hasPendingReply())
         prepareShipment();
+    else
+        m_shipment = {outside::kAwb, QStringLiteral("DPD"), {}, {}, {}};
     sending.run(
-        *dmCon->conQiv, QStringLiteral("DPD"),
+        *dmCon->conQiv, m_shipment,
         [this] {
             const net::HttpReply reply = net::Http::get(m_shipmentUrl, {}, courierOptions(QStringLiteral("DPD")));
             // The REST client fails by itself on 500 or more, with the server's status text.
@@ -267,15 +270,6 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
             if (awb.isEmpty())
                 throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply);
             return awb;
-        },
-        [this](const QString &reply, const QString &) {
-            data::StoredProc *p = dmAWB->o_awb_multi_doc_scrie_awb_dpd;
-            p->setParam(QStringLiteral("pJsonDocs"), m_sentDocumente);
-            p->setParam(QStringLiteral("pJsonAwb"), reply);
-            p->setParam(QStringLiteral("pTipFluxAwb"), QStringLiteral("trimitere"));
-            p->setParam(QStringLiteral("pTipAwb"), m_sentTipAwb);
-            p->setParam(QStringLiteral("pLocEmitereAwb"), m_sentLocEmitere);
-            p->execute();
         });
 }
 
@@ -335,8 +329,9 @@ void TwAwbDpdTrimite::prepareShipment()
     for (const auto &[key, value] : query)
         pairs << key + u'=' + net::urlEncode(value);
     m_shipmentUrl = base + QStringLiteral("/shipment?") + pairs.join(u'&');
-    // recorded as sent, whatever the boxes hold when only the recording is tried again
-    m_sentDocumente = paramDocumente;
-    m_sentTipAwb = ComboEditIdService->currentText();
-    m_sentLocEmitere = clientDen;
+    // recorded as sent, whatever the boxes hold when only the recording is tried again; the
+    // query without the account's password, for the record
+    QString request = m_shipmentUrl;
+    request.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*")), QStringLiteral("\\1***"));
+    m_shipment = shipment(QStringLiteral("DPD"), ComboEditIdService->currentText(), clientDen, request);
 }

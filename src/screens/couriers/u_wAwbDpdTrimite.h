@@ -61,9 +61,7 @@ private:
     void prepareShipment();
 
     QString m_shipmentUrl;
-    QString m_sentDocumente;
-    QString m_sentTipAwb;
-    QString m_sentLocEmitere;
+    outside::Work m_shipment; // what is claimed and recorded, as sent
 };
 
 extern TwAwbDpdTrimite *wAwbDpdTrimite;

@@ -93,13 +93,6 @@ TwAwbFanCourierTrimite::TwAwbFanCourierTrimite(QWidget *parent) : QDialog(parent
     // All ticked lines are locked, so that a recording under way elsewhere is waited for and
     // its AWB seen; the test on awb stays out of the locking scan (in the aggregate's filter),
     // or rows still without a committed AWB would be skipped without waiting.
-    dsPozCuAwb = newQuery(
-        this, "dsPozCuAwb",
-        QStringLiteral("select coalesce(string_agg(scv::text || ' (' || awb || ')', ', ' order by scv)"
-                       " filter (where awb is not null), '') as luate"
-                       " from (select scv, awb from doc_poz"
-                       " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"
-                       " and scv in (select unnest(string_to_array(:pScv, ','))::integer) for update) p"));
     o_awb_api_fan_v2__awb_intern = new data::StoredProc(
         dmCon->conQiv, QStringLiteral("o_awb_api_fan_v2__awb_intern"),
         QStringList{QStringLiteral("pjsondocs"), QStringLiteral("pclientid")} + fanAwbParamNames(),
@@ -267,7 +260,10 @@ void TwAwbFanCourierTrimite::FormShow()
     // 1. a new shipment: nothing kept from an earlier one
     pAWBnr.clear();
     pAWBtarif.clear();
-    m_sending.reset();
+    // an AWB of these documents the courier accepted but that is not recorded is said now
+    const QString note = m_sending.open(*dmCon->conQiv, documents());
+    if (!note.isEmpty())
+        ui::showMessage(note);
     const QString dataDoc = paramDataDoc.toString(data::shortDateFormat());
 
     // 2. the documents
@@ -509,15 +505,7 @@ QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
 
 QString TwAwbFanCourierTrimite::linesAlreadySent()
 {
-    dsPozCuAwb->close();
-    dsPozCuAwb->setParam(QStringLiteral("pDataDoc"), paramDataDoc);
-    dsPozCuAwb->setParam(QStringLiteral("pTipDoc"), paramTipDoc);
-    dsPozCuAwb->setParam(QStringLiteral("pNrDoc"), paramNrDoc);
-    dsPozCuAwb->setParam(QStringLiteral("pScv"), paramSecvente);
-    dsPozCuAwb->open();
-    const QString taken = fieldText(*dsPozCuAwb, "luate");
-    dsPozCuAwb->close();
-    return taken;
+    return dmAWB->liniiCuAwb(paramDataDoc, paramTipDoc, paramNrDoc, paramSecvente);
 }
 
 namespace {
@@ -533,66 +521,55 @@ void refuseTakenLines(const QString &taken)
 
 } // namespace
 
-void TwAwbFanCourierTrimite::record(const QString &awbNr, const QString &service, const QString &clientDen)
+QList<outside::DocKey> TwAwbFanCourierTrimite::documents() const
 {
-    if (paramMultiDoc) {
-        data::StoredProc *p = dmAWB->o_awb_multi_doc_scrie_awb;
-        p->setParam(QStringLiteral("pJson"), paramDocumente);
-        p->setParam(QStringLiteral("pAwb"), awbNr);
-        p->setParam(QStringLiteral("pTipFluxAwb"), QStringLiteral("trimitere"));
-        p->setParam(QStringLiteral("pTipAwb"), service);
-        p->setParam(QStringLiteral("pLocEmitereAwb"), clientDen);
-        p->execute();
-        return;
-    }
-    refuseTakenLines(linesAlreadySent());
-    data::Sql *a = dmAWB->cmdScrieAWB;
-    a->setParam(QStringLiteral("pawb"), awbNr);
-    a->setParam(QStringLiteral("pfirma_curier"), kFirma);
-    a->setParam(QStringLiteral("pdata_doc"), paramDataDoc);
-    a->setParam(QStringLiteral("ptip_doc"), paramTipDoc);
-    a->setParam(QStringLiteral("pnr_doc"), paramNrDoc);
-    a->setParam(QStringLiteral("pdata_awb"), QDate::currentDate());
-    a->setParam(QStringLiteral("ptip_flux_awb"), QStringLiteral("trimitere"));
-    a->setParam(QStringLiteral("ptip_awb"), service);
-    a->setParam(QStringLiteral("ploc_emitere_awb"), clientDen);
-    a->execute();
-    data::Sql *l = dmAWB->cmdActualizeazaDoc_poz;
-    l->setParam(QStringLiteral("pawb"), awbNr);
-    l->setParam(QStringLiteral("pfirma_curier"), kFirma);
-    l->setParam(QStringLiteral("pDataDoc"), paramDataDoc);
-    l->setParam(QStringLiteral("pTipDoc"), paramTipDoc);
-    l->setParam(QStringLiteral("pNrDoc"), paramNrDoc);
-    l->setParam(QStringLiteral("pScv"), paramSecvente);
-    l->execute();
+    if (paramMultiDoc)
+        return outside::keysOfJson(paramDocumente);
+    return {{paramDataDoc, paramTipDoc, paramNrDoc}};
 }
 
-void TwAwbFanCourierTrimite::write(const std::function<QString()> &send,
+void TwAwbFanCourierTrimite::write(const std::function<std::function<QString()>()> &prepare,
                                    const std::function<QString(const QString &)> &awbOf)
 {
-    m_sending.run(*dmCon->conQiv, kFirma, send, awbOf, [this](const QString &, const QString &awbNr) {
-        record(awbNr, m_sentService, m_sentClientDen);
-    });
+    // An AWB the courier created but that is not recorded is only recorded: no second AWB.
+    outside::Work work{outside::kAwb, kFirma, {}, {}, {}};
+    std::function<QString()> send;
+    if (!m_sending.hasPendingReply()) {
+        send = prepare();
+        work.documents = documents();
+        work.context = QJsonObject{{QStringLiteral("multi"), paramMultiDoc},
+                                   {QStringLiteral("documente"), paramDocumente},
+                                   {QStringLiteral("dataDoc"), paramDataDoc.toString(Qt::ISODate)},
+                                   {QStringLiteral("tipDoc"), paramTipDoc},
+                                   {QStringLiteral("nrDoc"), paramNrDoc},
+                                   {QStringLiteral("secvente"), paramSecvente},
+                                   {QStringLiteral("tipAwb"), m_sentService},
+                                   {QStringLiteral("locEmitere"), m_sentClientDen}};
+        work.request = QStringLiteral("%1, serviciu %2").arg(m_sentClientDen, m_sentService);
+    }
+    m_sending.run(*dmCon->conQiv, work, send, awbOf);
     ButtonScrieAwbApiSB->setEnabled(false);
 }
 
 void TwAwbFanCourierTrimite::ButtonScrieAwbApiSBClick()
 {
     write(
-        [this] {
+        [this]() -> std::function<QString()> {
             const Account a = account();
             const FanAwbFields f = readFields(true);
             if (!paramMultiDoc)
                 refuseTakenLines(linesAlreadySent());
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
-            const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();
-            return fmxProcAWB->fncFanCourierScrieAWBApi(
-                a.clientId, a.userName, a.userPass, url, f.tipServiciu, f.banca, f.iban, f.plataExpeditie,
-                f.plataRambursLa, f.observatii, f.continut, f.numeDestinatar, f.persoanaContact, f.telefon, f.email,
-                f.judet, f.localitate, f.strada, QString(), QString(), f.restituire, QString(), QString(),
-                f.nrPlicuri, f.nrColete, f.greutate, f.ramburs, f.valoareDeclarata, f.inaltime, f.latime,
-                f.lungime);
+            return [a, f] {
+                const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();
+                return fmxProcAWB->fncFanCourierScrieAWBApi(
+                    a.clientId, a.userName, a.userPass, url, f.tipServiciu, f.banca, f.iban, f.plataExpeditie,
+                    f.plataRambursLa, f.observatii, f.continut, f.numeDestinatar, f.persoanaContact, f.telefon,
+                    f.email, f.judet, f.localitate, f.strada, QString(), QString(), f.restituire, QString(),
+                    QString(), f.nrPlicuri, f.nrColete, f.greutate, f.ramburs, f.valoareDeclarata, f.inaltime,
+                    f.latime, f.lungime);
+            };
         },
         &awbFromReply);
 }
@@ -600,13 +577,15 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbApiSBClick()
 void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
 {
     write(
-        [this] {
+        [this]() -> std::function<QString()> {
             const Account a = account();
             const FanAwbFields f = readFields(false);
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
-            return fmxProcAWB->fncFanCourierScrieAWB(a.clientId, a.userName, a.userPass,
-                                                     a.protocol + QStringLiteral("://") + a.adresaIp, f);
+            return [a, f] {
+                return fmxProcAWB->fncFanCourierScrieAWB(a.clientId, a.userName, a.userPass,
+                                                         a.protocol + QStringLiteral("://") + a.adresaIp, f);
+            };
         },
         [this](const QString &reply) {
             // "1,1,<awb>,<tariff>": the line was read, the AWB made
@@ -629,14 +608,16 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
 void TwAwbFanCourierTrimite::ButtonScrieAwbV2Click()
 {
     write(
-        [this] {
+        [this]() -> std::function<QString()> {
             const Account a = account();
             const FanAwbFields f = readFields(true);
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
-            const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();
-            fmxProcAWB->GetToken(url, a.userName, a.userPass);
-            return fmxProcAWB->fncFanCourierScrieAWB_V2(a.clientId, url, f);
+            return [a, f] {
+                const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();
+                fmxProcAWB->GetToken(url, a.userName, a.userPass);
+                return fmxProcAWB->fncFanCourierScrieAWB_V2(a.clientId, url, f);
+            };
         },
         &awbFromReply);
 }

@@ -58,7 +58,6 @@ public:
     data::Query *dsFcTipServiciu;
     data::Query *dsBanca;
     data::Query *dsJsonDoc;
-    data::Query *dsPozCuAwb; // the ticked lines that already carry an AWB
     data::StoredProc *o_awb_api_fan_v2__awb_intern;
     data::DatasetModel *LinkGridToDataSourcedsFirmaServiciiWeb;
     data::DatasetModel *LinkGridToDataSourcedsJsonDoc;
@@ -125,10 +124,12 @@ private:
     // One document: the ticked lines another AWB took meanwhile, as "scv (awb)" joined by ", ";
     // inside a transaction the lines stay locked until it ends.
     QString linesAlreadySent();
-    // Records awbNr (one document: the awb row and the ticked lines; several: the server function).
-    void record(const QString &awbNr, const QString &service, const QString &clientDen);
-    // One write: send (courier request) unless a reply is kept, then record, then disable the button.
-    void write(const std::function<QString()> &send, const std::function<QString(const QString &)> &awbOf);
+    // The documents of the shipment: the key list, or the one document.
+    QList<outside::DocKey> documents() const;
+    // One write: unless a reply is kept, prepare() checks what is sent and gives the courier
+    // request; the AWB is then recorded (TdmAWB::recordShipment), and the button disabled.
+    void write(const std::function<std::function<QString()>()> &prepare,
+               const std::function<QString(const QString &)> &awbOf);
     void pickLocality();
     void pickPayer(QLineEdit *box);
 

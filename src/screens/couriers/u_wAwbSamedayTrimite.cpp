@@ -306,8 +306,10 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
     // A shipment Sameday created but could not be recorded is only recorded: no second shipment.
     if (!sending.hasPendingReply())
         prepareShipment();
+    else
+        m_shipment = {outside::kAwb, QStringLiteral("SameDay"), {}, {}, {}};
     sending.run(
-        *dmCon->conQiv, QStringLiteral("SameDay"),
+        *dmCon->conQiv, m_shipment,
         [this] {
             fmxProcAWB->GetTokenSameDay();
             const net::HttpReply reply =
@@ -325,16 +327,6 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
             if (awb.isEmpty())
                 throw ui::UserError(QStringLiteral("Error Message = ") + reply);
             return awb;
-        },
-        [this](const QString &reply, const QString &) {
-            data::StoredProc *p = dmAWB->o_awb_multi_doc_scrie_awb_gen;
-            p->setParam(QStringLiteral("pJsonDocs"), m_sentDocumente);
-            p->setParam(QStringLiteral("pJsonAwb"), reply);
-            p->setParam(QStringLiteral("pFirmaCurier"), QStringLiteral("SameDay"));
-            p->setParam(QStringLiteral("pTipFluxAwb"), QStringLiteral("trimitere"));
-            p->setParam(QStringLiteral("pTipAwb"), m_sentTipAwb);
-            p->setParam(QStringLiteral("pLocEmitereAwb"), m_sentLocEmitere);
-            p->execute();
         });
 }
 
@@ -403,7 +395,8 @@ void TwAwbSamedayTrimite::prepareShipment()
         m_form.addField(QStringLiteral("parcels[%1][weight]").arg(k), eachParcel);
 
     // recorded as sent, whatever the boxes hold when only the recording is tried again
-    m_sentDocumente = paramDocumente;
-    m_sentTipAwb = ComboEditServiciu->currentText();
-    m_sentLocEmitere = pickup("client_den");
+    m_shipment = shipment(QStringLiteral("SameDay"), ComboEditServiciu->currentText(), pickup("client_den"),
+                          QStringLiteral("POST /api/awb: %1 colete, %2 kg, %3")
+                              .arg(parcels)
+                              .arg(number(weight), EditObservatii->text()));
 }

@@ -71,9 +71,7 @@ private:
     void prepareShipment();
 
     net::Multipart m_form;
-    QString m_sentDocumente;
-    QString m_sentTipAwb;
-    QString m_sentLocEmitere;
+    outside::Work m_shipment; // what is claimed and recorded, as sent
 };
 
 extern TwAwbSamedayTrimite *wAwbSamedayTrimite;

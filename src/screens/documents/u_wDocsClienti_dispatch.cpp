@@ -2,6 +2,7 @@
 // anuleaza" and "WMS - (r)scanat partial" entries of both menus, the URL panel's buttons and the
 // "DocumenteWMS" tab.
 
+#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
@@ -239,6 +240,20 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         throw ui::UserError(QStringLiteral("Serviciu WMS necunoscut = ") + wms + QStringLiteral("  , la magazia sursa"));
     }
 
+    // An order the warehouse accepted but that is not recorded is recorded now: nothing is sent.
+    data::Connection *con = dmQiv_cl->PgSQLDocStocExternINS->connection();
+    outside::Ledger ledger(*con);
+    const auto confirm = [](const QString &q) { return ui::confirm(q); };
+    if (const auto p = ledger.pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}});
+        p && p->state == outside::Pending::State::Accepted) {
+        ledger.settle(*p, confirm);
+        setStatus(QStringLiteral("Comanda ") + p->reference + QStringLiteral(", acceptata de ") + p->service +
+                  QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
+        refreshAndReload(m, t.link);
+        collapseMenu(t.expander);
+        return;
+    }
+
     // presets
     auto has = [&](int i) { return !t.urls[i]->text().isEmpty(); };
     auto set = [](QCheckBox *box, bool on) {
@@ -354,7 +369,6 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     }
 
     // another user may have sent the order while the checklist was open
-    data::Connection *con = dmQiv_cl->PgSQLDocStocExternINS->connection();
     const QString dejaTransmisa = aviz ? QStringLiteral("Comanda de Livrare a fost deja transmisa")
                                        : QStringLiteral("Comanda de livrare a fost deja transmisa");
     if (bCmd->isChecked() && wmsOrder::sent(con, dataDoc, tipDoc, nrDoc))
@@ -438,65 +452,74 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     link(bCbn, uCBNotif, "CBN", "_CBN", "CB/Notif transmis, ");
 
     if (bCmd->isChecked()) {
-        // The order is held for this session from the check to its record, so that a second user
-        // dispatching the same document at once is refused instead of sending it again.
-        data::Transaction tx(*con);
-        switch (wmsOrder::claim(con, dataDoc, tipDoc, nrDoc)) {
-        case wmsOrder::Claim::Busy:
-            throw ui::UserError(QStringLiteral("Comanda de livrare a documentului nr. ") + nrDoc +
-                                QStringLiteral(" este transmisa acum catre WMS de alt utilizator."));
-        case wmsOrder::Claim::AlreadySent:
-            throw ui::UserError(dejaTransmisa);
-        case wmsOrder::Claim::Claimed:
-            break;
-        }
-        QString mesaj;
-        if (juridica) {
-            try {
-                fmxProcWmsCrosspoint->PostPartener(partener, false, mesaj);
-                if (arePL) {
-                    try {
-                        fmxProcWmsCrosspoint->PostPartenerPL(partener, partenerPL, mesaj);
-                    } catch (const std::exception &e) {
-                        throw ui::UserError(QStringLiteral("Eroare transmitere partenerPL = ") + ui::errorText(e), ui::errorDetails(e));
-                    }
-                }
-            } catch (const std::exception &e) {
-                throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e), ui::errorDetails(e));
-            }
-        }
-        data::Query *l = t.lines;
-        if (!l->active())
-            l->open();
-        const int at = l->recNo();
-        for (l->first(); !l->eof(); l->next()) {
-            if (!l->fieldByName(QStringLiteral("se_transmite_wms")).asBoolean())
-                continue;
-            try {
-                fmxProcWmsCrosspoint->PostArticol(str(l, "articol"), mesaj);
-            } catch (const std::exception &e) {
-                throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
-            }
-        }
-        if (at > 0)
-            l->setRecNo(at);
+        // The order is claimed for the document before it goes to the warehouse and recorded
+        // with its answer (see outside::Ledger): a second user, a second press or a failed
+        // recording never sends it twice.
+        struct NothingToSend : std::runtime_error
+        {
+            NothingToSend() : std::runtime_error("nimic de transmis") {}
+        };
         QString liv, ret;
-        // recorded as sent only when an order went out and was accepted
-        if (fmxProcWmsCrosspoint->PostLivrareRetur(dataDoc, tipDoc, nrDoc, liv, ret)) {
+        const auto send = [&]() -> QString {
+            // read after the claim: an order recorded before it is seen here
+            if (wmsOrder::sent(con, dataDoc, tipDoc, nrDoc))
+                throw ui::UserError(dejaTransmisa);
+            QString mesaj;
+            if (juridica) {
+                try {
+                    fmxProcWmsCrosspoint->PostPartener(partener, false, mesaj);
+                    if (arePL) {
+                        try {
+                            fmxProcWmsCrosspoint->PostPartenerPL(partener, partenerPL, mesaj);
+                        } catch (const std::exception &e) {
+                            throw ui::UserError(QStringLiteral("Eroare transmitere partenerPL = ") +
+                                                ui::errorText(e), ui::errorDetails(e));
+                        }
+                    }
+                } catch (const std::exception &e) {
+                    throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e), ui::errorDetails(e));
+                }
+            }
+            data::Query *l = t.lines;
+            if (!l->active())
+                l->open();
+            const int at = l->recNo();
+            for (l->first(); !l->eof(); l->next()) {
+                if (!l->fieldByName(QStringLiteral("se_transmite_wms")).asBoolean())
+                    continue;
+                try {
+                    fmxProcWmsCrosspoint->PostArticol(str(l, "articol"), mesaj);
+                } catch (const std::exception &e) {
+                    throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
+                }
+            }
+            if (at > 0)
+                l->setRecNo(at);
+            bool accepted = false;
+            bool any = false;
+            try {
+                any = fmxProcWmsCrosspoint->PostLivrareRetur(dataDoc, tipDoc, nrDoc, liv, ret, &accepted);
+            } catch (const std::exception &e) {
+                if (accepted)
+                    throw outside::PartlyAccepted(QStringLiteral("Comanda de livrare a fost acceptata de ") + wms +
+                                                  QStringLiteral(", dar comanda de retur nu: ") + ui::errorText(e));
+                throw;
+            }
+            // recorded as sent only when an order went out and was accepted
+            if (!any)
+                throw NothingToSend();
+            return liv + ret;
+        };
+        try {
+            ledger.run(wmsOrder::work(wms, dataDoc, tipDoc, nrDoc),
+                       {send, [&](const QString &) { return wmsOrder::orderName(tipDoc, nrDoc); }, confirm});
             setStatus(status() +
                       (aviz ? QStringLiteral("Comanda de Livrare transmisa catre ")
                             : QStringLiteral("Comanda transmisa catre ")) +
                       wms + QStringLiteral(", raspuns=") + liv + ret);
             for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
                 t.urls[i]->clear();
-            data::Sql *ins = dmQiv_cl->PgSQLDocStocExternINS;
-            ins->setParam(QStringLiteral("pDataDoc"), dataDoc);
-            ins->setParam(QStringLiteral("pTipDoc"), tipDoc);
-            ins->setParam(QStringLiteral("pNrDoc"), nrDoc);
-            ins->setParam(QStringLiteral("pFirmaWMS"), wms);
-            ins->execute();
-            tx.commit();
-        } else {
+        } catch (const NothingToSend &) {
             setStatus(status() + QStringLiteral("Nimic de transmis catre ") + wms +
                       QStringLiteral(": documentul nu are pozitii de livrat sau de returnat."));
         }

@@ -2,6 +2,7 @@
 // views, printing, the generations, the editors and the price check, adding articles, and the
 // "Menu" entries (scanning, the outside warehouse).
 
+#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
@@ -344,67 +345,83 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
                             QStringLiteral("  , la magazia sursa"));
     }
     const DocKey k = currentKey();
-    // The order is held for this session from the check to its record, so that a second user
-    // sending the same document at once is refused instead of sending it again.
+    // The order is claimed for the document before anything goes to the warehouse and recorded
+    // with its answer (see outside::Ledger): a second user, a second press or a failed recording
+    // never sends it twice.
     data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
-    data::Transaction tx(*con);
-    switch (wmsOrder::claim(con, k.dataDoc, k.tipDoc, k.nrDoc)) {
-    case wmsOrder::Claim::Busy:
+    outside::Ledger ledger(*con);
+    const auto confirm = [](const QString &q) { return ui::confirm(q); };
+    if (const auto p = ledger.pendingFor(outside::kWms, {{k.dataDoc, k.tipDoc, k.nrDoc}})) {
         clearStatus();
-        throw ui::UserError(QStringLiteral("Documentul ") + k.tipDoc + QStringLiteral(" nr. ") + k.nrDoc +
-                            QStringLiteral(" este transmis acum catre ") + service +
-                            QStringLiteral(" de alt utilizator."));
-    case wmsOrder::Claim::AlreadySent:
-        clearStatus();
-        throw ui::UserError(QStringLiteral("Document deja trimis catre ") + service);
-    case wmsOrder::Claim::Claimed:
-        break;
-    }
-    const QString partner = text("partener");
-    if (!partner.isEmpty()) {
-        QString unused;
-        try {
-            fmxProcWmsCrosspoint->PostPartener(partner, true, unused);
-        } catch (const std::exception &e) {
-            throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e), ui::errorDetails(e));
-        }
-    }
-    // the articles of all the document's lines, as they stand now: a filter on the lines grid
-    // must not keep an article of the order from the warehouse
-    QStringList articles;
-    data::Query *lines = dmQiv_stoc->dsDocPozStoc;
-    if (lines->active()) {
-        const bool filtered = lines->filtered();
-        lines->disableControls();
-        const auto restore = qScopeGuard([lines, filtered] {
-            lines->setFiltered(filtered);
-            lines->enableControls();
-        });
-        lines->setFiltered(false);
-        for (lines->first(); !lines->eof(); lines->next())
-            articles << lines->fieldByName(QStringLiteral("articol")).asString();
-    }
-    for (const QString &article : std::as_const(articles)) {
-        QString unused;
-        try {
-            fmxProcWmsCrosspoint->PostArticol(article, unused);
-        } catch (const std::exception &e) {
-            throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
+        if (ledger.settle(*p, confirm)) {
+            refreshList();
+            setStatus(QStringLiteral("Comanda ") + p->reference + QStringLiteral(", acceptata de ") + p->service +
+                      QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
+            ExpanderMenuStoc->setExpanded(false);
+            return;
         }
     }
     QString liv, ret;
-    if (!fmxProcWmsCrosspoint->PostLivrareRetur(k.dataDoc, k.tipDoc, k.nrDoc, liv, ret)) {
-        // nothing went to the warehouse: the document must not look sent
+    const auto send = [&]() -> QString {
+        // read after the claim: an order recorded before it is seen here
+        if (wmsOrder::sent(con, k.dataDoc, k.tipDoc, k.nrDoc))
+            throw ui::UserError(QStringLiteral("Document deja trimis catre ") + service);
+        const QString partner = text("partener");
+        if (!partner.isEmpty()) {
+            QString unused;
+            try {
+                fmxProcWmsCrosspoint->PostPartener(partner, true, unused);
+            } catch (const std::exception &e) {
+                throw ui::UserError(QStringLiteral("Eroare transmitere partener = ") + ui::errorText(e), ui::errorDetails(e));
+            }
+        }
+        // the articles of all the document's lines, as they stand now: a filter on the lines grid
+        // must not keep an article of the order from the warehouse
+        QStringList articles;
+        data::Query *lines = dmQiv_stoc->dsDocPozStoc;
+        if (lines->active()) {
+            const bool filtered = lines->filtered();
+            lines->disableControls();
+            const auto restore = qScopeGuard([lines, filtered] {
+                lines->setFiltered(filtered);
+                lines->enableControls();
+            });
+            lines->setFiltered(false);
+            for (lines->first(); !lines->eof(); lines->next())
+                articles << lines->fieldByName(QStringLiteral("articol")).asString();
+        }
+        for (const QString &article : std::as_const(articles)) {
+            QString unused;
+            try {
+                fmxProcWmsCrosspoint->PostArticol(article, unused);
+            } catch (const std::exception &e) {
+                throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
+            }
+        }
+        bool accepted = false;
+        bool any = false;
+        try {
+            any = fmxProcWmsCrosspoint->PostLivrareRetur(k.dataDoc, k.tipDoc, k.nrDoc, liv, ret, &accepted);
+        } catch (const std::exception &e) {
+            if (accepted)
+                throw outside::PartlyAccepted(QStringLiteral("Comanda de livrare a fost acceptata de ") + service +
+                                              QStringLiteral(", dar comanda de retur nu: ") + ui::errorText(e));
+            throw;
+        }
+        if (!any)
+            // nothing went to the warehouse: the document must not look sent
+            throw ui::UserError(QStringLiteral("Nu s-a generat nicio comanda pentru ") + service +
+                                QStringLiteral(" la ") + k.tipDoc + QStringLiteral(" nr. ") + k.nrDoc +
+                                QStringLiteral("; transmiterea nu a fost inregistrata."));
+        return liv + ret;
+    };
+    try {
+        ledger.run(wmsOrder::work(service, k.dataDoc, k.tipDoc, k.nrDoc),
+                   {send, [&](const QString &) { return wmsOrder::orderName(k.tipDoc, k.nrDoc); }, confirm});
+    } catch (...) {
         clearStatus();
-        throw ui::UserError(QStringLiteral("Nu s-a generat nicio comanda pentru ") + service + QStringLiteral(" la ") +
-                            k.tipDoc + QStringLiteral(" nr. ") + k.nrDoc +
-                            QStringLiteral("; transmiterea nu a fost inregistrata."));
+        throw;
     }
-    data::Sql *ins = dmQiv_stoc->PgSQLDocStocExternINS;
-    setKeyParams(ins, k);
-    ins->setParam(QStringLiteral("pFirmaWMS"), service);
-    ins->execute();
-    tx.commit();
     refreshList();
     setStatus(QStringLiteral("Comanda transmisa catre ") + service + QStringLiteral(", raspuns=") + liv + ret);
     ExpanderMenuStoc->setExpanded(false);

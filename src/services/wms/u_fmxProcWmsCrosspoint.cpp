@@ -144,8 +144,9 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
     } catch (const net::NetError &e) {
         if (m.sendFailed.isEmpty())
             throw;
-        // the transport's own text says what happened (time-out, refused, hang-up)
-        throw ui::UserError(m.sendFailed + e.message(), e.detail());
+        // the transport's own text says what happened (time-out, refused, hang-up); still a
+        // transport error, since the warehouse may have taken what it did not answer
+        throw net::NetError(m.sendFailed + e.message(), e.detail(), e.curlCode());
     }
     if (reply.status >= 500) {
         if (m.sendFailed.isEmpty())
@@ -272,10 +273,12 @@ void TfmxProcWmsCrosspoint::PostUmCoresp(const QString &pArticol, QString &pMesa
 }
 
 bool TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
-                                             QString &pMesajLiv, QString &pMesajRet)
+                                             QString &pMesajLiv, QString &pMesajRet, bool *pLivrareAcceptata)
 {
     pMesajLiv.clear();
     pMesajRet.clear();
+    if (pLivrareAcceptata)
+        *pLivrareAcceptata = false;
     const QString token = getToken();
     o_wms_crosspoint_post_livrare->setParam(QStringLiteral("pdatadoc"), pDataDoc);
     o_wms_crosspoint_post_livrare->setParam(QStringLiteral("ptipdoc"), pTipDoc);
@@ -289,6 +292,8 @@ bool TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QStrin
                                     statusText(QStringLiteral("PostLivrareRetur")),
                                     mesajText(QStringLiteral("PostLivrareRetur"))});
         pMesajLiv = replyMessage(r);
+        if (pLivrareAcceptata)
+            *pLivrareAcceptata = true;
     }
     if (!ret.isEmpty()) {
         const QJsonObject r = send(QStringLiteral("PostReceptie"), ret.toUtf8(), token,

@@ -44,9 +44,10 @@ public:
     void PostArticol(const QString &pArticol, QString &pMesajArticol);
     void PostUmCoresp(const QString &pArticol, QString &pMesajArticol);
     // Sends the delivery and the return order the server function builds for the document;
-    // false when it built neither, so that nothing was sent.
+    // false when it built neither, so that nothing was sent. pLivrareAcceptata (when given) says
+    // whether the warehouse accepted the delivery order, also when the return order then failed.
     bool PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
-                          QString &pMesajLiv, QString &pMesajRet);
+                          QString &pMesajLiv, QString &pMesajRet, bool *pLivrareAcceptata = nullptr);
     void PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pDocB64,
                       const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);
     void PostDocumentURL(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pUrlDoc,
