@@ -131,7 +131,7 @@ bool endedWithoutReply(const std::exception &e)
     if (dynamic_cast<const PartlyAccepted *>(&e))
         return true;
     const auto *n = dynamic_cast<const net::NetError *>(&e);
-    return n && !dynamic_cast<const net::HttpStatusError *>(&e);
+    return n && !n->nothingSent() && !dynamic_cast<const net::HttpStatusError *>(&e);
 }
 
 Ledger::Ledger(data::Connection &con) : m_con(con) {}

@@ -89,7 +89,8 @@ using Recorder = std::function<void(const QJsonObject &context, const QString &r
 void setRecorder(const QString &service, Recorder recorder);
 
 // Whether a failed call ended without the outside system's answer (time-out, connection lost):
-// what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not.
+// what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not,
+// nor a request that never left (name not found, connection refused, TLS handshake failed).
 bool endedWithoutReply(const std::exception &e);
 
 // Thrown by a send that got part of its work accepted before it failed: treated as unknown.

@@ -265,6 +265,17 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
     EXPECT_FALSE(sending.hasPendingReply());
     EXPECT_EQ(value("select stare from lucru_extern"), "esuat");
 
+    // a request that never left (connection refused): failed, not unknown, and told as it was
+    const net::NetError refused =
+        net::NetError(QStringLiteral("FAN Courier: conexiunea a fost refuzata."), QStringLiteral("detail"), 7)
+            .markNothingSent();
+    EXPECT_EQ(failureOf([&] {
+                  sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
+                              [&]() -> QString { throw refused; }, [](const QString &r) { return r; });
+              }),
+              "FAN Courier: conexiunea a fost refuzata.");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,esuat");
+
     // the courier did not answer: unknown, not failed
     const QString unknown = failureOf([&] {
         sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
@@ -273,7 +284,7 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
     });
     EXPECT_EQ(unknown, "FAN Courier nu a raspuns: Operation timed out\nNu se stie daca FAN Courier a creat AWB-ul. "
                        "Verificati la FAN Courier inainte de a trimite din nou.");
-    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,necunoscut");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,esuat,necunoscut");
 
     // the next press asks first; No sends nothing
     dialogs.answerConfirm(false);
@@ -286,7 +297,7 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
     press();
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(stored(), "1/1");
-    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,renuntat,inregistrat");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,esuat,renuntat,inregistrat");
 }
 
 } // namespace

@@ -177,6 +177,7 @@ TEST_F(HttpTest, TransportFailuresThrowWithUrlAndCurlTextInTheDetail)
             EXPECT_TRUE(e.detail().startsWith("GET " + url(c.path) + ": ")) << e.detail().toStdString();
             EXPECT_TRUE(e.detail().contains(c.expected)) << e.detail().toStdString();
             EXPECT_NE(e.curlCode(), 0);
+            EXPECT_FALSE(e.nothingSent()); // the request went: what the server did is unknown
         }
     }
 }
@@ -193,6 +194,7 @@ TEST_F(HttpTest, RefusedConnectionThrowsWithoutLeakingTheQuery)
         EXPECT_TRUE(e.detail().contains(QStringLiteral("http://127.0.0.1:%1/print").arg(port))) << e.detail().toStdString();
         EXPECT_TRUE(e.detail().contains("Couldn't connect to server")) << e.detail().toStdString();
         EXPECT_FALSE(e.detail().contains("secret")) << e.detail().toStdString();
+        EXPECT_TRUE(e.nothingSent());
     }
 }
 
@@ -213,6 +215,7 @@ TEST_F(HttpTest, TimeoutsAreHonoured)
                 << e.what();
             EXPECT_TRUE(e.detail().contains("/slow")) << e.detail().toStdString();
             EXPECT_EQ(e.curlCode(), 28) << e.what(); // CURLE_OPERATION_TIMEDOUT
+            EXPECT_FALSE(e.nothingSent()); // the server had the request
         }
         EXPECT_LT(timer.elapsed(), 3000); // well before the server's reply
     }
@@ -293,6 +296,7 @@ TEST(HttpsTest, CertificatesAreVerifiedUnlessTurnedOff)
     } catch (const NetError &e) {
         EXPECT_TRUE(e.message().contains("certificatul serverului nu a fost acceptat")) << e.what();
         EXPECT_TRUE(e.detail().contains("certificate")) << e.detail().toStdString();
+        EXPECT_TRUE(e.nothingSent()); // refused during the handshake, before any request
     }
     HttpOptions trusting;
     trusting.verifyPeer = false;

@@ -235,6 +235,33 @@ QString userText(CURLcode code, const QString &service)
     }
 }
 
+// Failures that happen before the request leaves: nothing reached the peer.
+bool failsBeforeRequest(CURLcode code)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
@@ -249,6 +276,9 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
         curl_off_t connectedUs = 0;
         curl_easy_getinfo(easy.handle(), CURLINFO_TOTAL_TIME_T, &spentUs);
         curl_easy_getinfo(easy.handle(), CURLINFO_CONNECT_TIME_T, &connectedUs);
+        // zero until the connection (TLS included) was ready and the request about to go
+        curl_off_t requestUs = 0;
+        curl_easy_getinfo(easy.handle(), CURLINFO_PRETRANSFER_TIME_T, &requestUs);
         const qint64 spentMs = spentUs / 1000;
         const int total = exchange.timeoutMs;
         const int connect = exchange.connectTimeoutMs;
@@ -262,11 +292,13 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
             throw NetError(QStringLiteral("%1: nu a raspuns in %2 s. Verificati conexiunea la retea sau "
                                           "incercati mai tarziu.")
                                .arg(service, seconds(total)),
-                           timeoutMessage(exchange, total, true), code);
+                           timeoutMessage(exchange, total, true), code)
+                .markNothingSent(requestUs == 0);
         if (connect > 0)
             throw NetError(QStringLiteral("%1: nu s-a putut conecta in %2 s. ").arg(service, seconds(connect)) +
                                checkNetwork,
-                           timeoutMessage(exchange, connect, false), code);
+                           timeoutMessage(exchange, connect, false), code)
+                .markNothingSent(requestUs == 0);
     }
     QString detail = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
     QString message = userText(code, service);
@@ -277,7 +309,7 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
         if (!detail.contains(QString::fromUtf8(server)))
             detail += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
     }
-    throw NetError(message, detail, code);
+    throw NetError(message, detail, code).markNothingSent(failsBeforeRequest(code));
 }
 
 } // namespace net::detail

@@ -26,10 +26,21 @@ public:
     // The libcurl result code (CURLcode), 0 when the error did not come from libcurl.
     int curlCode() const { return m_curlCode; }
 
+    // Whether the request certainly never reached the peer (its name was not found, the
+    // connection was refused or not made in time, the TLS handshake failed): the peer did nothing
+    // of what was asked. Otherwise a failure without a reply leaves that unknown.
+    bool nothingSent() const { return m_nothingSent; }
+    NetError &markNothingSent(bool nothingSent = true)
+    {
+        m_nothingSent = nothingSent;
+        return *this;
+    }
+
 private:
     QString m_message;
     QString m_detail;
     int m_curlCode;
+    bool m_nothingSent = false;
 };
 
 // A complete HTTP reply whose status the caller did not accept. The message is the server's

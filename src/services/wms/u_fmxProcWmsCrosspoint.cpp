@@ -146,7 +146,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
             throw;
         // the transport's own text says what happened (time-out, refused, hang-up); still a
         // transport error, since the warehouse may have taken what it did not answer
-        throw net::NetError(m.sendFailed + e.message(), e.detail(), e.curlCode());
+        throw net::NetError(m.sendFailed + e.message(), e.detail(), e.curlCode()).markNothingSent(e.nothingSent());
     }
     if (reply.status >= 500) {
         if (m.sendFailed.isEmpty())
