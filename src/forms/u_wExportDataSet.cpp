@@ -643,6 +643,16 @@ TwExportDataSet::SaveFileAsker &TwExportDataSet::asker()
 
 void TwExportDataSet::setSaveFileAsker(SaveFileAsker a) { asker() = std::move(a); }
 
+namespace {
+
+void requireSearched(const data::Dataset *ds)
+{
+    if (!ds || !ds->active())
+        throw ui::UserError(QStringLiteral("Apasati butonul \"Cauta\"."));
+}
+
+} // namespace
+
 void TwExportDataSet::ButtonLocatieFisierClick()
 {
     const QString ext = RadioButtonJson->isChecked() ? QStringLiteral("json") : QStringLiteral("csv");
@@ -652,12 +662,13 @@ void TwExportDataSet::ButtonLocatieFisierClick()
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = QDir(docs).filePath(pFileName + QLatin1Char('.') + ext);
 
+    // a closed list has nothing to write: say so before the user picks a file
+    requireSearched(PgQuery1);
     const QString path = asker() ? asker()(this, filter, proposed)
                                  : QFileDialog::getSaveFileName(this, QString(), proposed, filter);
     if (path.isEmpty())
         return;
-    if (!PgQuery1 || !PgQuery1->active())
-        throw ui::UserError(QStringLiteral("DataSet inactiv"));
+    requireSearched(PgQuery1);
     if (ext == QLatin1String("json"))
         exportDatasetJson(*PgQuery1, path);
     else
@@ -667,6 +678,7 @@ void TwExportDataSet::ButtonLocatieFisierClick()
 
 void showExportDialog(data::Dataset *ds, const QString &fileName)
 {
+    requireSearched(ds);
     if (!wExportDataSet)
         wExportDataSet = new TwExportDataSet;
     wExportDataSet->PgQuery1 = ds;

@@ -33,7 +33,8 @@ void exportDatasetCsv(data::Dataset &ds, const QString &path);
 void exportDatasetJson(data::Dataset &ds, const QString &path);
 
 // Points the export dialog (made on first use when the program has not made it) at ds with
-// the proposed file name, and shows it non-modally.
+// the proposed file name, and shows it non-modally. A list not searched yet (closed) is
+// refused with "Apasati butonul \"Cauta\".".
 void showExportDialog(data::Dataset *ds, const QString &fileName);
 
 // The export dialog: writes the rows of PgQuery1 to a CSV or JSON file chosen by the user.
@@ -52,7 +53,8 @@ public:
     QPushButton *ButtonLocatieFisier;
 
     // "Alegeti locatie fisier": asks for the file, then writes it. Throws ui::UserError
-    // ("DataSet inactiv") or data::DataError (file not writable).
+    // ("Apasati butonul \"Cauta\"." before asking, when the list is closed) or
+    // data::DataError (file not writable).
     void ButtonLocatieFisierClick();
 
     // The save-file question. Gets the dialog's parent, the filter ("*.csv") and the proposed

@@ -2,7 +2,7 @@
 
 #include "AppTestSupport.h"
 
-#include <QDateEdit>
+#include "platform/ui/DateEdit.h"
 #include <QLabel>
 #include <QTableView>
 

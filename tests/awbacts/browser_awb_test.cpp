@@ -32,9 +32,10 @@ using wqivtest::failureOf;
 namespace {
 
 const QString kCancelled = QStringLiteral("Document anulat, nu se trimite AWB!");
-const QString kRepServ = QStringLiteral("Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
-const QString kDocCreare = QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (doc_creare)");
-const QString kTipDocInitial = QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
+// the refusals name the source document, not the table that told
+const QString kRepServ = QStringLiteral("Nu se admite emitere AWB! Factura este generata din RepServ R1.");
+const QString kDocCreare = QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C W-AOK.");
+const QString kTipDocInitial = QStringLiteral("Nu se admite AWB! Factura are pozitii din AVZ_C W-AOK.");
 const QString kNoLines = QStringLiteral("Nu ati selectat nici un articol stocabil sau nu aveti articole de selectat.");
 
 class BrowserAwbTest : public ::testing::Test

@@ -470,9 +470,19 @@ TEST_F(BrowserTest, FilterGuardAndDialog)
     mFilterDs->hide();
 }
 
-TEST_F(BrowserTest, ExportTakesTheTabsListWithoutGuard)
+TEST_F(BrowserTest, ExportRefusesBeforeASearchThenTakesTheTabsList)
 {
-    w->ButtonExportGridFacturiClick(); // no guard, even before a search
+    ui::ScriptedDialogs seam;
+    for (auto *ds : {dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocClientiCmdC, dmQiv_cl->dsDocClientiAvzC})
+        ds->close();
+    // not searched: refused before the dialog asks for a file
+    w->ButtonExportGridFacturi->click();
+    EXPECT_EQ(seam.errors(), QStringList{"Apasati butonul \"Cauta\"."});
+    EXPECT_TRUE(!wExportDataSet || !wExportDataSet->isVisible());
+    for (auto *ds : {dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocClientiCmdC, dmQiv_cl->dsDocClientiAvzC})
+        ds->open();
+
+    w->ButtonExportGridFacturiClick();
     ASSERT_TRUE(wExportDataSet);
     EXPECT_TRUE(wExportDataSet->isVisible());
     EXPECT_EQ(wExportDataSet->PgQuery1, dmQiv_cl->dsDocClientiFactCI);
@@ -484,6 +494,8 @@ TEST_F(BrowserTest, ExportTakesTheTabsListWithoutGuard)
     EXPECT_EQ(wExportDataSet->PgQuery1, dmQiv_cl->dsDocClientiAvzC);
     EXPECT_EQ(wExportDataSet->pFileName, "ExportAvize");
     wExportDataSet->hide();
+    for (auto *ds : {dmQiv_cl->dsDocClientiFactCI, dmQiv_cl->dsDocClientiCmdC, dmQiv_cl->dsDocClientiAvzC})
+        ds->close();
 }
 
 TEST_F(BrowserTest, LinkedDocumentsRefresh)

@@ -9,16 +9,18 @@
 #include "services/workbook/u_fmxProcConversie.h"
 
 #include "platform/data/MemTable.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/TestSeam.h"
 
 #include "AppFixture.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -420,6 +422,27 @@ TEST(CostImport, ValuesThatAreNoFiniteNumberAreRefusedForTheirRow)
 
 // --- the analyses
 
+// Per grid row: "" for an ordinary row (no cell bold), "<column>:<label>" for a total row, all
+// of whose cells are bold, with the label in the first empty column.
+QStringList totalsShown(const data::DatasetModel *model)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QString row;
+        int bold = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            bold += model->data(i, Qt::FontRole).value<QFont>().bold();
+            if (row.isEmpty() && model->data(i).toString().startsWith(QLatin1String("Total")))
+                row = QString::number(c) + QLatin1Char(':') + model->data(i).toString();
+        }
+        if (bold != (row.isEmpty() ? 0 : model->columnCount()))
+            row += QStringLiteral(" (bold in %1 of %2 cells)").arg(bold).arg(model->columnCount());
+        out << row;
+    }
+    return out;
+}
+
 TEST(CostAnalysis, PeriodIncludesBothLimitsAndAsociazaRefusesALinkedAwb)
 {
     ui::ScriptedDialogs dialogs;
@@ -437,6 +460,18 @@ TEST(CostAnalysis, PeriodIncludesBothLimitsAndAsociazaRefusesALinkedAwb)
     EXPECT_EQ(wqivtest::shown(w->dsAwb, "awb"), (QStringList{"IMP-AWB-1", "IMP-AWB-2", "IMP-AWB-2"}));
     w->ButtonAsociazaDoc->click();
     EXPECT_EQ(dialogs.messages(), (QStringList{"Apasati butonul \"Cauta\"", "AWB-ul are document asociat"}));
+
+    // an impossible date typed: refused where typed, and no search runs on the old date
+    dialogs.clear();
+    w->DateEditDataIncep->lineEdit()->setText(QStringLiteral("31.02.2024"));
+    emit w->DateEditDataIncep->lineEdit()->editingFinished();
+    EXPECT_EQ(w->DateEditDataIncep->date(), QDate(2025, 3, 1));
+    w->dsAwb->close();
+    w->ButtonCauta->click();
+    EXPECT_FALSE(w->dsAwb->active());
+    const QString refusal = QStringLiteral("Caseta \"Data inceput\": \"31.02.2024\" nu este o data valida (dd.mm.yyyy).");
+    EXPECT_EQ(dialogs.errors(), (QStringList{refusal, refusal}));
+    w->DateEditDataIncep->setDate(QDate(2025, 3, 1));
     resetInvoices();
 }
 
@@ -465,6 +500,10 @@ TEST(CostAnalysis, ArticlesSpreadTheAwbValueWithSubtotalsAndTheGrandTotalLast)
         sums << QString::number(q->fieldByName("sum_cota_val_articol_pe_awb").asFloat(), 'f', 2);
     // Cafea: 3 x 5 and 2 x 5; Cana: 1 x 5 and 4 x 5; the DPD AWB carried no marked line
     EXPECT_EQ(sums, (QStringList{"15.00", "10.00", "25.00", "25.00", "5.00", "20.00", "25.00", "25.00", "50.00"}));
+    // the grid marks the subtotals and the total: bold, named in their first empty cell
+    EXPECT_EQ(totalsShown(art->LinkGridToDataSource),
+              (QStringList{"", "", "2:Total Fan Courier", "1:Total Aroma", "", "", "2:Total Fan Courier", "1:Total Casa",
+                           "0:Total general"}));
 
     w->ButtonAnalizaBrand->click();
     auto *brand = wAnalizaCheltCurieriBrand;
@@ -478,6 +517,8 @@ TEST(CostAnalysis, ArticlesSpreadTheAwbValueWithSubtotalsAndTheGrandTotalLast)
         weights << QString::number(b->fieldByName("sum_greutate_bruta").asFloat(), 'f', 3);
     // per line as the view gives it: Cafea 1.25 on two lines, not times 3 and 2
     EXPECT_EQ(weights, (QStringList{"2.500", "2.500", "1.000", "1.000", "3.500"}));
+    EXPECT_EQ(totalsShown(brand->LinkGridToDataSource),
+              (QStringList{"", "1:Total Aroma", "", "1:Total Casa", "0:Total general"}));
     resetInvoices();
 }
 
@@ -488,7 +529,14 @@ TEST(CostAnalysis, ExportAndFilterReachTheSharedDialogs)
     art->query->close();
     art->ButtonFilter->click();
     EXPECT_EQ(dialogs.messages(), QStringList{"Apasati butonul \"Cauta\""});
+    // not searched yet: refused before any file is asked for
     art->ButtonExport->click();
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Apasati butonul \"Cauta\"", "Apasati butonul \"Cauta\"."}));
+    EXPECT_TRUE(!wExportDataSet || !wExportDataSet->isVisible());
+    art->ButtonCauta->click();
+    wAnalizaCheltCurieriBrand->ButtonCauta->click();
+    art->ButtonExport->click();
+    ASSERT_TRUE(wExportDataSet);
     EXPECT_EQ(wExportDataSet->PgQuery1, art->dsview_val_awb_art);
     EXPECT_EQ(wExportDataSet->pFileName, "AnalizaCheltuieliCurieriPeArticole");
     wExportDataSet->hide();

@@ -1,3 +1,4 @@
+#include "platform/data/DatasetModel.h"
 #include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 
@@ -559,4 +560,43 @@ TEST(Field, WholeNumberFieldsRefuseOutOfRangeNumbers)
     EXPECT_THROW(t.fieldByName("big").setValue(9.3e18), DataError);
     EXPECT_THROW(t.fieldByName("big").setValue(-1e19), DataError);
     EXPECT_EQ(t.fieldByName("nr").value(), QVariant(3)) << "a refused value changes nothing";
+}
+
+TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
+{
+    createDocTables();
+    auto conn = companyConnection();
+    auto q = headerQuery(conn.get());
+    q->setRequiredFields({"partener"});
+    q->setParam("pDataDoc", QDate(2024, 1, 1));
+    q->setParam("pTipDoc", "FactCI");
+    DatasetModel grid(q.get());
+    grid.setColumns({{"nr_doc", "Numar"}, {"partener", "Partener"}, {"total", "Total doc"}, {"moneda"}});
+    q->open();
+
+    // the data layer's own check and the server's refusal both name what the user reads
+    q->append();
+    q->fieldByName("data_doc").setValue(QDate(2024, 7, 1));
+    q->fieldByName("tip_doc").setValue("FactCI");
+    try {
+        q->post();
+        FAIL() << "posted without a required value";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), "Campul \"Partener\" trebuie completat.");
+    }
+    q->fieldByName("partener").setValue("Beta");
+    q->post();
+    q->edit();
+    q->fieldByName("total").clear();
+    try {
+        q->post(); // the server refuses the null
+        FAIL() << "posted without a total";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("\"Total doc\"")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("\"total\"")) << e.message().toStdString();
+        EXPECT_EQ(e.sqlState(), "23502");
+    }
+    q->cancel();
+    // a column shown under its own name keeps it
+    EXPECT_EQ(q->captionOf(q->fieldByName("moneda")), "moneda");
 }

@@ -185,12 +185,18 @@ TEST_F(ExportTest, ProposesTheNameInTheDocumentsFolderAndCancelWritesNothing)
 
 TEST_F(ExportTest, ClosedDatasetAndUnwritableFileAreReportedAndWriteNothing)
 {
-    // closed: the user still chooses first; cancelling says nothing
-    exportThroughDialog("ExportAvize");
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // not searched yet: refused before any file is asked for, whether at "Export Grid" or
+    // when the list was closed after the dialog opened
     answer = dir + "/avize.csv";
+    EXPECT_FALSE(ui::runGuarded([&] { showExportDialog(query, "ExportAvize"); }));
+    EXPECT_EQ(dialogs.errors(), QStringList{"Apasati butonul \"Cauta\"."});
+    query->open();
+    showExportDialog(query, "ExportAvize");
+    query->close();
+    dialogs.clear();
     wExportDataSet->ButtonLocatieFisier->click();
-    EXPECT_EQ(dialogs.errors(), QStringList{"DataSet inactiv"});
+    EXPECT_EQ(dialogs.errors(), QStringList{"Apasati butonul \"Cauta\"."});
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(QFile::exists(answer));
 
     // a location that cannot hold a file: the file system's message, no success

@@ -103,7 +103,11 @@ TEST(Grid, ColumnsGrowToTheirContentAfterASearchUpToACapAndKeepTheUsersWidth)
     grid.resize(900, 300);
     grid.show();
     pump();
-    EXPECT_EQ(grid.columnWidth(1), 30); // closed: as the screen gave it
+    // closed: as the screen gave it, widened to show its heading whole
+    EXPECT_EQ(grid.columnWidth(0), 300);
+    const int heading = QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(QStringLiteral("Stare"));
+    EXPECT_GE(grid.columnWidth(1), std::max(30, heading));
+    EXPECT_LE(grid.columnWidth(1), heading + 40);
 
     const QString stare = QStringLiteral("scanat partial, in asteptare");
     fill(*t, {{"Cafea", stare, QString(400, QLatin1Char('x'))}});

@@ -9,6 +9,11 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -204,8 +209,49 @@ TEST(Navigator, ADatasetErrorIsShown)
     ui::Navigator nav(t.get());
     nav.click(ui::Navigator::Insert);
     EXPECT_FALSE(nav.click(ui::Navigator::Post));
-    EXPECT_EQ(s.errors(), QStringList{"Field 'obs_txt' must have a value"});
+    EXPECT_EQ(s.errors(), QStringList{"Campul \"obs_txt\" trebuie completat."});
     EXPECT_EQ(t->state(), DatasetState::Insert);
+}
+
+TEST(Navigator, ARequiredFieldIsNamedByTheLabelOfItsBox)
+{
+    ui::ScriptedDialogs s;
+    auto t = docs();
+    t->setRequiredFields({"obs_txt"});
+    QWidget form;
+    auto *obs = new QLineEdit;
+    auto *rows = new QFormLayout(&form);
+    data::link(obs, t.get(), "obs_txt");
+    rows->addRow(QStringLiteral("*Observatii:"), obs); // laid out after it was linked, as forms do
+    ui::Navigator nav(t.get());
+    nav.click(ui::Navigator::Insert);
+    EXPECT_FALSE(nav.click(ui::Navigator::Post));
+    EXPECT_EQ(s.errors(), QStringList{"Campul \"Observatii\" trebuie completat."});
+}
+
+TEST(Grid, ACutCellShowsItsWholeTextAsTooltip)
+{
+    const QString whole = QStringLiteral("Articolul 12345 nu exista in nomenclator; verificati codul furnizorului");
+    auto t = makeTable({{"nr", FieldType::Integer}, {"err", FieldType::String}}, {{1, whole}, {2, "ok"}, {3, QVariant()}});
+    data::DatasetModel model(t.get());
+    ui::Grid grid;
+    grid.setDatasetModel(&model);
+    grid.resize(600, 200);
+    grid.show();
+    grid.horizontalHeader()->setStretchLastSection(false);
+    grid.setColumnWidth(1, 80);
+    EXPECT_EQ(grid.cutCellText(model.index(0, 1)), whole);
+    EXPECT_EQ(grid.cutCellText(model.index(1, 1)), QString()) << "a text shown whole needs no tooltip";
+    EXPECT_EQ(grid.cutCellText(model.index(2, 1)), QString());
+    EXPECT_EQ(grid.cutCellText(model.index(0, 0)), QString());
+    // the mouse resting on the cell shows it
+    const QPoint at = grid.visualRect(model.index(0, 1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+    grid.setColumnWidth(1, grid.fontMetrics().horizontalAdvance(whole) + 40);
+    EXPECT_EQ(grid.cutCellText(model.index(0, 1)), QString());
 }
 
 TEST(Grid, SelectionAndCurrentRowFollowEachOther)
@@ -232,7 +278,7 @@ TEST(Grid, SelectionAndCurrentRowFollowEachOther)
     grid.setCurrentIndex(model.index(0, 0));
     EXPECT_EQ(t->recNo(), 2);
     EXPECT_EQ(grid.currentIndex().row(), 1);
-    EXPECT_EQ(s.errors(), QStringList{"Field 'n' must have a value"});
+    EXPECT_EQ(s.errors(), QStringList{"Campul \"n\" trebuie completat."});
 }
 
 TEST(FieldLink, RefusedInputNamesTheCaptionAndNeverComesBack)

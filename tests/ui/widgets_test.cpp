@@ -1,5 +1,7 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Expander.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TestSeam.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -32,13 +34,24 @@ TEST(DateEdit, HoldsAndShowsANullDate)
     EXPECT_FALSE(changed.takeFirst().isValid());
     EXPECT_TRUE(e.isNull());
 
-    // text that is not a date goes back to the value, without a change
+    // text that is not a date is refused with a message: the value stays, without a change,
+    // and the text stays for the user to correct; an action reading the box is refused too
+    ui::ScriptedDialogs dialogs;
+    e.setProperty("caption", QStringLiteral("Data doc"));
     e.setDate(QDate(2023, 1, 15));
     e.lineEdit()->setText("31.02.2023");
     emit e.lineEdit()->editingFinished();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(e.date(), QDate(2023, 1, 15));
-    EXPECT_EQ(e.lineEdit()->text(), "15.01.2023");
+    EXPECT_EQ(e.lineEdit()->text(), "31.02.2023");
+    const QString refusal = QStringLiteral("Caseta \"Data doc\": \"31.02.2023\" nu este o data valida (dd.mm.yyyy).");
+    EXPECT_EQ(dialogs.errors(), QStringList{refusal});
+    try {
+        e.readDate();
+        ADD_FAILURE() << "read a date nobody typed";
+    } catch (const ui::UserError &err) {
+        EXPECT_EQ(err.message(), refusal);
+    }
 
     // typed dates: its own format and ISO
     for (const auto &[text, date] : std::vector<std::pair<QString, QDate>>{{"01.03.2024", QDate(2024, 3, 1)},

@@ -1,4 +1,5 @@
 #include "platform/data/Dataset.h"
+#include "platform/data/FieldLink.h"
 
 #include "platform/data/FilterExpression.h"
 
@@ -70,6 +71,31 @@ void Dataset::setDisplayLabel(const QString &field, const QString &label)
     m_labels.insert(field.toLower(), label);
     if (Field *f = findField(field))
         f->def().displayLabel = label;
+}
+
+void Dataset::offerDisplayLabel(const QString &field, const QString &label)
+{
+    if (label.isEmpty() || m_labels.contains(field.toLower()))
+        return;
+    setDisplayLabel(field, label);
+}
+
+QString Dataset::captionOf(const Field &field) const
+{
+    const QString linked = FieldLink::captionFor(this, field.name());
+    return linked.isEmpty() ? field.displayLabel() : linked;
+}
+
+QString Dataset::withCaptions(const QString &serverMessage) const
+{
+    QString out = serverMessage;
+    for (const auto &f : m_fields) {
+        const QString caption = captionOf(*f);
+        if (caption == f->name())
+            continue;
+        out.replace(QLatin1Char('"') + f->name() + QLatin1Char('"'), QLatin1Char('"') + caption + QLatin1Char('"'));
+    }
+    return out;
 }
 
 void Dataset::applyFieldFlags()
@@ -261,7 +287,7 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
         throw DataError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     Field &f = field(column);
     if (f.readOnly() || f.calculated())
-        throw DataError(QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
+        throw DataError(QStringLiteral("Campul \"%1\" nu poate fi modificat.").arg(captionOf(f)));
     materialize(m_editBuffer);
     m_editBuffer.values[size_t(column)] = value;
     m_changed[size_t(column)] = true;
@@ -689,7 +715,7 @@ void Dataset::post()
             continue;
         const QVariant v = recordValue(m_editBuffer, f->index());
         if (!v.isValid() || v.isNull() || (f->isText() && v.toString().isEmpty()))
-            throw DataError(QStringLiteral("Field '%1' must have a value").arg(f->name()));
+            throw DataError(QStringLiteral("Campul \"%1\" trebuie completat.").arg(captionOf(*f)));
     }
     Record rec = m_editBuffer;
     materialize(rec);

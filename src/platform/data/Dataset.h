@@ -124,6 +124,14 @@ public:
     void setRequiredFields(const QStringList &names) { m_requiredNames = names; applyFieldFlags(); }
     void setReadOnlyFields(const QStringList &names) { m_readOnlyNames = names; applyFieldFlags(); }
     void setDisplayLabel(const QString &field, const QString &label);
+    // Sets a field's display label unless one is set already: a grid offers its heading, so
+    // that messages name the field as the user sees it.
+    void offerDisplayLabel(const QString &field, const QString &label);
+    // The name a message gives a field: the caption of a box linked to it, else its display
+    // label.
+    QString captionOf(const Field &field) const;
+    // A server's message with the fields it quotes ("val_mon") named by their captions.
+    QString withCaptions(const QString &serverMessage) const;
 
     // --- state
     bool active() const { return m_state != DatasetState::Inactive; }

@@ -5,6 +5,7 @@
 #include "platform/data/ErrorReport.h"
 
 #include <QDebug>
+#include <QFont>
 #include <QSize>
 
 namespace data {
@@ -130,6 +131,8 @@ void DatasetModel::resolveColumns()
                 r.type = f->type();
                 if (r.column.header.isEmpty())
                     r.column.header = f->displayLabel();
+                else // messages about the field name it by the heading the user reads
+                    ds->offerDisplayLabel(c.field, c.header);
             }
         }
         if (r.column.header.isEmpty())
@@ -200,6 +203,27 @@ QVariant DatasetModel::cellValue(int row, int field) const
     return m_dataset->valueAt(row, field);
 }
 
+void DatasetModel::setTotalLabel(std::function<QString(const Dataset &, int)> label)
+{
+    m_totalLabel = std::move(label);
+    resetAll();
+}
+
+QString DatasetModel::totalLabel(int row) const
+{
+    if (!m_totalLabel || !m_dataset || row < 0 || row >= m_rowCount || (m_insertRow && row == m_rowCount - 1))
+        return {};
+    return m_totalLabel(*m_dataset, row);
+}
+
+QString DatasetModel::displayText(int row, int column) const
+{
+    const Resolved &r = m_resolved[column];
+    if (r.type == FieldType::Boolean)
+        return {};
+    return formatValue(cellValue(row, r.field), r.type, r.column.format);
+}
+
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_resolved.size())
@@ -207,9 +231,26 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const Resolved &r = m_resolved[index.column()];
     switch (role) {
     case Qt::DisplayRole: {
-        if (r.type == FieldType::Boolean)
+        const QString text = displayText(index.row(), index.column());
+        if (text.isEmpty() && m_totalLabel) {
+            // a total row names itself in its first empty cell
+            const QString label = totalLabel(index.row());
+            if (!label.isEmpty()) {
+                int first = 0;
+                while (first < m_resolved.size() && !displayText(index.row(), first).isEmpty())
+                    ++first;
+                if (first == index.column())
+                    return label;
+            }
+        }
+        return text;
+    }
+    case Qt::FontRole: {
+        if (!m_totalLabel || totalLabel(index.row()).isEmpty())
             return {};
-        return formatValue(cellValue(index.row(), r.field), r.type, r.column.format);
+        QFont bold;
+        bold.setBold(true);
+        return bold;
     }
     case Qt::EditRole: {
         const QVariant v = cellValue(index.row(), r.field);

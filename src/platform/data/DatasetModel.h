@@ -50,6 +50,13 @@ public:
         setActive(true);
     }
 
+    // Marks summary rows: a non-empty label for a model row makes it a total row, shown bold
+    // with the label in its first empty cell ("Total general"). Rows of an empty label are
+    // ordinary.
+    void setTotalLabel(std::function<QString(const Dataset &dataset, int row)> label);
+    // The label of a model row (empty for an ordinary row).
+    QString totalLabel(int row) const;
+
     // No cell can be edited.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
@@ -81,6 +88,7 @@ private:
     void resetAll();
     void resolveColumns();
     QVariant cellValue(int row, int field) const;
+    QString displayText(int row, int column) const;
     bool insertRowShown() const;
     void reportError(const QString &message) const;
 
@@ -98,6 +106,7 @@ private:
     bool m_active = true;
     bool m_readOnly = false;
     std::function<void(const QString &)> m_errorHandler;
+    std::function<QString(const Dataset &, int)> m_totalLabel;
     QList<QMetaObject::Connection> m_connections;
 };
 

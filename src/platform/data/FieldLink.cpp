@@ -82,6 +82,14 @@ QList<QWidget *> FieldLink::controlsOf(const Dataset *dataset)
     return controls;
 }
 
+QString FieldLink::captionFor(const Dataset *dataset, const QString &fieldName)
+{
+    for (const FieldLink *l : allLinks())
+        if (l->m_dataset == dataset && l->m_control && l->m_fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return l->caption();
+    return {};
+}
+
 QString FieldLink::caption() const
 {
     if (!m_caption.isEmpty())
@@ -93,7 +101,10 @@ QString FieldLink::caption() const
                 text.remove(QLatin1Char('&'));
                 if (text.endsWith(QLatin1Char(':')))
                     text.chop(1);
-                return text.trimmed();
+                text = text.trimmed();
+                if (text.startsWith(QLatin1Char('*'))) // the mark of a required box
+                    text = text.mid(1).trimmed();
+                return text;
             }
     const Field *f = field();
     return f ? f->displayLabel() : m_fieldName;

@@ -67,6 +67,8 @@ public:
     static bool commitPending(Dataset *dataset);
     // The controls linked to dataset.
     static QList<QWidget *> controlsOf(const Dataset *dataset);
+    // The caption of a control linked to a field of dataset (empty when none is).
+    static QString captionFor(const Dataset *dataset, const QString &fieldName);
 
 protected:
     virtual void showValue(const QVariant &value, const QString &text) = 0;

@@ -268,6 +268,18 @@ bool Query::readBack(Record &rec, const QVariantList &key)
     return true;
 }
 
+PgResult Query::runNamingFields(const QByteArray &sql, const PgParams &params)
+{
+    try {
+        return run(sql, params);
+    } catch (const RowChangedError &) {
+        throw;
+    } catch (const DataError &e) {
+        // the server quotes columns ("null value in column \"val_mon\""): the user knows boxes
+        throw DataError(withCaptions(e.message()), e.sqlState());
+    }
+}
+
 void Query::doPostInsert(Record &rec)
 {
     if (m_table.isEmpty())
@@ -291,7 +303,7 @@ void Query::doPostInsert(Record &rec)
     const QByteArray sql = cols.isEmpty()
         ? "insert into " + m_table.toUtf8() + " default values returning *"
         : "insert into " + m_table.toUtf8() + " (" + cols + ") values (" + vals + ") returning *";
-    takeReturned(rec, run(sql, params));
+    takeReturned(rec, runNamingFields(sql, params));
     readBack(rec, keyValuesOf(rec));
 }
 
@@ -318,7 +330,7 @@ void Query::doPostUpdate(Record &rec, const std::vector<bool> &changed)
     // the key as read (keys can be edited), and the written columns as read: another user's
     // change to any of them since is not overwritten
     const QByteArray where = rowAsReadWhere(rec, written, params);
-    PgResult res = run("update " + m_table.toUtf8() + " set " + set + " where " + where + " returning *", params);
+    PgResult res = runNamingFields("update " + m_table.toUtf8() + " set " + set + " where " + where + " returning *", params);
     if (PQntuples(res.get()) != 1)
         throw RowChangedError(QStringLiteral("%1: the row was changed by another user since it was read (or deleted); "
                                              "your changes were not saved. Refresh to see the current values.")

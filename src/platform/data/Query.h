@@ -46,6 +46,8 @@ protected:
 
 private:
     PgResult run(const QByteArray &sql, const PgParams &params);
+    // run() for a write: a server message quoting a column names it by its caption.
+    PgResult runNamingFields(const QByteArray &sql, const PgParams &params);
     Connection &conn() const;
     bool isWritable(int column) const;
     bool readBack(Record &rec, const QVariantList &key);

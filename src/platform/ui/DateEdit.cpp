@@ -1,6 +1,8 @@
 #include "platform/ui/DateEdit.h"
 
 #include "platform/data/DisplayFormat.h"
+#include "platform/ui/Caption.h"
+#include "platform/ui/Messages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -62,6 +64,7 @@ void DateEdit::setReadOnly(bool readOnly)
 
 void DateEdit::showText()
 {
+    m_unreadable = false;
     m_edit->setText(m_date.isValid() ? m_date.toString(m_format) : QString());
 }
 
@@ -88,7 +91,9 @@ void DateEdit::textFinished()
     bool ok = false;
     const QDate d = parse(m_edit->text(), &ok);
     if (!ok) {
-        showText(); // not a date: back to the value
+        // the value stays; the text stays too, for the user to correct
+        m_unreadable = true;
+        showError(refusal());
         return;
     }
     const bool changed = d != m_date;
@@ -98,11 +103,32 @@ void DateEdit::textFinished()
         emit userDateChanged(m_date);
 }
 
+QString DateEdit::refusal() const
+{
+    return QStringLiteral("Caseta \"%1\": \"%2\" nu este o data valida (%3).")
+        .arg(captionOf(this), m_edit->text().trimmed(), m_format.toLower());
+}
+
+QDate DateEdit::readDate() const
+{
+    // also a text typed and not yet finished (an action started by a shortcut): what the user
+    // sees in the box is what the action uses, or it is refused
+    bool ok = false;
+    const QDate typed = parse(m_edit->text(), &ok);
+    if (m_unreadable || !ok)
+        throw UserError(refusal());
+    return typed;
+}
+
 void DateEdit::picked(const QDate &date)
 {
     hidePopup();
-    if (m_readOnly || !date.isValid() || date == m_date)
+    if (m_readOnly || !date.isValid())
         return;
+    if (date == m_date) {
+        showText(); // a refused text in the box gives way to the day picked
+        return;
+    }
     m_date = date;
     showText();
     emit userDateChanged(m_date);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QVariant>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -11,7 +12,11 @@ class QToolButton;
 namespace ui {
 
 // A date editor that can be empty (null): a text box in the display format with a calendar
-// popup. date() is QDate() while empty. Text that is not a date reverts to the last value.
+// popup. date() is QDate() while empty.
+//
+// Typed text that is no date (31.02.2024) is refused with a message naming the box: the value
+// stays what it was and the box keeps the typed text for the user to correct. While it does,
+// readDate() refuses too, so that no search runs on a date nobody typed.
 class DateEdit : public QWidget
 {
     Q_OBJECT
@@ -19,6 +24,11 @@ public:
     explicit DateEdit(QWidget *parent = nullptr);
 
     QDate date() const { return m_date; }
+    // The value for an action the user starts: the date the box shows (also one typed and not
+    // yet finished); throws ui::UserError naming the box while it holds text that is no date.
+    QDate readDate() const;
+    // The box holds typed text that is no date (refused, not yet corrected).
+    bool holdsUnreadableText() const { return m_unreadable; }
     bool isNull() const { return !m_date.isValid(); }
     // Sets the value without a user-change signal; an invalid date makes it empty.
     void setDate(const QDate &date);
@@ -52,16 +62,21 @@ protected:
 private:
     void showText();
     void textFinished();
+    QString refusal() const;
     void picked(const QDate &date);
     QDate parse(const QString &text, bool *ok) const;
 
     QDate m_date;
     QString m_format;
     bool m_readOnly = false;
+    bool m_unreadable = false;
     QLineEdit *m_edit;
     QToolButton *m_button;
     QFrame *m_popup;
     QCalendarWidget *m_calendar;
 };
+
+// A date for a parameter: null for no date (an empty box).
+inline QVariant dateOrNull(const QDate &date) { return date.isValid() ? QVariant(date) : QVariant(); }
 
 } // namespace ui

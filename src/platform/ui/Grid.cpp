@@ -5,11 +5,13 @@
 #include "platform/ui/Messages.h"
 
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 namespace ui {
 
@@ -84,10 +86,20 @@ void Grid::applyColumnWidths()
         m_userSized.clear();
     }
     for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].width > 0 && !m_userSized.contains(c))
-            setColumnWidth(c, cols[c].width);
+        if (!m_userSized.contains(c))
+            setColumnWidth(c, std::max(cols[c].width, headingWidth(cols[c].header)));
     if (m_model->rowCount() > 0)
         fitColumnsToContent();
+}
+
+int Grid::headingWidth(const QString &heading) const
+{
+    QHeaderView *header = horizontalHeader();
+    // measured bold, as some styles draw the heading of the current column
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int padding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
+    return QFontMetrics(bold).horizontalAdvance(heading) + padding;
 }
 
 void Grid::fitColumnsToContent()
@@ -95,16 +107,11 @@ void Grid::fitColumnsToContent()
     if (!m_model)
         return;
     const auto cols = m_model->effectiveColumns();
-    QHeaderView *header = horizontalHeader();
-    // the heading's own text (the model's size hint for it is the designed width)
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics headingMetrics(bold);
-    const int headingPadding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
     for (int c = 0; c < cols.size() && c < m_model->columnCount(); ++c) {
         if (m_userSized.contains(c) || isColumnHidden(c))
             continue;
-        const int heading = headingMetrics.horizontalAdvance(cols[c].header) + headingPadding;
+        // the heading's own text (the model's size hint for it is the designed width)
+        const int heading = headingWidth(cols[c].header);
         const int content = std::max(sizeHintForColumn(c), heading);
         setColumnWidth(c, std::max(cols[c].width, std::min(content, contentWidthCap)));
     }
@@ -153,6 +160,40 @@ void Grid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+QString Grid::cutCellText(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    // the room the style leaves for the text in this cell
+    const QRect room = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const bool fits = option.fontMetrics.horizontalAdvance(text) + 2 * margin <= room.width()
+                      && !text.contains(QLatin1Char('\n'));
+    return fits ? QString() : text;
+}
+
+bool Grid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = cutCellText(indexAt(help->pos()));
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(indexAt(help->pos())));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 bool Grid::eventFilter(QObject *watched, QEvent *event)

@@ -18,7 +18,9 @@ namespace ui {
 // shown as messages. Its heading row is always a line high, also when the grid was laid out
 // while its list was still closed. Each time its list (re)opens with rows, the columns grow
 // to their content, up to contentWidthCap, never below the width the screen gave them; a
-// column the user resized keeps the user's width.
+// column the user resized keeps the user's width. Its headings show whole before the list
+// opens (the columns are sized to their heading text), and a cell whose text is cut shows
+// the whole text as its tooltip.
 class Grid : public QTableView
 {
     Q_OBJECT
@@ -43,14 +45,21 @@ public:
     // The columns as the screen sized them, each grown to its content up to the cap.
     void fitColumnsToContent();
 
+    // The tooltip of a cell: its whole text when the column is too narrow to show it, else
+    // nothing.
+    QString cutCellText(const QModelIndex &index) const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rowSelected(const QModelIndex &current, const QModelIndex &previous);
     void modelReset();
     void applyColumnWidths();
+    // The width that shows a heading's text whole.
+    int headingWidth(const QString &heading) const;
 
     data::DatasetModel *m_model = nullptr;
     bool m_syncing = false;

@@ -29,6 +29,12 @@ TwComIntCauta::TwComIntCauta(QWidget *parent) : QDialog(parent)
     // every column of com_int, in the table's order (com_int, com_int_sup, den_comanda, partener, ...)
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsComInt, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
+    // declared, so that the headings show before the first search
+    QList<data::DatasetModel::Column> cols;
+    for (const char *f : {"com_int", "com_int_sup", "den_comanda", "partener", "data_start", "data_inchidere",
+                          "discontinued"})
+        cols << forms::column(f, QByteArray(f) == "den_comanda" ? 220 : 0);
+    LinkGridToDataSourceBindSourceDB1->setColumns(cols);
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
     Grid1->chooseWith(Button2);

@@ -4,10 +4,10 @@
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
 
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,9 +23,9 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     resize(900, 520);
 
     LabelTitlu = forms::newTitle(this, QStringLiteral("LogCron"), 1.3);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ui::DateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setCalendarPopup(true);
+    DateEdit1->setProperty("caption", QStringLiteral("Data")); // no label beside it: the messages name it
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     Button1 = forms::newButton(this, "Button1", QStringLiteral("Cauta"));
     QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
@@ -64,7 +64,7 @@ void TwLogCron::FormCreate()
 
 void TwLogCron::Button1Click()
 {
-    dmQiv_cl->dsLogCron->setParam(QStringLiteral("pDataLog"), DateEdit1->date());
+    dmQiv_cl->dsLogCron->setParam(QStringLiteral("pDataLog"), DateEdit1->readDate());
     forms::refreshOrOpen(*dmQiv_cl->dsLogCron);
 }
 

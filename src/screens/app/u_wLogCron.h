@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
-class QDateEdit;
+namespace ui {
+class DateEdit;
+}
 class QLabel;
 class QPushButton;
 namespace ui {
@@ -19,7 +21,7 @@ public:
     explicit TwLogCron(QWidget *parent = nullptr);
 
     QLabel *LabelTitlu;
-    QDateEdit *DateEdit1;   // first day shown
+    ui::DateEdit *DateEdit1;   // first day shown
     QPushButton *Button1;   // "Cauta"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;

@@ -2,6 +2,7 @@
 
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/NumberBox.h"
 
 #include <QLocale>
 #include <QScopedValueRollback>
@@ -125,35 +126,12 @@ QString numeDestinatarGdpr(const QString &typed, bool legalPerson, int maxLength
 
 QString numberText(double value) { return data::formatValue(value, data::FieldType::Float); }
 
-namespace {
-
-// The regional reading first; a point always counts as a decimal separator too. With
-// strict, thousands separators are refused: a regional "2.500" would otherwise read 2500
-// while "12.5" reads 12.5.
-bool parseNumber(QString text, double &out, bool strict = false)
-{
-    text = text.trimmed();
-    QLocale regional;
-    QLocale c = QLocale::c();
-    if (strict) {
-        regional.setNumberOptions(regional.numberOptions() | QLocale::RejectGroupSeparator);
-        c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
-    }
-    bool ok = false;
-    out = regional.toDouble(text, &ok);
-    if (!ok)
-        out = c.toDouble(text, &ok);
-    return ok && std::isfinite(out);
-}
-
-} // namespace
-
 double readDecimal(const QString &text, const QString &caption)
 {
     if (text.trimmed().isEmpty())
         return 0;
     double v = 0;
-    if (!parseNumber(text, v, true))
+    if (!ui::readNumber(text, v))
         throw ui::UserError(QStringLiteral("Campul \"%1\" nu contine un numar: \"%2\"").arg(caption, text));
     return v;
 }
@@ -163,50 +141,10 @@ int readWhole(const QString &text, const QString &caption)
     if (text.trimmed().isEmpty())
         return 0;
     double v = 0;
-    if (!parseNumber(text, v, true) || v != std::trunc(v) || std::abs(v) > 2147483647.0)
+    if (!ui::readNumber(text, v) || v != std::trunc(v) || std::abs(v) > 2147483647.0)
         throw ui::UserError(QStringLiteral("Campul \"%1\" nu contine un numar intreg: \"%2\"").arg(caption, text));
     return int(v);
 }
-
-NumberBox::NumberBox(int decimals, double minimum, double maximum, QWidget *parent)
-    : QLineEdit(parent), m_decimals(std::max(0, decimals)), m_min(minimum), m_max(std::max(minimum, maximum))
-{
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::editingFinished, this, &NumberBox::normalize);
-    // Typing is left alone until the box is left; a text put in by code is read at once, so
-    // that what the box shows is always what is sent.
-    connect(this, &QLineEdit::textEdited, this, [this] { m_typed = true; });
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (std::exchange(m_typed, false) || m_normalizing)
-            return;
-        normalize();
-    });
-    setValue(m_min);
-}
-
-void NumberBox::setNumberText(const QString &text)
-{
-    QLineEdit::setText(text);
-    normalize();
-}
-
-void NumberBox::setValue(double value)
-{
-    const QScopedValueRollback<bool> guard(m_normalizing, true);
-    value = std::clamp(std::isfinite(value) ? value : m_min, m_min, m_max);
-    QLocale loc;
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLineEdit::setText(m_decimals > 0 ? loc.toString(value, 'f', m_decimals)
-                                      : loc.toString(qlonglong(std::llround(value))));
-}
-
-double NumberBox::value() const
-{
-    double v = 0;
-    return parseNumber(text(), v) ? std::clamp(v, m_min, m_max) : m_min;
-}
-
-void NumberBox::normalize() { setValue(value()); }
 
 // ---------------------------------------------------------------- sending and recording
 

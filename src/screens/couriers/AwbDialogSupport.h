@@ -36,6 +36,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/ui/NumberBox.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -110,33 +111,8 @@ QString numberText(double value);
 double readDecimal(const QString &text, const QString &caption);
 int readWhole(const QString &text, const QString &caption);
 
-// A box that holds a number in a range and shows it in its own format: with `decimals` fixed
-// decimals (0: a plain whole number). Whatever text it is given (setNumberText or setText by
-// code at once, typed text once the box is left or Enter is pressed) is read as a number,
-// brought into the range and shown in that format; an empty text, or one that does not read,
-// gives the minimum.
-class NumberBox : public QLineEdit
-{
-    Q_OBJECT
-public:
-    NumberBox(int decimals, double minimum, double maximum, QWidget *parent = nullptr);
-
-    void setNumberText(const QString &text);
-    void setValue(double value);
-    double value() const;
-    int decimals() const { return m_decimals; }
-    double minimum() const { return m_min; }
-    double maximum() const { return m_max; }
-
-private:
-    void normalize();
-
-    int m_decimals;
-    double m_min;
-    double m_max;
-    bool m_typed = false;       // the text change under way is the user's typing
-    bool m_normalizing = false;
-};
+// The dialogs' number boxes are the program's one number box.
+using NumberBox = ui::NumberBox;
 
 // ---------------------------------------------------------------- sending and recording
 

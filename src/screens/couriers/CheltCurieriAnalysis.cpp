@@ -30,6 +30,11 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
     LinkGridToDataSource = new data::DatasetModel(query, this);
     LinkGridToDataSource->setReadOnly(true);
     LinkGridToDataSource->setColumns(kind.columns);
+    // subtotals and the grand total are rows of their own: bold, named in their first empty cell
+    LinkGridToDataSource->setTotalLabel([](const data::Dataset &ds, int row) {
+        const data::Field *total = ds.findField(QStringLiteral("total"));
+        return total ? ds.valueAt(row, total->index()).toString() : QString();
+    });
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSource);
 
     auto *top = new QHBoxLayout;

@@ -13,7 +13,8 @@ class Grid;
 }
 
 // What the two courier-cost analyses share: a period given by the caller, a header naming it,
-// "Cauta", "Export", "Filter" and a read-only grid over one query of view_val_awb_art.
+// "Cauta", "Export", "Filter" and a read-only grid over one query of view_val_awb_art. The
+// query's "total" column names its subtotal and total rows, which the grid marks.
 class CheltCurieriAnalysis : public QWidget
 {
     Q_OBJECT

@@ -7,11 +7,11 @@
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
 
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,11 +22,10 @@ TwAnalizaCheltCurieri *wAnalizaCheltCurieri = nullptr;
 
 namespace {
 
-QDateEdit *newDateEdit(QWidget *parent, const char *name)
+ui::DateEdit *newDateEdit(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new ui::DateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return d;
 }
@@ -114,8 +113,8 @@ void TwAnalizaCheltCurieri::FormCreate()
 
 void TwAnalizaCheltCurieri::ButtonCautaClick()
 {
-    dsAwb->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->date());
-    dsAwb->setParam(QStringLiteral("pDataSf"), DateEditDataSf->date());
+    dsAwb->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->readDate());
+    dsAwb->setParam(QStringLiteral("pDataSf"), DateEditDataSf->readDate());
     forms::refreshOrOpen(*dsAwb);
 }
 
@@ -132,12 +131,12 @@ void TwAnalizaCheltCurieri::ButtonImportFanClick()
 
 void TwAnalizaCheltCurieri::ButtonAnalizaArtClick()
 {
-    showAnalysis(wAnalizaCheltCurieriArt, DateEditDataIncep->date(), DateEditDataSf->date());
+    showAnalysis(wAnalizaCheltCurieriArt, DateEditDataIncep->readDate(), DateEditDataSf->readDate());
 }
 
 void TwAnalizaCheltCurieri::ButtonAnalizaBrandClick()
 {
-    showAnalysis(wAnalizaCheltCurieriBrand, DateEditDataIncep->date(), DateEditDataSf->date());
+    showAnalysis(wAnalizaCheltCurieriBrand, DateEditDataIncep->readDate(), DateEditDataSf->readDate());
 }
 
 // Linking a document to an AWB that has none is not part of this screen yet; one that

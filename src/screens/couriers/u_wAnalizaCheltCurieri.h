@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-class QDateEdit;
+namespace ui {
+class DateEdit;
+}
 class QLabel;
 class QPushButton;
 namespace ui {
@@ -20,8 +22,8 @@ public:
     explicit TwAnalizaCheltCurieri(QWidget *parent = nullptr);
 
     QLabel *LabelTitlu;
-    QDateEdit *DateEditDataIncep;  // "Data inceput"
-    QDateEdit *DateEditDataSf;     // "Data sfarsit"
+    ui::DateEdit *DateEditDataIncep;  // "Data inceput"
+    ui::DateEdit *DateEditDataSf;     // "Data sfarsit"
     QPushButton *ButtonCauta;      // "Cauta"
     QPushButton *ButtonImportFan;  // "Import cheltuieli AWB Fan Courier"
     QPushButton *ButtonAnalizaArt; // "Analiza cheltuieli pe articole"

@@ -7,11 +7,15 @@ TwAnalizaCheltCurieriArt *wAnalizaCheltCurieriArt = nullptr;
 namespace {
 
 // Grouping sets with each subtotal after the lines it totals and the grand total last (the
-// grouping() terms keep that order even for lines whose brand or courier is empty).
+// grouping() terms keep that order even for lines whose brand or courier is empty); "total"
+// names the subtotal and total rows.
 const char *kSql =
     "select brand, firma_curier, data_awb_fact, data_awb, awb, articol, data_doc, tip_doc, nr_doc, scv, cant, "
     "greutate_bruta, cota_val_unitara_articol_pe_awb, "
-    "sum(cant * cota_val_unitara_articol_pe_awb) as sum_cota_val_articol_pe_awb "
+    "sum(cant * cota_val_unitara_articol_pe_awb) as sum_cota_val_articol_pe_awb, "
+    "case when grouping(brand) = 1 then 'Total general' "
+    "when grouping(firma_curier) = 1 then 'Total ' || coalesce(brand, '') "
+    "when grouping(data_awb_fact) = 1 then 'Total ' || coalesce(firma_curier, '') end as total "
     "from view_val_awb_art "
     "where data_awb_fact between :pDataIncep and :pDataSf and da_nu_stocabil "
     "group by grouping sets ((), (brand), (brand, firma_curier), "

@@ -7,9 +7,12 @@ TwAnalizaCheltCurieriBrand *wAnalizaCheltCurieriBrand = nullptr;
 namespace {
 
 // The gross weight summed as the view gives it, per unit: not multiplied by the quantity.
+// "total" names the subtotal and total rows.
 const char *kSql =
     "select brand, firma_curier, sum(greutate_bruta) as sum_greutate_bruta, "
-    "sum(cant * cota_val_unitara_articol_pe_awb) as sum_cota_val_articol_pe_awb "
+    "sum(cant * cota_val_unitara_articol_pe_awb) as sum_cota_val_articol_pe_awb, "
+    "case when grouping(brand) = 1 then 'Total general' "
+    "when grouping(firma_curier) = 1 then 'Total ' || coalesce(brand, '') end as total "
     "from view_val_awb_art "
     "where data_awb_fact between :pDataIncep and :pDataSf and da_nu_stocabil "
     "group by grouping sets ((), (brand), (brand, firma_curier)) "

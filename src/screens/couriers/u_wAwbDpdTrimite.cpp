@@ -322,7 +322,7 @@ void TwAwbDpdTrimite::prepareShipment()
         {QStringLiteral("parcelsCount"), EditNrColete->text()},
         {QStringLiteral("totalWeight"), EditGrTotala->text()},
         {QStringLiteral("recipient_phone"), EditTelefonDestinatar->text()},
-        {QStringLiteral("pickup_date"), DateEditPreluare->date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("pickup_date"), DateEditPreluare->readDate().toString(QStringLiteral("yyyy-MM-dd"))},
         {QStringLiteral("shipment_note"), EditObservatii->text()},
     };
     QStringList pairs;

@@ -100,7 +100,7 @@ void TwAwbMultiDoc::FormShow()
 void TwAwbMultiDoc::ButtonCautaClick()
 {
     data::Query *q = dmAWB->dsDocFaraAwb;
-    q->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->date());
+    q->setParam(QStringLiteral("pDataIncep"), DateEditDataIncep->readDate());
     forms::refreshOrOpen(*q); // the ticks go with the old rows
 }
 

@@ -215,7 +215,7 @@ void TwAvzCNefactUnPartener::genereaza(data::StoredProc *proc)
     if (dsAvizeNefacturate->isEditing())
         dsAvizeNefacturate->post();
     proc->setParam(QStringLiteral("pemitent"), dmCon->glUser);
-    proc->setParam(QStringLiteral("pdatafactc"), DateEdit1->isNull() ? QVariant() : QVariant(DateEdit1->date()));
+    proc->setParam(QStringLiteral("pdatafactc"), ui::dateOrNull(DateEdit1->readDate()));
     proc->setParam(QStringLiteral("ptipfactc"), QStringLiteral("FactCI"));
     proc->setParam(QStringLiteral("pnrfactc"), EditNrDoc->text().isNull() ? QStringLiteral("") : EditNrDoc->text());
     proc->execute();

@@ -64,7 +64,7 @@ void TwCopiereDocRosuNegru::FormShow()
 void TwCopiereDocRosuNegru::ButtonOKClick()
 {
     data::StoredProc *p = dmQiv_cl->o_fact_copiere_doc_rosu_negru;
-    p->setParam(QStringLiteral("vdata_doc"), DateEdit1->isNull() ? QVariant() : QVariant(DateEdit1->date()));
+    p->setParam(QStringLiteral("vdata_doc"), ui::dateOrNull(DateEdit1->readDate()));
     p->setParam(QStringLiteral("vtip_doc"), pTipDoc);
     // an empty number goes as empty text: the server numbers the copy
     p->setParam(QStringLiteral("vnr_doc"), EditNrDoc->text().isNull() ? QStringLiteral("") : EditNrDoc->text());

@@ -464,6 +464,7 @@ void TwDocsClienti::buildComenzi()
     Button1Cauta = button(t, "Button1Cauta", QStringLiteral("Cauta"));
     DateEditCautaDocs = new ui::DateEdit(t);
     DateEditCautaDocs->setObjectName(QStringLiteral("DateEditCautaDocs"));
+    DateEditCautaDocs->setProperty("caption", QStringLiteral("De la data")); // no label beside it: messages name it
     BindNavigator1 = navigator(t, "BindNavigator1", dmQiv_cl->bsDocClientiCmdC);
     ExpanderMenuDoc = menuExpander(t, "ExpanderMenuDoc", TreeViewCmdC, "TreeViewCmdC");
     TreeViewItemCmdAlteFunctiuni = menuItem(TreeViewCmdC, nullptr, "TreeViewItemCmdAlteFunctiuni",
@@ -956,7 +957,7 @@ void TwDocsClienti::fillReportCombo(QComboBox *combo, const QString &tipizat, bo
 
 void TwDocsClienti::search(data::Query *master, data::Query *lines)
 {
-    master->setParam(kDataDoc, DateEditCautaDocs->date());
+    master->setParam(kDataDoc, DateEditCautaDocs->readDate());
     openOrRefresh(master);
     if (lines)
         openOrRefresh(lines);
@@ -1094,7 +1095,7 @@ void TwDocsClienti::syncDoc(data::Dataset *source, const QString &dateField, con
         if (t.master->active()) {
             t.master->refresh();
         } else {
-            t.master->setParam(kDataDoc, DateEditCautaDocs->date());
+            t.master->setParam(kDataDoc, DateEditCautaDocs->readDate());
             t.master->open();
         }
         if (t.lines->active())

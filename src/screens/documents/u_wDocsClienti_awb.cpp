@@ -177,8 +177,8 @@ public:
     {
         if (str(t.doc, "tip_doc_baza") == QLatin1String("RepServ")) {
             w->clearStatus();
-            throw ui::UserError(
-                QStringLiteral("Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)"));
+            throw ui::UserError(QStringLiteral("Nu se admite emitere AWB! Factura este generata din RepServ %1.")
+                                    .arg(str(t.doc, "nr_doc_baza")));
         }
         const struct
         {
@@ -187,10 +187,12 @@ public:
         } verificari[] = {
             {"select data_doc_sursa as data_doc,tip_doc_sursa as tip_doc,nr_doc_sursa as nr_doc from doc_creare"
              " where data_doc=:pdata_doc and tip_doc=:ptip_doc and nr_doc=:pnr_doc  and tip_doc_sursa='AVZ_C'",
-             "Nu se admite AWB! Factura este generata din AVZ_C (doc_creare)"},
-            {"select distinct data_doc,tip_doc,nr_doc  from doc_poz  where data_doc=:pdata_doc and tip_doc=:ptip_doc"
+             "Nu se admite AWB! Factura este generata din %1 %2."},
+            // the source notes of its lines, to name them
+            {"select distinct data_doc_initial as data_doc,tip_doc_initial as tip_doc,nr_doc_initial as nr_doc"
+             " from doc_poz  where data_doc=:pdata_doc and tip_doc=:ptip_doc"
              " and nr_doc=:pnr_doc and tip_doc_initial='AVZ_C'",
-             "Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)"},
+             "Nu se admite AWB! Factura are pozitii din %1 %2."},
         };
         data::Query *q = dmAWB->dsVerifFactGenerata;
         const TdmAWB::DocKey k = docKey(t.doc);
@@ -203,7 +205,9 @@ public:
             q->open();
             if (!q->isEmpty()) {
                 w->clearStatus();
-                throw ui::UserError(QString::fromLatin1(v.refuz));
+                // the document the user would look for, not the table that told
+                throw ui::UserError(QString::fromLatin1(v.refuz).arg(q->fieldByName(QStringLiteral("tip_doc")).asString(),
+                                                                     q->fieldByName(QStringLiteral("nr_doc")).asString()));
             }
         }
     }

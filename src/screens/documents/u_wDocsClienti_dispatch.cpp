@@ -164,7 +164,7 @@ void TwDocsClienti::UrlEditButtonClick(QLineEdit *edit)
 void TwDocsClienti::Button18Click()
 {
     data::Query *list = dmQiv_cl->dsDocStocExtern;
-    list->setParam(QStringLiteral("pDataDoc"), DateEditCautaDocs->date());
+    list->setParam(QStringLiteral("pDataDoc"), DateEditCautaDocs->readDate());
     openOrRefresh(list);
     reloadGrid(LinkGridToDataSourceBindSourceDB8);
 }

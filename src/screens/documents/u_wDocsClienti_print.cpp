@@ -177,8 +177,8 @@ void TwDocsClienti::ButtonAvzClientMailClick()
 void TwDocsClienti::Button6CautaFactClick()
 {
     data::Query *ds = dmQiv_cl->dsEmailFacturi;
-    ds->setParam(QStringLiteral("pDataIncep"), DateEditDataInceputEmail->date());
-    ds->setParam(QStringLiteral("pDataSf"), DateEditDataSfEmail->date());
+    ds->setParam(QStringLiteral("pDataIncep"), DateEditDataInceputEmail->readDate());
+    ds->setParam(QStringLiteral("pDataSf"), DateEditDataSfEmail->readDate());
     openOrRefresh(ds);
 }
 

@@ -390,7 +390,7 @@ void TwDocsClienti::TreeViewItemMenuAvizEmitereNirClick()
         const QString nrNir = wNirDinAvzC->EditNrDoc->text().trimmed();
         if (nrNir.isEmpty())
             throw ui::UserError(QStringLiteral("Numar NIR necompletat!"));
-        const QDate dataNir = wNirDinAvzC->DateEdit1->date();
+        const QDate dataNir = wNirDinAvzC->DateEdit1->readDate();
 
         data::Query *mag = dmQiv_cl->dsMag;
         mag->close();

@@ -215,7 +215,7 @@ void TwGenereazaDocDinDocClient::ButtonGenereazaClick()
     if (cuMoneda && ComboBoxMoneda->currentIndex() < 0)
         throw ui::UserError(refuzMoneda());
     const QString moneda = ComboBoxMoneda->currentText();
-    const QVariant data = DateEdit1->isNull() ? QVariant() : QVariant(DateEdit1->date());
+    const QVariant data = ui::dateOrNull(DateEdit1->readDate());
     const QString user = dmCon->glUser;
 
     if (RadioButtonFactCumulat->isChecked() || RadioButtonFactNecumulat->isChecked()) {

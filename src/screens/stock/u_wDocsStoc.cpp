@@ -456,7 +456,7 @@ void TwDocsStoc::FormCreate()
 
 void TwDocsStoc::ButtonCautaClick()
 {
-    dmQiv_stoc->dsDocStoc->setParam(QStringLiteral("pDataDoc"), DateEditCautaDocs->date());
+    dmQiv_stoc->dsDocStoc->setParam(QStringLiteral("pDataDoc"), DateEditCautaDocs->readDate());
     for (data::Dataset *ds : std::initializer_list<data::Dataset *>{
              dmQiv_stoc->dsDocStoc, dmQiv_stoc->dsDocPozStoc, dmQiv_stoc->dsDocCreareSurse,
              dmQiv_stoc->dsDocCreareDest, dsRaportTipizate, dmQiv_stoc->dsDocPozStocSum})

@@ -92,7 +92,8 @@ void TwGenDocDinDoc_CmdWmsR::FormShow()
 
 QDate TwGenDocDinDoc_CmdWmsR::DataDoc() const
 {
-    return DateEdit1->isNull() ? QDate::currentDate() : DateEdit1->date();
+    const QDate d = DateEdit1->readDate();
+    return d.isValid() ? d : QDate::currentDate();
 }
 
 void TwGenDocDinDoc_CmdWmsR::preselectMoneda()

@@ -85,6 +85,12 @@ TwParteneri::TwParteneri(QWidget *parent) : QWidget(parent)
 
     LinkGridToDataSourceBindSourceDB2 = new data::DatasetModel(dsPartenerPunctLucru, this);
     LinkGridToDataSourceBindSourceDB2->setReadOnly(true);
+    // declared, so that the headings show before the first search
+    QList<data::DatasetModel::Column> plCols;
+    for (const char *f : {"partener", "partener_punct_lucru", "adr_pl_cod_iso_judet", "adr_pl_localitate",
+                          "adr_pl_strada", "adr_pl_nr_strada", "adr_pl_adresa"})
+        plCols << forms::column(f, 0);
+    LinkGridToDataSourceBindSourceDB2->setColumns(plCols);
     Grid2 = ui::newGrid(this, "Grid2", LinkGridToDataSourceBindSourceDB2);
 
     MemoErr = wms_lists::newMemo(this, "MemoErr");
