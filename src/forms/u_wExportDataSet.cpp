@@ -2,6 +2,7 @@
 
 #include "platform/data/DataError.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/SqlText.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -319,23 +320,12 @@ int utf8Length(const unsigned char *p, const unsigned char *end)
     return n;
 }
 
-int digitsAt(const char *p, int count)
-{
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
 // "yyyy-MM-dd" of a calendar date, else an invalid date.
 QDate isoDate(const char *p)
 {
     if (p[4] != '-' || p[7] != '-')
         return {};
-    const int y = digitsAt(p, 4), m = digitsAt(p + 5, 2), d = digitsAt(p + 8, 2);
+    const int y = data::fixedDigits(p, 4), m = data::fixedDigits(p + 5, 2), d = data::fixedDigits(p + 8, 2);
     return QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
 }
 
@@ -444,7 +434,7 @@ private:
         if (len < 19 || p[10] != ' ' || p[13] != ':' || p[16] != ':')
             return false;
         const QDate date = isoDate(p);
-        const int h = digitsAt(p + 11, 2), m = digitsAt(p + 14, 2), s = digitsAt(p + 17, 2);
+        const int h = data::fixedDigits(p + 11, 2), m = data::fixedDigits(p + 14, 2), s = data::fixedDigits(p + 17, 2);
         int ms = 0, i = 19;
         if (i < len && p[i] == '.') {
             int scale = 100;

@@ -203,23 +203,12 @@ std::vector<FieldDef> resultFieldDefs(const PGresult *res)
     return defs;
 }
 
-static int digits(const char *p, int count)
-{
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
 // "HH:MM:SS[.ffffff]" -> time; returns characters consumed.
 static int parseTime(const char *p, int len, QTime &out)
 {
     if (len < 8)
         return 0;
-    const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
+    const int h = fixedDigits(p, 2), m = fixedDigits(p + 3, 2), s = fixedDigits(p + 6, 2);
     int i = 8, ms = 0;
     if (i < len && p[i] == '.') {
         ++i;
@@ -302,9 +291,9 @@ Q_NEVER_INLINE QVariant moneyValue(const char *v, int len)
 
 Q_NEVER_INLINE QVariant zonedDateTime(const QDate &d, const QTime &t, const char *tz, int tzLen)
 {
-    int secs = digits(tz + 1, 2) * 3600;
+    int secs = fixedDigits(tz + 1, 2) * 3600;
     if (tzLen >= 6)
-        secs += digits(tz + 4, 2) * 60;
+        secs += fixedDigits(tz + 4, 2) * 60;
     if (tz[0] == '-')
         secs = -secs;
     return QDateTime(d, t, QTimeZone(secs)).toLocalTime();
@@ -352,12 +341,12 @@ Q_ALWAYS_INLINE QVariant decode(const char *v, int len, Decode how)
         return moneyValue(v, len);
     case Decode::Date:
         if (len == 10)
-            return QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2));
+            return QDate(fixedDigits(v, 4), fixedDigits(v + 5, 2), fixedDigits(v + 8, 2));
         return unusualDate(v, len);
     case Decode::DateTime: {
         if (len < 19)
             return QDateTime();
-        const QDate d(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2));
+        const QDate d(fixedDigits(v, 4), fixedDigits(v + 5, 2), fixedDigits(v + 8, 2));
         QTime t;
         const int used = parseTime(v + 11, len - 11, t);
         const char *tz = v + 11 + used;

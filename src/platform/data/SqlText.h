@@ -33,6 +33,19 @@ private:
     QHash<QString, QVariant> m_values;
 };
 
+// The number that `count` ASCII digits at `p` write, or -1 when one of them is not a digit (the
+// fixed-width fields of the server's date and time texts).
+inline int fixedDigits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
 // A value as PostgreSQL text (no value for null).
 std::optional<QByteArray> toPgText(const QVariant &value);
 // The same for a statement parameter: throws DataError naming `name` (":pawb", a column) when
