@@ -624,8 +624,9 @@ TEST_F(BrowserAwbDpdSamedayTest, AFailedDeletionSaysSoUntilTheUserMovesToAnother
     };
     const Case cases[] = {
         {"DPD refusal", "W801",
-         [&] { fake->fail("/shipment/cancel", dpdtest::Fault::Body, 200, R"({"error":{"message":"Interzis"}})"); }},
-        {"Sameday refusal", "W802", [&] { fake->fail("/api/awb", dpdtest::Fault::Status, 400, "{}"); }},
+         [&] { fake->fail("/shipment/cancel", dpdtest::Fault::Body, 200, R"({"error":{"message":"Interzis"}})"); },
+         {}},
+        {"Sameday refusal", "W802", [&] { fake->fail("/api/awb", dpdtest::Fault::Status, 400, "{}"); }, {}},
         {"DPD unreachable", "W801",
          [&] {
              sql(QStringLiteral("update firma_servicii_web set adresa_ip = '127.0.0.1:%1' where firma = 'DPD'")
