@@ -648,8 +648,9 @@ TEST_F(BrowserAwbDpdSamedayTest, AFailedDeletionSaysSoUntilTheUserMovesToAnother
         EXPECT_EQ(dialogs.confirmations().value(0),
                   QStringLiteral("Doriti sa stergeti AWB-ul %1 (%2)?")
                       .arg(QString::fromLatin1(c.awb), awbs->fieldByName(QStringLiteral("firma_curier")).asString()));
-        if (!c.status.isEmpty())
+        if (!c.status.isEmpty()) {
             EXPECT_EQ(msg, c.status);
+        }
         EXPECT_EQ(w->status(), QStringLiteral("Stergerea AWB-ului %1: ").arg(QString::fromLatin1(c.awb)) + msg);
         EXPECT_TRUE(fake->hasAwb(QString::fromLatin1(c.awb)));
         EXPECT_EQ(value(QStringLiteral("select count(*) from awb where awb = '%1'").arg(QString::fromLatin1(c.awb))),

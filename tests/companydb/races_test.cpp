@@ -280,9 +280,10 @@ TEST_F(RacesTest, TwoUsersNumberingOneKindOutsideOneSeries)
         EXPECT_TRUE(o.firstError.isNull()) << o.firstError.toStdString();
         EXPECT_TRUE(o.state == Second::Blocked) << "the second user did not wait for the first";
         EXPECT_EQ(o.secondError, c.refusal);
-        if (!c.secondNumber.isEmpty())
+        if (!c.secondNumber.isEmpty()) {
             EXPECT_EQ(value(QStringLiteral("select nr_doc from doc where doc_id > %1 and magazie_sursa = 'CR2'")
                                 .arg(before)),
                       c.secondNumber);
+        }
     }
 }

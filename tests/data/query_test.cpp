@@ -571,7 +571,7 @@ TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
     q->setParam("pDataDoc", QDate(2024, 1, 1));
     q->setParam("pTipDoc", "FactCI");
     DatasetModel grid(q.get());
-    grid.setColumns({{"nr_doc", "Numar"}, {"partener", "Partener"}, {"total", "Total doc"}, {"moneda"}});
+    grid.setColumns({{"nr_doc", "Numar", {}}, {"partener", "Partener", {}}, {"total", "Total doc", {}}, {"moneda", {}, {}}});
     q->open();
 
     // the data layer's own check and the server's refusal both name what the user reads

@@ -2,6 +2,7 @@
 
 #include "platform/net/CurlSupport.h"
 
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace net {
@@ -130,7 +131,8 @@ SoapElement SoapClient::call(const QString &url, const QByteArray &soapAction,
         Http::post(url, {{"SOAPAction", '"' + soapAction + '"'}}, envelope(bodyXml),
                    "text/xml; charset=utf-8", options);
     const QString where =
-        detail::describe({options.service, QStringLiteral("POST ") + detail::displayUrl(url)});
+        detail::describe({.service = options.service, .what = QStringLiteral("POST ") + detail::displayUrl(url),
+                          .host = QUrl(url).host()});
     // SOAP 1.1 sends faults with status 500; any other failing status without a fault is an
     // HTTP error.
     try {
