@@ -140,7 +140,12 @@ TEST_F(HttpTest, ErrorStatusIsAReplyNotAnException)
         EXPECT_EQ(e.message(), "Nu exista");
         EXPECT_EQ(e.status(), 404);
         EXPECT_EQ(e.body(), "missing");
+        // behind "Detalii": the status line and what the server said
+        EXPECT_EQ(e.detail(), "HTTP 404 Nu exista\n\nmissing");
     }
+    // an error page longer than the detail shows is cut, and says so
+    const HttpStatusError big(500, "Internal Server Error", QByteArray(5000, 'x'));
+    EXPECT_EQ(big.detail(), "HTTP 500 Internal Server Error\n\n" + QString(2000, 'x') + "...");
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedOnlyWhenAsked)

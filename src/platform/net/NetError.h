@@ -44,23 +44,36 @@ private:
 };
 
 // A complete HTTP reply whose status the caller did not accept. The message is the server's
-// status text (reason phrase), or "HTTP <status>" when the server sent none.
+// status text (reason phrase), or "HTTP <status>" when the server sent none; the detail holds the
+// status line and the start of the server's body, which often says what it refused.
 class HttpStatusError : public NetError
 {
 public:
     HttpStatusError(int status, const QByteArray &statusText, const QByteArray &body)
         : NetError(statusText.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
-                                        : QString::fromUtf8(statusText)),
+                                        : QString::fromUtf8(statusText),
+                   describe(status, statusText, body), 0),
           m_status(status), m_statusText(statusText), m_body(body) {}
     HttpStatusError(int status, const QByteArray &statusText, const QByteArray &body,
                     const QString &message)
-        : NetError(message), m_status(status), m_statusText(statusText), m_body(body) {}
+        : NetError(message, describe(status, statusText, body), 0), m_status(status),
+          m_statusText(statusText), m_body(body) {}
 
     int status() const { return m_status; }
     QByteArray statusText() const { return m_statusText; }
     QByteArray body() const { return m_body; }
 
 private:
+    static QString describe(int status, const QByteArray &statusText, const QByteArray &body)
+    {
+        constexpr qsizetype kShown = 2000; // enough for an error page's message, not a whole label
+        QString d = QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromUtf8(statusText)).trimmed();
+        const QString text = QString::fromUtf8(body.left(kShown)).trimmed();
+        if (!text.isEmpty())
+            d += QStringLiteral("\n\n") + text + (body.size() > kShown ? QStringLiteral("...") : QString());
+        return d;
+    }
+
     int m_status;
     QByteArray m_statusText;
     QByteArray m_body;
