@@ -341,7 +341,7 @@ Outcome Ledger::recordReply(qint64 id, const QString &service, const QString &do
     const auto recorder = recorders().value(service);
     if (!recorder)
         throw ui::UserError(QStringLiteral("Nu se stie inregistra raspunsul de la %1.").arg(service));
-    QString finalState;
+    std::optional<QString> notOpen; // the row's state when it was no longer open; empty when it is gone
     data::inTransaction(m_con, [&] {
         // Marking it first locks the row: a second session recording the same reply waits here,
         // then finds it recorded.
@@ -359,19 +359,23 @@ Outcome Ledger::recordReply(qint64 id, const QString &service, const QString &do
             now.setSQL(QStringLiteral("select coalesce((select stare from lucru_extern where id = :pId), '') as stare"));
             now.setParam(QStringLiteral("pId"), id);
             now.execute();
-            finalState = now.outputByName(QStringLiteral("stare")).toString();
+            notOpen = now.outputByName(QStringLiteral("stare")).toString();
             return;
         }
         recorder(context, reply, reference);
     });
+    Pending p;
+    p.domain = domain;
+    p.reference = reference;
+    // A kept reply whose row is gone (a database restored from before the call) is not recorded:
+    // its journal entry stays until it is recorded or discarded knowingly.
+    if (notOpen && notOpen->isEmpty())
+        throw ui::UserError(QStringLiteral("Trimiterea lui %1 catre %2 nu mai apare in baza de date; nu a fost %3.")
+                                .arg(referenceText(p), service, wordsOf(domain).recorded));
     QFile::remove(journalFile(id));
-    if (!finalState.isEmpty() && finalState != QLatin1String("inregistrat")) {
-        Pending p;
-        p.domain = domain;
-        p.reference = reference;
+    if (notOpen && *notOpen != QLatin1String("inregistrat"))
         throw ui::UserError(QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost %3.")
                                 .arg(referenceText(p), service, wordsOf(domain).recorded));
-    }
     return {false, reply, reference};
 }
 

@@ -252,6 +252,27 @@ TEST_F(AwbSendingTest, FailedRecordingKeepsTheAwbForEveryWindowAndTheNextPressOn
     EXPECT_FALSE(sending.hasPendingReply());
 }
 
+// A kept reply whose row is gone (the database put back from a copy older than the call) is not
+// said to be recorded, and stays until the user records or discards it.
+TEST_F(AwbSendingTest, AKeptReplyWithoutItsRowIsNotSaidRecorded)
+{
+    failureOf([&] { press(); });
+    sql(QStringLiteral("delete from lucru_extern"));
+    failLines = false;
+    outside::Ledger ledger(*dmCon->conQiv);
+    EXPECT_EQ(ledger.recordJournal(),
+              QStringList{"AWB-ul 2001 de la FAN Courier nu a putut fi inregistrat: Trimiterea lui AWB-ul 2001 catre "
+                          "FAN Courier nu mai apare in baza de date; nu a fost inregistrat."});
+    EXPECT_EQ(stored(), "0/0");
+    EXPECT_EQ(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).size(), 1) << "the reply is still kept";
+
+    // the next press offers to discard it; nothing is sent either way
+    dialogs.answerConfirm(true);
+    EXPECT_EQ(failureOf([&] { press(); }), "Ati renuntat la AWB-ul 2001 de la FAN Courier. Nu s-a trimis nimic.");
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBeforeSendingAgain)
 {
     failLines = false;
