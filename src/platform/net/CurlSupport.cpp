@@ -152,11 +152,19 @@ QString describe(const Exchange &exchange)
     return exchange.service.isEmpty() ? exchange.what : exchange.service + QStringLiteral(": ") + exchange.what;
 }
 
+namespace {
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 6);
+}
+
+} // namespace
+
 QString timeoutMessage(const Exchange &exchange, int limitMs, bool connected)
 {
-    const QString seconds = QString::number(limitMs / 1000.0, 'g', 6);
-    const QString text = connected ? QStringLiteral("no answer within %1 s").arg(seconds)
-                                   : QStringLiteral("could not connect within %1 s").arg(seconds);
+    const QString text = connected ? QStringLiteral("no answer within %1 s").arg(seconds(limitMs))
+                                   : QStringLiteral("could not connect within %1 s").arg(seconds(limitMs));
     return exchange.service.isEmpty()
                ? exchange.what + QStringLiteral(": ") + text
                : QStringLiteral("%1: %2 (%3)").arg(exchange.service, text, exchange.what);
@@ -178,77 +186,41 @@ CURLcode perform(CurlEasy &easy, const Exchange &exchange)
 
 namespace {
 
-QString seconds(int ms)
-{
-    return QString::number(ms / 1000.0, 'g', 6);
-}
-
 const QString checkNetwork = QStringLiteral("Verificati adresa si conexiunea la retea.");
 
-// What happened, said for the user, with what to check; `service` starts the sentence.
-QString userText(CURLcode code, const QString &service)
-{
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return QStringLiteral("%1: adresa serverului nu a fost gasita. ").arg(service) + checkNetwork;
-    case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("%1: conexiunea a fost refuzata. ").arg(service) + checkNetwork;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        return QStringLiteral("%1: certificatul serverului nu a fost acceptat. Verificati adresa, "
-                              "data calculatorului si certificatul serverului.")
-            .arg(service);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-        return QStringLiteral("%1: conexiunea securizata (TLS) nu a putut fi stabilita. Verificati "
-                              "adresa si certificatul serverului.")
-            .arg(service);
-    case CURLE_LOGIN_DENIED:
-        return QStringLiteral("%1: autentificarea a fost refuzata. Verificati utilizatorul si parola.").arg(service);
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-        return QStringLiteral("%1: conexiunea s-a intrerupt inainte de raspuns. Verificati conexiunea la "
-                              "retea.")
-            .arg(service);
-    case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-    case CURLE_QUOTE_ERROR:
-        return QStringLiteral("%1: serverul a refuzat fisierul. Verificati calea si drepturile contului.").arg(service);
-    case CURLE_REMOTE_DISK_FULL:
-        return QStringLiteral("%1: serverul nu mai are spatiu pentru fisier.").arg(service);
-    case CURLE_OUT_OF_MEMORY:
-        return QStringLiteral("%1: memorie insuficienta pentru cerere.").arg(service);
-    default:
-        return QStringLiteral("%1: comunicarea a esuat. ").arg(service) + checkNetwork;
-    }
-}
+// What went wrong, in the words the user reads; one list of libcurl's codes serves both the
+// message and whether the request could have reached the peer.
+enum class Failure {
+    BadAddress,  // the address could not be used at all
+    NotFound,    // the server's name was not found
+    Refused,     // the connection was refused
+    Certificate, // the server's certificate was not accepted
+    Tls,         // no secure connection
+    Login,
+    HungUp,      // the connection ended before the reply
+    FileRefused,
+    DiskFull,
+    NoMemory,
+    Other,
+};
 
-// Failures that happen before the request leaves: nothing reached the peer.
-bool failsBeforeRequest(CURLcode code)
+Failure failureOf(CURLcode code)
 {
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
+        return Failure::BadAddress;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
+        return Failure::NotFound;
     case CURLE_COULDNT_CONNECT:
+        return Failure::Refused;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
+        return Failure::Certificate;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_USE_SSL_FAILED:
     case CURLE_SSL_CERTPROBLEM:
@@ -256,10 +228,68 @@ bool failsBeforeRequest(CURLcode code)
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
-        return true;
+        return Failure::Tls;
+    case CURLE_LOGIN_DENIED:
+        return Failure::Login;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return Failure::HungUp;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_QUOTE_ERROR:
+        return Failure::FileRefused;
+    case CURLE_REMOTE_DISK_FULL:
+        return Failure::DiskFull;
+    case CURLE_OUT_OF_MEMORY:
+        return Failure::NoMemory;
     default:
-        return false;
+        return Failure::Other;
     }
+}
+
+// What happened, said for the user, with what to check; `service` starts the sentence.
+QString userText(Failure failure, const QString &service)
+{
+    switch (failure) {
+    case Failure::NotFound:
+        return QStringLiteral("%1: adresa serverului nu a fost gasita. ").arg(service) + checkNetwork;
+    case Failure::Refused:
+        return QStringLiteral("%1: conexiunea a fost refuzata. ").arg(service) + checkNetwork;
+    case Failure::Certificate:
+        return QStringLiteral("%1: certificatul serverului nu a fost acceptat. Verificati adresa, "
+                              "data calculatorului si certificatul serverului.")
+            .arg(service);
+    case Failure::Tls:
+        return QStringLiteral("%1: conexiunea securizata (TLS) nu a putut fi stabilita. Verificati "
+                              "adresa si certificatul serverului.")
+            .arg(service);
+    case Failure::Login:
+        return QStringLiteral("%1: autentificarea a fost refuzata. Verificati utilizatorul si parola.").arg(service);
+    case Failure::HungUp:
+        return QStringLiteral("%1: conexiunea s-a intrerupt inainte de raspuns. Verificati conexiunea la "
+                              "retea.")
+            .arg(service);
+    case Failure::FileRefused:
+        return QStringLiteral("%1: serverul a refuzat fisierul. Verificati calea si drepturile contului.").arg(service);
+    case Failure::DiskFull:
+        return QStringLiteral("%1: serverul nu mai are spatiu pentru fisier.").arg(service);
+    case Failure::NoMemory:
+        return QStringLiteral("%1: memorie insuficienta pentru cerere.").arg(service);
+    case Failure::BadAddress:
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("%1: comunicarea a esuat. ").arg(service) + checkNetwork;
+}
+
+// Failures that happen before the request leaves: nothing reached the peer.
+bool failsBeforeRequest(Failure failure)
+{
+    return failure == Failure::BadAddress || failure == Failure::NotFound || failure == Failure::Refused ||
+           failure == Failure::Certificate || failure == Failure::Tls;
 }
 
 } // namespace
@@ -301,7 +331,8 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
                 .markNothingSent(requestUs == 0);
     }
     QString detail = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
-    QString message = userText(code, service);
+    const Failure failure = failureOf(code);
+    QString message = userText(failure, service);
     // The server's own refusal says more than curl's summary.
     const QByteArray server = easy.lastServerLine();
     if (!server.isEmpty()) {
@@ -309,7 +340,7 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
         if (!detail.contains(QString::fromUtf8(server)))
             detail += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
     }
-    throw NetError(message, detail, code).markNothingSent(failsBeforeRequest(code));
+    throw NetError(message, detail, code).markNothingSent(failsBeforeRequest(failure));
 }
 
 } // namespace net::detail
