@@ -78,17 +78,22 @@ void createReference()
 class StocBrowserTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // What a log-in makes for this browser.
+    void makeInstances()
     {
-        wqivtest::application("test_stocbrowser");
-        wqivtest::isolateStandardPaths();
-        QDir(AppConfig::dataDir()).removeRecursively();
         wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
         instances.make(dmQiv_cl);
         instances.make(dmQiv_stoc);
         instances.make(fmxProcWmsCrosspoint);
         instances.make(fmxProcedures);
         instances.make(mArticolCauta);
+    }
+    void SetUp() override
+    {
+        wqivtest::application("test_stocbrowser");
+        wqivtest::isolateStandardPaths();
+        QDir(AppConfig::dataDir()).removeRecursively();
+        makeInstances();
         createReference();
         companySql(QStringLiteral(R"SQL(
             DELETE FROM doc_poz_marfa_tm WHERE nr_doc LIKE 'SB-%';
@@ -385,12 +390,7 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
         if (c.restart) {
             // what a log-in does, on new instances
             instances.destroyAll();
-            wqivtest::makeCompanyDmCon(instances, QStringLiteral("ion"));
-            instances.make(dmQiv_cl);
-            instances.make(dmQiv_stoc);
-            instances.make(fmxProcWmsCrosspoint);
-            instances.make(fmxProcedures);
-            instances.make(mArticolCauta);
+            makeInstances();
             EXPECT_EQ(outside::Ledger(*dmCon->conQiv).recordJournal(),
                       QStringList{"Comanda CmdWmsR nr. " + nr + " de la Crosspoint a fost inregistrata (raspuns "
                                   "pastrat de la o trimitere anterioara)."});
