@@ -289,37 +289,6 @@ bool appendServerNumber(Buf &b, QByteArrayView text, std::optional<double> shown
     return true;
 }
 
-// The length of the well-formed UTF-8 sequence starting at p (a lead byte), or 0.
-int utf8Length(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char c = *p;
-    int n = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // the second byte's range
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F; // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (end - p < n || p[1] < lo || p[1] > hi)
-        return 0;
-    for (int i = 2; i < n; ++i)
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    return n;
-}
-
 // "yyyy-MM-dd" of a calendar date, else an invalid date.
 QDate isoDate(const char *p)
 {
@@ -395,31 +364,21 @@ private:
     // mark at the start, which decoding drops.
     static bool appendString(Buf &b, QByteArrayView text, bool json)
     {
-        const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-        const auto *end = p + text.size();
-        if (text.startsWith("\xEF\xBB\xBF"))
-            return false;
-        const size_t start = b.size();
+        if (text.startsWith("\xEF\xBB\xBF") || !text.isValidUtf8())
+            return false; // decoding would drop the mark or replace the bad bytes
+        const char *p = text.data();
+        const char *end = p + text.size();
+        const char *run = p; // copied as it is, up to p
         b.push_back('"');
-        const unsigned char *run = p; // copied as it is, up to p
-        while (p < end) {
-            if (*p < 0x80) {
-                if (needsEscape(*p, json)) {
-                    b.append(reinterpret_cast<const char *>(run), size_t(p - run));
-                    appendEscaped(b, *p, json);
-                    run = p + 1;
-                }
-                ++p;
-                continue;
+        for (; p < end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x80 && needsEscape(c, json)) {
+                b.append(run, size_t(p - run));
+                appendEscaped(b, c, json);
+                run = p + 1;
             }
-            const int n = utf8Length(p, end);
-            if (!n) {
-                b.resize(start); // decoding would replace the bad bytes
-                return false;
-            }
-            p += n;
         }
-        b.append(reinterpret_cast<const char *>(run), size_t(end - run));
+        b.append(run, size_t(end - run));
         b.push_back('"');
         return true;
     }
