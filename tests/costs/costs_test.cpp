@@ -230,6 +230,7 @@ TEST(Workbook, FormatsDateTimesAndEscapesReadAsWritten)
         {"shared escapes", "_x000D_ ramane; Aâ"},
         {"inline escapes", "Linia 1\r\nLinia_2"},
         {"formula escapes", "a\tb"},
+        {"not escapes", "_x00é0_ _x中文字符_ _x12_"}, // letters that are no hex digits stay
     };
     EXPECT_EQ(valuesByCase(book("formats.xlsx")), expected);
 }

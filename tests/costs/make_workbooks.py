@@ -163,6 +163,7 @@ cases = [
     ("shared escapes", '<c r="B%d" t="s"><v>0</v></c>'),
     ("inline escapes", '<c r="B%d" t="inlineStr"><is><t>Linia 1_x000D_\nLinia_x005f_2</t></is></c>'),
     ("formula escapes", '<c r="B%d" t="str"><f>A1</f><v>a_x0009_b</v></c>'),
+    ("not escapes", '<c r="B%d" t="inlineStr"><is><t>_x00é0_ _x中文字符_ _x12_</t></is></c>'),
 ]
 rows = ['<row r="1"><c r="A1" t="inlineStr"><is><t>Caz</t></is></c>'
         '<c r="B1" t="inlineStr"><is><t>Valoare</t></is></c></row>']

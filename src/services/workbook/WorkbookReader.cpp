@@ -381,12 +381,10 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
         if (!hasValue)
             continue;
         Cell value;
-        if (inlineString) {
-            value = v;
+        if (inlineString || type == QLatin1String("e")) {
+            value = v; // an <is> was decoded as it was read
         } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
             value = decodeEscapes(v);
-        } else if (type == QLatin1String("e")) {
-            value = v;
         } else if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.toInt(&ok);
@@ -425,7 +423,7 @@ QString decodeEscapes(const QString &stored)
     for (qsizetype i = 0; i < stored.size(); ++i) {
         if (stored[i] == u'_' && i + 6 < stored.size() && stored[i + 1] == u'x' && stored[i + 6] == u'_') {
             const QStringView hex = QStringView(stored).mid(i + 2, 4);
-            const bool isHex = std::all_of(hex.begin(), hex.end(), [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 0x80; });
+            const bool isHex = std::all_of(hex.begin(), hex.end(), [](QChar c) { return c.unicode() < 0x80 && std::isxdigit(c.unicode()); });
             if (isHex) {
                 out += QChar(hex.toUShort(nullptr, 16));
                 i += 6;
