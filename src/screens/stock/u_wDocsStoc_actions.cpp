@@ -350,17 +350,6 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     // never sends it twice.
     data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
     outside::Ledger ledger(*con);
-    const auto confirm = [](const QString &q) { return ui::confirm(q); };
-    if (const auto p = ledger.pendingFor(outside::kWms, {{k.dataDoc, k.tipDoc, k.nrDoc}})) {
-        clearStatus();
-        if (ledger.settle(*p, confirm)) {
-            refreshList();
-            setStatus(QStringLiteral("Comanda ") + p->reference + QStringLiteral(", acceptata de ") + p->service +
-                      QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
-            ExpanderMenuStoc->setExpanded(false);
-            return;
-        }
-    }
     QString liv, ret;
     const auto send = [&]() -> QString {
         // read after the claim: an order recorded before it is seen here
@@ -415,15 +404,20 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
                                 QStringLiteral("; transmiterea nu a fost inregistrata."));
         return liv + ret;
     };
+    outside::Outcome done;
     try {
-        ledger.run(wmsOrder::work(service, k.dataDoc, k.tipDoc, k.nrDoc),
-                   {send, [&](const QString &) { return wmsOrder::orderName(k.tipDoc, k.nrDoc); }, confirm});
+        done = ledger.run(wmsOrder::work(service, k.dataDoc, k.tipDoc, k.nrDoc),
+                          {send, [&](const QString &) { return wmsOrder::orderName(k.tipDoc, k.nrDoc); },
+                           [](const QString &q) { return ui::confirm(q); }});
     } catch (...) {
         clearStatus();
         throw;
     }
     refreshList();
-    setStatus(QStringLiteral("Comanda transmisa catre ") + service + QStringLiteral(", raspuns=") + liv + ret);
+    // an order the warehouse had already accepted is only recorded
+    setStatus(done.sent ? QStringLiteral("Comanda transmisa catre ") + service + QStringLiteral(", raspuns=") + liv + ret
+                        : QStringLiteral("Comanda ") + done.reference + QStringLiteral(", acceptata de ") + service +
+                              QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
     ExpanderMenuStoc->setExpanded(false);
 }
 
