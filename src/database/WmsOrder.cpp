@@ -29,6 +29,11 @@ bool sent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, co
 
 QString orderName(const QString &tipDoc, const QString &nrDoc) { return tipDoc + QStringLiteral(" nr. ") + nrDoc; }
 
+QString recordedText(const QString &order, const QString &service)
+{
+    return QStringLiteral("Comanda %1, acceptata de %2, a fost inregistrata; nu s-a trimis nimic.").arg(order, service);
+}
+
 outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
 {
     return {outside::kWms, service, {{dataDoc, tipDoc, nrDoc}},

@@ -19,6 +19,8 @@ bool sent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, co
 // order named "<tip> nr. <nr>" in messages.
 outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc);
 QString orderName(const QString &tipDoc, const QString &nrDoc);
+// What the status line says when a kept order was recorded instead of sent.
+QString recordedText(const QString &order, const QString &service);
 
 // Registers the recording of the orders of `service`: `ins` (parameters :pDataDoc, :pTipDoc,
 // :pNrDoc, :pFirmaWMS) inserts the doc_stoc_extern row. The newest statement registered that

@@ -247,8 +247,7 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     if (const auto p = ledger.pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}});
         p && p->state == outside::Pending::State::Accepted) {
         ledger.settle(*p, confirm);
-        setStatus(QStringLiteral("Comanda ") + p->reference + QStringLiteral(", acceptata de ") + p->service +
-                  QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
+        setStatus(wmsOrder::recordedText(p->reference, p->service));
         refreshAndReload(m, t.link);
         collapseMenu(t.expander);
         return;
@@ -511,12 +510,16 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
             return liv + ret;
         };
         try {
-            ledger.run(wmsOrder::work(wms, dataDoc, tipDoc, nrDoc),
-                       {send, [&](const QString &) { return wmsOrder::orderName(tipDoc, nrDoc); }, confirm});
-            setStatus(status() +
-                      (aviz ? QStringLiteral("Comanda de Livrare transmisa catre ")
-                            : QStringLiteral("Comanda transmisa catre ")) +
-                      wms + QStringLiteral(", raspuns=") + liv + ret);
+            const outside::Outcome done =
+                ledger.run(wmsOrder::work(wms, dataDoc, tipDoc, nrDoc),
+                           {send, [&](const QString &) { return wmsOrder::orderName(tipDoc, nrDoc); }, confirm});
+            if (done.sent)
+                setStatus(status() +
+                          (aviz ? QStringLiteral("Comanda de Livrare transmisa catre ")
+                                : QStringLiteral("Comanda transmisa catre ")) +
+                          wms + QStringLiteral(", raspuns=") + liv + ret);
+            else // an order another session had just had accepted is only recorded
+                setStatus(status() + wmsOrder::recordedText(done.reference, wms));
             for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
                 t.urls[i]->clear();
         } catch (const NothingToSend &) {

@@ -416,8 +416,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     refreshList();
     // an order the warehouse had already accepted is only recorded
     setStatus(done.sent ? QStringLiteral("Comanda transmisa catre ") + service + QStringLiteral(", raspuns=") + liv + ret
-                        : QStringLiteral("Comanda ") + done.reference + QStringLiteral(", acceptata de ") + service +
-                              QStringLiteral(", a fost inregistrata; nu s-a trimis nimic."));
+                        : wmsOrder::recordedText(done.reference, service));
     ExpanderMenuStoc->setExpanded(false);
 }
 
