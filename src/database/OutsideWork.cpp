@@ -26,6 +26,12 @@ QMap<QString, Recorder> &recorders()
     return map;
 }
 
+QMap<QString, Check> &checks()
+{
+    static QMap<QString, Check> map;
+    return map;
+}
+
 constexpr const char *kOpen = "('trimis', 'acceptat', 'necunoscut')";
 
 // The words of a domain's messages.
@@ -126,9 +132,11 @@ QList<DocKey> keysOfJson(const QString &json)
 
 void setRecorder(const QString &service, Recorder recorder) { recorders().insert(service, std::move(recorder)); }
 
+void setCheck(const QString &domain, Check check) { checks().insert(domain, std::move(check)); }
+
 bool endedWithoutReply(const std::exception &e)
 {
-    if (dynamic_cast<const PartlyAccepted *>(&e))
+    if (dynamic_cast<const PartlyAccepted *>(&e) || dynamic_cast<const OutcomeUnknown *>(&e))
         return true;
     const auto *n = dynamic_cast<const net::NetError *>(&e);
     return n && !n->nothingSent() && !dynamic_cast<const net::HttpStatusError *>(&e);
@@ -456,6 +464,16 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         if (p->state == Pending::State::Accepted)
             return record(*p);
         throw ui::UserError(notice(*p));
+    }
+
+    // Claimed: what another window recorded before the claim is seen now.
+    if (const Check check = checks().value(work.domain)) {
+        try {
+            check(work);
+        } catch (const std::exception &e) {
+            setState(id, "esuat", ui::errorText(e));
+            throw;
+        }
     }
 
     QString reply, reference;

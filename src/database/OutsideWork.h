@@ -88,6 +88,21 @@ struct Outcome
 using Recorder = std::function<void(const QJsonObject &context, const QString &reply, const QString &reference)>;
 void setRecorder(const QString &service, Recorder recorder);
 
+// Checks, once the documents are claimed and before anything is sent, that they still need the
+// work (another window may have recorded it meanwhile): throws ui::UserError naming what they
+// have already. One per domain, registered by the data module that records that domain's work.
+using Check = std::function<void(const Work &work)>;
+void setCheck(const QString &domain, Check check);
+
+// Thrown by a send, or by referenceOf, when the outside system may have done the work but its
+// answer does not say so (a gateway failed on the way back, a reply that cannot be read): the
+// outcome is unknown, not a refusal.
+class OutcomeUnknown : public std::runtime_error
+{
+public:
+    explicit OutcomeUnknown(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
 // Whether a failed call ended without the outside system's answer (time-out, connection lost):
 // what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not,
 // nor a request that never left (name not found, connection refused, TLS handshake failed).
