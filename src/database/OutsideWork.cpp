@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -32,41 +33,54 @@ QMap<QString, Check> &checks()
     return map;
 }
 
-constexpr const char *kOpen = "('trimis', 'acceptat', 'necunoscut')";
-
 // The words of a domain's messages.
 struct Words
 {
-    QString the;      // "AWB-ul" / "comanda"
-    QString a;        // "un AWB" / "o comanda"
-    QString created;  // "creat" ("a creat", whatever is created)
-    QString recorded; // "inregistrat" / "inregistrata"
+    QString the;       // "AWB-ul" / "comanda"
+    QString ofThe;     // "AWB-ului" / "comenzii"
+    QString a;         // "un AWB" / "o comanda"
+    QString created;   // "creat" ("a creat", whatever is created)
+    QString sent;      // "trimis" / "trimisa"
+    QString recorded;  // "inregistrat" / "inregistrata"
     QString cancelled; // "anulat" / "anulata"
     QString toRecord;  // "a-l inregistra" / "a o inregistra"
+    QString another;   // "alt AWB" / "alta comanda"
 };
 
 Words wordsOf(const QString &domain)
 {
     if (domain == kWms)
-        return {QStringLiteral("comanda"), QStringLiteral("o comanda"), QStringLiteral("creat"),
-                QStringLiteral("inregistrata"), QStringLiteral("anulata"), QStringLiteral("a o inregistra")};
-    return {QStringLiteral("AWB-ul"), QStringLiteral("un AWB"), QStringLiteral("creat"), QStringLiteral("inregistrat"),
-            QStringLiteral("anulat"), QStringLiteral("a-l inregistra")};
+        return {QStringLiteral("comanda"), QStringLiteral("comenzii"), QStringLiteral("o comanda"),
+                QStringLiteral("creat"), QStringLiteral("trimisa"), QStringLiteral("inregistrata"),
+                QStringLiteral("anulata"), QStringLiteral("a o inregistra"), QStringLiteral("alta comanda")};
+    return {QStringLiteral("AWB-ul"), QStringLiteral("AWB-ului"), QStringLiteral("un AWB"), QStringLiteral("creat"),
+            QStringLiteral("trimis"), QStringLiteral("inregistrat"), QStringLiteral("anulat"),
+            QStringLiteral("a-l inregistra"), QStringLiteral("alt AWB")};
 }
 
-// The failure of a recording after the outside system accepted the work.
-ui::UserError notRecorded(const QString &domain, const QString &reference, const QString &service,
-                          const QString &error)
+// "AWB-ul 123" / "comanda X", or "AWB-ului 123" with ofThe.
+QString named(const QString &domain, const QString &reference, bool ofThe = false)
 {
-    if (domain == kWms)
-        return ui::UserError(QStringLiteral("Comanda %1 a fost acceptata de %2, dar nu a fost inregistrata: %3\n"
-                                            "Apasati din nou butonul pentru a reincerca doar inregistrarea "
-                                            "(fara o comanda noua).")
-                                 .arg(reference, service, error));
-    return ui::UserError(QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3\n"
-                                        "Apasati din nou butonul pentru a reincerca doar inregistrarea "
-                                        "(fara un AWB nou).")
-                             .arg(reference, service, error));
+    const Words w = wordsOf(domain);
+    const QString word = ofThe ? w.ofThe : w.the;
+    return reference.isEmpty() ? word : word + u' ' + reference;
+}
+
+// The failure of a recording after the outside system accepted the work; `kept` says whether
+// the reply is kept anywhere a next press finds it.
+ui::UserError notRecorded(const QString &domain, const QString &reference, const QString &service,
+                          const QString &error, bool kept = true)
+{
+    const bool order = domain == kWms;
+    const QString accepted = order ? QStringLiteral("Comanda %1 a fost acceptata de %2, dar nu a fost inregistrata: %3")
+                                   : QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3");
+    QString text = accepted.arg(reference, service, error);
+    if (kept)
+        text += order ? QStringLiteral("\nApasati din nou butonul pentru a reincerca doar inregistrarea "
+                                       "(fara o comanda noua).")
+                      : QStringLiteral("\nApasati din nou butonul pentru a reincerca doar inregistrarea "
+                                       "(fara un AWB nou).");
+    return ui::UserError(text);
 }
 
 QString capitalized(QString text)
@@ -107,13 +121,18 @@ bool overlaps(const QList<DocKey> &a, const QList<DocKey> &b)
     return std::any_of(a.begin(), a.end(), [&](const DocKey &k) { return b.contains(k); });
 }
 
-// Longer than any call to an outside system lasts: a row still being sent is left by a sender
-// that is gone (the program ended during the call).
-int staleSeconds()
+bool sameDocuments(const QList<DocKey> &a, const QList<DocKey> &b)
 {
-    const int ms = std::max(AppConfig::timeouts(AppConfig::Service::Couriers).totalMs,
-                            AppConfig::timeouts(AppConfig::Service::Warehouse).totalMs);
-    return 2 * ms / 1000 + 60;
+    return std::all_of(a.begin(), a.end(), [&](const DocKey &k) { return b.contains(k); }) &&
+           std::all_of(b.begin(), b.end(), [&](const DocKey &k) { return a.contains(k); });
+}
+
+QString documentList(const QList<DocKey> &docs)
+{
+    QStringList names;
+    for (const DocKey &k : docs)
+        names << k.tipDoc + u' ' + k.nrDoc;
+    return names.join(QStringLiteral(", "));
 }
 
 QString when(const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
@@ -122,6 +141,47 @@ QString userName()
 {
     return dmCon && !dmCon->glUser.isEmpty() ? dmCon->glUser : QString();
 }
+
+// Every wait for a lock in the statements of a claim or a recording is bounded: a session that
+// froze inside a transaction on the same documents makes them fail with lockedText(), not hang.
+void boundLockWaits(data::Connection &con)
+{
+    data::Sql q(&con);
+    q.setSQL(QStringLiteral("select set_config('lock_timeout', :pMs, true)"));
+    q.setParam(QStringLiteral("pMs"), QString::number(AppConfig::databaseLockTimeoutMs()));
+    q.execute();
+}
+
+bool lockTimedOut(const std::exception &e)
+{
+    const auto *d = dynamic_cast<const data::DataError *>(&e);
+    return d && d->sqlState() == QLatin1String("55P03");
+}
+
+QString lockedText()
+{
+    return QStringLiteral("Documentele sunt blocate de alta sesiune de lucru (asteptare de peste %1 s); "
+                          "nu s-a trimis nimic. Incercati din nou peste cateva minute.")
+        .arg(AppConfig::databaseLockTimeoutMs() / 1000.0);
+}
+
+// Runs fn in one transaction whose lock waits are bounded.
+template<typename Fn> auto bounded(data::Connection &con, Fn &&fn)
+{
+    return data::inTransaction(con, [&] {
+        boundLockWaits(con);
+        return fn();
+    });
+}
+
+// A recording that found its row no longer open: recorded (by another window), discarded or
+// failed meanwhile, or gone (a database put back from an older copy).
+class NotOpen : public ui::UserError
+{
+public:
+    NotOpen(const QString &message, const QString &state) : ui::UserError(message), state(state) {}
+    QString state; // empty: no row of this claim
+};
 
 } // namespace
 
@@ -138,8 +198,12 @@ bool endedWithoutReply(const std::exception &e)
 {
     if (dynamic_cast<const PartlyAccepted *>(&e) || dynamic_cast<const OutcomeUnknown *>(&e))
         return true;
+    // A gateway's failure (500, 502, 504) may come after the service took the request; a 4xx or
+    // a 503 (not taken in) is a refusal.
+    if (const auto *h = dynamic_cast<const net::HttpStatusError *>(&e))
+        return h->status() == 500 || h->status() == 502 || h->status() == 504;
     const auto *n = dynamic_cast<const net::NetError *>(&e);
-    return n && !n->nothingSent() && !dynamic_cast<const net::HttpStatusError *>(&e);
+    return n && !n->nothingSent();
 }
 
 Ledger::Ledger(data::Connection &con) : m_con(con) {}
@@ -151,23 +215,25 @@ QString Ledger::databaseTag() const
     return QStringLiteral("%1:%2/%3").arg(m_con.server()).arg(m_con.port()).arg(m_con.database());
 }
 
-QString Ledger::journalFile(qint64 id) const
+QString Ledger::journalFile(const QString &token) const
 {
-    // one file per piece of work of one database
-    QString tag = databaseTag();
+    // one file per claim: its token is unique whatever the database's ids
+    QString tag = databaseTag() + u'-' + token;
     for (QChar &c : tag)
         if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
             c = u'_';
-    return QDir(journalDir()).filePath(QStringLiteral("%1-%2.json").arg(tag).arg(id));
+    return QDir(journalDir()).filePath(tag + QStringLiteral(".json"));
 }
 
-void Ledger::writeJournal(const Work &work, qint64 id, const QString &reply, const QString &reference)
+QString Ledger::writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference)
 {
     const QString dir = journalDir();
-    QDir().mkpath(dir);
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("dosarul %1 nu poate fi creat").arg(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QJsonObject entry{{QStringLiteral("database"), databaseTag()},
-                            {QStringLiteral("id"), QString::number(id)},
+                            {QStringLiteral("id"), QString::number(c.id)},
+                            {QStringLiteral("token"), c.token},
                             {QStringLiteral("domain"), work.domain},
                             {QStringLiteral("service"), work.service},
                             {QStringLiteral("documents"), keysJson(work.documents)},
@@ -176,12 +242,12 @@ void Ledger::writeJournal(const Work &work, qint64 id, const QString &reply, con
                             {QStringLiteral("reference"), reference},
                             {QStringLiteral("user"), userName()},
                             {QStringLiteral("created"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
-    QSaveFile f(journalFile(id));
-    if (!f.open(QIODevice::WriteOnly))
-        return; // the database row still holds the reply
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    f.write(QJsonDocument(entry).toJson());
-    f.commit();
+    QSaveFile f(journalFile(c.token));
+    const QByteArray bytes = QJsonDocument(entry).toJson();
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        f.write(bytes) != bytes.size() || !f.commit())
+        return QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+    return {};
 }
 
 QList<Pending> Ledger::journal() const
@@ -199,6 +265,7 @@ QList<Pending> Ledger::journal() const
             continue;
         Pending p;
         p.id = o.value(QStringLiteral("id")).toString().toLongLong();
+        p.token = o.value(QStringLiteral("token")).toString();
         p.documents = keysOf(o.value(QStringLiteral("documents")).toArray());
         p.domain = o.value(QStringLiteral("domain")).toString();
         p.service = o.value(QStringLiteral("service")).toString();
@@ -209,7 +276,7 @@ QList<Pending> Ledger::journal() const
         p.user = o.value(QStringLiteral("user")).toString();
         p.created = QDateTime::fromString(o.value(QStringLiteral("created")).toString(), Qt::ISODate);
         p.inJournal = true;
-        if (p.id > 0)
+        if (p.id > 0 && !p.token.isEmpty())
             out.append(p);
     }
     return out;
@@ -223,30 +290,37 @@ std::optional<Pending> Ledger::fromJournal(const QString &domain, const QList<Do
     return std::nullopt;
 }
 
-std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<DocKey> &documents)
+std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<DocKey> &documents, bool openOnly)
 {
+    // The sender of a claim still being sent is alive exactly while its session holds the
+    // claim's advisory lock (pg_locks shows it to every session).
     data::Sql q(&m_con);
     q.setSQL(QStringLiteral(
-                 "select l.id, l.domeniu, l.serviciu, l.stare, l.raspuns, l.referinta, l.context, l.utilizator,"
-                 " l.creat, now() - l.creat > make_interval(secs => :pStale) as vechi,"
+                 "select l.id, l.jeton, l.domeniu, l.serviciu, l.stare, l.raspuns, l.referinta, l.context, l.utilizator,"
+                 " l.creat, l.stare = 'trimis' and not exists (select 1 from pg_locks k where k.locktype = 'advisory'"
+                 "   and k.classid = %2 and cast(k.objid as bigint) = l.id % 2147483647 and k.objsubid = 2 and k.granted)"
+                 "   as plecat,"
                  " (select json_agg(json_build_object('dataDoc', d.data_doc, 'tipDoc', d.tip_doc, 'nrDoc', d.nr_doc))"
                  "    from lucru_extern_doc d where d.id_lucru = l.id)::text as documente"
                  " from lucru_extern l"
-                 " where l.stare in %1 and l.domeniu = :pDomeniu"
+                 " where l.domeniu = :pDomeniu %1"
                  "   and exists (select 1 from lucru_extern_doc d"
                  "                 join json_to_recordset(cast(:pDocs as json)) as x(\"dataDoc\" date, \"tipDoc\" text, \"nrDoc\" text)"
                  "                   on x.\"dataDoc\" = d.data_doc and x.\"tipDoc\" = d.tip_doc and x.\"nrDoc\" = d.nr_doc"
-                 "                where d.id_lucru = l.id and d.deschis)"
-                 " order by l.id limit 1")
-                 .arg(QLatin1String(kOpen)));
-    q.setParam(QStringLiteral("pStale"), staleSeconds());
+                 "                where d.id_lucru = l.id and (d.deschis or not :pDeschis))"
+                 " order by %3 limit 1")
+                 .arg(openOnly ? QStringLiteral("and l.stare in ('trimis', 'acceptat', 'necunoscut')") : QString())
+                 .arg(kLockClass)
+                 .arg(openOnly ? QStringLiteral("l.id") : QStringLiteral("l.id desc")));
     q.setParam(QStringLiteral("pDomeniu"), domain);
     q.setParam(QStringLiteral("pDocs"), compact(keysJson(documents)));
+    q.setParam(QStringLiteral("pDeschis"), openOnly);
     q.execute();
     if (q.outputRowCount() == 0)
         return std::nullopt;
     Pending p;
     p.id = q.outputByName(QStringLiteral("id")).toLongLong();
+    p.token = q.outputByName(QStringLiteral("jeton")).toString();
     p.domain = q.outputByName(QStringLiteral("domeniu")).toString();
     p.service = q.outputByName(QStringLiteral("serviciu")).toString();
     const QString state = q.outputByName(QStringLiteral("stare")).toString();
@@ -258,7 +332,7 @@ std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<D
     p.context = QJsonDocument::fromJson(q.outputByName(QStringLiteral("context")).toString().toUtf8()).object();
     p.user = q.outputByName(QStringLiteral("utilizator")).toString();
     p.created = q.outputByName(QStringLiteral("creat")).toDateTime();
-    p.stale = q.outputByName(QStringLiteral("vechi")).toBool();
+    p.senderGone = q.outputByName(QStringLiteral("plecat")).toBool();
     p.documents = keysOfJson(q.outputByName(QStringLiteral("documente")).toString());
     return p;
 }
@@ -270,16 +344,12 @@ std::optional<Pending> Ledger::pendingFor(const QString &domain, const QList<Doc
     return fromDatabase(domain, documents);
 }
 
-QString Ledger::referenceText(const Pending &p)
-{
-    const Words w = wordsOf(p.domain);
-    return p.reference.isEmpty() ? w.the : w.the + u' ' + p.reference;
-}
+QString Ledger::referenceText(const Pending &p) { return named(p.domain, p.reference); }
 
 QString Ledger::notice(const Pending &p)
 {
     const Words w = wordsOf(p.domain);
-    const QString by = QStringLiteral("trimis de %1 la %2").arg(p.user, when(p.created));
+    const QString by = QStringLiteral("%1 de %2 la %3").arg(w.sent, p.user, when(p.created));
     switch (p.state) {
     case Pending::State::Accepted:
         return QStringLiteral("%1 a acceptat deja %2 pentru aceste documente (%3), dar nu este %4.\n"
@@ -290,8 +360,9 @@ QString Ledger::notice(const Pending &p)
                               "Verificati la %1 inainte de a trimite din nou.")
             .arg(p.service, by, w.created, w.the);
     case Pending::State::Sending:
-        if (p.stale)
-            return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: nu se stie daca %1 a %3 %4.\n"
+        if (p.senderGone)
+            return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimitea s-a oprit "
+                                  "inainte de raspuns, deci nu se stie daca %1 a %3 %4.\n"
                                   "Verificati la %1 inainte de a trimite din nou.")
                 .arg(p.service, by, w.created, w.the);
         return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
@@ -300,21 +371,29 @@ QString Ledger::notice(const Pending &p)
     return {};
 }
 
-qint64 Ledger::claim(const Work &work)
+Ledger::Claim Ledger::claim(const Work &work)
 {
-    return data::inTransaction(m_con, [&] {
-        data::Sql ins(&m_con);
-        ins.setSQL(QStringLiteral("insert into lucru_extern (domeniu, serviciu, cerere, context, utilizator)"
+    // The claim is made on a session of its own, which keeps the claim's lock until the call
+    // ends: while it lives, everybody sees the sender alive.
+    Claim c;
+    c.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.session = m_con.twin();
+    c.session->open();
+    data::Connection &con = *c.session;
+    c.id = bounded(con, [&] {
+        data::Sql ins(&con);
+        ins.setSQL(QStringLiteral("insert into lucru_extern (domeniu, serviciu, cerere, context, utilizator, jeton)"
                                   " values (:pDomeniu, :pServiciu, :pCerere, :pContext,"
-                                  " coalesce(nullif(:pUser, ''), current_user)) returning id"));
+                                  " coalesce(nullif(:pUser, ''), current_user), :pJeton) returning id"));
         ins.setParam(QStringLiteral("pDomeniu"), work.domain);
         ins.setParam(QStringLiteral("pServiciu"), work.service);
         ins.setParam(QStringLiteral("pCerere"), work.request);
         ins.setParam(QStringLiteral("pContext"), compact(work.context));
         ins.setParam(QStringLiteral("pUser"), userName());
+        ins.setParam(QStringLiteral("pJeton"), c.token);
         ins.execute();
         const qint64 id = ins.outputByName(QStringLiteral("id")).toLongLong();
-        data::Sql docs(&m_con);
+        data::Sql docs(&con);
         docs.setSQL(QStringLiteral(
             "insert into lucru_extern_doc (id_lucru, domeniu, data_doc, tip_doc, nr_doc)"
             " select distinct cast(:pId as bigint), cast(:pDomeniu as text), x.\"dataDoc\", x.\"tipDoc\", x.\"nrDoc\""
@@ -323,97 +402,192 @@ qint64 Ledger::claim(const Work &work)
         docs.setParam(QStringLiteral("pDomeniu"), work.domain);
         docs.setParam(QStringLiteral("pDocs"), compact(keysJson(work.documents)));
         docs.execute();
+        // session-level: it outlives the commit, and goes with the session
+        data::Sql lock(&con);
+        lock.setSQL(QStringLiteral("select pg_advisory_lock(%1, cast(cast(:pId as bigint) % 2147483647 as integer))")
+                        .arg(kLockClass));
+        lock.setParam(QStringLiteral("pId"), id);
+        lock.execute();
         return id;
     });
+    return c;
 }
 
-void Ledger::setState(qint64 id, const char *state, const QString &error)
+void Ledger::refuseClaim(const Work &work, const data::DataError &e)
 {
-    try {
-        data::Sql q(&m_con);
-        q.setSQL(QStringLiteral("update lucru_extern set stare = :pStare, eroare = :pEroare where id = :pId"
-                                " and stare in %1")
-                     .arg(QLatin1String(kOpen)));
-        q.setParam(QStringLiteral("pStare"), QString::fromLatin1(state));
-        q.setParam(QStringLiteral("pEroare"), error);
-        q.setParam(QStringLiteral("pId"), id);
-        q.execute();
-    } catch (const std::exception &) {
-        // the row stays "being sent"; once stale it reads as unknown, which errs on the safe side
+    if (lockTimedOut(e))
+        throw ui::UserError(lockedText());
+    if (e.sqlState() != QLatin1String("23505"))
+        throw e;
+    // Another session claimed one of the documents in the meantime, and may have recorded its
+    // work already: say what became of them.
+    if (const auto p = fromDatabase(work.domain, work.documents)) {
+        if (p->state == Pending::State::Accepted && sameDocuments(p->documents, work.documents)) {
+            recordReply(*p);
+            throw ui::UserError(QStringLiteral("%1 de la %2 fusese acceptat chiar acum pentru aceste documente, "
+                                               "de alta sesiune; a fost %3. Nu s-a trimis nimic.")
+                                    .arg(capitalized(referenceText(*p)), p->service, wordsOf(p->domain).recorded));
+        }
+        throw ui::UserError(notice(*p));
+    }
+    const auto last = fromDatabase(work.domain, work.documents, false);
+    const Words w = wordsOf(work.domain);
+    throw ui::UserError(
+        QStringLiteral("Documentele tocmai au fost trimise catre %1 de alta sesiune (%2, %3); nu s-a trimis nimic.")
+            .arg(last ? last->service : work.service,
+                 last ? referenceText(*last) : w.the,
+                 last && !last->user.isEmpty() ? QStringLiteral("de %1").arg(last->user) : w.sent));
+}
+
+void Ledger::setState(const Claim &c, const char *state, const QString &error)
+{
+    // on the claim's own session, or, when that one is lost, on the module's
+    for (data::Connection *con : {c.session.get(), &m_con}) {
+        try {
+            bounded(*con, [&] {
+                data::Sql q(con);
+                q.setSQL(QStringLiteral("update lucru_extern set stare = :pStare, eroare = :pEroare"
+                                        " where id = :pId and jeton = :pJeton and stare = 'trimis'"));
+                q.setParam(QStringLiteral("pStare"), QString::fromLatin1(state));
+                q.setParam(QStringLiteral("pEroare"), error);
+                q.setParam(QStringLiteral("pId"), c.id);
+                q.setParam(QStringLiteral("pJeton"), c.token);
+                q.execute();
+            });
+            return;
+        } catch (const std::exception &) {
+            // tried on the next; when neither can, the row stays "being sent" and its lock
+            // goes with the session: it reads as unknown, which errs on the safe side
+        }
     }
 }
 
-Outcome Ledger::recordReply(qint64 id, const QString &service, const QString &domain, const QJsonObject &context,
-                            const QString &reply, const QString &reference)
+QString Ledger::keepReply(const Claim &c, const QString &reply, const QString &reference)
 {
-    const auto recorder = recorders().value(service);
+    // The reply goes into the row whatever its state: a row discarded meanwhile (its sender
+    // was judged gone) still keeps what the outside system accepted. Empty when the row is
+    // now 'acceptat' (as it should), else the state found ("renuntat"), or "?" when the row
+    // could not be written.
+    for (data::Connection *con : {c.session.get(), &m_con}) {
+        try {
+            return bounded(*con, [&] {
+                data::Sql q(con);
+                q.setSQL(QStringLiteral("update lucru_extern set raspuns = :pRaspuns, referinta = :pRef,"
+                                        " stare = case when stare = 'trimis' then 'acceptat' else stare end"
+                                        " where id = :pId and jeton = :pJeton returning stare"));
+                q.setParam(QStringLiteral("pRaspuns"), reply);
+                q.setParam(QStringLiteral("pRef"), reference);
+                q.setParam(QStringLiteral("pId"), c.id);
+                q.setParam(QStringLiteral("pJeton"), c.token);
+                q.execute();
+                if (q.outputRowCount() == 0)
+                    return QStringLiteral("?");
+                const QString state = q.outputByName(QStringLiteral("stare")).toString();
+                return state == QLatin1String("acceptat") ? QString() : state;
+            });
+        } catch (const std::exception &) {
+            // tried on the next
+        }
+    }
+    return QStringLiteral("?");
+}
+
+Outcome Ledger::recordReply(const Pending &p)
+{
+    const auto recorder = recorders().value(p.service);
     if (!recorder)
-        throw ui::UserError(QStringLiteral("Nu se stie inregistra raspunsul de la %1.").arg(service));
+        throw ui::UserError(QStringLiteral("Nu se stie inregistra raspunsul de la %1.").arg(p.service));
     std::optional<QString> notOpen; // the row's state when it was no longer open; empty when it is gone
-    data::inTransaction(m_con, [&] {
+    bounded(m_con, [&] {
         // Marking it first locks the row: a second session recording the same reply waits here,
         // then finds it recorded.
         data::Sql mark(&m_con);
         mark.setSQL(QStringLiteral("update lucru_extern set stare = 'inregistrat', eroare = null,"
                                    " raspuns = coalesce(raspuns, :pRaspuns), referinta = coalesce(referinta, :pRef)"
-                                   " where id = :pId and stare in %1 returning id")
-                        .arg(QLatin1String(kOpen)));
-        mark.setParam(QStringLiteral("pRaspuns"), reply);
-        mark.setParam(QStringLiteral("pRef"), reference);
-        mark.setParam(QStringLiteral("pId"), id);
+                                   " where id = :pId and jeton = :pJeton"
+                                   " and stare in ('trimis', 'acceptat', 'necunoscut') returning id"));
+        mark.setParam(QStringLiteral("pRaspuns"), p.reply);
+        mark.setParam(QStringLiteral("pRef"), p.reference);
+        mark.setParam(QStringLiteral("pId"), p.id);
+        mark.setParam(QStringLiteral("pJeton"), p.token);
         mark.execute();
         if (mark.outputRowCount() == 0) {
             data::Sql now(&m_con);
-            now.setSQL(QStringLiteral("select coalesce((select stare from lucru_extern where id = :pId), '') as stare"));
-            now.setParam(QStringLiteral("pId"), id);
+            now.setSQL(QStringLiteral("select coalesce((select stare from lucru_extern"
+                                      " where id = :pId and jeton = :pJeton), '') as stare"));
+            now.setParam(QStringLiteral("pId"), p.id);
+            now.setParam(QStringLiteral("pJeton"), p.token);
             now.execute();
             notOpen = now.outputByName(QStringLiteral("stare")).toString();
             return;
         }
-        recorder(context, reply, reference);
+        recorder(p.context, p.reply, p.reference);
     });
-    Pending p;
-    p.domain = domain;
-    p.reference = reference;
-    // A kept reply whose row is gone (a database restored from before the call) is not recorded:
-    // its journal entry stays until it is recorded or discarded knowingly.
+    const Words w = wordsOf(p.domain);
+    // A kept reply whose claim is not in the database (put back from a copy older than the call)
+    // or was given up meanwhile is not recorded: its journal entry stays until it is recorded or
+    // discarded knowingly.
     if (notOpen && notOpen->isEmpty())
-        throw ui::UserError(QStringLiteral("Trimiterea lui %1 catre %2 nu mai apare in baza de date; nu a fost %3.")
-                                .arg(referenceText(p), service, wordsOf(domain).recorded));
-    QFile::remove(journalFile(id));
+        throw NotOpen(QStringLiteral("Trimiterea %1 catre %2 nu mai apare in baza de date; nu a fost %3.")
+                          .arg(named(p.domain, p.reference, true), p.service, w.recorded),
+                      {});
     if (notOpen && *notOpen != QLatin1String("inregistrat"))
-        throw ui::UserError(QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost %3.")
-                                .arg(referenceText(p), service, wordsOf(domain).recorded));
-    return {false, reply, reference};
+        throw NotOpen(QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost %3.")
+                          .arg(referenceText(p), p.service, w.recorded),
+                      *notOpen);
+    QFile::remove(journalFile(p.token));
+    Outcome o{false, bool(notOpen), p.reply, p.reference};
+    return o;
 }
 
 Outcome Ledger::record(const Pending &p)
 {
     if (p.state != Pending::State::Accepted)
         throw ui::UserError(notice(p));
-    return recordReply(p.id, p.service, p.domain, p.context, p.reply, p.reference);
+    return recordReply(p);
 }
 
-void Ledger::discard(const Pending &p)
+bool Ledger::discard(const Pending &p)
 {
-    data::Sql q(&m_con);
-    q.setSQL(QStringLiteral("update lucru_extern set stare = 'renuntat', eroare = :pCine where id = :pId"
-                            " and stare in %1")
-                 .arg(QLatin1String(kOpen)));
-    q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
-    q.setParam(QStringLiteral("pId"), p.id);
-    q.execute();
-    QFile::remove(journalFile(p.id));
+    const bool changed = bounded(m_con, [&] {
+        data::Sql q(&m_con);
+        q.setSQL(QStringLiteral("update lucru_extern set stare = 'renuntat', eroare = :pCine"
+                                " where id = :pId and jeton = :pJeton and stare in ('trimis', 'acceptat', 'necunoscut')"
+                                " returning id"));
+        q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
+        q.setParam(QStringLiteral("pId"), p.id);
+        q.setParam(QStringLiteral("pJeton"), p.token);
+        q.execute();
+        return q.outputRowCount() > 0;
+    });
+    // a kept copy of a reply is the user's own to give up, whatever became of its row
+    if (p.inJournal)
+        return QFile::remove(journalFile(p.token)) || changed;
+    return changed;
 }
 
-std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool(const QString &)> &confirm)
+std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool(const QString &)> &confirm,
+                                      const QList<DocKey> &chosen)
 {
     const Words w = wordsOf(p.domain);
+    // Pending work is settled for exactly its own documents: a list that only partly covers
+    // them would record (or send) for documents the user did not choose.
+    if (!chosen.isEmpty() && !sameDocuments(p.documents, chosen))
+        throw ui::UserError(
+            QStringLiteral("Documentele %1 au o trimitere catre %2 neterminata (%3), iar cele alese sunt %4.\n"
+                           "Deschideti fereastra pentru documentele %1 ca sa o incheiati; nu s-a trimis nimic.")
+                .arg(documentList(p.documents), p.service, referenceText(p), documentList(chosen)));
     switch (p.state) {
     case Pending::State::Accepted:
         try {
             return record(p);
         } catch (const std::exception &e) {
+            if (lockTimedOut(e))
+                throw ui::UserError(lockedText());
+            const auto *gone = dynamic_cast<const NotOpen *>(&e);
+            // a row settled by another session, with no copy of this user's to give up
+            if (gone && !p.inJournal)
+                throw ui::UserError(gone->message());
             const QString ref = referenceText(p);
             const QString q = QStringLiteral("%1 de la %2 nu a putut fi %3: %4\n\n"
                                              "Renuntati la %5? Renuntati doar daca %5 a fost %6 la %2 sau "
@@ -424,10 +598,13 @@ std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool
                 throw ui::UserError(QStringLiteral("Ati renuntat la %1 de la %2. Nu s-a trimis nimic.")
                                         .arg(ref, p.service));
             }
+            if (gone) // pressing again would not record it: only a knowing discard ends it
+                throw ui::UserError(gone->message() +
+                                    QStringLiteral("\nRaspunsul ramane pastrat pana cand renuntati la el."));
             throw notRecorded(p.domain, p.reference, p.service, ui::errorText(e));
         }
     case Pending::State::Sending:
-        if (!p.stale)
+        if (!p.senderGone)
             throw ui::UserError(notice(p));
         [[fallthrough]];
     case Pending::State::Unknown: {
@@ -437,7 +614,16 @@ std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool
                               .arg(p.service, w.a);
         if (!confirm || !confirm(q))
             throw ui::UserError(QStringLiteral("Nu s-a trimis nimic catre %1.").arg(p.service));
-        discard(p);
+        if (!discard(p)) {
+            // Settled by another session while the user checked (recorded, or given up and sent
+            // again by someone else): nothing is sent on an answer to a question no longer true.
+            if (const auto now = fromDatabase(p.domain, p.documents))
+                throw ui::UserError(notice(*now));
+            throw ui::UserError(QStringLiteral("Intre timp trimiterea catre %1 a fost rezolvata de alta sesiune; "
+                                               "nu s-a trimis nimic. Verificati documentele inainte de a apasa "
+                                               "din nou.")
+                                    .arg(p.service));
+        }
         return std::nullopt;
     }
     }
@@ -447,23 +633,18 @@ std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool
 Outcome Ledger::run(const Work &work, const Calls &calls)
 {
     const Words w = wordsOf(work.domain);
-    if (const auto p = pendingFor(work.domain, work.documents))
-        if (auto done = settle(*p, calls.confirm))
+    if (const auto p = pendingFor(work.domain, work.documents)) {
+        if (p->state == Pending::State::Sending && !p->senderGone)
+            throw ui::UserError(notice(*p));
+        if (auto done = settle(*p, calls.confirm, work.documents))
             return *done;
+    }
 
-    qint64 id = 0;
+    Claim c;
     try {
-        id = claim(work);
+        c = claim(work);
     } catch (const data::DataError &e) {
-        if (e.sqlState() != QLatin1String("23505"))
-            throw;
-        // another session claimed one of the documents in the meantime
-        const auto p = fromDatabase(work.domain, work.documents);
-        if (!p)
-            throw;
-        if (p->state == Pending::State::Accepted)
-            return record(*p);
-        throw ui::UserError(notice(*p));
+        refuseClaim(work, e);
     }
 
     // Claimed: what another window recorded before the claim is seen now.
@@ -471,7 +652,9 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         try {
             check(work);
         } catch (const std::exception &e) {
-            setState(id, "esuat", ui::errorText(e));
+            setState(c, "esuat", ui::errorText(e));
+            if (lockTimedOut(e))
+                throw ui::UserError(lockedText());
             throw;
         }
     }
@@ -484,40 +667,67 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
             reference = QStringLiteral("?");
     } catch (const std::exception &e) {
         const QString text = ui::errorText(e);
-        if (dynamic_cast<const PartlyAccepted *>(&e)) {
-            setState(id, "necunoscut", text);
-            throw ui::UserError(QStringLiteral("%1\nVerificati la %2 inainte de a trimite din nou.").arg(text, work.service));
-        }
         if (endedWithoutReply(e)) {
-            setState(id, "necunoscut", text);
-            throw ui::UserError(QStringLiteral("%1 nu a raspuns: %2\nNu se stie daca %1 a %3 %4. Verificati la %1 "
-                                               "inainte de a trimite din nou.")
-                                    .arg(work.service, text, w.created, w.the));
+            setState(c, "necunoscut", text);
+            // A network failure's or a reply's text names the service already; the technical
+            // words stay behind "Detalii".
+            QString what = text;
+            if (const auto *h = dynamic_cast<const net::HttpStatusError *>(&e))
+                what = QStringLiteral("%1 a raspuns cu o eroare a serverului (HTTP %2 %3), care poate veni dupa ce "
+                                      "cererea a fost primita.")
+                           .arg(work.service)
+                           .arg(h->status())
+                           .arg(QString::fromUtf8(h->statusText()))
+                           .replace(QStringLiteral(" )"), QStringLiteral(")"));
+            const QString after =
+                dynamic_cast<const PartlyAccepted *>(&e)
+                    ? QStringLiteral("Verificati la %1 inainte de a trimite din nou.").arg(work.service)
+                    : QStringLiteral("Nu se stie daca %1 a %2 %3. Verificati la %1 inainte de a trimite din nou.")
+                          .arg(work.service, w.created, w.the);
+            throw ui::UserError(what + u'\n' + after, ui::errorDetails(e));
         }
-        setState(id, "esuat", text);
+        setState(c, "esuat", text);
         throw;
     }
 
-    // Kept at once where no lost database connection can take it.
-    writeJournal(work, id, reply, reference);
-    try {
-        data::Sql q(&m_con);
-        q.setSQL(QStringLiteral("update lucru_extern set stare = 'acceptat', raspuns = :pRaspuns, referinta = :pRef"
-                                " where id = :pId and stare = 'trimis'"));
-        q.setParam(QStringLiteral("pRaspuns"), reply);
-        q.setParam(QStringLiteral("pRef"), reference);
-        q.setParam(QStringLiteral("pId"), id);
-        q.execute();
-    } catch (const std::exception &) {
-        // the journal holds it; the recording below says what went wrong
-    }
+    // Kept at once where no lost database connection can take it, and in the row.
+    const QString journalError = writeJournal(work, c, reply, reference);
+    const QString rowState = keepReply(c, reply, reference);
+    if (!rowState.isEmpty() && rowState != QLatin1String("?"))
+        // given up meanwhile by another session that judged this one gone: kept, not recorded
+        throw ui::UserError(
+            QStringLiteral("%1 a acceptat %2, dar intre timp s-a renuntat la aceasta trimitere din alta sesiune; "
+                           "nu a fost %3. Raspunsul este pastrat. Verificati la %1 daca documentele au acum %4 "
+                           "si anulati ce este de prisos.")
+                .arg(work.service, named(work.domain, reference), w.recorded, w.another));
 
+    Pending p;
+    p.id = c.id;
+    p.token = c.token;
+    p.domain = work.domain;
+    p.service = work.service;
+    p.state = Pending::State::Accepted;
+    p.reply = reply;
+    p.reference = reference;
+    p.context = work.context;
+    p.documents = work.documents;
+    p.inJournal = journalError.isEmpty();
     try {
-        Outcome o = recordReply(id, work.service, work.domain, work.context, reply, reference);
+        Outcome o = recordReply(p);
         o.sent = true;
+        o.recordedMeanwhile = false;
         return o;
     } catch (const std::exception &e) {
-        throw notRecorded(work.domain, reference, work.service, ui::errorText(e));
+        const QString error = lockTimedOut(e) ? lockedText() : ui::errorText(e);
+        if (journalError.isEmpty() || rowState.isEmpty())
+            throw notRecorded(work.domain, reference, work.service, error);
+        // Kept nowhere a next press would find it: the user must note it.
+        throw ui::UserError(
+            notRecorded(work.domain, reference, work.service, error, false).message() +
+            QStringLiteral("\nRaspunsul nu a putut fi pastrat nici in baza de date, nici in jurnal (%1). "
+                           "Notati %2 si inregistrati-l dupa ce verificati la %3; o noua apasare ar trimite "
+                           "din nou.")
+                .arg(journalError, named(work.domain, reference), work.service));
     }
 }
 
@@ -526,9 +736,10 @@ QStringList Ledger::recordJournal()
     QStringList said;
     for (const Pending &p : journal()) {
         try {
-            record(p);
+            const Outcome o = record(p);
             said << QStringLiteral("%1 de la %2 a fost %3 (raspuns pastrat de la o trimitere anterioara).")
                         .arg(capitalized(referenceText(p)), p.service, wordsOf(p.domain).recorded);
+            Q_UNUSED(o);
         } catch (const std::exception &e) {
             // it stays for the next start or press
             said << QStringLiteral("%1 de la %2 nu a putut fi %3: %4")

@@ -4,8 +4,12 @@
 // and never forgotten.
 //
 // Before the call a row of lucru_extern is committed for the documents (the claim: a second
-// session claiming one of them fails at the unique index); after the call it holds the reply,
-// and it is marked recorded in the same transaction as the recording of that reply. The reply
+// session claiming one of them fails at the unique index), with a token of its own; after the
+// call it holds the reply, and it is marked recorded in the same transaction as the recording of
+// that reply. Once claimed, the documents are checked again (setCheck): what another window
+// recorded meanwhile is refused, nothing sent. While the call runs, the sender's own database
+// session holds an advisory lock on the claim: a claim still "being sent" whose lock nobody holds
+// was left by a sender that is gone (its process or connection ended), whatever the clock says. The reply
 // is also written at once to a journal file in the user's data folder (owner-only), so that it
 // survives a database connection lost before the recording; the file goes once the reply is
 // recorded. Until then the documents get no second request: the next press (from any window,
@@ -28,6 +32,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace outside {
@@ -63,6 +68,7 @@ struct Pending
     enum class State { Sending, Accepted, Unknown };
 
     qint64 id = 0;
+    QString token; // the claim's own, in its row and its journal file
     QString domain;
     QString service;
     State state = State::Sending;
@@ -72,13 +78,14 @@ struct Pending
     QList<DocKey> documents;
     QString user;
     QDateTime created;
-    bool stale = false;       // Sending for longer than any call lasts: the sender is gone
+    bool senderGone = false;  // Sending, but no session holds its lock: the sender ended during the call
     bool inJournal = false;   // the reply comes from this user's journal
 };
 
 struct Outcome
 {
     bool sent = false; // false: a kept reply was recorded, nothing was sent
+    bool recordedMeanwhile = false; // the kept reply had been recorded by another window already
     QString reply;
     QString reference;
 };
@@ -139,12 +146,15 @@ public:
     // Settles pending work before anything is sent: records an accepted reply (and asks whether
     // to discard it when that fails), refuses while another session sends, asks before a new
     // send after an unknown outcome. An outcome when it recorded; nothing when the caller may send.
-    std::optional<Outcome> settle(const Pending &p, const std::function<bool(const QString &)> &confirm);
+    // With `chosen`, the documents the user chose: refused unless they are the work's own.
+    std::optional<Outcome> settle(const Pending &p, const std::function<bool(const QString &)> &confirm,
+                                  const QList<DocKey> &chosen = {});
 
     // Records a pending accepted reply (nothing is sent).
     Outcome record(const Pending &p);
-    // Forgets a pending piece of work: the documents may be sent again.
-    void discard(const Pending &p);
+    // Forgets a pending piece of work: the documents may be sent again. False when the work was
+    // settled meanwhile by another session (recorded, discarded): nothing was changed then.
+    bool discard(const Pending &p);
 
     // Records every reply of this user's journal for this database; one line per reply saying
     // whether it was recorded (those that were not stay).
@@ -154,20 +164,32 @@ public:
     static QString notice(const Pending &p);
     static QString referenceText(const Pending &p); // "AWB-ul 123" / "comanda X"
 
+    // The advisory lock a sender holds on its claim for the length of the call: (kLockClass, id).
+    static constexpr int kLockClass = 0x4C455854;
+
     // The folder of the journal: <user data folder>/raspunsuri-neinregistrate.
     static QString journalDir();
 
 private:
-    std::optional<Pending> fromDatabase(const QString &domain, const QList<DocKey> &documents);
+    struct Claim
+    {
+        qint64 id = 0;
+        QString token;
+        std::unique_ptr<data::Connection> session; // holds the claim's lock until the call ends
+    };
+
+    std::optional<Pending> fromDatabase(const QString &domain, const QList<DocKey> &documents,
+                                        bool openOnly = true);
     QList<Pending> journal() const; // this database's entries
     std::optional<Pending> fromJournal(const QString &domain, const QList<DocKey> &documents);
-    qint64 claim(const Work &work);
-    void setState(qint64 id, const char *state, const QString &error);
-    Outcome recordReply(qint64 id, const QString &service, const QString &domain, const QJsonObject &context,
-                        const QString &reply, const QString &reference);
+    Claim claim(const Work &work);
+    [[noreturn]] void refuseClaim(const Work &work, const data::DataError &e);
+    void setState(const Claim &c, const char *state, const QString &error);
+    QString keepReply(const Claim &c, const QString &reply, const QString &reference);
+    Outcome recordReply(const Pending &p);
     QString databaseTag() const;
-    QString journalFile(qint64 id) const;
-    void writeJournal(const Work &work, qint64 id, const QString &reply, const QString &reference);
+    QString journalFile(const QString &token) const;
+    QString writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference);
 
     data::Connection &m_con;
 };

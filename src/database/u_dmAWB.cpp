@@ -136,6 +136,12 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
                 throw data::DataError(QStringLiteral("AWB-urile nu se pot inregistra acum."));
             dmAWB->recordShipment(firma, context, reply, awb);
         });
+    // and checked, once claimed, against what another window recorded meanwhile
+    outside::setCheck(outside::kAwb, [](const outside::Work &work) {
+        if (!dmAWB)
+            throw data::DataError(QStringLiteral("AWB-urile nu se pot verifica acum."));
+        dmAWB->refuseShipped(work.context, work.documents);
+    });
 
     // ---------------------------------------------------------------- documents without AWB
     dsDocFaraAwb = new TickQuery(
@@ -241,13 +247,20 @@ QStringList TdmAWB::awbsOfDocuments(const QString &docKeyListJson)
 
 TdmAWB::InfoCurier TdmAWB::getInfoCurier(const QString &pjson)
 {
+    InfoCurier info;
+    {
+        data::Sql fix(dsAwbDocumente->connection());
+        fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
+        fix.setParam(QStringLiteral("pjson"), pjson);
+        fix.execute();
+        info.documente = fix.outputByName(QStringLiteral("documente")).toString();
+    }
     data::StoredProc *p = o_awb_multi_doc_get_info_curier;
-    p->setParam(QStringLiteral("pjson"), pjson);
+    p->setParam(QStringLiteral("pjson"), info.documente);
     p->execute();
     const QVariant greutate = p->outputByName(QStringLiteral("pgreutatetotala"));
     const QVariant ramburs = p->outputByName(QStringLiteral("pvalramburs"));
     bool okG = false, okR = false;
-    InfoCurier info;
     info.greutateTotala = greutate.toDouble(&okG);
     info.valRamburs = ramburs.toDouble(&okR);
     if (greutate.isNull() || ramburs.isNull() || !okG || !okR)
@@ -286,6 +299,40 @@ QString TdmAWB::liniiCuAwb(const QDate &dataDoc, const QString &tipDoc, const QS
     const QString taken = dsPozCuAwb->isEmpty() ? QString() : dsPozCuAwb->fieldByName(QStringLiteral("luate")).asString();
     dsPozCuAwb->close();
     return taken;
+}
+
+void TdmAWB::refuseShipped(const QJsonObject &c, const QList<outside::DocKey> &documents)
+{
+    // the lines the recording would take: the list's own, one document's ticked lines, or the
+    // documents whole
+    QString list = c.value(QStringLiteral("documente")).toString();
+    if (list.trimmed().isEmpty()) {
+        QJsonArray docs;
+        const QString secvente = c.value(QStringLiteral("secvente")).toString();
+        if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty()) {
+            QJsonArray lines;
+            for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
+                lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
+            docs.append(QJsonObject{{QStringLiteral("dataDoc"), c.value(QStringLiteral("dataDoc")).toString()},
+                                    {QStringLiteral("tipDoc"), c.value(QStringLiteral("tipDoc")).toString()},
+                                    {QStringLiteral("nrDoc"), c.value(QStringLiteral("nrDoc")).toString()},
+                                    {QStringLiteral("secvente"), lines}});
+        } else {
+            for (const outside::DocKey &k : documents)
+                docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
+                                        {QStringLiteral("tipDoc"), k.tipDoc},
+                                        {QStringLiteral("nrDoc"), k.nrDoc}});
+        }
+        list = QString::fromUtf8(QJsonDocument(docs).toJson(QJsonDocument::Compact));
+    }
+    data::Sql q(dsAwbDocumente->connection());
+    q.setSQL(QStringLiteral("select o_awb_linii_luate(:pjson) as luate"));
+    q.setParam(QStringLiteral("pjson"), list);
+    q.execute();
+    const QString taken = q.outputByName(QStringLiteral("luate")).toString();
+    if (!taken.isEmpty())
+        throw ui::UserError(taken + QStringLiteral("\nNu s-a trimis nimic. Inchideti fereastra si alegeti din nou "
+                                                   "documentele."));
 }
 
 void TdmAWB::recordShipment(const QString &firmaCurier, const QJsonObject &c, const QString &reply,

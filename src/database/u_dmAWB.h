@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/OutsideWork.h"
 #include "platform/data/Query.h"
 
 #include <QDate>
@@ -63,6 +64,9 @@ public:
         double valRamburs = 0;
         QString denScurtaAgg;
         QString modLivrareMarfa;
+        // The list as the dialogs are to send and record it: each document that names no lines
+        // names the lines still to ship now, which the totals are of (o_awb_docs_fixeaza_linii).
+        QString documente;
     };
     // Fails when the function gives no weight or no cash-on-delivery value.
     InfoCurier getInfoCurier(const QString &pjson);
@@ -83,6 +87,10 @@ public:
     // inside a transaction they stay locked until it ends.
     QString liniiCuAwb(const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc, const QString &scv);
     data::Query *dsPozCuAwb;
+    // Refuses a shipment whose documents (the lines of its recording context) already travel
+    // with an AWB, naming the documents, lines and AWBs: run once the shipment is claimed, before
+    // any courier is asked (registered with outside::setCheck).
+    void refuseShipped(const QJsonObject &context, const QList<outside::DocKey> &documents);
 
     // Removes an AWB the courier has just deleted or cancelled (o_awb_sterge). When that fails the
     // AWB is gone at the courier but still stored: the error says so and names the AWB.

@@ -14,6 +14,7 @@ data::Connection *makeConnection(QObject *parent, const char *name)
     // The stored password is read by the login (applyDatabasePassword); an override in the
     // environment holds from the start.
     c->setPassword(AppConfig::databasePasswordFromEnvironment());
+    c->setIdleInTransactionTimeout(AppConfig::databaseIdleInTransactionMs());
     return c;
 }
 

@@ -165,6 +165,17 @@ Timeouts timeouts(Service service)
             milliseconds(s.env, QString::fromLatin1(s.key), s.defaultSeconds)};
 }
 
+int databaseLockTimeoutMs()
+{
+    return milliseconds("WQIV_TIMEOUT_DATABASE_LOCK", QStringLiteral("timeouts/databaseLock"), 15);
+}
+
+int databaseIdleInTransactionMs()
+{
+    return milliseconds("WQIV_TIMEOUT_DATABASE_IDLE_IN_TRANSACTION",
+                        QStringLiteral("timeouts/databaseIdleInTransaction"), 120);
+}
+
 qint64 maxReplyBytes(Service service)
 {
     struct Setting { const char *env; const char *key; };

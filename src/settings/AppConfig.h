@@ -61,6 +61,15 @@ struct Timeouts
 // 60 s for the couriers, the warehouse system and downloads.
 Timeouts timeouts(Service service);
 
+// How long a statement that must stand with an outside system's work (claiming it, recording its
+// reply) waits for a lock another session holds before it gives up: `timeouts/databaseLock`
+// (WQIV_TIMEOUT_DATABASE_LOCK), 15 s by default.
+int databaseLockTimeoutMs();
+// How long the server keeps a session that stopped inside an open transaction (a frozen or
+// vanished client) before it ends it and frees its locks: `timeouts/databaseIdleInTransaction`
+// (WQIV_TIMEOUT_DATABASE_IDLE_IN_TRANSACTION), 120 s by default.
+int databaseIdleInTransactionMs();
+
 // The most an HTTP reply of `service` may hold once decoded: MiB in the settings (decimals
 // allowed, at most 4096); a missing, unreadable or non-positive value gives 64 MiB, room for
 // any label, report or document and far below a computer's memory.

@@ -278,18 +278,19 @@ TEST_F(BrowserAwbTest, DpdAndSamedayGetTheDocumentTotalsFromTheServer)
     line(QStringLiteral("AVZ_C"), QStringLiteral("W-D1"), QStringLiteral("W-Usor"), 1, 1);
     line(QStringLiteral("AVZ_C"), QStringLiteral("W-D1"), QStringLiteral("W-Mediu"), 1, 3, QStringLiteral("W8"));
     select(false, QStringLiteral("W-D1"));
-    const QString list = TdmAWB::docKeyList({{QDate::currentDate().addDays(-1), "AVZ_C", "W-D1"}});
+    // the document with the lines still to ship, which the totals are of
+    const QStringList list{"AVZ_C W-D1: 1,2"}; // line 3 travels with W8
 
     dialogs.onModal(QStringLiteral("wAwbDpdTrimite"), [](QDialog *) { return int(ui::mrCancel); });
     dialogs.onModal(QStringLiteral("wAwbSamedayTrimite"), [](QDialog *) { return int(ui::mrCancel); });
     w->ButtonEmiteAwbAvzCDpdClick();
-    EXPECT_EQ(wAwbDpdTrimite->paramDocumente, list);
+    EXPECT_EQ(awbactstest::documentLines(wAwbDpdTrimite->paramDocumente), list);
     EXPECT_DOUBLE_EQ(wAwbDpdTrimite->paramGreutateTotala, 5.1); // the line already shipped is left out
     EXPECT_DOUBLE_EQ(wAwbDpdTrimite->paramRamburs, 21.01);
     EXPECT_EQ(wAwbDpdTrimite->paramDenScurtaAgg, "Greu, Usor");
 
     w->ButtonEmiteAwbAvzCSmdClick();
-    EXPECT_EQ(wAwbSamedayTrimite->paramDocumente, list);
+    EXPECT_EQ(awbactstest::documentLines(wAwbSamedayTrimite->paramDocumente), list);
     EXPECT_DOUBLE_EQ(wAwbSamedayTrimite->paramGreutateTotala, 5.1);
     EXPECT_DOUBLE_EQ(wAwbSamedayTrimite->paramRamburs, 21.01);
     EXPECT_EQ(wAwbSamedayTrimite->paramNrDocBaza, "CB7, C" + docId(QStringLiteral("W-D1")));

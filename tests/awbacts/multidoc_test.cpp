@@ -121,7 +121,8 @@ TEST_F(MultiDocTest, TickedDocumentsGoInListOrderOnlyWhileShownAndAnewSearchClea
     tick(QStringLiteral("W-X3"));
     tick(QStringLiteral("W-X1"));
     w->ButtonGenAwbDPDClick();
-    EXPECT_EQ(sent, TdmAWB::docKeyList({key(1, "AVZ_C", "W-X1"), key(1, "AVZ_C", "W-X3"), key(0, "FactCI", "W-X2")}));
+    // each document with the lines still to ship, which the totals are of
+    EXPECT_EQ(awbactstest::documentLines(sent), (QStringList{"AVZ_C W-X1: 1", "AVZ_C W-X3: 1", "FactCI W-X2: 1"}));
     EXPECT_DOUBLE_EQ(wAwbDpdTrimite->paramGreutateTotala, 7.5);
     EXPECT_DOUBLE_EQ(wAwbDpdTrimite->paramRamburs, 30);
 
@@ -134,7 +135,7 @@ TEST_F(MultiDocTest, TickedDocumentsGoInListOrderOnlyWhileShownAndAnewSearchClea
     dmAWB->dsDocFaraAwb->setFilter(QStringLiteral("partener = 'W-Client SRL'"));
     dmAWB->dsDocFaraAwb->setFiltered(true);
     w->ButtonGenAwbDPDClick();
-    EXPECT_EQ(sent, TdmAWB::docKeyList({key(1, "AVZ_C", "W-X3"), key(0, "FactCI", "W-X2")}));
+    EXPECT_EQ(awbactstest::documentLines(sent), (QStringList{"AVZ_C W-X3: 1", "FactCI W-X2: 1"}));
 
     // searching again keeps the filter and clears every tick
     w->ButtonCautaClick();
@@ -156,7 +157,7 @@ TEST_F(MultiDocTest, FanTakesTheLastTickedDocumentInListOrderAndSamedayNoBaseDoc
     dialogs.onModal(QStringLiteral("wAwbFanCourierTrimite"), [](QDialog *) { return int(ui::mrCancel); });
     w->ButtonGenAWBClick();
     EXPECT_TRUE(f->paramMultiDoc);
-    EXPECT_EQ(f->paramDocumente, TdmAWB::docKeyList({key(1, "AVZ_C", "W-X1"), key(1, "AVZ_C", "W-X3")}));
+    EXPECT_EQ(awbactstest::documentLines(f->paramDocumente), (QStringList{"AVZ_C W-X1: 1", "AVZ_C W-X3: 1"}));
     EXPECT_EQ(f->paramNrDoc, "W-X3");
     EXPECT_EQ(f->paramTipDoc, "AVZ_C");
     EXPECT_EQ(f->paramDataDoc, QDate::currentDate().addDays(-1));

@@ -12,6 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -185,9 +189,8 @@ protected:
     }
     void TearDown() override
     {
-        sql(QStringLiteral("delete from awb where nr_doc = '%1'; delete from doc where nr_doc = '%1';"
-                           " delete from lucru_extern")
-                .arg(nr));
+        sql(QStringLiteral("delete from awb where nr_doc like 'DS-%'; delete from doc where nr_doc like 'DS-%';"
+                           " delete from lucru_extern"));
         QDir(outside::Ledger::journalDir()).removeRecursively();
     }
     // The two statements of a one-document recording; failLines makes the second one fail.
@@ -261,7 +264,7 @@ TEST_F(AwbSendingTest, AKeptReplyWithoutItsRowIsNotSaidRecorded)
     failLines = false;
     outside::Ledger ledger(*dmCon->conQiv);
     EXPECT_EQ(ledger.recordJournal(),
-              QStringList{"AWB-ul 2001 de la FAN Courier nu a putut fi inregistrat: Trimiterea lui AWB-ul 2001 catre "
+              QStringList{"AWB-ul 2001 de la FAN Courier nu a putut fi inregistrat: Trimiterea AWB-ului 2001 catre "
                           "FAN Courier nu mai apare in baza de date; nu a fost inregistrat."});
     EXPECT_EQ(stored(), "0/0");
     EXPECT_EQ(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).size(), 1) << "the reply is still kept";
@@ -303,7 +306,7 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
                     []() -> QString { throw net::NetError(QStringLiteral("Operation timed out"), 28); },
                     [](const QString &r) { return r; });
     });
-    EXPECT_EQ(unknown, "FAN Courier nu a raspuns: Operation timed out\nNu se stie daca FAN Courier a creat AWB-ul. "
+    EXPECT_EQ(unknown, "Operation timed out\nNu se stie daca FAN Courier a creat AWB-ul. "
                        "Verificati la FAN Courier inainte de a trimite din nou.");
     EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,esuat,necunoscut");
 
@@ -319,6 +322,308 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(stored(), "1/1");
     EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,esuat,renuntat,inregistrat");
+}
+
+// The journal's entries on disk.
+QStringList journalFiles() { return QDir(outside::Ledger::journalDir()).entryList(QDir::Files); }
+
+// Ends the session that holds a claim's lock, as a killed program's would end, and waits until
+// the server has let the lock go.
+void endSenderSession()
+{
+    const QString lockOf = QStringLiteral(" from pg_locks where locktype = 'advisory' and classid = %1")
+                               .arg(outside::Ledger::kLockClass);
+    sql("select pg_terminate_backend(pid)" + lockOf);
+    for (int i = 0; i < 200 && value("select count(*)" + lockOf) != "0"; ++i)
+        QThread::msleep(10);
+}
+
+// Two users both checked at the courier after an unknown outcome and both answered Yes: the
+// first one's press discards, sends and records; the second one's discard finds the work settled
+// and stops instead of sending a second shipment.
+TEST_F(AwbSendingTest, OfTwoYesesToOneUnknownOutcomeOnlyTheFirstSends)
+{
+    failLines = false;
+    failureOf([&] {
+        sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
+                    []() -> QString { throw net::NetError(QStringLiteral("FAN Courier: nu a raspuns in 60 s."), 28); },
+                    [](const QString &r) { return r; });
+    });
+    ASSERT_EQ(value("select stare from lucru_extern"), "necunoscut");
+
+    awb::AwbSending first;
+    first.open(*dmCon->conQiv, docs());
+    QString firstOutcome = QStringLiteral("not pressed");
+    outside::Ledger ledger(*dmCon->conQiv);
+    const QString second = failureOf([&] {
+        ledger.run({outside::kAwb, kCourier, docs(), {}, {}},
+                   {courier, [](const QString &reply) { return reply.mid(8, 4); },
+                    [&](const QString &) {
+                        // while the second user reads the question, the first one answers Yes
+                        dialogs.answerConfirm(true);
+                        firstOutcome = failureOf([&] { press(first); });
+                        return true;
+                    }});
+    });
+    EXPECT_EQ(firstOutcome, "");
+    EXPECT_EQ(second, "Intre timp trimiterea catre FAN Courier a fost rezolvata de alta sesiune; nu s-a trimis "
+                      "nimic. Verificati documentele inainte de a apasa din nou.");
+    EXPECT_EQ(sent, 1) << "one new shipment";
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "renuntat,inregistrat");
+}
+
+// A dialog opened on a kept reply only records it; when another window recorded that reply
+// before the press, the press says so, sends nothing and ends the dialog's work.
+TEST_F(AwbSendingTest, APressThatOnlyRecordsNeverSendsEvenWhenTheReplyWasRecordedMeanwhile)
+{
+    failureOf([&] { press(); });
+    failLines = false;
+    awb::AwbSending a, b;
+    a.open(*dmCon->conQiv, docs());
+    b.open(*dmCon->conQiv, docs());
+    ASSERT_TRUE(a.hasPendingReply() && b.hasPendingReply());
+    EXPECT_EQ(failureOf([&] { press(a); }), "");
+    // the dialogs hand no request over for a press that only records
+    EXPECT_EQ(failureOf([&] { b.run(*dmCon->conQiv, {outside::kAwb, kCourier, {}, {}, {}}, {}, {}); }), "");
+    EXPECT_EQ(dialogs.messages().value(0), "AWB-ul 2001 de la FAN Courier a fost inregistrat intre timp din alta "
+                                           "fereastra; nu s-a trimis nimic.");
+    EXPECT_FALSE(b.hasPendingReply());
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+}
+
+// A sender is alive while its session holds the claim's lock, however long the call takes; once
+// that session is gone the claim reads as unknown, and a reply that then arrives for a claim
+// another user gave up is kept (row and journal) and told, not recorded and not deleted.
+TEST_F(AwbSendingTest, ASenderIsProvedAliveByItsSessionNotJudgedByTheClock)
+{
+    failLines = false;
+    awb::AwbSending other;
+    int otherSent = 0;
+    const auto otherPress = [&] {
+        return failureOf([&] {
+            other.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
+                      [&] { return QStringLiteral("{\"awb\":\"%1\"}").arg(3000 + ++otherSent); },
+                      [](const QString &reply) { return reply.mid(8, 4); });
+        });
+    };
+    QString whileSending;
+    courier = [&] {
+        // a call longer than any time-out would allow, by the clock
+        sql("update lucru_extern set creat = now() - interval '1 day'");
+        whileSending = otherPress();
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    press();
+    EXPECT_TRUE(whileSending.startsWith("Documentele sunt trimise acum catre FAN Courier (trimis de "))
+        << whileSending.toStdString();
+    EXPECT_TRUE(dialogs.confirmations().isEmpty());
+    EXPECT_EQ(otherSent, 0);
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "inregistrat");
+
+    // the sender's session ends during its call (the program killed, the connection lost): the
+    // other user is asked, checks at the courier, answers Yes and sends
+    sql("delete from lucru_extern; update doc_poz set awb = null, firma_curier = null where nr_doc = 'DS-1';"
+        " delete from awb where nr_doc = 'DS-1'");
+    courier = [&] {
+        endSenderSession();
+        dialogs.answerConfirm(true);
+        whileSending = otherPress();
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString late = failureOf([&] { press(); });
+    EXPECT_EQ(whileSending, "");
+    ASSERT_EQ(dialogs.confirmations().size(), 1);
+    EXPECT_TRUE(dialogs.confirmations()[0].contains("programul care o trimitea s-a oprit"))
+        << dialogs.confirmations()[0].toStdString();
+    EXPECT_EQ(otherSent, 1);
+    EXPECT_EQ(value("select string_agg(awb, ',') from awb where nr_doc = 'DS-1'"), "3001");
+    EXPECT_TRUE(late.startsWith("FAN Courier a acceptat AWB-ul 2002, dar intre timp s-a renuntat la aceasta "
+                                "trimitere din alta sesiune"))
+        << late.toStdString();
+    EXPECT_EQ(value("select stare || ' ' || referinta from lucru_extern where raspuns like '%2002%'"), "renuntat 2002");
+    EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
+}
+
+// A database put back from an older copy hands the same claim ids out again: a journal entry is
+// matched to its own claim only, by its token.
+TEST_F(AwbSendingTest, AJournalEntryMatchesOnlyItsOwnClaimInADatabasePutBack)
+{
+    failureOf([&] { press(); });
+    const QString id = value("select id from lucru_extern");
+    failLines = false;
+    for (const char *state : {"inregistrat", "acceptat", "trimis"}) {
+        SCOPED_TRACE(state);
+        sql(QStringLiteral("delete from lucru_extern; insert into lucru_extern (id, domeniu, serviciu, stare,"
+                           " utilizator, jeton, referinta) values (%1, 'AWB', 'FAN Courier', '%2', 'altcineva',"
+                           " 'alt-jeton', '9999')")
+                .arg(id, QString::fromLatin1(state)));
+        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains("nu mai apare in baza de date")) << said[0].toStdString();
+        EXPECT_EQ(value("select stare || ' ' || referinta from lucru_extern"), QString::fromLatin1(state) + " 9999");
+        EXPECT_EQ(stored(), "0/0");
+        EXPECT_EQ(journalFiles().size(), 1);
+    }
+    // a new claim given the same id (another document's) keeps a journal file of its own
+    const QString before = journalFiles().value(0);
+    sql(QStringLiteral("delete from lucru_extern; select setval('lucru_extern_id_seq', %1, false)").arg(id));
+    doc("2025-03-02", "AVZ_C", "DS-2", "D-Firma SRL");
+    failLines = true;
+    awb::AwbSending window;
+    const QString fresh = failureOf([&] {
+        window.run(*dmCon->conQiv,
+                    {outside::kAwb, kCourier, {{QDate(2025, 3, 2), QStringLiteral("AVZ_C"), QStringLiteral("DS-2")}}, {}, {}},
+                    courier, [](const QString &reply) { return reply.mid(8, 4); });
+    });
+    EXPECT_TRUE(fresh.startsWith("AWB-ul 2002 a fost creat")) << fresh.toStdString();
+    EXPECT_EQ(value("select id || ' ' || stare from lucru_extern"), id + " acceptat");
+    EXPECT_EQ(journalFiles().size(), 2);
+    EXPECT_TRUE(journalFiles().contains(before));
+}
+
+// The courier accepted, then the reply could be kept neither in the journal (its folder cannot
+// be written) nor in the database (the connection lost): the message names the AWB to note and
+// does not advise a press that could not record it.
+TEST_F(AwbSendingTest, AReplyKeptNowhereIsNamedToBeNotedAndNoPressIsAdvised)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString dir = outside::Ledger::journalDir();
+    QDir().mkpath(QFileInfo(dir).path());
+    QFile blocker(dir); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sql(R"sql(create function t_taie() returns trigger language plpgsql as
+              $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+              create trigger t_taie before update on lucru_extern for each row execute function t_taie();)sql");
+    const QString msg = failureOf([&] { press(); });
+    sql("drop trigger t_taie on lucru_extern; drop function t_taie()");
+    qputenv("XDG_DATA_HOME", oldHome);
+    EXPECT_TRUE(msg.startsWith("AWB-ul 2001 a fost creat la FAN Courier, dar nu a fost inregistrat: ")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains("nu a putut fi pastrat nici in baza de date, nici in jurnal")) << msg.toStdString();
+    EXPECT_TRUE(msg.contains("Notati AWB-ul 2001")) << msg.toStdString();
+    EXPECT_FALSE(msg.contains("Apasati din nou")) << msg.toStdString();
+    EXPECT_EQ(sent, 1);
+}
+
+// Work is settled for exactly its own documents: a list that only partly covers kept work is
+// refused, naming both, and nothing is sent or recorded.
+TEST_F(AwbSendingTest, AListThatPartlyCoversKeptWorkIsRefused)
+{
+    doc("2025-03-02", "AVZ_C", "DS-2", "D-Firma SRL");
+    doc("2025-03-02", "AVZ_C", "DS-3", "D-Firma SRL");
+    const outside::DocKey f2{QDate(2025, 3, 2), QStringLiteral("AVZ_C"), QStringLiteral("DS-2")};
+    const outside::DocKey f3{QDate(2025, 3, 2), QStringLiteral("AVZ_C"), QStringLiteral("DS-3")};
+    failureOf([&] {
+        sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, {docs()[0], f2}, {}, {}}, courier,
+                    [](const QString &reply) { return reply.mid(8, 4); });
+    });
+    ASSERT_EQ(value("select stare from lucru_extern"), "acceptat");
+    failLines = false;
+    for (const auto &asked : {QList<outside::DocKey>{f2, f3}, QList<outside::DocKey>{f2},
+                              QList<outside::DocKey>{docs()[0], f2, f3}}) {
+        awb::AwbSending window;
+        window.open(*dmCon->conQiv, asked);
+        const QString msg = failureOf([&] {
+            window.run(*dmCon->conQiv, {outside::kAwb, kCourier, asked, {}, {}}, courier,
+                       [](const QString &reply) { return reply.mid(8, 4); });
+        });
+        EXPECT_TRUE(msg.startsWith("Documentele AVZ_C DS-1, AVZ_C DS-2 au o trimitere catre FAN Courier neterminata "
+                                   "(AWB-ul 2001), iar cele alese sunt "))
+            << msg.toStdString();
+    }
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "0/0");
+    EXPECT_EQ(value("select stare from lucru_extern"), "acceptat");
+}
+
+// A session frozen inside a transaction on the document (a laptop put to sleep in the middle of
+// a recording) makes a recording give up with a message after the lock time-out, and the server
+// ends that session by itself after the idle-in-transaction time-out, freeing the document.
+TEST_F(AwbSendingTest, ASessionFrozenOnTheDocumentBoundsTheWaitAndIsEndedByTheServer)
+{
+    failureOf([&] { press(); });
+    failLines = false;
+    const QByteArray oldLock = qgetenv("WQIV_TIMEOUT_DATABASE_LOCK");
+    qputenv("WQIV_TIMEOUT_DATABASE_LOCK", "0.5");
+    auto frozen = dmCon->conQiv->twin();
+    frozen->setIdleInTransactionTimeout(1500);
+    frozen->begin();
+    frozen->exec("select 1 from doc_poz where nr_doc = 'DS-1' for update");
+
+    QElapsedTimer t;
+    t.start();
+    const QString msg = failureOf([&] { press(); });
+    EXPECT_LT(t.elapsed(), 10000) << "the press gives up instead of hanging";
+    EXPECT_TRUE(msg.contains("Documentele sunt blocate de alta sesiune de lucru")) << msg.toStdString();
+    EXPECT_EQ(stored(), "0/0");
+
+    QThread::msleep(2500); // the server ends the frozen session
+    EXPECT_EQ(failureOf([&] { press(); }), "");
+    qputenv("WQIV_TIMEOUT_DATABASE_LOCK", oldLock);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_ANY_THROW(frozen->commit());
+}
+
+// A claim lost to a session that recorded at once is told in words, naming what was recorded.
+TEST_F(AwbSendingTest, AClaimLostToASessionThatRecordedAtOnceIsToldInWords)
+{
+    failLines = false;
+    press();
+    ASSERT_EQ(value("select stare from lucru_extern"), "inregistrat");
+    // the other session's claim was open when this one's was refused, and recorded before this
+    // one could look at it
+    sql(R"sql(create function t_luat() returns trigger language plpgsql as
+              $$ begin raise unique_violation using message = 'duplicate key value violates unique constraint'; end $$;
+              create trigger t_luat before insert on lucru_extern_doc for each row execute function t_luat();)sql");
+    const QString msg = failureOf([&] { press(); });
+    sql("drop trigger t_luat on lucru_extern_doc; drop function t_luat()");
+    EXPECT_EQ(msg, "Documentele tocmai au fost trimise catre FAN Courier de alta sesiune (AWB-ul 2001, de "
+                   "d-tester); nu s-a trimis nimic.");
+    EXPECT_EQ(sent, 1);
+}
+
+// A gateway's failure and a success reply that cannot be read leave the outcome unknown (the
+// next press asks first); a refusal (4xx, 503) does not.
+TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreNot)
+{
+    failLines = false;
+    struct Case
+    {
+        const char *what;
+        std::function<QString()> send;
+        std::function<QString(const QString &)> awbOf;
+        const char *state;
+    };
+    const auto status = [](int code) {
+        return [code]() -> QString { throw net::HttpStatusError(code, "Failed Here", "<html>down</html>"); };
+    };
+    const auto awbOf = [](const QString &reply) { return reply.mid(8, 4); };
+    const Case cases[] = {
+        {"500", status(500), awbOf, "necunoscut"},
+        {"502", status(502), awbOf, "necunoscut"},
+        {"504", status(504), awbOf, "necunoscut"},
+        {"503", status(503), awbOf, "esuat"},
+        {"400", status(400), awbOf, "esuat"},
+        {"200 not JSON", [] { return QStringLiteral("<html>ok</html>"); },
+         [](const QString &reply) -> QString { throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply); },
+         "necunoscut"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from lucru_extern");
+        const QString msg = failureOf([&] {
+            sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}}, c.send, c.awbOf);
+        });
+        EXPECT_EQ(value("select stare from lucru_extern"), c.state);
+        EXPECT_EQ(msg.contains("Nu se stie daca FAN Courier a creat AWB-ul."), QString::fromLatin1(c.state) == "necunoscut")
+            << msg.toStdString();
+    }
+    EXPECT_EQ(stored(), "0/0");
 }
 
 } // namespace

@@ -111,7 +111,9 @@ TEST_F(BusyCallTest, TheWindowShowsItIsBusyForTheWholeCallAndTakesNoSecondPress)
         {"F1", "slow answer, AWB written", 900, {}, true, {}},
         {"F2", "fast answer, AWB written", 0, {}, false, {}},
         {"F3", "slow HTTP 500", 900, [&] { fake->fail("/shipment", Fault::Status, 500, "down"); }, true,
-         QStringLiteral("Failed Here")},
+         QStringLiteral("DPD a raspuns cu o eroare a serverului (HTTP 500 Failed Here), care poate veni dupa ce "
+                        "cererea a fost primita.\nNu se stie daca DPD a creat AWB-ul. Verificati la DPD inainte de a "
+                        "trimite din nou.")},
         {"F4", "connection refused", 0,
          [&] {
              wqivtest::companySql(QStringLiteral("update firma_servicii_web set adresa_ip = '127.0.0.1:%1'"

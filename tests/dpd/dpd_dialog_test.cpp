@@ -3,6 +3,7 @@
 
 #include "database/OutsideWork.h"
 #include "database/u_dmCon.h"
+#include "database/u_dmAWB.h"
 #include "screens/couriers/AwbDialogSupport.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
@@ -235,21 +236,30 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
         {Fault::Body, 200, R"({"error":{"message":"Invalid site"}})",
          R"(Eroare de la DPD= {"error":{"message":"Invalid site"}})"},
         {Fault::Body, 200, " {\"error\":{\"message\":\"x\"}}", "Eroare de la DPD=  {\"error\":{\"message\":\"x\"}}"},
-        {Fault::NotJson, 0, {}, "Eroare de la DPD= <html>maintenance</html>"},
         {Fault::Status, 403, "forbidden", "StatusCode=403"},
-        {Fault::Status, 500, "", "Failed Here"},
+        {Fault::Status, 503, "", "Failed Here"},
+        // a success that says no shipment number, and a gateway's failure, may hide a shipment:
+        // unknown, not refused, as is a call without a reply
+        {Fault::NotJson, 0, {}, {}},
+        {Fault::Status, 500, "", {}},
+        {Fault::Status, 502, "", {}},
+        {Fault::Status, 504, "", {}},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.constData());
+        wqivtest::companySql("update lucru_extern set stare = 'renuntat' where stare = 'necunoscut'");
         show(keys({"FactCI F5"}));
         fake->fail("/shipment", c.fault, c.status, c.body);
+        const int before = fake->shipmentRequests();
         const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
-        if (c.message.isEmpty()) // no reply at all: unknown, not refused
-            EXPECT_TRUE(msg.startsWith("DPD nu a raspuns: ") && msg.contains("Nu se stie daca DPD a creat AWB-ul"))
-                << msg.toStdString();
+        EXPECT_EQ(fake->shipmentRequests(), before + 1);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(msg.contains("\nNu se stie daca DPD a creat AWB-ul. Verificati la DPD")) << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
+                  c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");
         EXPECT_FALSE(dlg()->sending.hasPendingReply());
     }
@@ -423,6 +433,44 @@ TEST_F(DpdDialogTest, AnotherCouriersDialogRecordsTheKeptShipmentInsteadOfCreati
     EXPECT_EQ(fake->shipmentRequests(), 1) << "neither DPD nor Sameday asked again";
     EXPECT_FALSE(fake->paths().contains("POST /api/authenticate"));
     EXPECT_EQ(recorded(), "F11:81000000001|DPD|2505|Vanzari|2");
+}
+
+// Two windows opened on one document (two users, or one user twice): the first one's shipment is
+// recorded; the second one's press, claimed afterwards, finds the lines it was prepared for
+// shipped and asks no courier, whichever courier its dialog is for. Lines added since the second
+// window was prepared do not make its old weight and cash on delivery go out for them.
+TEST_F(DpdDialogTest, TwoWindowsOnOneDocumentMakeOneShipment)
+{
+    accounts();
+    doc("FactCI", "F12", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    // both windows prepared before either press: the document with the lines still to ship
+    const QString prepared = dmAWB->getInfoCurier(keys({"FactCI F12"})).documente;
+    show(prepared);
+    TwAwbDpdTrimite second;
+    second.paramDocumente = prepared;
+    second.paramGreutateTotala = 12.5;
+    second.paramRamburs = 119;
+    second.FormShow();
+    TwAwbSamedayTrimite *third = wAwbSamedayTrimite;
+    third->paramDocumente = prepared;
+    third->paramGreutateTotala = 12.5;
+    third->paramRamburs = 119;
+    third->FormShow();
+
+    dlg()->ButtonTrimiteAwbClick();
+    ASSERT_EQ(fake->shipmentRequests(), 1);
+    wqivtest::companySql(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+                                        " values ('%1', 'FactCI', 'F12', 3, 'D-Art', 4, 5)")
+                             .arg(kDocDate));
+    const QString refused = "Documentul FactCI nr. F12 are deja AWB-ul 81000000001 (DPD) (pozitiile 1, 2).\n"
+                            "Nu s-a trimis nimic. Inchideti fereastra si alegeti din nou documentele.";
+    EXPECT_EQ(failureOf([&] { second.ButtonTrimiteAwbClick(); }), refused);
+    EXPECT_EQ(failureOf([&] { third->ButtonScrieAwbClick(); }), refused);
+    EXPECT_EQ(fake->shipmentRequests(), 1) << "one shipment in all";
+    EXPECT_FALSE(fake->paths().contains("POST /api/awb"));
+    EXPECT_EQ(recorded(), "F12:81000000001|DPD|2505|Vanzari|2");
+    EXPECT_EQ(wqivtest::companyValue("select string_agg(stare, ',' order by id) from lucru_extern"),
+              "inregistrat,esuat,esuat");
 }
 
 // Two users pressing at once for one document: the first one's claim is committed before its

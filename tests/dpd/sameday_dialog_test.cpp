@@ -253,20 +253,26 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
     const Case cases[] = {
         {Fault::Body, 200, R"({"awbNumber":"1SDX"})", "Error Message, StatusCode = 200"},
         {Fault::Status, 400, R"({"code":400})", "Error Message, StatusCode = 400"},
-        {Fault::Status, 502, "", "Failed Here"},
-        {Fault::Body, 201, R"({"awbCost":3})", R"(Error Message = {"awbCost":3})"},
+        {Fault::Status, 503, "", "Failed Here"},
+        // a gateway's failure and a "created" without the AWB number may hide a shipment:
+        // unknown, not refused, as is a call without a reply
+        {Fault::Status, 502, "", {}},
+        {Fault::Body, 201, R"({"awbCost":3})", {}},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.constData());
+        wqivtest::companySql("update lucru_extern set stare = 'renuntat' where stare = 'necunoscut'");
         show(keys({"FactCI F7"}));
         fake->fail("/api/awb", c.fault, c.status, c.body);
         const QString msg = failureOf([&] { dlg()->ButtonScrieAwbClick(); });
-        if (c.message.isEmpty()) // no reply at all: unknown, not refused
-            EXPECT_TRUE(msg.startsWith("SameDay nu a raspuns: ") && msg.contains("Nu se stie daca SameDay a creat"))
+        if (c.message.isEmpty())
+            EXPECT_TRUE(msg.contains("\nNu se stie daca SameDay a creat AWB-ul. Verificati la SameDay"))
                 << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
+                  c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");
         EXPECT_FALSE(dlg()->sending.hasPendingReply());
     }

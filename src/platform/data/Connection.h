@@ -40,6 +40,9 @@ public:
     // "disable", "allow", "prefer", "require", "verify-ca", "verify-full"
     void setSslMode(const QString &mode) { setParam(m_sslMode, mode); }
     void setConnectTimeout(int seconds) { setParam(m_connectTimeout, seconds); }
+    // Milliseconds after which the server ends a session left idle inside a transaction (a
+    // client frozen or gone), freeing its locks; 0: the server's own setting.
+    void setIdleInTransactionTimeout(int ms) { setParam(m_idleInTransactionMs, ms); }
     QString server() const { return m_host; }
     int port() const { return m_port; }
     QString database() const { return m_database; }
@@ -68,6 +71,9 @@ public:
 
     // A new physical connection with the same parameters, owned by the caller (listener).
     PGconn *connectNew() const;
+    // A connection object with the same parameters and no session yet: a session of its own
+    // (for instance one that holds a lock while this one works on).
+    std::unique_ptr<Connection> twin() const;
 
     // Backend process id of the session in use (opens one when needed).
     int backendPid();
@@ -92,6 +98,7 @@ private:
     QString m_database, m_user, m_password;
     QString m_sslMode = QStringLiteral("prefer");
     int m_connectTimeout = 15;
+    int m_idleInTransactionMs = 0;
     PGconn *m_conn = nullptr;
     bool m_explicit = false;
     bool m_inTransaction = false;

@@ -148,6 +148,16 @@ int readWhole(const QString &text, const QString &caption)
 
 // ---------------------------------------------------------------- sending and recording
 
+outside::OutcomeUnknown unreadableReply(const QString &courier, const QString &reply)
+{
+    constexpr int kShown = 300;
+    const QString start = reply.left(kShown).trimmed();
+    return outside::OutcomeUnknown(
+        QStringLiteral("%1 a raspuns fara numarul AWB, intr-o forma care nu poate fi citita: \"%2\"%3")
+            .arg(courier, start.isEmpty() ? QStringLiteral("(nimic)") : start,
+                 reply.size() > kShown ? QStringLiteral(" (raspuns scurtat)") : QString()));
+}
+
 QString AwbSending::open(data::Connection &con, const QList<outside::DocKey> &documents)
 {
     m_documents = documents;
@@ -164,15 +174,27 @@ void AwbSending::reset()
 void AwbSending::run(data::Connection &con, const outside::Work &work, const Send &send, const AwbOf &awbOf)
 {
     outside::Ledger ledger(con);
-    outside::Work w = work;
-    if (w.documents.isEmpty())
-        w.documents = m_documents; // only a kept reply is recorded: the documents shown
+    const auto confirm = [](const QString &q) { return ui::confirm(q); };
+    const QList<outside::DocKey> documents = work.documents.isEmpty() ? m_documents : work.documents;
     try {
-        ledger.run(w, {send, awbOf, [](const QString &q) { return ui::confirm(q); }});
+        if (hasPendingReply()) {
+            // A press on a kept reply only records it, never sends: when another window recorded
+            // it meanwhile, that is said and the dialog's work is done.
+            const outside::Pending kept = *m_pending;
+            const std::optional<outside::Outcome> o = ledger.settle(kept, confirm, documents);
+            if (o && o->recordedMeanwhile)
+                ui::showMessage(QStringLiteral("%1 de la %2 a fost inregistrat intre timp din alta fereastra; "
+                                               "nu s-a trimis nimic.")
+                                    .arg(outside::Ledger::referenceText(kept), kept.service));
+        } else {
+            outside::Work w = work;
+            w.documents = documents;
+            ledger.run(w, {send, awbOf, confirm});
+        }
     } catch (...) {
         // what is pending now, for the next press and for the caller's view
         try {
-            m_pending = ledger.pendingFor(w.domain, w.documents);
+            m_pending = ledger.pendingFor(outside::kAwb, documents);
         } catch (const std::exception &) {
             m_pending.reset();
         }

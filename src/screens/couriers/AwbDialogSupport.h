@@ -116,6 +116,11 @@ using NumberBox = ui::NumberBox;
 
 // ---------------------------------------------------------------- sending and recording
 
+// A courier's success status whose reply does not say what was created (not the JSON it sends,
+// or without the AWB number): the courier may have created a shipment, so the outcome is unknown
+// (outside::OutcomeUnknown), not a refusal. The message shows the start of the reply.
+outside::OutcomeUnknown unreadableReply(const QString &courier, const QString &reply);
+
 class AwbSending
 {
 public:

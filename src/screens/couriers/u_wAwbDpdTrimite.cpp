@@ -265,10 +265,11 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
             return reply.text();
         },
         [](const QString &reply) {
-            // Without a shipment number DPD created nothing, whatever else the reply says.
+            // A refusal was told apart above; a success without the shipment number may still
+            // have created one.
             const QString awb = memberText(reply, QStringLiteral("id"));
             if (awb.isEmpty())
-                throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply);
+                throw awb::unreadableReply(QStringLiteral("DPD"), reply);
             return awb;
         });
 }

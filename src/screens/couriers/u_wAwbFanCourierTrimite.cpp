@@ -483,16 +483,20 @@ FanAwbFields TwAwbFanCourierTrimite::readFields(bool checks)
 
 QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
 {
+    // A reply that does not read as the courier's answer says nothing of what it created: unknown.
     const QJsonValue response = QJsonDocument::fromJson(reply.toUtf8()).object().value(QStringLiteral("response"));
     if (!response.isArray() || response.toArray().isEmpty())
-        throw ui::UserError(QStringLiteral("Eroare=") + reply);
+        throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply);
     const QJsonValue first = response.toArray().at(0);
     const QJsonObject element = first.toObject();
     const QString elementText = first.isObject()
                                     ? QString::fromUtf8(QJsonDocument(element).toJson(QJsonDocument::Compact))
                                     : reply;
-    if (!element.contains(QStringLiteral("awbNumber")))
-        throw ui::UserError(QStringLiteral("Eroare=") + elementText);
+    if (!element.contains(QStringLiteral("awbNumber"))) {
+        if (element.contains(QStringLiteral("errors")))
+            throw ui::UserError(QStringLiteral("Eroare=") + elementText);
+        throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply);
+    }
     const QJsonValue nr = element.value(QStringLiteral("awbNumber"));
     if (nr.isNull() || nr.toString() == QStringLiteral("null"))
         throw ui::UserError(QStringLiteral("Eroare, AWB este null, ") + elementText);

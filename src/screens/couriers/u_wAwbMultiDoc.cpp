@@ -171,7 +171,7 @@ void TwAwbMultiDoc::ButtonGenAWBClick()
     d->paramDenScurtaAgg = info.denScurtaAgg;
     d->paramModLivrareMarfaDoc = info.modLivrareMarfa;
     d->paramMultiDoc = true;
-    d->paramDocumente = documente;
+    d->paramDocumente = info.documente; // with the lines the totals are of
     emite(documente, [d] { return ui::execModal(d) == ui::mrOk; });
 }
 
@@ -179,7 +179,7 @@ void TwAwbMultiDoc::ButtonGenAwbDPDClick()
 {
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    emite(documente, [&] { return wAwbDpdTrimite->ShowFor(info, documente); });
+    emite(documente, [&] { return wAwbDpdTrimite->ShowFor(info, info.documente); });
 }
 
 void TwAwbMultiDoc::ButtonGenAwbSMDClick()
@@ -187,5 +187,5 @@ void TwAwbMultiDoc::ButtonGenAwbSMDClick()
     const QString documente = documenteBifate();
     const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
     // several documents: no one base document to name
-    emite(documente, [&] { return wAwbSamedayTrimite->ShowFor(info, documente, QString()); });
+    emite(documente, [&] { return wAwbSamedayTrimite->ShowFor(info, info.documente, QString()); });
 }

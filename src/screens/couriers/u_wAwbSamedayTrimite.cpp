@@ -323,9 +323,10 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
             return reply.text();
         },
         [](const QString &reply) {
+            // "created" without the AWB number: Sameday may still have made the shipment
             const QString awb = memberText(reply, QStringLiteral("awbNumber"));
             if (awb.isEmpty())
-                throw ui::UserError(QStringLiteral("Error Message = ") + reply);
+                throw awb::unreadableReply(QStringLiteral("Sameday"), reply);
             return awb;
         });
 }

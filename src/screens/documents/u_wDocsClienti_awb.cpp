@@ -255,8 +255,9 @@ public:
     // ---- "DPD" and "SMD": the server sums up the whole document
     TdmAWB::InfoCurier infoDocument(QString &documente)
     {
-        documente = TdmAWB::docKeyList({docKey(t.doc)});
-        return dmAWB->getInfoCurier(documente);
+        TdmAWB::InfoCurier info = dmAWB->getInfoCurier(TdmAWB::docKeyList({docKey(t.doc)}));
+        documente = info.documente; // with the lines the totals are of
+        return info;
     }
 
     void emiteDpd()
