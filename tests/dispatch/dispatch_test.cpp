@@ -436,17 +436,11 @@ TEST_F(DispatchTest, OrderRecordedByAnotherWindowAsThisOneClaimsIsRefusedNamingI
             b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL || b == wDialogAvizCrosspoint->CheckBoxDConfExt);
         return int(ui::mrOk);
     });
-    companySql(R"SQL(
-        create function t_alta_fereastra() returns trigger language plpgsql as
-        $$ begin
-             insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc)
-             values (new.data_doc, new.tip_doc, new.nr_doc, 'Crosspoint');
-             return new;
-           end $$;
-        create trigger t_alta_fereastra before insert on lucru_extern_doc
-            for each row when (new.nr_doc = 'D1') execute function t_alta_fereastra();)SQL");
-    const QStringList refused = click(w->TreeViewItemMenuAvizWmsLivreaza);
-    companySql("drop trigger t_alta_fereastra on lucru_extern_doc; drop function t_alta_fereastra();");
+    QStringList refused;
+    {
+        const wqivtest::OrderRecordedAtClaim otherWindow("D1");
+        refused = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    }
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D1 a fost inregistrata la "))
         << refused[0].toStdString();

@@ -536,18 +536,12 @@ TEST_F(StocBrowserTest, WmsTransmiteFromTwoWindowsSendsTheOrderOnce)
     doc("CmdWmsR", "SB-T2", "SBX");
     line("CmdWmsR", "SB-T2", "SB Surub", 10, 1);
     current("CmdWmsR", "SB-T2");
-    companySql(R"SQL(
-        create function t_alta_fereastra() returns trigger language plpgsql as
-        $$ begin
-             insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc)
-             values (new.data_doc, new.tip_doc, new.nr_doc, 'Crosspoint');
-             return new;
-           end $$;
-        create trigger t_alta_fereastra before insert on lucru_extern_doc
-            for each row when (new.nr_doc = 'SB-T2') execute function t_alta_fereastra();)SQL");
     const qsizetype before = wms->resources().size();
-    const QString raced = click([&] { other->TreeViewItemWmsTransmiteClick(); });
-    companySql("drop trigger t_alta_fereastra on lucru_extern_doc; drop function t_alta_fereastra();");
+    QString raced;
+    {
+        const wqivtest::OrderRecordedAtClaim otherWindowAgain("SB-T2");
+        raced = click([&] { other->TreeViewItemWmsTransmiteClick(); });
+    }
     EXPECT_TRUE(raced.startsWith("Document deja trimis catre Crosspoint: comanda CmdWmsR nr. SB-T2 a fost "
                                  "inregistrata la "))
         << raced.toStdString();
