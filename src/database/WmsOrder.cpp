@@ -114,13 +114,14 @@ Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &ti
     return r;
 }
 
-void requireNotSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
-                    Part part)
+Recorded requireNotSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                        Part part)
 {
     const Recorded r = recorded(con, dataDoc, tipDoc, nrDoc);
     // a recorded delivery still lets its return go, and only that
     if (r.exists && !(r.returnDue && part != Part::Delivery))
         throw ui::UserError(alreadySent(r, tipDoc, nrDoc));
+    return r;
 }
 
 QString orderName(const QString &tipDoc, const QString &nrDoc) { return tipDoc + QStringLiteral(" nr. ") + nrDoc; }

@@ -31,8 +31,9 @@ struct Recorded
 };
 Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc);
 
-// Refuses, naming the order already recorded, when nothing of `part` is left to send.
-void requireNotSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
+// Refuses, naming the order already recorded, when nothing of `part` is left to send; what it
+// read otherwise.
+Recorded requireNotSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
                     Part part = Part::Whole);
 
 // The order as it is claimed and recorded (outside::Ledger, domain WMS): the document, and the

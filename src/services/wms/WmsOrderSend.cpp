@@ -35,8 +35,7 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
 {
     if (auto text = recordKept(con, dataDoc, tipDoc, nrDoc, confirm))
         return {false, false, {}, *text};
-    requireNotSent(&con, dataDoc, tipDoc, nrDoc);
-    const bool returnDue = recorded(&con, dataDoc, tipDoc, nrDoc).returnDue;
+    const bool returnDue = requireNotSent(&con, dataDoc, tipDoc, nrDoc).returnDue;
     const TfmxProcWmsCrosspoint::OrderBodies bodies = fmxProcWmsCrosspoint->orderBodies(dataDoc, tipDoc, nrDoc);
     const bool delivery = !returnDue && !bodies.delivery.isEmpty();
     const bool receipt = !bodies.receipt.isEmpty();

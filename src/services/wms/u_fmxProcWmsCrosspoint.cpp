@@ -22,14 +22,8 @@ const QString kForm = QStringLiteral("Err: fmxProcWmsCrosspoint.");
 QString statusText(const QString &op) { return kForm + op + QStringLiteral(" , StatusCode="); }
 QString mesajText(const QString &op) { return kForm + op + QStringLiteral(" , mesaj="); }
 
-// The reply's "mesaj"; a reply without it is not one the WMS sends.
-QString replyMessage(const QJsonObject &r)
-{
-    if (!r.contains(QStringLiteral("mesaj")))
-        throw ui::UserError(QStringLiteral("Raspunsul WMS nu are campul \"mesaj\": ")
-                            + QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
-    return r.value(QStringLiteral("mesaj")).toVariant().toString();
-}
+// The reply's "mesaj"; an accepted reply without one is still accepted.
+QString replyMessage(const QJsonObject &r) { return r.value(QStringLiteral("mesaj")).toVariant().toString(); }
 
 QString shortText(const QByteArray &body)
 {
@@ -176,7 +170,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
         *replyText = reply.body;
 
     // An order's reply that cannot be read may still be the warehouse's yes.
-    const auto unreadable = [&](const QString &text) {
+    const auto throwUnreadable = [&](const QString &text) {
         if (m.creates)
             throw outside::OutcomeUnknown(text);
         throw ui::UserError(text);
@@ -184,17 +178,17 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
-        unreadable(QStringLiteral("Raspunsul WMS la %1 nu este un obiect JSON: %2").arg(resource, shortText(reply.body)));
+        throwUnreadable(QStringLiteral("Raspunsul WMS la %1 nu este un obiect JSON: %2").arg(resource, shortText(reply.body)));
     const QJsonObject obj = doc.object();
     auto missing = [&](const QString &key) {
         return QStringLiteral("Raspunsul WMS la %1 nu are campul \"%2\": %3").arg(resource, key, shortText(reply.body));
     };
     if (!obj.contains(QStringLiteral("succes")))
-        unreadable(missing(QStringLiteral("succes")));
+        throwUnreadable(missing(QStringLiteral("succes")));
     const QJsonValue succes = obj.value(QStringLiteral("succes"));
     const QString said = succes.isString() ? succes.toString().toLower() : QString();
     if (m.creates && !succes.isBool() && said != QLatin1String("true") && said != QLatin1String("false"))
-        unreadable(QStringLiteral("Raspunsul WMS la %1 nu spune daca a fost acceptata: %2").arg(resource, shortText(reply.body)));
+        throwUnreadable(QStringLiteral("Raspunsul WMS la %1 nu spune daca a fost acceptata: %2").arg(resource, shortText(reply.body)));
     const bool ok = succes.isBool() ? succes.toBool() : said == QLatin1String("true");
     if (!ok) {
         if (obj.contains(QStringLiteral("mesaj")))
