@@ -687,6 +687,41 @@ TEST_F(StocBrowserTest, WmsTransmiteAnAcceptedDeliveryIsKeptWhateverBecomesOfThe
     EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P2'"), "false");
 }
 
+// The delivery was accepted but its recording failed, so the return was not tried: the next
+// press records the kept delivery alone and says the return is still to send; the one after
+// sends only the return.
+TEST_F(StocBrowserTest, WmsTransmiteAKeptDeliveryIsRecordedWithItsReturnStillToSend)
+{
+    useWms();
+    doc("CmdWmsR", "SB-P3", "SBX", "NULL");
+    line("CmdWmsR", "SB-P3", "SB Surub", 10, 1);
+    line("CmdWmsR", "SB-P3", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-P3");
+    companySql(R"SQL(
+        create function t_dse_refuz() returns trigger language plpgsql as
+        $$ begin raise exception 'doc_stoc_extern blocat'; end $$;
+        create trigger t_dse_refuz before insert on doc_stoc_extern for each row execute function t_dse_refuz();)SQL");
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_dse_refuz on doc_stoc_extern; drop function t_dse_refuz();");
+    EXPECT_TRUE(msg.startsWith("Comanda de livrare CmdWmsR nr. SB-P3 a fost acceptata de Crosspoint, dar nu a fost "
+                               "inregistrata: "))
+        << msg.toStdString();
+    EXPECT_EQ(wmsResources(), (QStringList{"PostProdus", "PostProdus", "PostLivrare"}));
+
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(w->status(), "Comanda de livrare CmdWmsR nr. SB-P3, acceptata de Crosspoint, a fost inregistrata; nu s-a "
+                           "trimis nimic. Comanda de retur nu a fost inca trimisa: apasati din nou butonul pentru a o "
+                           "trimite.");
+    EXPECT_EQ(wmsResources().size(), 3);
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P3'"), "true");
+
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_TRUE(seam.confirmations().isEmpty());
+    EXPECT_EQ(wmsResources().mid(3), (QStringList{"PostProdus", "PostProdus", "PostReceptie"}));
+    EXPECT_TRUE(w->status().startsWith("Comanda de retur transmisa catre Crosspoint, raspuns=Receptia ")) << w->status().toStdString();
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P3'"), "false");
+}
+
 TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)
 {
     doc("CmdWmsR", "SB-A1", "SBX");
