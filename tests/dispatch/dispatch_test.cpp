@@ -425,6 +425,37 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
     EXPECT_EQ(stocExtern("D1"), 1);
 }
 
+// Two windows of the browser on one note: this window's checklist is open while the other window
+// sends the order and records it. This window's press is refused, naming that order, before its
+// attachments; the warehouse got one order.
+TEST_F(DispatchTest, TwoWindowsOnOneNoteSendTheOrderOnce)
+{
+    current(true, "D1");
+    std::unique_ptr<TwDocsClienti> other(new TwDocsClienti);
+    w->EditAvzUrlDConf->setText("https://docs.example/dc/conf-1.pdf");
+    bool otherPressed = false;
+    onChecklist(true, [&](QDialog *) {
+        const bool mine = !otherPressed;
+        if (mine) {
+            otherPressed = true;
+            other->MenuItemClick(other->TreeViewItemMenuAvizWmsLivreaza); // its checklist: the next call
+        }
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL ||
+                          (mine && b == wDialogAvizCrosspoint->CheckBoxDConfExt));
+        return int(ui::mrOk);
+    });
+    const QStringList refused = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    ASSERT_TRUE(otherPressed);
+    EXPECT_EQ(stocExtern("D1"), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D1 a fost inregistrata la "))
+        << refused[0].toStdString();
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
+    EXPECT_EQ(sent(), (QStringList{"PostPartener", "PostPartener", "PostProdus", "PostLivrare"}))
+        << "the other window's order alone; this window's attachment did not go either";
+}
+
 // The other window's order is recorded just as this press claims the note (after every look this
 // window took): the claim's check refuses, naming the order, and nothing more goes out.
 TEST_F(DispatchTest, OrderRecordedByAnotherWindowAsThisOneClaimsIsRefusedNamingIt)
