@@ -205,6 +205,8 @@ CREATE TABLE doc_stoc_extern (
     data_comanda_livrare     timestamp NOT NULL DEFAULT clock_timestamp(),
     stare_cmd_wms            varchar(100) DEFAULT 'transmis',
     dt_stare_cmd_wms         timestamp DEFAULT clock_timestamp(),
+    -- the delivery order is with the warehouse, the document's return order not yet
+    retur_netransmis         boolean NOT NULL DEFAULT false,
     PRIMARY KEY (data_doc, tip_doc, nr_doc),
     FOREIGN KEY (data_doc, tip_doc, nr_doc) REFERENCES doc ON UPDATE CASCADE ON DELETE CASCADE
 );

@@ -6,25 +6,50 @@
 #include "platform/data/Query.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // A document's order to the outside warehouse, recorded in doc_stoc_extern once sent. Both the
 // client-documents dispatch and the stock-documents browser send one, through outside::Ledger.
+//
+// A document may need two orders: the delivery (lines leaving) and the return (lines coming
+// back). Each is claimed and recorded on its own, the delivery first; a delivery recorded while
+// its return is still to be sent leaves doc_stoc_extern.retur_netransmis set, so that the next
+// press sends only the return.
 namespace wmsOrder {
 
-// Whether the document's order is recorded as sent, read now.
-bool sent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc);
+enum class Part { Whole, Delivery, Return };
+
+// The document's doc_stoc_extern row, read now.
+struct Recorded
+{
+    bool exists = false;
+    bool returnDue = false; // the delivery is recorded, the return not yet
+    QString firma;
+    QDateTime sentAt;
+    QString state;
+};
+Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc);
+
+// Refuses, naming the order already recorded, when nothing of `part` is left to send; what it
+// read otherwise.
+Recorded requireNotSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                    Part part = Part::Whole);
 
 // The order as it is claimed and recorded (outside::Ledger, domain WMS): the document, and the
-// order named "<tip> nr. <nr>" in messages.
-outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc);
+// order named "<tip> nr. <nr>" in messages ("de livrare <tip> nr. <nr>" when it is one of two).
+// `returnFollows`: a delivery whose document also has a return to send.
+outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                   Part part = Part::Whole, bool returnFollows = false);
 QString orderName(const QString &tipDoc, const QString &nrDoc);
+QString orderName(const QString &tipDoc, const QString &nrDoc, Part part);
 // What the status line says when a kept order was recorded instead of sent.
 QString recordedText(const QString &order, const QString &service);
 
 // Registers the recording of the orders of `service`: `ins` (parameters :pDataDoc, :pTipDoc,
 // :pNrDoc, :pFirmaWMS) inserts the doc_stoc_extern row. The newest statement registered that
-// still lives is used.
+// still lives is used. Also registers the ledger's check that a claimed order is not recorded
+// already.
 void setRecorder(const QString &service, data::Sql *ins);
 
 } // namespace wmsOrder

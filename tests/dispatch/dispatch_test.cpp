@@ -417,9 +417,131 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
                    " VALUES ('2025-04-15', 'AVZ_C', 'D1', 'Crosspoint')");
         return onlyOrder(d);
     });
-    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{"Comanda de Livrare a fost deja transmisa"});
+    const QStringList refused = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D1 a fost inregistrata la "))
+        << refused[0].toStdString();
     EXPECT_EQ(sent(), QStringList());
     EXPECT_EQ(stocExtern("D1"), 1);
+}
+
+// Two windows of the browser on one note: this window's checklist is open while the other window
+// sends the order and records it. This window's press is refused, naming that order, before its
+// attachments; the warehouse got one order.
+TEST_F(DispatchTest, TwoWindowsOnOneNoteSendTheOrderOnce)
+{
+    current(true, "D1");
+    std::unique_ptr<TwDocsClienti> other(new TwDocsClienti);
+    w->EditAvzUrlDConf->setText("https://docs.example/dc/conf-1.pdf");
+    bool otherPressed = false;
+    onChecklist(true, [&](QDialog *) {
+        const bool mine = !otherPressed;
+        if (mine) {
+            otherPressed = true;
+            other->MenuItemClick(other->TreeViewItemMenuAvizWmsLivreaza); // its checklist: the next call
+        }
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL ||
+                          (mine && b == wDialogAvizCrosspoint->CheckBoxDConfExt));
+        return int(ui::mrOk);
+    });
+    const QStringList refused = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    ASSERT_TRUE(otherPressed);
+    EXPECT_EQ(stocExtern("D1"), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D1 a fost inregistrata la "))
+        << refused[0].toStdString();
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
+    EXPECT_EQ(sent(), (QStringList{"PostPartener", "PostPartener", "PostProdus", "PostLivrare"}))
+        << "the other window's order alone; this window's attachment did not go either";
+}
+
+// The other window's order is recorded just as this press claims the note (after every look this
+// window took): the claim's check refuses, naming the order, and nothing more goes out.
+TEST_F(DispatchTest, OrderRecordedByAnotherWindowAsThisOneClaimsIsRefusedNamingIt)
+{
+    current(true, "D1");
+    w->EditAvzUrlDConf->setText("https://docs.example/dc/conf-1.pdf");
+    onChecklist(true, [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL || b == wDialogAvizCrosspoint->CheckBoxDConfExt);
+        return int(ui::mrOk);
+    });
+    QStringList refused;
+    {
+        const wqivtest::OrderRecordedAtClaim otherWindow("D1");
+        refused = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    }
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D1 a fost inregistrata la "))
+        << refused[0].toStdString();
+    EXPECT_EQ(sent(), QStringList{"PostDocument DConf 2025-04-15AVZ_CD1(L)_DConf pdf link"})
+        << "the attachment went before the claim; no partner, article or order after it";
+    EXPECT_EQ(companyValue("select l.stare from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
+                           " where d.nr_doc = 'D1' order by l.id desc limit 1"),
+              "esuat")
+        << "the claim is closed";
+}
+
+// A note with goods leaving and goods coming back: the warehouse accepts the delivery and
+// refuses the return. The delivery stays recorded with its reply, the message says exactly that,
+// and the next press sends only the return.
+TEST_F(DispatchTest, AcceptedDeliveryIsKeptWhenTheReturnIsRefusedAndOnlyTheReturnGoesNext)
+{
+    companySql(QStringLiteral(
+        "DELETE FROM doc_poz WHERE nr_doc = 'D10'; DELETE FROM doc WHERE nr_doc = 'D10';"
+        " INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+        " VALUES ('2025-04-15', 'AVZ_C', 'D10', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+        " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+        " VALUES ('2025-04-15', 'AVZ_C', 'D10', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D10', 2, 'DSP Surub', -2, 1)"));
+    current(true, "D10");
+    auto onlyOrder = [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    };
+    onChecklist(true, onlyOrder);
+    wms->fail("PostReceptie", Fault::Refuse);
+    const QStringList first = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    wms->fail("PostReceptie", Fault::None);
+    EXPECT_EQ(first, QStringList{"Comanda de livrare AVZ_C nr. D10 a fost acceptata de Crosspoint si inregistrata.\n"
+                                 "Comanda de retur nu a fost acceptata: Err: fmxProcWmsCrosspoint.PostLivrare , "
+                                 "mesaj=Refuzat de WMS: PostReceptie\n"
+                                 "Apasati din nou butonul pentru a trimite doar comanda de retur."});
+    EXPECT_EQ(sent(), (QStringList{"PostProdus", "PostProdus", "PostLivrare", "PostReceptie"}));
+    EXPECT_EQ(companyValue("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'D10'"), "true");
+    EXPECT_EQ(companyValue("select l.stare || ' ' || l.referinta from lucru_extern l where l.cerere = 'PostLivrare AVZ_C nr. D10'"),
+              "inregistrat de livrare AVZ_C nr. D10");
+    EXPECT_TRUE(companyValue("select raspuns from lucru_extern where cerere = 'PostLivrare AVZ_C nr. D10'")
+                    .contains("Livrarea 2025-04-15AVZ_CD10(L) inregistrata;"));
+    EXPECT_EQ(companyValue("select stare from lucru_extern where cerere = 'PostReceptie AVZ_C nr. D10'"), "esuat");
+
+    // the next press offers the return alone and sends only it
+    const qsizetype before = sent().size();
+    onChecklist(true, [&](QDialog *d) {
+        EXPECT_TRUE(wDialogAvizCrosspoint->CheckBoxCmdL->isChecked() && wDialogAvizCrosspoint->CheckBoxCmdL->isEnabled());
+        EXPECT_EQ(wDialogAvizCrosspoint->LabelCmdL->text(),
+                  "Comanda de livrare a fost transmisa; se transmite doar comanda de retur");
+        return onlyOrder(d);
+    });
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    EXPECT_TRUE(seam.confirmations().isEmpty());
+    EXPECT_EQ(sent().mid(before), (QStringList{"PostProdus", "PostProdus", "PostReceptie"}));
+    EXPECT_EQ(status(), "Comanda de retur transmisa catre Crosspoint, raspuns=Receptia 2025-04-15AVZ_CD10(R) inregistrata;");
+    EXPECT_EQ(companyValue("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'D10'"), "false");
+
+    // nothing is left to send
+    onChecklist(true, [&](QDialog *d) {
+        EXPECT_FALSE(wDialogAvizCrosspoint->CheckBoxCmdL->isEnabled());
+        EXPECT_EQ(wDialogAvizCrosspoint->LabelCmdL->text(), "Comanda de Livrare a fost deja transmisa");
+        return onlyOrder(d);
+    });
+    const QStringList third = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    ASSERT_EQ(third.size(), 1);
+    EXPECT_TRUE(third[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D10 a fost inregistrata la "))
+        << third[0].toStdString();
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
+    EXPECT_EQ(wms->resources().count("PostReceptie"), 2);
 }
 
 TEST_F(DispatchTest, GuardsStopBeforeAnythingIsSent)

@@ -337,7 +337,9 @@ TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt
     EXPECT_EQ(wmsResources(), (QStringList{"PostPartener", "PostProdus", "PostProdus", "PostReceptie"}));
     EXPECT_TRUE(w->status().startsWith("Comanda transmisa catre Crosspoint, raspuns=")) << w->status().toStdString();
     EXPECT_EQ(stored("select firma_externalizare_stoc from doc_stoc_extern where nr_doc = 'SB-W1'"), "Crosspoint");
-    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
+    const QString again = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(again.startsWith("Document deja trimis catre Crosspoint: comanda CmdWmsR nr. SB-W1 a fost inregistrata la "))
+        << again.toStdString();
     EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
 }
 
@@ -397,7 +399,9 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
             w = instances.make(wDocsStoc);
             w->DateEditCautaDocs->setDate(QDate(2024, 5, 1));
             current("CmdWmsR", nr);
-            EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Document deja trimis catre Crosspoint");
+            const QString again = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+            EXPECT_TRUE(again.startsWith("Document deja trimis catre Crosspoint: comanda CmdWmsR nr. " + nr))
+                << again.toStdString();
         } else {
             EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
             EXPECT_EQ(w->status(), "Comanda CmdWmsR nr. " + nr +
@@ -510,6 +514,212 @@ TEST_F(StocBrowserTest, WmsTransmiteRefusalsAndWhatIsNotSent)
     EXPECT_TRUE(refusal.startsWith("Nu s-a generat nicio comanda pentru Crosspoint")) << refusal.toStdString();
     EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-W4'"), "0");
     EXPECT_TRUE(dmQiv_stoc->dsDocStoc->fieldByName("wms_data_comanda_livrare").isNull());
+}
+
+// Two windows on one document: the order goes once, and the window that comes second is told
+// which order the document has. When the other window's recording lands between this window's
+// look and its claim, the claim's check refuses the same way, before anything is sent.
+TEST_F(StocBrowserTest, WmsTransmiteFromTwoWindowsSendsTheOrderOnce)
+{
+    useWms();
+    doc("CmdWmsR", "SB-T1", "SBX");
+    line("CmdWmsR", "SB-T1", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-T1");
+    std::unique_ptr<TwDocsStoc> other(new TwDocsStoc); // a second window of the browser, on the same document
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    const QString refused = click([&] { other->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(refused.startsWith("Document deja trimis catre Crosspoint: comanda CmdWmsR nr. SB-T1 a fost "
+                                   "inregistrata la "))
+        << refused.toStdString();
+    EXPECT_EQ(wms->resources().count("PostReceptie"), 1);
+
+    doc("CmdWmsR", "SB-T2", "SBX");
+    line("CmdWmsR", "SB-T2", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-T2");
+    const qsizetype before = wms->resources().size();
+    QString raced;
+    {
+        const wqivtest::OrderRecordedAtClaim otherWindowAgain("SB-T2");
+        raced = click([&] { other->TreeViewItemWmsTransmiteClick(); });
+    }
+    EXPECT_TRUE(raced.startsWith("Document deja trimis catre Crosspoint: comanda CmdWmsR nr. SB-T2 a fost "
+                                 "inregistrata la "))
+        << raced.toStdString();
+    EXPECT_EQ(wms->resources().size(), before) << "no partner, article or order went";
+    EXPECT_EQ(stored("select string_agg(l.stare, ',') from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
+                     " where d.nr_doc = 'SB-T2'"),
+              "esuat")
+        << "the claim is closed";
+}
+
+// How the warehouse answers the order decides what is kept: an answer that may hide an order it
+// made is unknown (the next press asks first), a refusal is failed (the next press sends without
+// asking), an accepted reply is recorded whatever it lacks (the next press sends nothing).
+TEST_F(StocBrowserTest, WmsTransmiteReadsTheWarehousesAnswerToTheOrderTruly)
+{
+    useWms();
+    using wmstest::Fault;
+    enum Then { Unknown, Refused, Recorded };
+    struct Case
+    {
+        const char *what;
+        const char *resource;
+        Fault fault;
+        Then then;
+    };
+    const Case cases[] = {
+        {"HTTP 500", "PostReceptie", Fault::Status500, Unknown},
+        {"HTTP 502", "PostReceptie", Fault::Status502, Unknown},
+        {"HTTP 504", "PostReceptie", Fault::Status504, Unknown},
+        {"connection dropped", "PostReceptie", Fault::HangUp, Unknown},
+        {"HTTP 200 that is not JSON", "PostReceptie", Fault::NotJson, Unknown},
+        {"JSON without succes", "PostReceptie", Fault::NoSuccesKey, Unknown},
+        {"succes neither true nor false", "PostReceptie", Fault::SuccesUnclear, Unknown},
+        {"HTTP 503", "PostReceptie", Fault::Status503, Refused},
+        {"HTTP 404", "PostReceptie", Fault::Status404, Refused},
+        {"succes false", "PostReceptie", Fault::Refuse, Refused},
+        {"succes false without mesaj", "PostReceptie", Fault::RefusedWithoutMesaj, Refused},
+        {"article dropped before the order", "PostProdus", Fault::HangUp, Refused},
+        {"succes true without mesaj", "PostReceptie", Fault::AcceptedWithoutMesaj, Recorded},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("SB-K%1").arg(++n);
+        doc("CmdWmsR", nr, "SBX", "NULL");
+        line("CmdWmsR", nr, "SB Surub", 10, 1);
+        current("CmdWmsR", nr);
+        const qsizetype orders = wms->resources().count("PostReceptie");
+        wms->fail(c.resource, c.fault);
+        const QString first = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        wms->fail(c.resource, Fault::None);
+        const QString state = stored("select string_agg(l.stare, ',' order by l.id) from lucru_extern l"
+                                     " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = '" + nr + "'");
+        const QString unknown = "Nu se stie daca Crosspoint a creat comanda";
+        switch (c.then) {
+        case Unknown:
+            EXPECT_EQ(state, "necunoscut");
+            EXPECT_TRUE(first.contains(unknown)) << first.toStdString();
+            break;
+        case Refused:
+            EXPECT_EQ(state, "esuat");
+            EXPECT_FALSE(first.isEmpty() || first.contains(unknown)) << first.toStdString();
+            break;
+        case Recorded:
+            EXPECT_EQ(first, "");
+            EXPECT_EQ(state, "inregistrat");
+            EXPECT_EQ(w->status(), "Comanda transmisa catre Crosspoint, raspuns=(acceptata, raspuns fara mesaj)");
+            break;
+        }
+        EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = '" + nr + "'"),
+                  c.then == Recorded ? "1" : "0");
+
+        seam.answerConfirm(true);
+        const QString second = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        EXPECT_EQ(seam.confirmations().size(), c.then == Unknown ? 1 : 0) << "asked only when the outcome is unknown";
+        if (c.then == Recorded)
+            EXPECT_TRUE(second.startsWith("Document deja trimis catre Crosspoint")) << second.toStdString();
+        else
+            EXPECT_EQ(second, "");
+        const bool orderWentFirst = QLatin1String(c.resource) == QLatin1String("PostReceptie");
+        EXPECT_EQ(wms->resources().count("PostReceptie") - orders, (orderWentFirst ? 1 : 0) + (c.then == Recorded ? 0 : 1));
+        EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = '" + nr + "'"), "1");
+    }
+}
+
+// A document with a delivery and a return: the warehouse accepted the delivery, then the return's
+// answer was lost. The delivery is recorded with its reply and never sent again; the return is
+// asked about first. When the program ends between the two, the return goes at the next press
+// without a question (it was never claimed).
+TEST_F(StocBrowserTest, WmsTransmiteAnAcceptedDeliveryIsKeptWhateverBecomesOfTheReturn)
+{
+    useWms();
+    doc("CmdWmsR", "SB-P1", "SBX", "NULL");
+    line("CmdWmsR", "SB-P1", "SB Surub", 10, 1); // received: the return half
+    line("CmdWmsR", "SB-P1", "SB Piulita", -3, 1); // leaving: the delivery half
+    current("CmdWmsR", "SB-P1");
+    wms->fail("PostReceptie", wmstest::Fault::Status502);
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    wms->fail("PostReceptie", wmstest::Fault::None);
+    EXPECT_TRUE(msg.startsWith("Comanda de livrare CmdWmsR nr. SB-P1 a fost acceptata de Crosspoint si inregistrata.\n"
+                               "Comanda de retur: Crosspoint nu a raspuns: "))
+        << msg.toStdString();
+    EXPECT_TRUE(msg.contains("Nu se stie daca Crosspoint a creat comanda")) << msg.toStdString();
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P1'"), "true");
+    EXPECT_TRUE(stored("select raspuns from lucru_extern where cerere = 'PostLivrare CmdWmsR nr. SB-P1'")
+                    .contains("Livrarea 2024-05-06CmdWmsRSB-P1(L) inregistrata;"));
+
+    seam.answerConfirm(false);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Comanda de livrare CmdWmsR nr. SB-P1 este inregistrata; ce "
+                                                   "urmeaza priveste doar comanda de retur."))
+        << seam.confirmations()[0].toStdString();
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(w->status(), "Comanda de retur transmisa catre Crosspoint, raspuns=Receptia 2024-05-06CmdWmsRSB-P1(R) "
+                           "inregistrata;");
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
+    EXPECT_EQ(wms->resources().count("PostReceptie"), 2);
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P1'"), "false");
+
+    // the program ends (its connection dies) as the return is about to be claimed
+    doc("CmdWmsR", "SB-P2", "SBX", "NULL");
+    line("CmdWmsR", "SB-P2", "SB Surub", 10, 1);
+    line("CmdWmsR", "SB-P2", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-P2");
+    companySql(R"SQL(
+        create function t_taie() returns trigger language plpgsql as
+        $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+        create trigger t_taie before insert on lucru_extern for each row
+            when (new.cerere = 'PostReceptie CmdWmsR nr. SB-P2') execute function t_taie();)SQL");
+    EXPECT_FALSE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).isEmpty());
+    companySql("drop trigger t_taie on lucru_extern; drop function t_taie();");
+    instances.destroyAll();
+    makeInstances();
+    w = instances.make(wDocsStoc);
+    w->DateEditCautaDocs->setDate(QDate(2024, 5, 1));
+    current("CmdWmsR", "SB-P2");
+    const qsizetype before = wmsResources().size();
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_TRUE(seam.confirmations().isEmpty());
+    EXPECT_EQ(wmsResources().mid(before), (QStringList{"PostProdus", "PostProdus", "PostReceptie"}));
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P2'"), "false");
+}
+
+// The delivery was accepted but its recording failed, so the return was not tried: the next
+// press records the kept delivery alone and says the return is still to send; the one after
+// sends only the return.
+TEST_F(StocBrowserTest, WmsTransmiteAKeptDeliveryIsRecordedWithItsReturnStillToSend)
+{
+    useWms();
+    doc("CmdWmsR", "SB-P3", "SBX", "NULL");
+    line("CmdWmsR", "SB-P3", "SB Surub", 10, 1);
+    line("CmdWmsR", "SB-P3", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-P3");
+    companySql(R"SQL(
+        create function t_dse_refuz() returns trigger language plpgsql as
+        $$ begin raise exception 'doc_stoc_extern blocat'; end $$;
+        create trigger t_dse_refuz before insert on doc_stoc_extern for each row execute function t_dse_refuz();)SQL");
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_dse_refuz on doc_stoc_extern; drop function t_dse_refuz();");
+    EXPECT_TRUE(msg.startsWith("Comanda de livrare CmdWmsR nr. SB-P3 a fost acceptata de Crosspoint, dar nu a fost "
+                               "inregistrata: "))
+        << msg.toStdString();
+    EXPECT_EQ(wmsResources(), (QStringList{"PostProdus", "PostProdus", "PostLivrare"}));
+
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(w->status(), "Comanda de livrare CmdWmsR nr. SB-P3, acceptata de Crosspoint, a fost inregistrata; nu s-a "
+                           "trimis nimic. Comanda de retur nu a fost inca trimisa: apasati din nou butonul pentru a o "
+                           "trimite.");
+    EXPECT_EQ(wmsResources().size(), 3);
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P3'"), "true");
+
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_TRUE(seam.confirmations().isEmpty());
+    EXPECT_EQ(wmsResources().mid(3), (QStringList{"PostProdus", "PostProdus", "PostReceptie"}));
+    EXPECT_TRUE(w->status().startsWith("Comanda de retur transmisa catre Crosspoint, raspuns=Receptia ")) << w->status().toStdString();
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P3'"), "false");
 }
 
 TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)

@@ -59,6 +59,25 @@ void companySql(const QString &sql)
     dbs.exec(dbs.companyDb(), sql);
 }
 
+OrderRecordedAtClaim::OrderRecordedAtClaim(const QString &nrDoc)
+{
+    companySql(QStringLiteral(R"SQL(
+        create function t_alta_fereastra() returns trigger language plpgsql as
+        $$ begin
+             insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc)
+             values (new.data_doc, new.tip_doc, new.nr_doc, 'Crosspoint');
+             return new;
+           end $$;
+        create trigger t_alta_fereastra before insert on lucru_extern_doc
+            for each row when (new.nr_doc = '%1') execute function t_alta_fereastra();)SQL")
+                   .arg(nrDoc));
+}
+
+OrderRecordedAtClaim::~OrderRecordedAtClaim()
+{
+    companySql(QStringLiteral("drop trigger t_alta_fereastra on lucru_extern_doc; drop function t_alta_fereastra();"));
+}
+
 QString companyValue(const QString &sql)
 {
     auto &dbs = TestDatabases::instance();

@@ -43,6 +43,17 @@ void destroyApplication();
 
 // SQL on the fixture's company database.
 void companySql(const QString &sql);
+// While it lives, another session's recording of the warehouse order of document `nrDoc` lands
+// inside the next claim of that document (after every look the pressing window took, before
+// its check).
+class OrderRecordedAtClaim
+{
+public:
+    explicit OrderRecordedAtClaim(const QString &nrDoc);
+    ~OrderRecordedAtClaim();
+    OrderRecordedAtClaim(const OrderRecordedAtClaim &) = delete;
+    OrderRecordedAtClaim &operator=(const OrderRecordedAtClaim &) = delete;
+};
 QString companyValue(const QString &sql);
 
 // The connection on the fixture's company database as a log-in leaves conQiv: the test role,

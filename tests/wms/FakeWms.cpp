@@ -88,6 +88,18 @@ QByteArray FakeWms::handle(const nettest::FakeRequest &r)
         return reply(true, "prea tarziu");
     case Fault::NoSuccesKey:
         return nettest::httpResponse(200, "OK", "application/json", "{\"mesaj\":\"ok\"}");
+    case Fault::Status500:
+        return nettest::httpResponse(500, "Internal Server Error", "text/plain", "eroare interna");
+    case Fault::Status502:
+        return nettest::httpResponse(502, "Bad Gateway", "text/html", "<html><body>502 Bad Gateway</body></html>");
+    case Fault::Status504:
+        return nettest::httpResponse(504, "Gateway Timeout", "text/html", "");
+    case Fault::SuccesUnclear:
+        return nettest::httpResponse(200, "OK", "application/json", "{\"succes\":\"partial\",\"mesaj\":\"vezi\"}");
+    case Fault::AcceptedWithoutMesaj:
+        return nettest::httpResponse(200, "OK", "application/json", "{\"succes\":true}");
+    case Fault::RefusedWithoutMesaj:
+        return nettest::httpResponse(200, "OK", "application/json", "{\"succes\":false}");
     }
 
     if (resource == QLatin1String("getStock")) {

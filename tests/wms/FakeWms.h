@@ -22,7 +22,14 @@
 
 namespace wmstest {
 
-enum class Fault { None, Refuse, Status404, Status503, NotJson, HangUp, Slow, NoSuccesKey };
+enum class Fault
+{
+    None, Refuse, Status404, Status503, NotJson, HangUp, Slow, NoSuccesKey,
+    Status500, Status502, Status504, // a gateway failing on the way back
+    SuccesUnclear,                   // "succes" neither true nor false
+    AcceptedWithoutMesaj,            // {"succes": true} and nothing else
+    RefusedWithoutMesaj,             // {"succes": false} and nothing else
+};
 
 class FakeWms
 {

@@ -280,6 +280,19 @@ TEST_F(WmsTest, ReplyFaultsGiveEachOperationsMessages)
     }
 }
 
+// An accepted reply is accepted, whatever it lacks: its missing message is at most a note.
+TEST_F(WmsTest, AcceptedRepliesWithoutMesajAreAccepted)
+{
+    QString l = "old", r;
+    wms->fail("PostPartener", Fault::AcceptedWithoutMesaj);
+    form()->PostPartener("WMS Client SRL", false, l);
+    EXPECT_EQ(l, "");
+    wms->fail("PostLivrare", Fault::AcceptedWithoutMesaj);
+    EXPECT_TRUE(form()->PostLivrareRetur(QDate(2025, 4, 15), "AVZ_C", "W100", l, r));
+    EXPECT_EQ(l, "(acceptata, raspuns fara mesaj)");
+    EXPECT_EQ(r, "Receptia 2025-04-15AVZ_CW100(R) inregistrata;");
+}
+
 TEST_F(WmsTest, SlowServerTimesOutAfterTenSeconds)
 {
     wms->fail("PostLivrare", Fault::Slow);

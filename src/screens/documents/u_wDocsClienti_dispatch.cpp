@@ -2,7 +2,6 @@
 // anuleaza" and "WMS - (r)scanat partial" entries of both menus, the URL panel's buttons and the
 // "DocumenteWMS" tab.
 
-#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmQiv_cl.h"
 #include "database/u_dmQiv_stoc.h"
@@ -12,6 +11,7 @@
 #include "services/couriers/u_fmxProcAWB.h"
 #include "services/downloads/u_fmxProcURL.h"
 #include "services/reports/u_fmxProcedures.h"
+#include "services/wms/WmsOrderSend.h"
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/DatasetModel.h"
@@ -242,12 +242,9 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
 
     // An order the warehouse accepted but that is not recorded is recorded now: nothing is sent.
     data::Connection *con = dmQiv_cl->PgSQLDocStocExternINS->connection();
-    outside::Ledger ledger(*con);
     const auto confirm = [](const QString &q) { return ui::confirm(q); };
-    if (const auto p = ledger.pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}});
-        p && p->state == outside::Pending::State::Accepted) {
-        ledger.settle(*p, confirm);
-        setStatus(wmsOrder::recordedText(p->reference, p->service));
+    if (const auto kept = wmsOrder::recordKept(*con, dataDoc, tipDoc, nrDoc, confirm)) {
+        setStatus(*kept);
         refreshAndReload(m, t.link);
         collapseMenu(t.expander);
         return;
@@ -259,7 +256,10 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         box->setChecked(on);
         box->setEnabled(on);
     };
-    const bool cmdSent = !m->fieldByName(QStringLiteral("wms_data_comanda_livrare")).isNull();
+    // a delivery recorded while its return was refused leaves the return to send
+    const wmsOrder::Recorded recorded = wmsOrder::recorded(con, dataDoc, tipDoc, nrDoc);
+    const bool cmdSent = recorded.exists && !recorded.returnDue;
+    const QString returnLeft = QStringLiteral("Comanda de livrare a fost transmisa; se transmite doar comanda de retur");
     const bool awbRow = t.awb->active() && !t.awb->isEmpty() && !t.awb->fieldByName(QStringLiteral("awb")).isNull();
     const bool awbFan = awbRow && str(t.awb, "firma_curier") == kFanCourier;
     const QString awbNote = awbRow ? (awbFan ? QString() : QStringLiteral("Eticheta AWB doar pentru Fan Courier"))
@@ -280,7 +280,8 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         bAwbExt = d->CheckBoxAwbExt, bDConfExt = d->CheckBoxDConfExt, bCcc = d->CheckBoxCopieCmdCl;
         bDLiv = d->CheckBoxDispLiv, bCeco = d->CheckBoxCertifEco, bCbn = d->CheckBoxCodBareNotif;
         set(bCmd, !cmdSent);
-        d->LabelCmdL->setText(cmdSent ? QStringLiteral("Comanda de Livrare a fost deja transmisa") : QString());
+        d->LabelCmdL->setText(cmdSent ? QStringLiteral("Comanda de Livrare a fost deja transmisa")
+                              : recorded.returnDue ? returnLeft : QString());
         set(bAvizExt, has(uAviz));
         set(bAvizPdf, !has(uAviz));
         set(bFactExt, has(uFact));
@@ -308,7 +309,8 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         bAwbExt = d->CheckBoxAwbExt, bDConfExt = d->CheckBoxFactDConfExt, bCcc = d->CheckBoxFactCopieCmdCl;
         bDLiv = d->CheckBoxFactDispLiv, bCeco = d->CheckBoxFactCertifEco, bCbn = d->CheckBoxFactCodBareNotif;
         set(bCmd, !cmdSent);
-        d->LabelFactCmdL->setText(cmdSent ? QStringLiteral("Comanda de livrare a fost deja transmisa") : QString());
+        d->LabelFactCmdL->setText(cmdSent ? QStringLiteral("Comanda de livrare a fost deja transmisa")
+                                  : recorded.returnDue ? returnLeft : QString());
         set(bAvizExt, has(uAviz));
         set(bFactExt, has(uFact));
         set(bFactPdf, !has(uFact));
@@ -367,11 +369,9 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         awbNr = str(t.awb, "awb");
     }
 
-    // another user may have sent the order while the checklist was open
-    const QString dejaTransmisa = aviz ? QStringLiteral("Comanda de Livrare a fost deja transmisa")
-                                       : QStringLiteral("Comanda de livrare a fost deja transmisa");
-    if (bCmd->isChecked() && wmsOrder::sent(con, dataDoc, tipDoc, nrDoc))
-        throw ui::UserError(dejaTransmisa);
+    // another user may have sent the order while the checklist was open: refused before any attachment
+    if (bCmd->isChecked())
+        wmsOrder::requireNotSent(con, dataDoc, tipDoc, nrDoc);
 
     // read before the event loop first runs between sends
     const bool juridica = m->fieldByName(QStringLiteral("da_nu_persoana_juridica")).asBoolean();
@@ -451,18 +451,10 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     link(bCbn, uCBNotif, "CBN", "_CBN", "CB/Notif transmis, ");
 
     if (bCmd->isChecked()) {
-        // The order is claimed for the document before it goes to the warehouse and recorded
-        // with its answer (see outside::Ledger): a second user, a second press or a failed
+        // Each order is claimed for the document before it goes to the warehouse and recorded
+        // with its answer (see wmsOrder::send): a second user, a second press or a failed
         // recording never sends it twice.
-        struct NothingToSend : std::runtime_error
-        {
-            NothingToSend() : std::runtime_error("nimic de transmis") {}
-        };
-        QString liv, ret;
-        const auto send = [&]() -> QString {
-            // read after the claim: an order recorded before it is seen here
-            if (wmsOrder::sent(con, dataDoc, tipDoc, nrDoc))
-                throw ui::UserError(dejaTransmisa);
+        const auto prepare = [&] {
             QString mesaj;
             if (juridica) {
                 try {
@@ -494,35 +486,15 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
             }
             if (at > 0)
                 l->setRecNo(at);
-            bool accepted = false;
-            bool any = false;
-            try {
-                any = fmxProcWmsCrosspoint->PostLivrareRetur(dataDoc, tipDoc, nrDoc, liv, ret, &accepted);
-            } catch (const std::exception &e) {
-                if (accepted)
-                    throw outside::PartlyAccepted(QStringLiteral("Comanda de livrare a fost acceptata de ") + wms +
-                                                  QStringLiteral(", dar comanda de retur nu: ") + ui::errorText(e));
-                throw;
-            }
-            // recorded as sent only when an order went out and was accepted
-            if (!any)
-                throw NothingToSend();
-            return liv + ret;
         };
         try {
-            const outside::Outcome done =
-                ledger.run(wmsOrder::work(wms, dataDoc, tipDoc, nrDoc),
-                           {send, [&](const QString &) { return wmsOrder::orderName(tipDoc, nrDoc); }, confirm});
-            if (done.sent)
-                setStatus(status() +
-                          (aviz ? QStringLiteral("Comanda de Livrare transmisa catre ")
-                                : QStringLiteral("Comanda transmisa catre ")) +
-                          wms + QStringLiteral(", raspuns=") + liv + ret);
-            else // an order another session had just had accepted is only recorded
-                setStatus(status() + wmsOrder::recordedText(done.reference, wms));
+            const wmsOrder::Press done = wmsOrder::send(*con, wms, dataDoc, tipDoc, nrDoc, prepare, confirm);
+            setStatus(status() + wmsOrder::statusText(done, wms,
+                                                      aviz ? QStringLiteral("Comanda de Livrare")
+                                                           : QStringLiteral("Comanda")));
             for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
                 t.urls[i]->clear();
-        } catch (const NothingToSend &) {
+        } catch (const wmsOrder::NothingToSend &) {
             setStatus(status() + QStringLiteral("Nimic de transmis catre ") + wms +
                       QStringLiteral(": documentul nu are pozitii de livrat sau de returnat."));
         }

@@ -2,7 +2,6 @@
 // views, printing, the generations, the editors and the price check, adding articles, and the
 // "Menu" entries (scanning, the outside warehouse).
 
-#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_stoc.h"
@@ -18,6 +17,7 @@
 #include "screens/stock/u_wDocsStoc.h"
 #include "screens/stock/u_wGenDocDinDoc_CmdWmsR.h"
 #include "services/reports/u_fmxProcedures.h"
+#include "services/wms/WmsOrderSend.h"
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/ui/DateEdit.h"
@@ -335,26 +335,24 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     refreshChosenDocument();
     requireRows(docs());
     const QString service = text("wms_serviciu");
-    if (!isNull("wms_data_comanda_livrare")) {
+    const DocKey k = currentKey();
+    data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
+    try {
+        // a delivery recorded while its return was refused still lets the return go
+        wmsOrder::requireNotSent(con, k.dataDoc, k.tipDoc, k.nrDoc);
+    } catch (...) {
         clearStatus();
-        throw ui::UserError(QStringLiteral("Document deja trimis catre ") + service);
+        throw;
     }
     if (service != kCrosspoint) {
         clearStatus();
         throw ui::UserError(QStringLiteral("Serviciu WMS necunoscut = ") + service +
                             QStringLiteral("  , la magazia sursa"));
     }
-    const DocKey k = currentKey();
-    // The order is claimed for the document before anything goes to the warehouse and recorded
-    // with its answer (see outside::Ledger): a second user, a second press or a failed recording
-    // never sends it twice.
-    data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
-    outside::Ledger ledger(*con);
-    QString liv, ret;
-    const auto send = [&]() -> QString {
-        // read after the claim: an order recorded before it is seen here
-        if (wmsOrder::sent(con, k.dataDoc, k.tipDoc, k.nrDoc))
-            throw ui::UserError(QStringLiteral("Document deja trimis catre ") + service);
+    // Each order is claimed for the document before it goes to the warehouse and recorded with
+    // its answer (see wmsOrder::send): a second user, a second press or a failed recording never
+    // sends it twice.
+    const auto prepare = [&] {
         const QString partner = text("partener");
         if (!partner.isEmpty()) {
             QString unused;
@@ -387,36 +385,23 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
                 throw ui::UserError(QStringLiteral("Eroare transmitere articol = ") + ui::errorText(e), ui::errorDetails(e));
             }
         }
-        bool accepted = false;
-        bool any = false;
-        try {
-            any = fmxProcWmsCrosspoint->PostLivrareRetur(k.dataDoc, k.tipDoc, k.nrDoc, liv, ret, &accepted);
-        } catch (const std::exception &e) {
-            if (accepted)
-                throw outside::PartlyAccepted(QStringLiteral("Comanda de livrare a fost acceptata de ") + service +
-                                              QStringLiteral(", dar comanda de retur nu: ") + ui::errorText(e));
-            throw;
-        }
-        if (!any)
-            // nothing went to the warehouse: the document must not look sent
-            throw ui::UserError(QStringLiteral("Nu s-a generat nicio comanda pentru ") + service +
-                                QStringLiteral(" la ") + k.tipDoc + QStringLiteral(" nr. ") + k.nrDoc +
-                                QStringLiteral("; transmiterea nu a fost inregistrata."));
-        return liv + ret;
     };
-    outside::Outcome done;
+    wmsOrder::Press done;
     try {
-        done = ledger.run(wmsOrder::work(service, k.dataDoc, k.tipDoc, k.nrDoc),
-                          {send, [&](const QString &) { return wmsOrder::orderName(k.tipDoc, k.nrDoc); },
-                           [](const QString &q) { return ui::confirm(q); }});
+        done = wmsOrder::send(*con, service, k.dataDoc, k.tipDoc, k.nrDoc, prepare,
+                              [](const QString &q) { return ui::confirm(q); });
+    } catch (const wmsOrder::NothingToSend &) {
+        clearStatus();
+        // nothing went to the warehouse: the document must not look sent
+        throw ui::UserError(QStringLiteral("Nu s-a generat nicio comanda pentru ") + service + QStringLiteral(" la ") +
+                            k.tipDoc + QStringLiteral(" nr. ") + k.nrDoc +
+                            QStringLiteral("; transmiterea nu a fost inregistrata."));
     } catch (...) {
         clearStatus();
         throw;
     }
     refreshList();
-    // an order the warehouse had already accepted is only recorded
-    setStatus(done.sent ? QStringLiteral("Comanda transmisa catre ") + service + QStringLiteral(", raspuns=") + liv + ret
-                        : wmsOrder::recordedText(done.reference, service));
+    setStatus(wmsOrder::statusText(done, service, QStringLiteral("Comanda")));
     ExpanderMenuStoc->setExpanded(false);
 }
 

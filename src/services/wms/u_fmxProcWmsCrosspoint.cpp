@@ -1,5 +1,6 @@
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
+#include "database/OutsideWork.h"
 #include "database/u_dmCon.h"
 #include "settings/AppConfig.h"
 
@@ -21,14 +22,8 @@ const QString kForm = QStringLiteral("Err: fmxProcWmsCrosspoint.");
 QString statusText(const QString &op) { return kForm + op + QStringLiteral(" , StatusCode="); }
 QString mesajText(const QString &op) { return kForm + op + QStringLiteral(" , mesaj="); }
 
-// The reply's "mesaj"; a reply without it is not one the WMS sends.
-QString replyMessage(const QJsonObject &r)
-{
-    if (!r.contains(QStringLiteral("mesaj")))
-        throw ui::UserError(QStringLiteral("Raspunsul WMS nu are campul \"mesaj\": ")
-                            + QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
-    return r.value(QStringLiteral("mesaj")).toVariant().toString();
-}
+// The reply's "mesaj"; an accepted reply without one is still accepted.
+QString replyMessage(const QJsonObject &r) { return r.value(QStringLiteral("mesaj")).toVariant().toString(); }
 
 QString shortText(const QByteArray &body)
 {
@@ -149,6 +144,15 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
         throw net::NetError(m.sendFailed + e.message(), e.detail(), e.curlCode()).markNothingSent(e.nothingSent());
     }
     if (reply.status >= 500) {
+        // a gateway that failed (500, 502, 504) may have passed the order on first; 503 says the
+        // warehouse took nothing
+        if (m.creates && (reply.status == 500 || reply.status == 502 || reply.status == 504))
+            throw outside::OutcomeUnknown(m.sendFailed + QStringLiteral("HTTP %1 %2")
+                                                             .arg(reply.status)
+                                                             .arg(QString::fromUtf8(reply.statusText))
+                                                             .trimmed() +
+                                          (reply.body.trimmed().isEmpty() ? QString()
+                                                                          : QStringLiteral(": ") + shortText(reply.body)));
         if (m.sendFailed.isEmpty())
             throw net::HttpStatusError(reply.status, reply.statusText, reply.body,
                                        QStringLiteral("POST %1: HTTP %2 %3 %4")
@@ -158,28 +162,42 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                                            .trimmed());
         throw ui::UserError(m.sendFailed + QString::fromUtf8(reply.body));
     }
-    if (reply.status != 200)
+    // an order's accepted status is read from any 2xx reply
+    const bool answered = m.creates ? reply.status >= 200 && reply.status < 300 : reply.status == 200;
+    if (!answered)
         throw ui::UserError(m.statusCode + QString::number(reply.status));
     if (replyText)
         *replyText = reply.body;
 
+    // An order's reply that cannot be read may still be the warehouse's yes.
+    const auto throwUnreadable = [&](const QString &text) {
+        if (m.creates)
+            throw outside::OutcomeUnknown(text);
+        throw ui::UserError(text);
+    };
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
-        throw ui::UserError(QStringLiteral("Raspunsul WMS la %1 nu este un obiect JSON: %2")
-                                .arg(resource, shortText(reply.body)));
+        throwUnreadable(QStringLiteral("Raspunsul WMS la %1 nu este un obiect JSON: %2").arg(resource, shortText(reply.body)));
     const QJsonObject obj = doc.object();
-    auto need = [&](const QString &key) {
-        if (!obj.contains(key))
-            throw ui::UserError(QStringLiteral("Raspunsul WMS la %1 nu are campul \"%2\": %3")
-                                    .arg(resource, key, shortText(reply.body)));
-        return obj.value(key);
+    auto missing = [&](const QString &key) {
+        return QStringLiteral("Raspunsul WMS la %1 nu are campul \"%2\": %3").arg(resource, key, shortText(reply.body));
     };
-    const QJsonValue succes = need(QStringLiteral("succes"));
-    const bool ok = succes.isBool() ? succes.toBool()
-                                    : succes.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-    if (!ok)
-        throw ui::UserError(m.mesaj + need(QStringLiteral("mesaj")).toVariant().toString());
+    if (!obj.contains(QStringLiteral("succes")))
+        throwUnreadable(missing(QStringLiteral("succes")));
+    const QJsonValue succes = obj.value(QStringLiteral("succes"));
+    const QString said = succes.isString() ? succes.toString().toLower() : QString();
+    if (m.creates && !succes.isBool() && said != QLatin1String("true") && said != QLatin1String("false"))
+        throwUnreadable(QStringLiteral("Raspunsul WMS la %1 nu spune daca a fost acceptata: %2").arg(resource, shortText(reply.body)));
+    const bool ok = succes.isBool() ? succes.toBool() : said == QLatin1String("true");
+    if (!ok) {
+        if (obj.contains(QStringLiteral("mesaj")))
+            throw ui::UserError(m.mesaj + obj.value(QStringLiteral("mesaj")).toVariant().toString());
+        // a refusal stays a refusal, with or without its reason
+        if (m.creates)
+            throw ui::UserError(m.mesaj + QStringLiteral("(refuzat, fara motiv in raspuns)"));
+        throw ui::UserError(missing(QStringLiteral("mesaj")));
+    }
     return obj;
 }
 
@@ -272,36 +290,59 @@ void TfmxProcWmsCrosspoint::PostUmCoresp(const QString &pArticol, QString &pMesa
     pMesajArticol = replyMessage(r);
 }
 
-bool TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
-                                             QString &pMesajLiv, QString &pMesajRet, bool *pLivrareAcceptata)
+TfmxProcWmsCrosspoint::OrderBodies TfmxProcWmsCrosspoint::orderBodies(const QDate &pDataDoc, const QString &pTipDoc,
+                                                                      const QString &pNrDoc)
 {
-    pMesajLiv.clear();
-    pMesajRet.clear();
-    if (pLivrareAcceptata)
-        *pLivrareAcceptata = false;
-    const QString token = getToken();
     o_wms_crosspoint_post_livrare->setParam(QStringLiteral("pdatadoc"), pDataDoc);
     o_wms_crosspoint_post_livrare->setParam(QStringLiteral("ptipdoc"), pTipDoc);
     o_wms_crosspoint_post_livrare->setParam(QStringLiteral("pnrdoc"), pNrDoc);
     o_wms_crosspoint_post_livrare->execute();
-    const QString liv = o_wms_crosspoint_post_livrare->outputByName(QStringLiteral("pjsonliv")).toString();
-    const QString ret = o_wms_crosspoint_post_livrare->outputByName(QStringLiteral("pjsonret")).toString();
-    if (!liv.isEmpty()) {
-        const QJsonObject r = send(QStringLiteral("PostLivrare"), liv.toUtf8(), token,
-                                   {QStringLiteral("???PostLivrare Message="),
+    return {o_wms_crosspoint_post_livrare->outputByName(QStringLiteral("pjsonliv")).toString(),
+            o_wms_crosspoint_post_livrare->outputByName(QStringLiteral("pjsonret")).toString()};
+}
+
+QString TfmxProcWmsCrosspoint::sendOrder(bool receipt, const QString &body, const QString &token, QString &mesaj)
+{
+    Messages m = receipt ? Messages{QStringLiteral("???PostReceptie Message="), statusText(QStringLiteral("PostLivrare")),
+                                    mesajText(QStringLiteral("PostLivrare"))}
+                         : Messages{QStringLiteral("???PostLivrare Message="),
                                     statusText(QStringLiteral("PostLivrareRetur")),
-                                    mesajText(QStringLiteral("PostLivrareRetur"))});
-        pMesajLiv = replyMessage(r);
-        if (pLivrareAcceptata)
-            *pLivrareAcceptata = true;
+                                    mesajText(QStringLiteral("PostLivrareRetur"))};
+    m.creates = true;
+    QByteArray text;
+    const QJsonObject r = send(receipt ? QStringLiteral("PostReceptie") : QStringLiteral("PostLivrare"), body.toUtf8(),
+                               token, m, &text);
+    // accepted is accepted: a missing message is only noted
+    mesaj = r.contains(QStringLiteral("mesaj")) ? r.value(QStringLiteral("mesaj")).toVariant().toString()
+                                                : QStringLiteral("(acceptata, raspuns fara mesaj)");
+    return QString::fromUtf8(text);
+}
+
+QString TfmxProcWmsCrosspoint::PostComanda(bool pReceptie, const QString &pBody, QString &pMesaj)
+{
+    pMesaj.clear();
+    QString token;
+    try {
+        token = getToken();
+    } catch (const std::exception &e) {
+        // the order has not left: a refusal, whatever the login met
+        throw ui::UserError(ui::errorText(e), ui::errorDetails(e));
     }
-    if (!ret.isEmpty()) {
-        const QJsonObject r = send(QStringLiteral("PostReceptie"), ret.toUtf8(), token,
-                                   {QStringLiteral("???PostReceptie Message="), statusText(QStringLiteral("PostLivrare")),
-                                    mesajText(QStringLiteral("PostLivrare"))});
-        pMesajRet = replyMessage(r);
-    }
-    return !liv.isEmpty() || !ret.isEmpty();
+    return sendOrder(pReceptie, pBody, token, pMesaj);
+}
+
+bool TfmxProcWmsCrosspoint::PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
+                                             QString &pMesajLiv, QString &pMesajRet)
+{
+    pMesajLiv.clear();
+    pMesajRet.clear();
+    const QString token = getToken();
+    const OrderBodies b = orderBodies(pDataDoc, pTipDoc, pNrDoc);
+    if (!b.delivery.isEmpty())
+        sendOrder(false, b.delivery, token, pMesajLiv);
+    if (!b.receipt.isEmpty())
+        sendOrder(true, b.receipt, token, pMesajRet);
+    return !b.delivery.isEmpty() || !b.receipt.isEmpty();
 }
 
 void TfmxProcWmsCrosspoint::PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata,

@@ -44,10 +44,24 @@ public:
     void PostArticol(const QString &pArticol, QString &pMesajArticol);
     void PostUmCoresp(const QString &pArticol, QString &pMesajArticol);
     // Sends the delivery and the return order the server function builds for the document;
-    // false when it built neither, so that nothing was sent. pLivrareAcceptata (when given) says
-    // whether the warehouse accepted the delivery order, also when the return order then failed.
+    // false when it built neither, so that nothing was sent. pMesajLiv keeps the delivery's
+    // message also when the return order then fails.
     bool PostLivrareRetur(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc,
-                          QString &pMesajLiv, QString &pMesajRet, bool *pLivrareAcceptata = nullptr);
+                          QString &pMesajLiv, QString &pMesajRet);
+
+    // The document's order bodies as the server function builds them; an empty one is not sent.
+    struct OrderBodies
+    {
+        QString delivery; // to "PostLivrare"
+        QString receipt;  // to "PostReceptie": the return (or a receiving document's lines)
+    };
+    OrderBodies orderBodies(const QDate &pDataDoc, const QString &pTipDoc, const QString &pNrDoc);
+    // Logs in and sends one order body; the reply as received, its "mesaj" in pMesaj (a note when
+    // an accepted reply has none). A refusal, or a failure before the order left, throws a
+    // ui::UserError or a net::NetError that says nothing was sent; an answer that may hide an
+    // order the warehouse made (HTTP 500, 502, 504, an accepted status with a reply that cannot
+    // be read) throws outside::OutcomeUnknown.
+    QString PostComanda(bool pReceptie, const QString &pBody, QString &pMesaj);
     void PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pDocB64,
                       const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);
     void PostDocumentURL(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pUrlDoc,
@@ -72,6 +86,7 @@ private:
         QString sendFailed;
         QString statusCode;
         QString mesaj;
+        bool creates = false; // an order: what may hide one the warehouse made is unknown, not refused
     };
 
     QString getToken();
@@ -79,6 +94,8 @@ private:
     void loadConfig(const QString &message);
     QJsonObject send(const QString &resource, const QByteArray &body, const QString &token,
                      const Messages &m, QByteArray *replyText = nullptr);
+    // One order body sent with a token already had; the reply's text, its "mesaj" in mesaj.
+    QString sendOrder(bool receipt, const QString &body, const QString &token, QString &mesaj);
 
     QString m_baseUrl; // of the last login
     QString m_username;
