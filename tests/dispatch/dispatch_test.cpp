@@ -400,7 +400,7 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
         onChecklist(true, onlyOrder);
         const QStringList msgs = click(w->TreeViewItemMenuAvizWmsLivreaza);
         EXPECT_EQ(msgs.size(), 1);
-        EXPECT_TRUE(msgs.value(0).startsWith("Documentele sunt trimise acum catre Crosspoint (trimis de "))
+        EXPECT_TRUE(msgs.value(0).startsWith("Documentele sunt trimise acum catre Crosspoint (trimisa de "))
             << msgs.value(0).toStdString();
         EXPECT_EQ(sent(), QStringList());
         EXPECT_EQ(stocExtern("D1"), 0);

@@ -413,17 +413,24 @@ TEST_F(FanDialogTest, RepliesWithoutAnAwbNumberFailAndRecordNothing)
         QString message;
     } cases[] = {
         {R"({"status":"fail"})", R"(Eroare={"status":"fail"})"},
-        {"Mentenanta", "Eroare=Mentenanta"},
-        {R"({"response":[]})", R"(Eroare={"response":[]})"},
         {R"({"response":[{"errors":{"phone":"invalid"}}]})", R"(Eroare={"errors":{"phone":"invalid"}})"},
         {R"({"response":[{"awbNumber":null,"errors":"x"}]})", R"(Eroare, AWB este null, {"awbNumber":null,"errors":"x"})"},
         {R"({"response":[{"awbNumber":"null"}]})", R"(Eroare, AWB este null, {"awbNumber":"null"})"},
+        // a success that does not read as the courier's answer may hide an AWB: unknown
+        {"Mentenanta", {}},
+        {R"({"response":[]})", {}},
+        {R"({"response":[{"id":7}]})", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
+        wqivtest::companySql("update lucru_extern set stare = 'renuntat' where stare = 'necunoscut'");
         show();
         fake->fail("/intern-awb", Fault::Custom, c.reply);
-        EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }), c.message);
+        const QString msg = failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); });
+        if (c.message.isEmpty())
+            EXPECT_TRUE(msg.contains("\nNu se stie daca Fan Courier a creat AWB-ul.")) << msg.toStdString();
+        else
+            EXPECT_EQ(msg, c.message);
         EXPECT_FALSE(dlg->sending().hasPendingReply());
         EXPECT_TRUE(dlg->ButtonScrieAwbApiSB->isEnabled());
     }
@@ -751,7 +758,19 @@ TEST_F(FanDialogTest, HiddenCsvWriterUploadsTheLineAndReadsTheCouriersAnswer)
     EXPECT_EQ(awbRows("FH-1"), dlg->pAWBnr + "/Standard/FD-Sediu/trimitere/true");
     EXPECT_EQ(fake->paths(), QStringList{"POST /import_awb_integrat.php"});
 
-    // the courier's refusals
+    // the line travels with that AWB now: a second press (this window's, or another's opened
+    // before) is refused before the courier is asked
+    const int requests = int(fake->csvLines().size());
+    const QString awbNr = dlg->pAWBnr;
+    show();
+    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }),
+              "Documentul AVZ_C nr. FH-1 are deja AWB-ul " + awbNr +
+                  " (Fan Courier) (pozitiile 1).\nNu s-a trimis nimic. Inchideti fereastra si alegeti din nou "
+                  "documentele.");
+    EXPECT_EQ(fake->csvLines().size(), requests);
+
+    // the courier's refusals, the AWB deleted
+    wqivtest::companySql("select o_awb_sterge('" + awbNr + "', 'Fan Courier')");
     show();
     dlg->EditTelefonDestinatar->clear();
     EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Mesaj FanCourier (scriereAWB): Telefon destinatar lipsa");

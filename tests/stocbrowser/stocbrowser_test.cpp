@@ -425,8 +425,9 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderWithoutAnAnswerIsSentAgainOnlyAfterTh
     wms->fail("PostReceptie", wmstest::Fault::HangUp);
     const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
     wms->fail("PostReceptie", wmstest::Fault::None);
-    EXPECT_TRUE(msg.startsWith("Crosspoint nu a raspuns: ") &&
-                msg.endsWith("Nu se stie daca Crosspoint a creat comanda. Verificati la Crosspoint inainte de a "
+    // the failure names the warehouse once; then what is not known, and what to do
+    EXPECT_TRUE(msg.contains("WMS Crosspoint: conexiunea s-a intrerupt inainte de raspuns.") &&
+                msg.endsWith("\nNu se stie daca Crosspoint a creat comanda. Verificati la Crosspoint inainte de a "
                              "trimite din nou."))
         << msg.toStdString();
     EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-U1'"), "0");
@@ -456,7 +457,7 @@ TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNot
     // the other user's transmission is under way: claimed, the warehouse has not answered yet
     const auto theirs = [&]() -> QString {
         const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
-        EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre Crosspoint (trimis de ")) << msg.toStdString();
+        EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre Crosspoint (trimisa de ")) << msg.toStdString();
         EXPECT_TRUE(wms->resources().isEmpty());
         EXPECT_EQ(w->status(), "");
         throw ui::UserError(QStringLiteral("refuzat")); // the warehouse refused theirs
@@ -642,7 +643,9 @@ TEST_F(StocBrowserTest, WmsTransmiteAnAcceptedDeliveryIsKeptWhateverBecomesOfThe
     const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
     wms->fail("PostReceptie", wmstest::Fault::None);
     EXPECT_TRUE(msg.startsWith("Comanda de livrare CmdWmsR nr. SB-P1 a fost acceptata de Crosspoint si inregistrata.\n"
-                               "Comanda de retur: Crosspoint nu a raspuns: "))
+                               "Comanda de retur: "))
+        << msg.toStdString();
+    EXPECT_TRUE(msg.contains("HTTP 502"))
         << msg.toStdString();
     EXPECT_TRUE(msg.contains("Nu se stie daca Crosspoint a creat comanda")) << msg.toStdString();
     EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P1'"), "true");

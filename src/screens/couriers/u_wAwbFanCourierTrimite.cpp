@@ -483,10 +483,18 @@ FanAwbFields TwAwbFanCourierTrimite::readFields(bool checks)
 
 QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
 {
-    // A reply that does not read as the courier's answer says nothing of what it created: unknown.
-    const QJsonValue response = QJsonDocument::fromJson(reply.toUtf8()).object().value(QStringLiteral("response"));
-    if (!response.isArray() || response.toArray().isEmpty())
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8());
+    const QJsonObject top = doc.object();
+    const QJsonValue response = top.value(QStringLiteral("response"));
+    if (!response.isArray() || response.toArray().isEmpty()) {
+        // a failure the courier states is a refusal; a reply that does not read as its answer
+        // says nothing of what it created: unknown
+        const QJsonValue status = top.value(QStringLiteral("status"));
+        if (top.contains(QStringLiteral("errors")) || top.contains(QStringLiteral("error")) ||
+            (status.isString() && status.toString() != QLatin1String("success")))
+            throw ui::UserError(QStringLiteral("Eroare=") + reply);
         throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply);
+    }
     const QJsonValue first = response.toArray().at(0);
     const QJsonObject element = first.toObject();
     const QString elementText = first.isObject()
