@@ -261,14 +261,14 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
             if (reply.status != 200)
                 throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
             if (dpd::isRefusal(reply.body))
-                throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare de la DPD= "), reply.body));
             return reply.text();
         },
         [](const QString &reply) {
             // Without a shipment number DPD created nothing, whatever else the reply says.
             const QString awb = memberText(reply, QStringLiteral("id"));
             if (awb.isEmpty())
-                throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply);
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare de la DPD= "), reply));
             return awb;
         });
 }

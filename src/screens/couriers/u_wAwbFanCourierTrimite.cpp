@@ -485,7 +485,7 @@ QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
 {
     const QJsonValue response = QJsonDocument::fromJson(reply.toUtf8()).object().value(QStringLiteral("response"));
     if (!response.isArray() || response.toArray().isEmpty())
-        throw ui::UserError(QStringLiteral("Eroare=") + reply);
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare="), reply));
     const QJsonValue first = response.toArray().at(0);
     const QJsonObject element = first.toObject();
     const QString elementText = first.isObject()
@@ -594,11 +594,11 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
                 if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
                     v = v.mid(1, v.size() - 2);
             if (fields.value(0) != QStringLiteral("1"))
-                throw ui::UserError(fields.value(0).isEmpty() ? reply : fields.value(0));
+                throw ui::UserError(ui::quoteServer(QString(), fields.value(0).isEmpty() ? reply : fields.value(0)));
             if (fields.value(1) == QStringLiteral("0"))
-                throw ui::UserError(QStringLiteral("Mesaj FanCourier (scriereAWB): ") + fields.value(2));
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Mesaj FanCourier (scriereAWB): "), fields.value(2)));
             if (fields.value(1) != QStringLiteral("1") || fields.value(2).trimmed().isEmpty())
-                throw ui::UserError(QStringLiteral("Raspuns eronat= ") + reply);
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Raspuns eronat= "), reply));
             pAWBnr = fields.value(2).trimmed();
             pAWBtarif = fields.value(3).trimmed();
             return pAWBnr;

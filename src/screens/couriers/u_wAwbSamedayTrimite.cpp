@@ -325,7 +325,7 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
         [](const QString &reply) {
             const QString awb = memberText(reply, QStringLiteral("awbNumber"));
             if (awb.isEmpty())
-                throw ui::UserError(QStringLiteral("Error Message = ") + reply);
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply));
             return awb;
         });
 }

@@ -344,7 +344,8 @@ public:
             throw ui::UserError(QStringLiteral("Acest document nu are AWB."));
         const AwbCont c = awbCurent(t.awb);
         if (c.firma == kFan) {
-            ui::showMessage(fmxProcAWB->fncFanCourierGetStatusAWBApi(c.clientId, c.user, c.pass, c.baseUrl, c.awb));
+            ui::showMessage(ui::quoteServer(
+                QString(), fmxProcAWB->fncFanCourierGetStatusAWBApi(c.clientId, c.user, c.pass, c.baseUrl, c.awb)));
         } else if (c.firma == kDpd) {
             throw ui::UserError(QStringLiteral("Get Status nu a fost implementat pentru firma de curier DPD."));
         } else if (c.firma == kSameDay) {

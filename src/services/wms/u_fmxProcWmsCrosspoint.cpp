@@ -25,8 +25,8 @@ QString mesajText(const QString &op) { return kForm + op + QStringLiteral(" , me
 QString replyMessage(const QJsonObject &r)
 {
     if (!r.contains(QStringLiteral("mesaj")))
-        throw ui::UserError(QStringLiteral("Raspunsul WMS nu are campul \"mesaj\": ")
-                            + QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact)));
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Raspunsul WMS nu are campul \"mesaj\": "),
+                                            QJsonDocument(r).toJson(QJsonDocument::Compact)));
     return r.value(QStringLiteral("mesaj")).toVariant().toString();
 }
 
@@ -156,7 +156,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                                            .arg(reply.status)
                                            .arg(QString::fromUtf8(reply.statusText), shortText(reply.body))
                                            .trimmed());
-        throw ui::UserError(m.sendFailed + QString::fromUtf8(reply.body));
+        throw ui::UserError(ui::quoteServer(m.sendFailed, reply.body));
     }
     if (reply.status != 200)
         throw ui::UserError(m.statusCode + QString::number(reply.status));
@@ -179,7 +179,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
     const bool ok = succes.isBool() ? succes.toBool()
                                     : succes.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
     if (!ok)
-        throw ui::UserError(m.mesaj + need(QStringLiteral("mesaj")).toVariant().toString());
+        throw ui::UserError(ui::quoteServer(m.mesaj, need(QStringLiteral("mesaj")).toVariant().toString()));
     return obj;
 }
 
@@ -349,7 +349,7 @@ void TfmxProcWmsCrosspoint::PreluareReceptii()
          {QStringLiteral("???PreluareReceptii Message="), statusText(QStringLiteral("PreluareReceptii")),
           mesajText(QStringLiteral("PreluareReceptii"))},
          &text);
-    ui::showMessage(QString::fromUtf8(text));
+    ui::showMessage(ui::quoteServer(QString(), text));
 }
 
 void TfmxProcWmsCrosspoint::PreluareLivrari()
@@ -363,7 +363,7 @@ void TfmxProcWmsCrosspoint::PreluareLivrari()
          {QStringLiteral("???PreluareLivrari Message="), statusText(QStringLiteral("PreluareLivrari")),
           mesajText(QStringLiteral("PreluareLivrari"))},
          &text);
-    ui::showMessage(QString::fromUtf8(text));
+    ui::showMessage(ui::quoteServer(QString(), text));
 }
 
 QString TfmxProcWmsCrosspoint::getStock()
@@ -374,6 +374,6 @@ QString TfmxProcWmsCrosspoint::getStock()
          {QStringLiteral("???getStock Message="), statusText(QStringLiteral("getStock")),
           mesajText(QStringLiteral("getStock"))},
          &text);
-    ui::showMessage(QString::fromUtf8(text));
+    ui::showMessage(ui::quoteServer(QString(), text));
     return QString::fromUtf8(text);
 }
