@@ -22,7 +22,8 @@
 
 namespace wmstest {
 
-enum class Fault { None, Refuse, Status404, Status503, NotJson, HangUp, Slow, NoSuccesKey };
+// Huge503: a 503 whose text is 4 MiB; HugeReply: an accepted reply of 4 MiB (its "mesaj").
+enum class Fault { None, Refuse, Status404, Status503, NotJson, HangUp, Slow, NoSuccesKey, Huge503, HugeReply };
 
 class FakeWms
 {
@@ -42,6 +43,7 @@ public:
 
     static constexpr const char *kPath = "/CrosspointInterfaceREST/Interface.svc/";
     static constexpr int kSlowMs = 11500;
+    static constexpr int kHugeBytes = 4 * 1024 * 1024;
 
 private:
     QByteArray handle(const nettest::FakeRequest &r);
