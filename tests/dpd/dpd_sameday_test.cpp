@@ -424,7 +424,8 @@ TEST_F(DpdSamedayTest, SamedayStatusFailuresWriteNothing)
         {Fault::Body, 200, R"({"expeditionStatus":{"status":"x","statusDate":"nu e data"}})", {}},
         // libpq would store the text cut at the NUL: "Livrat"
         {Fault::Body, 200, R"({"expeditionStatus":{"status":"Livrat\u0000 partial - colet lipsa","statusDate":"2026-01-01T10:00:00"}})",
-         QStringLiteral("The value of :pStatus holds a NUL character (U+0000), which the database cannot store; nothing was sent.")},
+         QStringLiteral("Valoarea parametrului :pStatus (\"Livrat\") contine caracterul NUL (U+0000), pe care baza de date"
+                        " nu il poate pastra; nu s-a trimis nimic.")},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
