@@ -91,8 +91,15 @@ void showMessage(const QString &text, const QString &details)
 }
 void showMessage(const MessageText &m) { showMessage(m.text, m.details); }
 void showError(const QString &text) { showError(text, QString()); }
+namespace {
+quint64 g_errorBoxes = 0;
+} // namespace
+
+quint64 errorBoxesShown() { return g_errorBoxes; }
+
 void showError(const QString &text, const QString &details)
 {
+    ++g_errorBoxes;
     const MessageText m = boundedMessage(text, details);
     dialogSeam().showError(m.text, m.details);
 }

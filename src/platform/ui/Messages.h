@@ -65,6 +65,9 @@ void showError(const QString &text);
 void showError(const QString &text, const QString &details);
 // Yes/No box with No as the default button; true only for Yes.
 bool confirm(const QString &text);
+// How many error boxes this program has shown: a screen tells by it whether an action it
+// handed to a dialog met a failure there (the dialog shows it and stays open).
+quint64 errorBoxesShown();
 
 // The text a user should see for an exception: UserError and data::DataError give their
 // message, anything else its what().
