@@ -33,6 +33,13 @@ void commitText(QWidget *w, const QString &text)
     QApplication::sendEvent(w, &e);
 }
 
+// The worker's side of a test: waits (at most 10 s) until the UI thread has done its part.
+void waitFor(const std::atomic<bool> &flag)
+{
+    for (int i = 0; i < 2000 && !flag; ++i)
+        QThread::msleep(5);
+}
+
 void dropText(QWidget *w, const QString &text)
 {
     QMimeData mime;
@@ -98,11 +105,13 @@ TEST(BusyCall, NeitherAnInputMethodsTextNorADropReachesABoxWhileACallRuns)
     ASSERT_EQ(edit.text().size(), 2) << "both reach the box when no call runs: " << edit.text().toStdString();
 
     edit.clear();
+    std::atomic<bool> sent = false;
     QTimer::singleShot(20, [&] {
         commitText(&edit, QStringLiteral("x"));
         dropText(&edit, QStringLiteral("y"));
+        sent = true;
     });
-    ui::runBusy(QStringLiteral("WMS"), [] { QThread::msleep(200); });
+    ui::runBusy(QStringLiteral("WMS"), [&] { waitFor(sent); });
     EXPECT_EQ(edit.text(), "");
 }
 
@@ -110,11 +119,15 @@ TEST(BusyCall, AnExceptionOutOfTheWaitingLoopLeavesOnlyOnceTheCallIsOver)
 {
     // Qt lets an exception of a handler out of the loop that ran it: the worker is still joined
     // (a joinable thread destroyed would end the program) and everything is put back.
-    std::atomic<bool> callOver = false;
-    QTimer::singleShot(20, [] { throw std::runtime_error("din handler"); });
+    std::atomic<bool> thrown = false, callOver = false;
+    QTimer::singleShot(20, [&] {
+        thrown = true;
+        throw std::runtime_error("din handler");
+    });
     EXPECT_THROW(ui::runBusy(QStringLiteral("DPD"),
                              [&] {
-                                 QThread::msleep(200);
+                                 waitFor(thrown);
+                                 QThread::msleep(100);
                                  callOver = true;
                              }),
                  std::runtime_error);
@@ -171,8 +184,8 @@ public:
 TEST(BusyCall, AQuitAskedDuringACallWaitsForTheCallAndTheBoxOfItsOutcome)
 {
     BoxWithLoop dialogs;
-    std::atomic<bool> callOver = false;
-    bool quitAsked = false, handlerDone = false;
+    std::atomic<bool> quitAsked = false, callOver = false;
+    bool handlerDone = false;
     int ticksWhileWaiting = 0;
     QTimer ticker;
     ticker.setInterval(10);
@@ -184,7 +197,8 @@ TEST(BusyCall, AQuitAskedDuringACallWaitsForTheCallAndTheBoxOfItsOutcome)
     QTimer::singleShot(0, [&] {
         ui::runGuarded([&] {
             ui::runBusy(QStringLiteral("WMS"), [&] {
-                QThread::msleep(400);
+                waitFor(quitAsked);
+                QThread::msleep(300);
                 callOver = true;
                 throw ui::UserError(QStringLiteral("WMS a refuzat"));
             });
