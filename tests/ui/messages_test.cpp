@@ -73,6 +73,11 @@ TEST(MessageBox, ManyLinesAreCutLikeManyCharactersAndACutNeverSplitsACharacter)
     EXPECT_TRUE(wholeCharacters(s.errorDetails()[0]));
     EXPECT_LE(s.errorDetails()[0].size(), ui::messageDetailsMaxChars + kNoteRoom);
 
+    // nor where the rest behind "Detalii" is cut
+    ui::showMessage(QString(ui::messageShownMaxChars + ui::messageDetailsMaxChars - 1, u'c') + emoji + QStringLiteral("c"));
+    EXPECT_TRUE(wholeCharacters(s.messageDetails().last()));
+    EXPECT_TRUE(s.messageDetails().last().endsWith(QStringLiteral("c\n[... restul textului nu este afisat]")));
+
     // a question has no "Detalii": its text is only cut
     ui::confirm(numbered(100000));
     EXPECT_LE(s.confirmations()[0].size(), ui::messageShownMaxChars + kNoteRoom);

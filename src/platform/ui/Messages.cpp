@@ -8,6 +8,7 @@ namespace ui {
 namespace {
 
 constexpr qsizetype kQuoteMaxLines = 10;
+quint64 g_errorBoxes = 0;
 
 // n, or one less where the character before n would be cut from its surrogate pair.
 qsizetype cutAt(QStringView s, qsizetype n)
@@ -44,7 +45,8 @@ QString boundedDetails(QStringView rest, QStringView details)
         out += details.left(messageDetailsMaxChars - out.size());
     }
     if (out.size() < total) {
-        out.truncate(cutAt(out, out.size()));
+        if (out.back().isHighSurrogate())
+            out.chop(1); // not half a character
         out += QStringLiteral("\n[... restul textului nu este afisat]");
     }
     return out;
@@ -73,14 +75,13 @@ MessageText quoteServer(const QString &lead, const QString &serverText, const QS
 
 MessageText quoteServer(const QString &lead, const QByteArray &serverBody, const QString &tail)
 {
-    // enough bytes for every character that can be shown; the rest says it was left out
+    // Past this many bytes there are more characters than can be shown (at most 4 bytes make
+    // one), so the details say the rest was left out.
     constexpr qsizetype maxBytes = 4 * (serverQuoteMaxChars + messageDetailsMaxChars);
-    if (serverBody.size() <= maxBytes)
-        return quoteServer(lead, QString::fromUtf8(serverBody), tail);
-    qsizetype n = maxBytes;
-    while (n > 0 && (uchar(serverBody.at(n)) & 0xC0) == 0x80)
+    qsizetype n = qMin(serverBody.size(), maxBytes);
+    while (n < serverBody.size() && n > 0 && (uchar(serverBody.at(n)) & 0xC0) == 0x80)
         --n; // not inside a character
-    return quoteServer(lead, QString::fromUtf8(serverBody.constData(), n) + QStringLiteral("\n[...]"), tail);
+    return quoteServer(lead, QString::fromUtf8(serverBody.constData(), n), tail);
 }
 
 void showMessage(const QString &text) { showMessage(text, QString()); }
@@ -91,9 +92,6 @@ void showMessage(const QString &text, const QString &details)
 }
 void showMessage(const MessageText &m) { showMessage(m.text, m.details); }
 void showError(const QString &text) { showError(text, QString()); }
-namespace {
-quint64 g_errorBoxes = 0;
-} // namespace
 
 quint64 errorBoxesShown() { return g_errorBoxes; }
 
