@@ -34,7 +34,7 @@ public:
     QPushButton *ButtonGenAwbSMD;      // "Emite AWB SMD"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
-    QLabel *LabelStatus;               // what the last emission made
+    QLabel *LabelStatus;               // what the last emission made, until a later one fails
     ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmAWB->dsDocFaraAwb
 
