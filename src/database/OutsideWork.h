@@ -23,6 +23,7 @@
 // its statements, so that a reply can be recorded without the window that sent it.
 
 #include "platform/data/Connection.h"
+#include "platform/ui/Messages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -104,10 +105,10 @@ void setCheck(const QString &domain, Check check);
 // Thrown by a send, or by referenceOf, when the outside system may have done the work but its
 // answer does not say so (a gateway failed on the way back, a reply that cannot be read): the
 // outcome is unknown, not a refusal.
-class OutcomeUnknown : public std::runtime_error
+class OutcomeUnknown : public ui::UserError
 {
 public:
-    explicit OutcomeUnknown(const QString &message) : std::runtime_error(message.toStdString()) {}
+    using ui::UserError::UserError;
 };
 
 // Whether a failed call ended without the outside system's answer (time-out, connection lost):

@@ -17,6 +17,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -350,6 +352,58 @@ TEST_F(BrowserAwbTest, AWrittenAwbIsNamedInTheStatusUntilTheUserMovesToAnotherDo
     dialogs.onModal(QStringLiteral("wAwbDpdTrimite"), [](QDialog *) { return int(ui::mrCancel); });
     w->ButtonEmiteAwbAvzCDpdClick();
     EXPECT_EQ(w->status(), "ultima actiune");
+}
+
+// The status line lies under every tab: it names a new AWB only while the document's tab shows
+// and no later AWB action has failed.
+TEST_F(BrowserAwbTest, AnAwbNamedInTheStatusGoesWithAnotherTabOrALaterFailure)
+{
+    doc(QStringLiteral("AVZ_C"), QStringLiteral("W-G1"));
+    line(QStringLiteral("AVZ_C"), QStringLiteral("W-G1"), QStringLiteral("W-Greu"), 1, 10);
+    doc(QStringLiteral("FactCI"), QStringLiteral("W-G2"));
+    select(true, QStringLiteral("W-G2"));
+    select(false, QStringLiteral("W-G1"));
+    int next = 920;
+    // the DPD dialog writes an AWB and closes with OK
+    const auto emits = [&] {
+        w->TabControl1->setCurrentIndex(TwDocsClienti::tabAvize);
+        const QString nr = QStringLiteral("W%1").arg(next++);
+        dialogs.onModal(QStringLiteral("wAwbDpdTrimite"), [=](QDialog *) {
+            awb(QStringLiteral("AVZ_C"), QStringLiteral("W-G1"), nr, QStringLiteral("DPD"), QStringLiteral("Vanzari"));
+            return int(ui::mrOk);
+        });
+        w->ButtonEmiteAwbAvzCDpd->click();
+        return QStringLiteral("S-a emis AWB-ul %1.").arg(nr);
+    };
+
+    for (const int tab : {int(TwDocsClienti::tabComenzi), int(TwDocsClienti::tabFacturi)}) {
+        SCOPED_TRACE(tab);
+        const QString said = emits();
+        EXPECT_EQ(w->status(), said);
+        w->TabControl1->setCurrentIndex(tab);
+        EXPECT_EQ(w->status(), "");
+        w->TabControl1->setCurrentIndex(TwDocsClienti::tabAvize); // and it does not come back
+        EXPECT_EQ(w->status(), "");
+    }
+
+    // given up in the dialog, nothing failed: still the news
+    const QString said = emits();
+    dialogs.onModal(QStringLiteral("wAwbDpdTrimite"), [](QDialog *) { return int(ui::mrCancel); });
+    w->ButtonEmiteAwbAvzCDpd->click();
+    EXPECT_EQ(w->status(), said);
+    // a send that failed in the dialog (shown there, the dialog then closed)
+    dialogs.onModal(QStringLiteral("wAwbDpdTrimite"), [](QDialog *) {
+        ui::runGuarded([] { throw ui::UserError(QStringLiteral("Eroare de la DPD= refuzat")); });
+        return int(ui::mrCancel);
+    });
+    w->ButtonEmiteAwbAvzCDpd->click();
+    EXPECT_EQ(w->status(), "");
+    // a later action that fails on its own
+    emits();
+    dialogs.clear();
+    w->ButtonGetStatusAwbAvzC->click();
+    EXPECT_EQ(dialogs.errors(), QStringList{"Get Status nu a fost implementat pentru firma de curier DPD."});
+    EXPECT_EQ(w->status(), "");
 }
 
 // ---- print, status, delete

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,47 @@ TEST_F(MultiDocTest, AfterAnAwbIsRecordedTheListIsReadAgain)
     dialogs.onModal(QStringLiteral("wAwbSamedayTrimite"), [](QDialog *) { return int(ui::mrCancel); });
     w->ButtonGenAwbSMDClick();
     EXPECT_EQ(w->LabelStatus->text(), "S-a emis AWB-ul W77 pentru 2 documente.");
+}
+
+// The status names what the last emission made until a later one fails, in the dialog or before.
+TEST_F(MultiDocTest, ALaterFailedEmissionClearsTheStatusOfTheEarlierOne)
+{
+    w->ButtonCautaClick();
+    const auto writes = [](const QString &awbNr) {
+        return [awbNr](QDialog *) {
+            data::StoredProc *p = dmAWB->o_awb_multi_doc_scrie_awb_gen;
+            p->setParam(QStringLiteral("pjsondocs"), wAwbSamedayTrimite->paramDocumente);
+            p->setParam(QStringLiteral("pjsonawb"), QStringLiteral("{\"awbNumber\":\"%1\"}").arg(awbNr));
+            p->setParam(QStringLiteral("pfirmacurier"), QStringLiteral("SameDay"));
+            p->setParam(QStringLiteral("ptipfluxawb"), QStringLiteral("trimitere"));
+            p->setParam(QStringLiteral("ptipawb"), QStringLiteral("7"));
+            p->setParam(QStringLiteral("plocemitereawb"), QStringLiteral("W-Cont Sameday"));
+            p->execute();
+            return int(ui::mrOk);
+        };
+    };
+    tick(QStringLiteral("W-X1"));
+    dialogs.onModal(QStringLiteral("wAwbSamedayTrimite"), writes(QStringLiteral("W78")));
+    w->ButtonGenAwbSMD->click();
+    EXPECT_EQ(w->LabelStatus->text(), "S-a emis AWB-ul W78 pentru un document.");
+
+    // the send fails in the dialog, which says so; the user then closes it
+    tick(QStringLiteral("W-X2"));
+    dialogs.onModal(QStringLiteral("wAwbSamedayTrimite"), [](QDialog *) {
+        ui::runGuarded([] { throw ui::UserError(QStringLiteral("Error Message = refuzat")); });
+        return int(ui::mrCancel);
+    });
+    w->ButtonGenAwbSMD->click();
+    EXPECT_EQ(w->LabelStatus->text(), "");
+
+    dialogs.onModal(QStringLiteral("wAwbSamedayTrimite"), writes(QStringLiteral("W79")));
+    w->ButtonGenAwbSMD->click();
+    EXPECT_EQ(w->LabelStatus->text(), "S-a emis AWB-ul W79 pentru un document.");
+    // refused before any dialog: nothing ticked any more
+    dialogs.clear();
+    w->ButtonGenAwbDPD->click();
+    EXPECT_EQ(dialogs.errors(), QStringList{TwAwbMultiDoc::msgNiciUnDocument});
+    EXPECT_EQ(w->LabelStatus->text(), "");
 }
 
 // Another user ships a ticked document after the search: every emit is refused before a courier

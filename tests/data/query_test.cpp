@@ -438,8 +438,9 @@ TEST(Query, TextHoldingNulIsRefusedNamingTheParameterAndNothingIsStored)
     insert.setSQL("insert into t_nul values (:pK, :pStatus)");
     insert.setParam("pK", 1);
     insert.setParam("pStatus", cut);
-    const QString byName = refusal([&] { insert.execute(); });
-    EXPECT_TRUE(byName.contains(":pStatus") && byName.contains("NUL")) << byName.toStdString();
+    const QString tail = QStringLiteral(" contine caracterul NUL (U+0000), pe care baza de date nu il poate pastra;"
+                                        " nu s-a trimis nimic.");
+    EXPECT_EQ(refusal([&] { insert.execute(); }), "Valoarea parametrului :pStatus (\"Livrat\")" + tail);
 
     auto q = headerQuery(conn.get());
     q->setParam("pDataDoc", QDate(2024, 1, 1));
@@ -450,12 +451,22 @@ TEST(Query, TextHoldingNulIsRefusedNamingTheParameterAndNothingIsStored)
     q->fieldByName("tip_doc").setValue("Cmd_C");
     q->fieldByName("nr_doc").setValue("NUL1");
     q->fieldByName("partener").setValue(cut);
-    const QString byColumn = refusal([&] { q->post(); });
-    EXPECT_TRUE(byColumn.contains("partener") && byColumn.contains("NUL")) << byColumn.toStdString();
+    q->setDisplayLabel("partener", "Partener client"); // named as the user sees it
+    EXPECT_EQ(refusal([&] { q->post(); }), "Valoarea campului \"Partener client\" (\"Livrat\")" + tail);
     q->cancel();
 
-    const QString positional = refusal([&] { conn->exec("insert into t_nul values (2, $1)", {cut.toUtf8()}); });
-    EXPECT_TRUE(positional.contains("$1") && positional.contains("NUL")) << positional.toStdString();
+    // by position; the text before the NUL is quoted up to 40 characters, and not at all when empty
+    const QString before = QStringLiteral("Colet ") + QString(50, u'x');
+    const struct
+    {
+        QString value, message;
+    } positional[] = {
+        {cut, "Valoarea parametrului $1 (\"Livrat\")" + tail},
+        {before + QChar(0), "Valoarea parametrului $1 (\"" + before.left(40) + "...\")" + tail},
+        {QChar(0) + QStringLiteral("Livrat"), "Valoarea parametrului $1" + tail},
+    };
+    for (const auto &c : positional)
+        EXPECT_EQ(refusal([&] { conn->exec("insert into t_nul values (2, $1)", {c.value.toUtf8()}); }), c.message);
 
     EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_nul"), "0");
     EXPECT_EQ(dbs.queryValue(dbs.companyDb(), "select count(*) from t_hdr where nr_doc = 'NUL1'"), "0");

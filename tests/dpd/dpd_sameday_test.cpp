@@ -239,6 +239,52 @@ TEST_F(DpdSamedayTest, DpdCancellationLeavesAnotherCouriersAwbOfTheSameNumber)
     EXPECT_EQ(stored(QStringLiteral("8000006")), "1/1");
 }
 
+// A refusal of several megabytes (a few kilobytes gzipped) is quoted by its start: the box
+// shows a short message and "Detalii" a bounded rest, and the AWB stays stored.
+TEST_F(DpdSamedayTest, AMultiMegabyteRefusalIsShownByItsStartWithABoundedRestBehindDetails)
+{
+    sameDayAccount();
+    const QByteArray filler(4 * 1024 * 1024, 'x');
+    const QString nemoUrl = fake->base() + QStringLiteral("/nemo");
+    struct Case
+    {
+        const char *awb, *firma, *prefix;
+        Fault fault;
+        int status;
+        QByteArray body;
+        QString lead;
+        std::function<void()> cancel;
+    };
+    const Case cases[] = {
+        {"8000008", "DPD", "/shipment", Fault::Body, 200, "{\"error\":{\"message\":\"" + filler + "\"}}",
+         QStringLiteral("Eroare de la DPD= {\"error\":{\"message\":\"xxx"),
+         [&] { fmxProcAWB->fncDPDStergeAWB({}, kDpdUser, kDpdPass, dpdUrl("/shipment/cancel?"), "8000008"); }},
+        {"1SD8", "SameDay", "/api/awb/", Fault::Status, 400, "{\"message\":\"" + filler + "\"}",
+         QStringLiteral("Error Message = {\"message\":\"xxx"),
+         [&] { fmxProcAWB->fncSameDayStergeAWB(QStringLiteral("1SD8")); }},
+        {"N800", "NemoExpres", "/nemo/change_status", Fault::Status, 400, "{\"error\":\"" + filler + "\"}",
+         QStringLiteral("Error Message = {\"error\":\"xxx"),
+         [&] { fmxProcAWB->fncNemoStergeAWB(nemoUrl, QStringLiteral("k"), QStringLiteral("N800")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.firma);
+        storeAwb(QStringLiteral("R-") + QString::fromLatin1(c.awb), QString::fromLatin1(c.awb),
+                 QString::fromLatin1(c.firma), {});
+        fake->fail(c.prefix, c.fault, c.status, c.body);
+        ui::ScriptedDialogs dialogs;
+        EXPECT_FALSE(ui::runGuarded(c.cancel));
+        ASSERT_EQ(dialogs.errors().size(), 1);
+        const QString text = dialogs.errors()[0];
+        const QString details = dialogs.errorDetails()[0];
+        EXPECT_TRUE(text.startsWith(c.lead)) << text.left(80).toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("... [raspuns trunchiat; restul este la \"Detalii\"]")));
+        EXPECT_LE(text.size(), 400);
+        EXPECT_TRUE(details.startsWith(QString(1000, u'x')));
+        EXPECT_LE(details.size(), ui::messageDetailsMaxChars + 64);
+        EXPECT_EQ(stored(QString::fromLatin1(c.awb)), "1/1");
+    }
+}
+
 // --- Sameday
 
 TEST_F(DpdSamedayTest, WithoutASamedayAccountEveryOperationFailsAndSendsNothing)
@@ -378,7 +424,8 @@ TEST_F(DpdSamedayTest, SamedayStatusFailuresWriteNothing)
         {Fault::Body, 200, R"({"expeditionStatus":{"status":"x","statusDate":"nu e data"}})", {}},
         // libpq would store the text cut at the NUL: "Livrat"
         {Fault::Body, 200, R"({"expeditionStatus":{"status":"Livrat\u0000 partial - colet lipsa","statusDate":"2026-01-01T10:00:00"}})",
-         QStringLiteral("The value of :pStatus holds a NUL character (U+0000), which the database cannot store; nothing was sent.")},
+         QStringLiteral("Valoarea parametrului :pStatus (\"Livrat\") contine caracterul NUL (U+0000), pe care baza de date"
+                        " nu il poate pastra; nu s-a trimis nimic.")},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {

@@ -466,6 +466,21 @@ TEST_F(FanCourierTest, DeleteNotConfirmedVerbatimShowsTheReplyAndKeepsTheAwb)
                   QStringList{QStringLiteral("Mesaj de la FanCourier la stergerea AWB=") + QString::fromUtf8(reply)});
         EXPECT_EQ(stored("2000000071"), "1/2/1");
     }
+
+    // a reply of megabytes is shown by its start, a bounded rest behind "Detalii"
+    SetUp();
+    ui::ScriptedDialogs dialogs;
+    fake->addAwb(QStringLiteral("2000000071"));
+    fake->fail("/awb", Fault::Custom, "{\"status\":\"fail\",\"message\":\"" + QByteArray(4 << 20, 'x') + "\"}");
+    EXPECT_EQ(fmxProcAWB->fncFanCourierStergeAWBApi(kClient, kUser, kPass, url(), QStringLiteral("2000000071")),
+              QStringLiteral("Eroare la stergere AWB = 2000000071"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString shown = dialogs.messages()[0];
+    EXPECT_TRUE(shown.startsWith("Mesaj de la FanCourier la stergerea AWB={\"status\":\"fail\",\"message\":\"xxx"));
+    EXPECT_LE(shown.size(), 400);
+    EXPECT_TRUE(dialogs.messageDetails()[0].startsWith(QString(1000, u'x')));
+    EXPECT_LE(dialogs.messageDetails()[0].size(), ui::messageDetailsMaxChars + 64);
+    EXPECT_EQ(stored("2000000071"), "1/2/1");
 }
 
 TEST_F(FanCourierTest, DeleteFailingOnTheWireRaisesAndKeepsTheAwb)

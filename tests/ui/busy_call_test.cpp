@@ -1,5 +1,6 @@
 // ui::runBusy beyond what a courier dialog shows: what the call throws, calls made meanwhile,
-// calls from other threads, and the message box's technical detail.
+// calls from other threads, input that must not reach a box meanwhile, quitting meanwhile, and
+// the message box's technical detail.
 
 #include "platform/net/Http.h"
 #include "platform/net/TransferRunner.h"
@@ -9,15 +10,48 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
+
+// Text an input method commits into `w`, and text dragged and dropped onto it.
+void commitText(QWidget *w, const QString &text)
+{
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
+// The worker's side of a test: waits (at most 10 s) until the UI thread has done its part.
+void waitFor(const std::atomic<bool> &flag)
+{
+    for (int i = 0; i < 2000 && !flag; ++i)
+        QThread::msleep(5);
+}
+
+void dropText(QWidget *w, const QString &text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    const QPoint at = w->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
 
 TEST(BusyCall, WhatTheCallThrowsReachesTheCallerAndTheCursorIsRestored)
 {
@@ -62,6 +96,49 @@ TEST(BusyCall, OffTheUiThreadTheCallRunsInlineWithoutTouchingTheCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST(BusyCall, NeitherAnInputMethodsTextNorADropReachesABoxWhileACallRuns)
+{
+    QLineEdit edit;
+    edit.show();
+    commitText(&edit, QStringLiteral("a"));
+    dropText(&edit, QStringLiteral("b"));
+    ASSERT_EQ(edit.text().size(), 2) << "both reach the box when no call runs: " << edit.text().toStdString();
+
+    edit.clear();
+    std::atomic<bool> sent = false;
+    QTimer::singleShot(20, [&] {
+        commitText(&edit, QStringLiteral("x"));
+        dropText(&edit, QStringLiteral("y"));
+        sent = true;
+    });
+    ui::runBusy(QStringLiteral("WMS"), [&] { waitFor(sent); });
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST(BusyCall, AnExceptionOutOfTheWaitingLoopLeavesOnlyOnceTheCallIsOver)
+{
+    // Qt lets an exception of a handler out of the loop that ran it: the worker is still joined
+    // (a joinable thread destroyed would end the program) and everything is put back.
+    std::atomic<bool> thrown = false, callOver = false;
+    QTimer::singleShot(20, [&] {
+        thrown = true;
+        throw std::runtime_error("din handler");
+    });
+    EXPECT_THROW(ui::runBusy(QStringLiteral("DPD"),
+                             [&] {
+                                 waitFor(thrown);
+                                 QThread::msleep(100);
+                                 callOver = true;
+                             }),
+                 std::runtime_error);
+    EXPECT_TRUE(callOver);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // and the next call is a busy call again, not one run inline as if nested
+    std::thread::id ranOn;
+    ui::runBusy(QString(), [&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
 TEST(BusyCall, ANetworkFailureShowsItsTechnicalTextBehindDetails)
 {
     // the program's installation (see AppFixture: as at start)
@@ -80,6 +157,66 @@ TEST(BusyCall, ANetworkFailureShowsItsTechnicalTextBehindDetails)
     // a wrapped error keeps the detail it was given
     EXPECT_FALSE(ui::runGuarded([] { throw ui::UserError(QStringLiteral("Eroare"), QStringLiteral("tehnic")); }));
     EXPECT_EQ(dialogs.errorDetails().value(1), "tehnic");
+}
+
+// The box of an outcome as the real one works: an application-modal window and a local loop,
+// which runs only while the application is not quitting.
+class BoxWithLoop : public ui::ScriptedDialogs
+{
+public:
+    int loopResult = 0;
+    bool quitBeforeTheBox = false;
+
+    void showError(const QString &text, const QString &details) override
+    {
+        ScriptedDialogs::showError(text, details);
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QEventLoop loop;
+        QTimer::singleShot(150, &loop, [&] { loop.exit(7); });
+        loopResult = loop.exec();
+    }
+};
+
+// Runs as the program does, under the application's own loop (QCoreApplication::quit does
+// nothing outside it); last here, since it ends that loop.
+TEST(BusyCall, AQuitAskedDuringACallWaitsForTheCallAndTheBoxOfItsOutcome)
+{
+    BoxWithLoop dialogs;
+    std::atomic<bool> quitAsked = false, callOver = false;
+    bool handlerDone = false;
+    int ticksWhileWaiting = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (quitAsked && !callOver)
+            ++ticksWhileWaiting;
+    });
+    ticker.start();
+    QTimer::singleShot(0, [&] {
+        ui::runGuarded([&] {
+            ui::runBusy(QStringLiteral("WMS"), [&] {
+                waitFor(quitAsked);
+                QThread::msleep(300);
+                callOver = true;
+                throw ui::UserError(QStringLiteral("WMS a refuzat"));
+            });
+        });
+        handlerDone = true;
+    });
+    QTimer::singleShot(100, [&] {
+        quitAsked = true;
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(3); }); // the test must not hang
+
+    EXPECT_EQ(QApplication::exec(), 0) << "quit once the box was closed";
+    EXPECT_TRUE(callOver);
+    EXPECT_TRUE(handlerDone);
+    EXPECT_EQ(dialogs.errors(), QStringList{"WMS a refuzat"});
+    EXPECT_EQ(dialogs.loopResult, 7) << "the box of the outcome ran its loop";
+    EXPECT_GT(ticksWhileWaiting, 5) << "the window stayed alive while the call ended";
 }
 
 } // namespace

@@ -100,6 +100,11 @@ QByteArray FakeWms::handle(const nettest::FakeRequest &r)
         return nettest::httpResponse(200, "OK", "application/json", "{\"succes\":true}");
     case Fault::RefusedWithoutMesaj:
         return nettest::httpResponse(200, "OK", "application/json", "{\"succes\":false}");
+    case Fault::Huge503:
+        return nettest::httpResponse(503, "Service Unavailable", "text/plain", QByteArray(kHugeBytes, 'x'));
+    case Fault::HugeReply:
+        return nettest::httpResponse(200, "OK", "application/json",
+                                     "{\"succes\":true,\"mesaj\":\"" + QByteArray(kHugeBytes, 'x') + "\"}");
     }
 
     if (resource == QLatin1String("getStock")) {

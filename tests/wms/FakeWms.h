@@ -29,6 +29,8 @@ enum class Fault
     SuccesUnclear,                   // "succes" neither true nor false
     AcceptedWithoutMesaj,            // {"succes": true} and nothing else
     RefusedWithoutMesaj,             // {"succes": false} and nothing else
+    Huge503,                         // a 503 whose text is 4 MiB
+    HugeReply,                       // an accepted reply of 4 MiB (its "mesaj")
 };
 
 class FakeWms
@@ -49,6 +51,7 @@ public:
 
     static constexpr const char *kPath = "/CrosspointInterfaceREST/Interface.svc/";
     static constexpr int kSlowMs = 11500;
+    static constexpr int kHugeBytes = 4 * 1024 * 1024;
 
 private:
     QByteArray handle(const nettest::FakeRequest &r);

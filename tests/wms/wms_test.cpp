@@ -419,6 +419,38 @@ TEST_F(WmsTest, PullsAndStockShowWhatWasSentAndAnswered)
     EXPECT_EQ(failureOf([&] { form()->getStock(); }), "???getStock Message=WMS in mentenanta");
 }
 
+// Replies of megabytes, accepted or refused: the boxes show their start, "Detalii" a bounded
+// rest, and the caller of getStock still gets the whole reply.
+TEST_F(WmsTest, MegabyteRepliesAreShownByTheirStart)
+{
+    ui::ScriptedDialogs dialogs;
+    for (const char *resource : {"PreluareReceptiiStartERP", "PreluareLivrariStartERP", "getStock"})
+        wms->fail(resource, Fault::HugeReply);
+    form()->PreluareReceptii();
+    form()->PreluareLivrari();
+    const QString stock = form()->getStock();
+    EXPECT_GT(stock.size(), FakeWms::kHugeBytes);
+    // each pull shows what it sends, then the reply; the stock only its reply
+    const QStringList shown = dialogs.messages();
+    const QStringList details = dialogs.messageDetails();
+    ASSERT_EQ(shown.size(), 5);
+    for (int i : {1, 3, 4}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(shown[i].startsWith("{\"succes\":true,\"mesaj\":\"xxx"));
+        EXPECT_LE(shown[i].size(), 400);
+        EXPECT_TRUE(details[i].startsWith(QString(1000, u'x')));
+        EXPECT_LE(details[i].size(), ui::messageDetailsMaxChars + 64);
+    }
+
+    wms->fail("PostPartener", Fault::Huge503);
+    QString m;
+    const auto [text, rest] = wqivtest::shownFailureOf([&] { form()->PostPartener("WMS Client SRL", false, m); });
+    EXPECT_TRUE(text.startsWith("???PostPartener Message=xxx")) << text.left(80).toStdString();
+    EXPECT_LE(text.size(), 400);
+    EXPECT_TRUE(rest.startsWith(QString(1000, u'x')));
+    EXPECT_LE(rest.size(), ui::messageDetailsMaxChars + 64);
+}
+
 // --- the body builders on their own
 
 TEST_F(WmsTest, AlternativeUnitIsAnnouncedOnlyForArticlesThatHaveOne)

@@ -6,6 +6,21 @@
 
 namespace data {
 
+void refuseNul(const QByteArray &text, const QString &what)
+{
+    const qsizetype nul = text.indexOf('\0');
+    if (nul < 0)
+        return;
+    // what comes before it, so the user can tell which value it is
+    constexpr qsizetype kShown = 40;
+    const QString before = QString::fromUtf8(text.left(qMin(nul, kShown * 4))).left(kShown);
+    const QString quoted = before.isEmpty() ? QString()
+                                            : QStringLiteral(" (\"%1%2\")").arg(before, before.size() < nul ? QStringLiteral("...") : QString());
+    throw DataError(QStringLiteral("Valoarea %1%2 contine caracterul NUL (U+0000), pe care baza de date nu il poate "
+                                   "pastra; nu s-a trimis nimic.")
+                        .arg(what, quoted));
+}
+
 Connection::Connection(QObject *parent) : QObject(parent) {}
 
 Connection::~Connection()
@@ -136,10 +151,8 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     std::vector<const char *> values;
     values.reserve(params.size());
     for (const auto &p : params) {
-        // libpq reads each value up to its first NUL: the rest would be lost without a word
-        if (p && p->contains('\0'))
-            throw DataError(QStringLiteral("The value of parameter $%1 holds a NUL character (U+0000), which the "
-                                           "database cannot store; nothing was sent.").arg(values.size() + 1));
+        if (p)
+            refuseNul(*p, QStringLiteral("parametrului $%1").arg(values.size() + 1));
         values.push_back(p ? p->constData() : nullptr);
     }
     PGresult *raw = PQexecParams(conn, sql.constData(), int(params.size()), nullptr, values.data(), nullptr,

@@ -22,6 +22,11 @@ using PgResult = std::shared_ptr<PGresult>;
 // A statement's parameter values as sent: text, or no value for NULL.
 using PgParams = std::vector<std::optional<QByteArray>>;
 
+// Throws DataError, nothing being sent, when a parameter's text holds a NUL character (U+0000),
+// at which libpq's C strings would silently cut it. `what` names the value as the message says
+// it: "parametrului :pStatus", "campului \"Partener\"".
+void refuseNul(const QByteArray &text, const QString &what);
+
 // A PostgreSQL connection in disconnected mode: a statement takes a session when it needs
 // one and leaves it idle for the next (one TCP+TLS handshake, not one per statement).
 // An explicit open() keeps one session, with its temporary tables, until close().

@@ -9,6 +9,12 @@ namespace data {
 
 namespace {
 
+// A column's value as a refusal names it: by the caption the user sees.
+QString columnWhat(const Dataset &ds, int c)
+{
+    return QStringLiteral("campului \"%1\"").arg(ds.captionOf(ds.field(c)));
+}
+
 QByteArray quoteIdent(const QString &name)
 {
     QByteArray n = name.toUtf8();
@@ -297,7 +303,7 @@ void Query::doPostInsert(Record &rec)
             vals += ", ";
         }
         cols += quoteIdent(field(c).name());
-        params.push_back(toPgParam(v, field(c).name()));
+        params.push_back(toPgParam(v, columnWhat(*this, c)));
         vals += '$' + QByteArray::number(params.size());
     }
     const QByteArray sql = cols.isEmpty()
@@ -321,7 +327,7 @@ void Query::doPostUpdate(Record &rec, const std::vector<bool> &changed)
             continue;
         if (!set.isEmpty())
             set += ", ";
-        params.push_back(toPgParam(rec.values[size_t(c)], field(c).name()));
+        params.push_back(toPgParam(rec.values[size_t(c)], columnWhat(*this, c)));
         set += quoteIdent(field(c).name()) + " = $" + QByteArray::number(params.size());
         written.push_back(c);
     }

@@ -145,12 +145,11 @@ std::optional<QByteArray> toPgText(const QVariant &v)
     }
 }
 
-std::optional<QByteArray> toPgParam(const QVariant &value, const QString &name)
+std::optional<QByteArray> toPgParam(const QVariant &value, const QString &what)
 {
     std::optional<QByteArray> text = toPgText(value);
-    if (text && text->contains('\0'))
-        throw DataError(QStringLiteral("The value of %1 holds a NUL character (U+0000), which the database cannot "
-                                       "store; nothing was sent.").arg(name));
+    if (text)
+        refuseNul(*text, what);
     return text;
 }
 
@@ -159,7 +158,7 @@ PgParams Params::bind(const QStringList &names) const
     PgParams out;
     out.reserve(size_t(names.size()));
     for (const QString &n : names)
-        out.push_back(toPgParam(value(n), u':' + n));
+        out.push_back(toPgParam(value(n), QStringLiteral("parametrului :") + n));
     return out;
 }
 

@@ -48,9 +48,9 @@ inline int fixedDigits(const char *p, int count)
 
 // A value as PostgreSQL text (no value for null).
 std::optional<QByteArray> toPgText(const QVariant &value);
-// The same for a statement parameter: throws DataError naming `name` (":pawb", a column) when
-// the text holds a NUL character, which libpq's C strings would silently cut at.
-std::optional<QByteArray> toPgParam(const QVariant &value, const QString &name);
+// The same for a statement parameter: refuses a text holding a NUL character (refuseNul), naming
+// the value by `what` ("parametrului :pawb", "campului \"Partener\"").
+std::optional<QByteArray> toPgParam(const QVariant &value, const QString &what);
 
 // Field definitions of a result, by the columns' type OIDs.
 std::vector<FieldDef> resultFieldDefs(const PGresult *res);

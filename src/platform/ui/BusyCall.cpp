@@ -22,7 +22,7 @@ namespace {
 int g_depth = 0;
 
 // Drops user input for every window while installed: a nested event loop must not run a
-// handler (or the same one again) under the one that is waiting.
+// handler (or the same one again) under the one that is waiting, nor change what it works on.
 class InputBlocker : public QObject
 {
 public:
@@ -43,6 +43,7 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
+        case QEvent::InputMethod: // text an input method commits
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::TouchBegin:
@@ -50,6 +51,9 @@ protected:
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
+        case QEvent::DragEnter: // refused at the door, so nothing can be dropped
+        case QEvent::DragMove:
+        case QEvent::Drop:
             return true;
         case QEvent::Close:
             // A window closed under the waiting handler would leave it working on a dead form.
@@ -62,6 +66,48 @@ protected:
             return false;
         }
     }
+};
+
+// Holds back a request to quit the application (its Quit event) made while a call runs: carried
+// out then, it would end the waiting loop, freeze the window until the call is over and leave
+// no loop in which the call's outcome could still be shown. Once the call is over the request
+// is carried out, as soon as no box opened since the call started (its outcome) is still open.
+class QuitDeferral : public QObject
+{
+public:
+    QuitDeferral() : m_modalAtStart(QApplication::activeModalWidget()) { qApp->installEventFilter(this); }
+    ~QuitDeferral() override
+    {
+        qApp->removeEventFilter(this);
+        if (m_asked)
+            quitWhenSettled(m_modalAtStart);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != qApp || event->type() != QEvent::Quit)
+            return false;
+        m_asked = true;
+        event->ignore();
+        return true;
+    }
+
+private:
+    static void quitWhenSettled(QPointer<QWidget> modalAtStart)
+    {
+        QTimer::singleShot(0, qApp, [modalAtStart] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != modalAtStart) {
+                QTimer::singleShot(100, qApp, [modalAtStart] { quitWhenSettled(modalAtStart); });
+                return;
+            }
+            QCoreApplication::quit();
+        });
+    }
+
+    QPointer<QWidget> m_modalAtStart;
+    bool m_asked = false;
 };
 
 class WaitCursor
@@ -113,11 +159,27 @@ void runBusy(const QString &service, const std::function<void()> &call)
     } depth;
     WaitCursor cursor;
     InputBlocker blocker;
+    QuitDeferral quitDeferral;
 
     QEventLoop loop;
     std::atomic<bool> done = false;
     std::exception_ptr failure;
-    std::thread worker([&] {
+    struct Notice
+    {
+        QPointer<QDialog> dialog;
+        ~Notice() { delete dialog.data(); }
+    } notice;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
+        if (done)
+            return;
+        notice.dialog = makeNotice(service);
+        notice.dialog->show();
+    });
+    // Declared last, so joined first on every way out (an exception thrown out of the loop
+    // included), before anything it uses is gone.
+    std::jthread worker([&] {
         try {
             call();
         } catch (...) {
@@ -127,21 +189,14 @@ void runBusy(const QString &service, const std::function<void()> &call)
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
-    QPointer<QDialog> notice;
-    QTimer later;
-    later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
-        if (done)
-            return;
-        notice = makeNotice(service);
-        notice->show();
-    });
     later.start(busyNoticeDelayMs);
     if (!done)
         loop.exec();
+    // QCoreApplication::exit() ends every loop at once: the windows are kept alive until the
+    // call is over all the same.
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
-    later.stop();
-    delete notice.data();
 
     if (failure)
         std::rethrow_exception(failure);

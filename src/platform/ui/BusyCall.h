@@ -4,9 +4,10 @@
 //
 //   net::setTransferRunner(&ui::runBusy);   // at start: every transfer shows it is busy
 //
-// For the call's whole duration the cursor is the wait cursor and no window takes input (a press
-// or key meant for a window is dropped, not queued, so nothing is pressed twice); windows still
-// repaint, and timers and notifications are delivered. A call still running after
+// For the call's whole duration the cursor is the wait cursor and no window takes input (a press,
+// a key, an input method's text or a drop meant for a window is dropped, not queued, so nothing
+// is pressed twice); windows still repaint, and timers and notifications are delivered. A request
+// to quit the application waits until the call is over and the box of its outcome is closed. A call still running after
 // busyNoticeDelayMs shows an application-modal notice naming the service. The call runs on a
 // worker thread, so it must touch no widget; what it throws is rethrown here.
 

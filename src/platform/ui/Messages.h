@@ -9,12 +9,41 @@
 
 namespace ui {
 
+// A message for a box: the text shown and the technical detail behind "Detalii" (empty: none).
+struct MessageText
+{
+    QString text;
+    QString details;
+};
+
+// A box shows at most this many characters (and lines) of its text: a longer text is cut there,
+// says so, and the rest goes behind "Detalii", which itself holds at most messageDetailsMaxChars
+// (a server's refusal can be megabytes: laid out whole, it froze the window).
+inline constexpr qsizetype messageShownMaxChars = 600;
+inline constexpr qsizetype messageShownMaxLines = 20;
+inline constexpr qsizetype messageDetailsMaxChars = 32 * 1024;
+// Of a server's text quoted inside a message, at most this many characters show.
+inline constexpr qsizetype serverQuoteMaxChars = 300;
+
+// What a box shows for text and details: within the bounds above, the cut rest of the text
+// first in the details, then the details given.
+MessageText boundedMessage(const QString &text, const QString &details = {});
+
+// A message around a server's text: lead, the server's first serverQuoteMaxChars characters
+// (saying that it was cut, when it was), then tail; the rest of the server's text, bounded, is
+// the detail. A short text is quoted unchanged, without detail.
+MessageText quoteServer(const QString &lead, const QString &serverText, const QString &tail = {});
+// The same for a reply body (UTF-8); only its bounded start is decoded.
+MessageText quoteServer(const QString &lead, const QByteArray &serverBody, const QString &tail = {});
+
 // An error a form raises with a fixed text for the user ("Apasati butonul \"Cauta\".").
 class UserError : public std::runtime_error
 {
 public:
     explicit UserError(const QString &message, const QString &details = {})
         : std::runtime_error(message.toStdString()), m_message(message), m_details(details) {}
+    // A message built around a server's text (quoteServer).
+    explicit UserError(const MessageText &m) : UserError(m.text, m.details) {}
     QString message() const { return m_message; }
     // Technical detail shown behind "Detalii" (empty: none).
     QString details() const { return m_details; }
@@ -24,14 +53,21 @@ private:
     QString m_details;
 };
 
+// The boxes bound what they show (boundedMessage), whatever text they are given.
 // Information box.
 void showMessage(const QString &text);
+// Information box with detail behind a "Detalii" button (a plain box when `details` is empty).
+void showMessage(const QString &text, const QString &details);
+void showMessage(const MessageText &m);
 // Error box (the text of a failed action).
 void showError(const QString &text);
 // Error box with technical detail behind a "Detalii" button (a plain box when `details` is empty).
 void showError(const QString &text, const QString &details);
 // Yes/No box with No as the default button; true only for Yes.
 bool confirm(const QString &text);
+// How many error boxes this program has shown: a screen tells by it whether an action it
+// handed to a dialog met a failure there (the dialog shows it and stays open).
+quint64 errorBoxesShown();
 
 // The text a user should see for an exception: UserError and data::DataError give their
 // message, anything else its what().

@@ -36,6 +36,16 @@ public:
     {
         QMessageBox::information(QApplication::activeWindow(), boxTitle(), text);
     }
+    void showMessage(const QString &text, const QString &details) override
+    {
+        if (details.isEmpty()) {
+            showMessage(text);
+            return;
+        }
+        QMessageBox box(QMessageBox::Information, boxTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+        box.setDetailedText(details);
+        box.exec();
+    }
     void showError(const QString &text) override
     {
         QMessageBox::warning(QApplication::activeWindow(), boxTitle(), text);

@@ -15,6 +15,8 @@ class DialogSeam
 public:
     virtual ~DialogSeam() = default;
     virtual void showMessage(const QString &text) = 0;
+    // Information box whose detail waits behind a "Detalii" button.
+    virtual void showMessage(const QString &text, const QString &details) = 0;
     virtual void showError(const QString &text) = 0;
     // Error box whose technical detail waits behind a "Detalii" button.
     virtual void showError(const QString &text, const QString &details) = 0;

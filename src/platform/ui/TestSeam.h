@@ -61,6 +61,7 @@ public:
     QStringList messages() const { return m_messages; }      // information and error boxes, in order
     QStringList errors() const { return m_errors; }          // error boxes only
     QStringList errorDetails() const { return m_details; }   // behind "Detalii", one per error box
+    QStringList messageDetails() const { return m_messageDetails; } // behind "Detalii", one per box of messages()
     QStringList confirmations() const { return m_questions; }
     QStringList modals() const { return m_modals; }          // object names of dialogs shown
     QStringList unscriptedModals() const { return m_unscripted; }
@@ -71,6 +72,7 @@ public:
         m_messages.clear();
         m_errors.clear();
         m_details.clear();
+        m_messageDetails.clear();
         m_questions.clear();
         m_modals.clear();
         m_unscripted.clear();
@@ -79,11 +81,17 @@ public:
     }
 
     // --- seams
-    void showMessage(const QString &text) override { m_messages << text; }
+    void showMessage(const QString &text) override { showMessage(text, QString()); }
+    void showMessage(const QString &text, const QString &details) override
+    {
+        m_messages << text;
+        m_messageDetails << details;
+    }
     void showError(const QString &text) override { showError(text, QString()); }
     void showError(const QString &text, const QString &details) override
     {
         m_messages << text;
+        m_messageDetails << details;
         m_errors << text;
         m_details << details;
     }
@@ -130,7 +138,7 @@ private:
     std::deque<bool> m_answers;
     QHash<QString, ModalScript> m_scripts;
     bool m_openResult = true;
-    QStringList m_messages, m_errors, m_details, m_questions, m_modals, m_unscripted, m_opened;
+    QStringList m_messages, m_errors, m_details, m_messageDetails, m_questions, m_modals, m_unscripted, m_opened;
     std::vector<Notification> m_notifications;
 };
 

@@ -150,12 +150,9 @@ int readWhole(const QString &text, const QString &caption)
 
 outside::OutcomeUnknown unreadableReply(const QString &courier, const QString &reply)
 {
-    constexpr int kShown = 300;
-    const QString start = reply.left(kShown).trimmed();
-    return outside::OutcomeUnknown(
-        QStringLiteral("%1 a raspuns fara numarul AWB, intr-o forma care nu poate fi citita: \"%2\"%3")
-            .arg(courier, start.isEmpty() ? QStringLiteral("(nimic)") : start,
-                 reply.size() > kShown ? QStringLiteral(" (raspuns scurtat)") : QString()));
+    return outside::OutcomeUnknown(ui::quoteServer(
+        QStringLiteral("%1 a raspuns fara numarul AWB, intr-o forma care nu poate fi citita: ").arg(courier),
+        reply.trimmed().isEmpty() ? QStringLiteral("(nimic)") : reply));
 }
 
 QString AwbSending::open(data::Connection &con, const QList<outside::DocKey> &documents)

@@ -261,7 +261,7 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
             if (reply.status != 200)
                 throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
             if (dpd::isRefusal(reply.body))
-                throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare de la DPD= "), reply.body));
             return reply.text();
         },
         [](const QString &reply) {

@@ -492,7 +492,7 @@ QString TwAwbFanCourierTrimite::awbFromReply(const QString &reply)
         const QJsonValue status = top.value(QStringLiteral("status"));
         if (top.contains(QStringLiteral("errors")) || top.contains(QStringLiteral("error")) ||
             (status.isString() && status.toString() != QLatin1String("success")))
-            throw ui::UserError(QStringLiteral("Eroare=") + reply);
+            throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare="), reply));
         throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply);
     }
     const QJsonValue first = response.toArray().at(0);
@@ -606,11 +606,11 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
                 if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
                     v = v.mid(1, v.size() - 2);
             if (fields.value(0) != QStringLiteral("1"))
-                throw ui::UserError(fields.value(0).isEmpty() ? reply : fields.value(0));
+                throw ui::UserError(ui::quoteServer(QString(), fields.value(0).isEmpty() ? reply : fields.value(0)));
             if (fields.value(1) == QStringLiteral("0"))
-                throw ui::UserError(QStringLiteral("Mesaj FanCourier (scriereAWB): ") + fields.value(2));
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Mesaj FanCourier (scriereAWB): "), fields.value(2)));
             if (fields.value(1) != QStringLiteral("1") || fields.value(2).trimmed().isEmpty())
-                throw ui::UserError(QStringLiteral("Raspuns eronat= ") + reply);
+                throw ui::UserError(ui::quoteServer(QStringLiteral("Raspuns eronat= "), reply));
             pAWBnr = fields.value(2).trimmed();
             pAWBtarif = fields.value(3).trimmed();
             return pAWBnr;

@@ -135,8 +135,13 @@ bool TwAwbMultiDoc::emite(const QString &documente, const std::function<bool()> 
 {
     // a dialog that wrote its AWB closes without a word: the status line names it
     const QStringList inainte = dmAWB->awbsOfDocuments(documente);
-    if (!dialog())
+    const quint64 errors = ui::errorBoxesShown();
+    if (!dialog()) {
+        // a send that failed in the dialog (it showed why): the earlier AWB is no longer the news
+        if (ui::errorBoxesShown() != errors)
+            LabelStatus->clear();
         return false;
+    }
     QStringList noi;
     for (const QString &awb : dmAWB->awbsOfDocuments(documente))
         if (!inainte.contains(awb))
@@ -153,39 +158,55 @@ bool TwAwbMultiDoc::emite(const QString &documente, const std::function<bool()> 
     return true;
 }
 
+void TwAwbMultiDoc::attempt(const std::function<void()> &emission)
+{
+    try {
+        emission();
+    } catch (...) {
+        LabelStatus->clear();
+        throw;
+    }
+}
+
 void TwAwbMultiDoc::ButtonGenAWBClick()
 {
-    TwAwbFanCourierTrimite *d = wAwbFanCourierTrimite;
-    // the dialog takes the recipient from the last ticked document in list order
-    const QString documente = documenteBifate([d](const QDate &data, const QString &tip, const QString &nr) {
-        d->paramDataDoc = data;
-        d->paramTipDoc = tip;
-        d->paramNrDoc = nr;
+    attempt([&] {
+        TwAwbFanCourierTrimite *d = wAwbFanCourierTrimite;
+        // the dialog takes the recipient from the last ticked document in list order
+        const QString documente = documenteBifate([d](const QDate &data, const QString &tip, const QString &nr) {
+            d->paramDataDoc = data;
+            d->paramTipDoc = tip;
+            d->paramNrDoc = nr;
+        });
+        const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
+        d->paramSecvente.clear();
+        d->paramNrDocBaza.clear();
+        d->paramUnDocCuScv.clear();
+        d->paramGreutateTotala = info.greutateTotala;
+        d->paramRamburs = info.valRamburs;
+        d->paramDenScurtaAgg = info.denScurtaAgg;
+        d->paramModLivrareMarfaDoc = info.modLivrareMarfa;
+        d->paramMultiDoc = true;
+        d->paramDocumente = info.documente; // with the lines the totals are of
+        emite(documente, [d] { return ui::execModal(d) == ui::mrOk; });
     });
-    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    d->paramSecvente.clear();
-    d->paramNrDocBaza.clear();
-    d->paramUnDocCuScv.clear();
-    d->paramGreutateTotala = info.greutateTotala;
-    d->paramRamburs = info.valRamburs;
-    d->paramDenScurtaAgg = info.denScurtaAgg;
-    d->paramModLivrareMarfaDoc = info.modLivrareMarfa;
-    d->paramMultiDoc = true;
-    d->paramDocumente = info.documente; // with the lines the totals are of
-    emite(documente, [d] { return ui::execModal(d) == ui::mrOk; });
 }
 
 void TwAwbMultiDoc::ButtonGenAwbDPDClick()
 {
-    const QString documente = documenteBifate();
-    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    emite(documente, [&] { return wAwbDpdTrimite->ShowFor(info, info.documente); });
+    attempt([&] {
+        const QString documente = documenteBifate();
+        const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
+        emite(documente, [&] { return wAwbDpdTrimite->ShowFor(info, info.documente); });
+    });
 }
 
 void TwAwbMultiDoc::ButtonGenAwbSMDClick()
 {
-    const QString documente = documenteBifate();
-    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
-    // several documents: no one base document to name
-    emite(documente, [&] { return wAwbSamedayTrimite->ShowFor(info, info.documente, QString()); });
+    attempt([&] {
+        const QString documente = documenteBifate();
+        const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(documente);
+        // several documents: no one base document to name
+        emite(documente, [&] { return wAwbSamedayTrimite->ShowFor(info, info.documente, QString()); });
+    });
 }

@@ -34,7 +34,7 @@ public:
     QPushButton *ButtonGenAwbSMD;      // "Emite AWB SMD"
     QPushButton *ButtonFilter;
     QLabel *LabelFilterF;
-    QLabel *LabelStatus;               // what the last emission made
+    QLabel *LabelStatus;               // what the last emission made, until a later one fails
     ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1; // dmAWB->dsDocFaraAwb
 
@@ -52,6 +52,8 @@ private:
     void reincarca();
     // Runs a shipment dialog for the ticked documents; when it wrote, the status names the new AWB.
     bool emite(const QString &documente, const std::function<bool()> &dialog);
+    // An emit press: when it fails, the status of an earlier emission goes with it.
+    void attempt(const std::function<void()> &emission);
     int m_nrBifate = 0; // documents in the last ticked list
 };
 

@@ -344,9 +344,13 @@ public:
     void connectAwbActions();
     class AwbActions;
     // An AWB action's outcome is about the document it was done on: the status line says it
-    // until the user moves to another document of that list.
+    // until the user moves to another document of that list or to another tab, or a later AWB
+    // action fails.
     void setAwbStatus(data::Dataset *doc, const QString &text);
     void clearAwbStatusOnMove(data::Dataset *doc);
+    void clearAwbStatusOnTab();
+    void dropAwbStatus();
+    void runAwbAction(bool facturi, void (AwbActions::*action)());
     data::Dataset *m_awbStatusDoc = nullptr;
     QString m_awbStatusKey;
     QString m_awbStatusText;

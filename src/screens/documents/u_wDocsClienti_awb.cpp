@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QSet>
+#include <QTabWidget>
 #include <QPushButton>
 
 namespace {
@@ -122,6 +123,7 @@ void TwDocsClienti::connectAwbActions()
     setAction(ButtonDeleteAwbFactCI, [this] { ButtonDeleteAwbFactCIClick(); });
     clearAwbStatusOnMove(dmQiv_cl->dsDocClientiAvzC);
     clearAwbStatusOnMove(dmQiv_cl->dsDocClientiFactCI);
+    clearAwbStatusOnTab();
 }
 
 void TwDocsClienti::setAwbStatus(data::Dataset *doc, const QString &text)
@@ -143,6 +145,24 @@ void TwDocsClienti::clearAwbStatusOnMove(data::Dataset *doc)
             m_awbStatusDoc = nullptr;
         }
     });
+}
+
+void TwDocsClienti::clearAwbStatusOnTab()
+{
+    // the line lies under every tab: on another, it would seem to speak of that tab's document
+    connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        const data::Dataset *avize = dmQiv_cl->dsDocClientiAvzC;
+        if (m_awbStatusDoc && index != (m_awbStatusDoc == avize ? tabAvize : tabFacturi))
+            dropAwbStatus();
+    });
+}
+
+// The status of an AWB action, while it still shows, goes.
+void TwDocsClienti::dropAwbStatus()
+{
+    if (m_awbStatusDoc && status() == m_awbStatusText)
+        clearStatus();
+    m_awbStatusDoc = nullptr;
 }
 
 // The actions, told once for both tabs.
@@ -345,7 +365,8 @@ public:
             throw ui::UserError(QStringLiteral("Acest document nu are AWB."));
         const AwbCont c = awbCurent(t.awb);
         if (c.firma == kFan) {
-            ui::showMessage(fmxProcAWB->fncFanCourierGetStatusAWBApi(c.clientId, c.user, c.pass, c.baseUrl, c.awb));
+            ui::showMessage(ui::quoteServer(
+                QString(), fmxProcAWB->fncFanCourierGetStatusAWBApi(c.clientId, c.user, c.pass, c.baseUrl, c.awb)));
         } else if (c.firma == kDpd) {
             throw ui::UserError(QStringLiteral("Get Status nu a fost implementat pentru firma de curier DPD."));
         } else if (c.firma == kSameDay) {
@@ -398,17 +419,39 @@ private:
     AwbTab t;
 };
 
-void TwDocsClienti::ButtonEmiteAwbAvzCClick() { AwbActions(this, false).emiteFan(); }
-void TwDocsClienti::ButtonEmiteAwbAvzCDpdClick() { AwbActions(this, false).emiteDpd(); }
-void TwDocsClienti::ButtonEmiteAwbAvzCSmdClick() { AwbActions(this, false).emiteSmd(); }
-void TwDocsClienti::ButtonEmiteAwbFactCIClick() { AwbActions(this, true).emiteFan(); }
-void TwDocsClienti::ButtonEmiteAwbFactCIDpdClick() { AwbActions(this, true).emiteDpd(); }
-void TwDocsClienti::ButtonEmiteAwbFactCISmdClick() { AwbActions(this, true).emiteSmd(); }
-void TwDocsClienti::ButtonPrintAwbPdfAvzCClick() { AwbActions(this, false).printPdf(); }
-void TwDocsClienti::ButtonPrintAwbPdfFactCIClick() { AwbActions(this, true).printPdf(); }
-void TwDocsClienti::ButtonPrintAwbHtmlAvzCClick() { AwbActions(this, false).printHtml(); }
-void TwDocsClienti::ButtonPrintAwbHtmlFactCIClick() { AwbActions(this, true).printHtml(); }
-void TwDocsClienti::ButtonGetStatusAwbAvzCClick() { AwbActions(this, false).getStatus(); }
-void TwDocsClienti::ButtonGetStatusAwbFactCIClick() { AwbActions(this, true).getStatus(); }
-void TwDocsClienti::ButtonDeleteAwbAvzCClick() { AwbActions(this, false).sterge(); }
-void TwDocsClienti::ButtonDeleteAwbFactCIClick() { AwbActions(this, true).sterge(); }
+void TwDocsClienti::runAwbAction(bool facturi, void (AwbActions::*action)())
+{
+    // A later action that fails, here or in the courier's dialog (which shows the failure and
+    // stays open), leaves no earlier outcome beside its message; one that says its own failure
+    // keeps it.
+    const QString before = status();
+    const quint64 errors = ui::errorBoxesShown();
+    const auto dropIfUnchanged = [&] {
+        if (m_awbStatusDoc && status() == before)
+            dropAwbStatus();
+    };
+    try {
+        AwbActions a(this, facturi);
+        (a.*action)();
+    } catch (...) {
+        dropIfUnchanged();
+        throw;
+    }
+    if (ui::errorBoxesShown() != errors)
+        dropIfUnchanged();
+}
+
+void TwDocsClienti::ButtonEmiteAwbAvzCClick() { runAwbAction(false, &AwbActions::emiteFan); }
+void TwDocsClienti::ButtonEmiteAwbAvzCDpdClick() { runAwbAction(false, &AwbActions::emiteDpd); }
+void TwDocsClienti::ButtonEmiteAwbAvzCSmdClick() { runAwbAction(false, &AwbActions::emiteSmd); }
+void TwDocsClienti::ButtonEmiteAwbFactCIClick() { runAwbAction(true, &AwbActions::emiteFan); }
+void TwDocsClienti::ButtonEmiteAwbFactCIDpdClick() { runAwbAction(true, &AwbActions::emiteDpd); }
+void TwDocsClienti::ButtonEmiteAwbFactCISmdClick() { runAwbAction(true, &AwbActions::emiteSmd); }
+void TwDocsClienti::ButtonPrintAwbPdfAvzCClick() { runAwbAction(false, &AwbActions::printPdf); }
+void TwDocsClienti::ButtonPrintAwbPdfFactCIClick() { runAwbAction(true, &AwbActions::printPdf); }
+void TwDocsClienti::ButtonPrintAwbHtmlAvzCClick() { runAwbAction(false, &AwbActions::printHtml); }
+void TwDocsClienti::ButtonPrintAwbHtmlFactCIClick() { runAwbAction(true, &AwbActions::printHtml); }
+void TwDocsClienti::ButtonGetStatusAwbAvzCClick() { runAwbAction(false, &AwbActions::getStatus); }
+void TwDocsClienti::ButtonGetStatusAwbFactCIClick() { runAwbAction(true, &AwbActions::getStatus); }
+void TwDocsClienti::ButtonDeleteAwbAvzCClick() { runAwbAction(false, &AwbActions::sterge); }
+void TwDocsClienti::ButtonDeleteAwbFactCIClick() { runAwbAction(true, &AwbActions::sterge); }

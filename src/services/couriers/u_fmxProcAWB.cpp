@@ -56,8 +56,9 @@ void requirePdf(const net::HttpReply &reply)
 {
     // A label that is not a PDF (an error page, a JSON message) would replace the last good one.
     if (!reply.body.startsWith("%PDF-"))
-        throw ui::UserError(QStringLiteral("FanCourier nu a trimis eticheta PDF: ") +
-                            (reply.body.isEmpty() ? QStringLiteral("(raspuns gol)") : reply.text().left(2000)));
+        throw ui::UserError(reply.body.isEmpty()
+                                ? ui::MessageText{QStringLiteral("FanCourier nu a trimis eticheta PDF: (raspuns gol)"), {}}
+                                : ui::quoteServer(QStringLiteral("FanCourier nu a trimis eticheta PDF: "), reply.body));
 }
 
 } // namespace
@@ -321,7 +322,7 @@ QString TfmxProcAWB::fanDeleted(bool confirmed, const QString &reply, const QStr
         dmAWB->stergeAwbStersLaCurier(pNrAWB, QStringLiteral("Fan Courier"));
         return QStringLiteral("OK");
     }
-    ui::showMessage(QStringLiteral("Mesaj de la FanCourier la stergerea AWB=") + reply);
+    ui::showMessage(ui::quoteServer(QStringLiteral("Mesaj de la FanCourier la stergerea AWB="), reply));
     return QStringLiteral("Eroare la stergere AWB = ") + pNrAWB;
 }
 
@@ -402,8 +403,9 @@ QString TfmxProcAWB::GetToken(const QString &pURL, const QString &pUserName, con
     form.addField(QStringLiteral("password"), pUserPass);
     const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/login"), {}, form, fanOptions());
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Eroare GetToken. StatusCode = ") + QString::number(reply.status) +
-                            QStringLiteral(". Err. ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare GetToken. StatusCode = ") +
+                                                QString::number(reply.status) + QStringLiteral(". Err. "),
+                                            reply.body));
     const QJsonValue token = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("data"))
                                  .toObject().value(QStringLiteral("token"));
     if (!token.isString() || token.toString().isEmpty())
@@ -420,8 +422,9 @@ QString TfmxProcAWB::fncFanCourierScrieAWB_V2(const QString &pClientID, const QS
                                                  fanAwbBody(pClientID, f, localitate), "application/json",
                                                  fanOptions());
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("StatusCode = ") + QString::number(reply.status) +
-                            QStringLiteral(", content = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("StatusCode = ") + QString::number(reply.status) +
+                                                QStringLiteral(", content = "),
+                                            reply.body));
     return reply.text();
 }
 

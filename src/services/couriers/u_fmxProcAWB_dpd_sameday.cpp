@@ -141,7 +141,7 @@ QString TfmxProcAWB::fncDPDPrintAWB(const QString &, const QString &pUserName, c
     if (reply.status >= 400)
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
     if (reply.body.trimmed().startsWith('{'))
-        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare de la DPD= "), reply.body));
     return writeUserFile(QStringLiteral("awb.pdf"), reply.body);
 }
 
@@ -156,7 +156,7 @@ QString TfmxProcAWB::fncDPDStergeAWB(const QString &, const QString &pUserName, 
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
     // A refusal read as success would remove locally an AWB that still exists at DPD.
     if (dpd::isRefusal(reply.body))
-        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare de la DPD= "), reply.body));
     deleteStoredAwb(pNrAWB, QStringLiteral("DPD"));
     return {};
 }
@@ -218,7 +218,7 @@ void TfmxProcAWB::GetStatusAWBSameDay(const QString &pNrAWB)
     const net::HttpReply reply =
         rest("GET", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply.body));
 
     bool ok = false;
     const QJsonValue exp = jsonObject(reply.body, &ok).value(QStringLiteral("expeditionStatus"));
@@ -240,7 +240,7 @@ QString TfmxProcAWB::fncSameDayStergeAWB(const QString &pNrAWB)
     const net::HttpReply reply =
         rest("DELETE", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 204)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply.body));
     deleteStoredAwb(pNrAWB, kSameDay);
     return {};
 }
@@ -253,7 +253,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
         "GET", nemoUrl(pURL, QStringLiteral("change_status"), pUserPass, pNrAWB) + QStringLiteral("&status=anulat"),
         {}, courierOptions(kNemo));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply.body));
     deleteStoredAwb(pNrAWB, QStringLiteral("NemoExpres"));
     return {};
 }
@@ -263,7 +263,7 @@ QString TfmxProcAWB::fncNemoPrintAWB_html(const QString &pURL, const QString &pU
     const net::HttpReply reply =
         rest("GET", nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB), {}, courierOptions(kNemo));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply.body));
     return writeUserFile(QStringLiteral("Awb_") + pNrAWB + QStringLiteral(".html"), reply.body);
 }
 
@@ -276,7 +276,7 @@ QString TfmxProcAWB::fncNemoPrintAWB(const QString &pURL, const QString &pUserPa
         nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB) + QStringLiteral("&pdf=true"), {}, options);
     net::Http::throwIfStatusAtLeast(reply, 400);
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply.body));
     return writeUserFile(QStringLiteral("Awb_") + pNrAWB + QStringLiteral(".pdf"), reply.body);
 }
 
@@ -285,11 +285,11 @@ QString TfmxProcAWB::fncGetStatusAWBNemo(const QString &pURL, const QString &pUs
     const net::HttpReply reply =
         rest("GET", nemoUrl(pURL, QStringLiteral("get_status"), pUserPass, pNrAWB), {}, courierOptions(kNemo));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(ui::quoteServer(QStringLiteral("Error Message = "), reply.body));
     bool ok = false;
     const QJsonValue d = jsonObject(reply.body, &ok).value(QStringLiteral("data"));
     if (!ok || !d.isObject())
-        throw ui::UserError(reply.text());
+        throw ui::UserError(ui::quoteServer(QString(), reply.body));
     const QJsonValue status = d.toObject().value(QStringLiteral("status"));
     const QJsonValue date = d.toObject().value(QStringLiteral("date"));
     if (status.isUndefined() || status.isNull() || !(date.isDouble() || date.isString()))

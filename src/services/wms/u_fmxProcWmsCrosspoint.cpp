@@ -160,7 +160,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                                            .arg(reply.status)
                                            .arg(QString::fromUtf8(reply.statusText), shortText(reply.body))
                                            .trimmed());
-        throw ui::UserError(m.sendFailed + QString::fromUtf8(reply.body));
+        throw ui::UserError(ui::quoteServer(m.sendFailed, reply.body));
     }
     // an order's accepted status is read from any 2xx reply
     const bool answered = m.creates ? reply.status >= 200 && reply.status < 300 : reply.status == 200;
@@ -192,7 +192,7 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
     const bool ok = succes.isBool() ? succes.toBool() : said == QLatin1String("true");
     if (!ok) {
         if (obj.contains(QStringLiteral("mesaj")))
-            throw ui::UserError(m.mesaj + obj.value(QStringLiteral("mesaj")).toVariant().toString());
+            throw ui::UserError(ui::quoteServer(m.mesaj, obj.value(QStringLiteral("mesaj")).toVariant().toString()));
         // a refusal stays a refusal, with or without its reason
         if (m.creates)
             throw ui::UserError(m.mesaj + QStringLiteral("(refuzat, fara motiv in raspuns)"));
@@ -390,7 +390,7 @@ void TfmxProcWmsCrosspoint::PreluareReceptii()
          {QStringLiteral("???PreluareReceptii Message="), statusText(QStringLiteral("PreluareReceptii")),
           mesajText(QStringLiteral("PreluareReceptii"))},
          &text);
-    ui::showMessage(QString::fromUtf8(text));
+    ui::showMessage(ui::quoteServer(QString(), text));
 }
 
 void TfmxProcWmsCrosspoint::PreluareLivrari()
@@ -404,7 +404,7 @@ void TfmxProcWmsCrosspoint::PreluareLivrari()
          {QStringLiteral("???PreluareLivrari Message="), statusText(QStringLiteral("PreluareLivrari")),
           mesajText(QStringLiteral("PreluareLivrari"))},
          &text);
-    ui::showMessage(QString::fromUtf8(text));
+    ui::showMessage(ui::quoteServer(QString(), text));
 }
 
 QString TfmxProcWmsCrosspoint::getStock()
@@ -415,6 +415,6 @@ QString TfmxProcWmsCrosspoint::getStock()
          {QStringLiteral("???getStock Message="), statusText(QStringLiteral("getStock")),
           mesajText(QStringLiteral("getStock"))},
          &text);
-    ui::showMessage(QString::fromUtf8(text));
+    ui::showMessage(ui::quoteServer(QString(), text));
     return QString::fromUtf8(text);
 }
