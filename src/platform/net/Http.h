@@ -11,9 +11,10 @@
 //   net::Http::post(url, {}, form);
 //
 // A complete reply is returned whatever its status; only transport failures (name not resolved,
-// connection refused, hang-up, time-out, TLS, a reply past HttpOptions::maxReplyBytes) throw
-// net::NetError. Callers decide what a status
-// means (throwIfStatusAtLeast helps with the usual "fail on 400/500 or more" rules).
+// connection refused, hang-up, time-out, TLS, a reply past HttpOptions::maxReplyBytes or
+// maxHeaderBytes, a Content-Length that is no length or two that differ) throw net::NetError.
+// Callers decide what a status means (throwIfStatusAtLeast helps with the usual "fail on 400/500
+// or more" rules).
 
 #include "platform/net/NetError.h"
 
@@ -55,6 +56,10 @@ struct HttpOptions
     // The most the body may hold once decoded (gzip, deflate, br, zstd); past it the transfer
     // stops and ReplyTooLargeError is thrown. 0: no bound.
     qint64 maxReplyBytes = 64LL * 1024 * 1024;
+    // The most the reply's header lines may hold, trailers after a chunked body and those of
+    // interim and redirected replies included; past it the transfer stops with NetError. 0: no
+    // bound.
+    qint64 maxHeaderBytes = 256LL * 1024;
 };
 
 class Http
