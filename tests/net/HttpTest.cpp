@@ -434,7 +434,7 @@ TEST(HttpFramingTest, HostileFramingIsRefusedWithinABudget)
         if (!o.finished)
             continue;
         const QString output = QString::fromStdString(o.output);
-        EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0), c.message) << o.output;
+        EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0).toStdString(), c.message.toStdString());
         EXPECT_TRUE(output.section(QLatin1Char('\n'), 1).startsWith("Test service: GET " + server.url("/x") + ": "))
             << o.output;
     }
