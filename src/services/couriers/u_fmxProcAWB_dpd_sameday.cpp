@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
@@ -113,6 +115,57 @@ QDateTime nemoStatusTime(const QJsonValue &date)
     return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toLocalTime();
 }
 
+// Ends the message of a status refused.
+const QString kStatusKept = QStringLiteral("; statusul inregistrat a ramas neschimbat.");
+
+// What a message shows of a server's reply: its start, enough for an error's text.
+QString replyExcerpt(const net::HttpReply &reply)
+{
+    constexpr qsizetype shown = 2000;
+    const QString text = QString::fromUtf8(reply.body.left(shown * 4));
+    return text.size() > shown || reply.body.size() > shown * 4 ? text.left(shown) + QStringLiteral("...") : text;
+}
+
+// What a message shows of a server's value: its JSON text, at most 80 characters.
+QString shownJson(const QJsonValue &v)
+{
+    QString text;
+    if (v.isObject())
+        text = QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    else if (v.isArray())
+        text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    else if (v.isBool())
+        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    else if (v.isDouble())
+        text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    else
+        text = v.toString();
+    constexpr qsizetype shown = 80;
+    return text.size() > shown ? text.left(shown) + QStringLiteral("...") : text;
+}
+
+// The status as Nemo names it: text, and something the AWB's status column can hold. A number,
+// a Boolean, an object or a list is no status (written as text it would replace the stored one
+// with "true", "1e+300" or nothing); the stored status stays.
+QString nemoStatusText(const QJsonValue &status, const QString &awb)
+{
+    constexpr qsizetype maxLength = 500; // awb.status
+    if (!status.isString())
+        throw ui::UserError(QStringLiteral("Nemo Express: statusul primit pentru AWB-ul %1 nu este text (%2)")
+                                .arg(awb, shownJson(status)) +
+                            kStatusKept);
+    const QString text = status.toString();
+    if (text.trimmed().isEmpty())
+        throw ui::UserError(QStringLiteral("Nemo Express: statusul primit pentru AWB-ul %1 este gol").arg(awb) + kStatusKept);
+    if (text.size() > maxLength)
+        throw ui::UserError(QStringLiteral("Nemo Express: statusul primit pentru AWB-ul %1 are peste %2 de caractere (%3)")
+                                .arg(awb)
+                                .arg(maxLength)
+                                .arg(shownJson(status)) +
+                            kStatusKept);
+    return text;
+}
+
 QString nemoUrl(const QString &pURL, const QString &resource, const QString &key, const QString &awb)
 {
     return pURL + u'/' + resource + QStringLiteral("?api_key=") + net::urlEncode(key) + QStringLiteral("&awbno=") +
@@ -141,7 +194,7 @@ QString TfmxProcAWB::fncDPDPrintAWB(const QString &, const QString &pUserName, c
     if (reply.status >= 400)
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
     if (reply.body.trimmed().startsWith('{'))
-        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + replyExcerpt(reply));
     return writeUserFile(QStringLiteral("awb.pdf"), reply.body);
 }
 
@@ -156,7 +209,7 @@ QString TfmxProcAWB::fncDPDStergeAWB(const QString &, const QString &pUserName, 
         throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
     // A refusal read as success would remove locally an AWB that still exists at DPD.
     if (dpd::isRefusal(reply.body))
-        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + reply.text());
+        throw ui::UserError(QStringLiteral("Eroare de la DPD= ") + replyExcerpt(reply));
     deleteStoredAwb(pNrAWB, QStringLiteral("DPD"));
     return {};
 }
@@ -218,7 +271,7 @@ void TfmxProcAWB::GetStatusAWBSameDay(const QString &pNrAWB)
     const net::HttpReply reply =
         rest("GET", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(QStringLiteral("Error Message = ") + replyExcerpt(reply));
 
     bool ok = false;
     const QJsonValue exp = jsonObject(reply.body, &ok).value(QStringLiteral("expeditionStatus"));
@@ -240,7 +293,7 @@ QString TfmxProcAWB::fncSameDayStergeAWB(const QString &pNrAWB)
     const net::HttpReply reply =
         rest("DELETE", url, {{"X-AUTH-TOKEN", vTokenSameDay.toUtf8()}}, courierOptions(kSamedayName));
     if (reply.status != 204)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(QStringLiteral("Error Message = ") + replyExcerpt(reply));
     deleteStoredAwb(pNrAWB, kSameDay);
     return {};
 }
@@ -253,7 +306,7 @@ QString TfmxProcAWB::fncNemoStergeAWB(const QString &pURL, const QString &pUserP
         "GET", nemoUrl(pURL, QStringLiteral("change_status"), pUserPass, pNrAWB) + QStringLiteral("&status=anulat"),
         {}, courierOptions(kNemo));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(QStringLiteral("Error Message = ") + replyExcerpt(reply));
     deleteStoredAwb(pNrAWB, QStringLiteral("NemoExpres"));
     return {};
 }
@@ -263,7 +316,7 @@ QString TfmxProcAWB::fncNemoPrintAWB_html(const QString &pURL, const QString &pU
     const net::HttpReply reply =
         rest("GET", nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB), {}, courierOptions(kNemo));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(QStringLiteral("Error Message = ") + replyExcerpt(reply));
     return writeUserFile(QStringLiteral("Awb_") + pNrAWB + QStringLiteral(".html"), reply.body);
 }
 
@@ -276,7 +329,7 @@ QString TfmxProcAWB::fncNemoPrintAWB(const QString &pURL, const QString &pUserPa
         nemoUrl(pURL, QStringLiteral("print"), pUserPass, pNrAWB) + QStringLiteral("&pdf=true"), {}, options);
     net::Http::throwIfStatusAtLeast(reply, 400);
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(QStringLiteral("Error Message = ") + replyExcerpt(reply));
     return writeUserFile(QStringLiteral("Awb_") + pNrAWB + QStringLiteral(".pdf"), reply.body);
 }
 
@@ -285,19 +338,25 @@ QString TfmxProcAWB::fncGetStatusAWBNemo(const QString &pURL, const QString &pUs
     const net::HttpReply reply =
         rest("GET", nemoUrl(pURL, QStringLiteral("get_status"), pUserPass, pNrAWB), {}, courierOptions(kNemo));
     if (reply.status != 200)
-        throw ui::UserError(QStringLiteral("Error Message = ") + reply.text());
+        throw ui::UserError(QStringLiteral("Error Message = ") + replyExcerpt(reply));
     bool ok = false;
     const QJsonValue d = jsonObject(reply.body, &ok).value(QStringLiteral("data"));
     if (!ok || !d.isObject())
-        throw ui::UserError(reply.text());
+        throw ui::UserError(replyExcerpt(reply));
     const QJsonValue status = d.toObject().value(QStringLiteral("status"));
     const QJsonValue date = d.toObject().value(QStringLiteral("date"));
-    if (status.isUndefined() || status.isNull() || !(date.isDouble() || date.isString()))
-        throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(status, date)."));
+    if (status.isUndefined() || status.isNull())
+        throw ui::UserError(QStringLiteral("Nemo Express: raspunsul pentru AWB-ul %1 nu are status (status)").arg(pNrAWB) +
+                            kStatusKept);
+    const QString statusText = nemoStatusText(status, pNrAWB);
+    if (!(date.isDouble() || date.isString()))
+        throw ui::UserError(
+            QStringLiteral("Nemo Express: raspunsul pentru AWB-ul %1 nu are data statusului (date)").arg(pNrAWB) + kStatusKept);
     const QDateTime when = nemoStatusTime(date);
     if (!when.isValid())
-        throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(date): data %1 nu este o data valida.")
-                                .arg(date.isDouble() ? QString::number(date.toDouble(), 'g', 17) : date.toString()));
-    writeStatus(status.toVariant().toString(), when, pNrAWB, QStringLiteral("NemoExpres"));
+        throw ui::UserError(QStringLiteral("Nemo Express: data statusului AWB-ului %1, %2, nu este o data valida")
+                                .arg(pNrAWB, shownJson(date)) +
+                            kStatusKept);
+    writeStatus(statusText, when, pNrAWB, QStringLiteral("NemoExpres"));
     return {};
 }
