@@ -475,3 +475,36 @@ TEST(HttpFramingTest, WellFramedRepliesPass)
     options.maxHeaderBytes = head.size() - 1;
     EXPECT_THROW(Http::get(server.url(), {}, options), NetError);
 }
+
+// A redirect loop ends after a few hops instead of running until the time-out (this curl sets
+// no bound of its own), and a reason phrase of any length reaches messages as its start.
+TEST(HttpFramingTest, RedirectLoopsStopAndReasonPhrasesAreCut)
+{
+    nettest::RawReplyServer loop("HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n");
+    const wqivtest::ChildOutcome o = wqivtest::runInBudget({.memoryMiB = 256, .seconds = 10}, [&] {
+        HttpOptions options;
+        options.service = QStringLiteral("Serverul documentului");
+        options.followRedirects = true;
+        options.timeoutMs = 60000;
+        try {
+            Http::get(loop.url(), {}, options);
+            return std::string("accepted");
+        } catch (const NetError &e) {
+            return e.message().toStdString();
+        }
+    });
+    EXPECT_TRUE(o.finished) << o.describe();
+    EXPECT_EQ(o.output, "Serverul documentului: serverul a redirectionat cererea de prea multe ori; comunicarea a "
+                        "fost oprita.");
+
+    nettest::RawReplyServer wordy("HTTP/1.1 404 " + QByteArray(50000, 'w') + "\r\nContent-Length: 0\r\n\r\n");
+    const HttpReply r = Http::get(wordy.url());
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.statusText, QByteArray(200, 'w'));
+    try {
+        Http::throwIfStatusAtLeast(r, 400);
+        FAIL() << "no HttpStatusError";
+    } catch (const HttpStatusError &e) {
+        EXPECT_EQ(e.message(), QString(200, 'w'));
+    }
+}

@@ -345,6 +345,14 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
     QString detail = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
     const Failure failure = failureOf(code);
     QString message = userText(failure, service);
+    // curl's own bounds on what a server sends, told as what happened rather than a hang-up
+    if (code == CURLE_RECV_ERROR && easy.errorText(code).contains(QLatin1String("Too large response headers")))
+        message = QStringLiteral("%1: serverul a trimis un raspuns cu prea multe linii (antet fara sfarsit); "
+                                 "comunicarea a fost oprita.")
+                      .arg(service);
+    else if (code == CURLE_TOO_MANY_REDIRECTS)
+        message = QStringLiteral("%1: serverul a redirectionat cererea de prea multe ori; comunicarea a fost oprita.")
+                      .arg(service);
     // The server's own refusal says more than curl's summary.
     const QByteArray server = easy.lastServerLine();
     if (!server.isEmpty()) {

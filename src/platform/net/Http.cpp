@@ -25,6 +25,9 @@ QByteArray HttpReply::header(const QByteArray &name) const
 
 namespace {
 
+constexpr qsizetype kMaxReason = 200; // bytes of a status line's reason phrase kept
+constexpr int kMaxRedirects = 10;
+
 // Why a callback stopped the transfer (curl then ends it with a write error).
 enum class Refusal {
     None,
@@ -148,7 +151,8 @@ size_t writeHeader(char *data, size_t size, size_t count, void *user)
             const QList<QByteArray> parts = line.split(' ');
             t->reply.status = parts.size() > 1 ? parts.at(1).toInt() : 0;
             const int reasonAt = line.indexOf(' ', line.indexOf(' ') + 1);
-            t->reply.statusText = reasonAt > 0 ? line.mid(reasonAt + 1).trimmed() : QByteArray();
+            // a reason phrase is a few words; messages show it
+            t->reply.statusText = reasonAt > 0 ? line.mid(reasonAt + 1, kMaxReason).trimmed() : QByteArray();
         } else if (line.isEmpty()) {
             if (t->inHeaders && t->reply.status >= 200)
                 t->bodyStarted = true;
@@ -258,6 +262,7 @@ HttpReply perform(const QByteArray &method, const QString &url, const HttpHeader
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this curl can decode
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(kMaxRedirects)); // this curl's default is no bound
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options.verifyPeer ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options.verifyPeer ? 2L : 0L);
     if (options.minTls12)

@@ -32,7 +32,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct HttpReply
 {
     int status = 0;
-    QByteArray statusText; // reason phrase of the status line ("OK", "Not Found", ...)
+    QByteArray statusText; // reason phrase of the status line ("OK", "Not Found", ...), its first 200 bytes
     HttpHeaders headers;   // of the final reply, in the order received
     QByteArray body;       // decoded when the server compressed it
 
@@ -49,7 +49,7 @@ struct HttpOptions
     int timeoutMs = 120000;       // whole exchange; 0: none
     int connectTimeoutMs = 10000; // connecting, TLS handshake included; 0: curl's default
     int idleTimeoutMs = 0;        // no byte sent or received for that long; 0: none
-    bool followRedirects = false;
+    bool followRedirects = false; // at most 10 in a row
     bool verifyPeer = true;       // TLS certificate and host name checks
     bool minTls12 = false;        // refuse TLS older than 1.2
     QString service;              // the peer as messages name it ("FAN Courier"); may be empty
