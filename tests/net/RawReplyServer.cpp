@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -22,7 +23,12 @@ RawReplyServer::RawReplyServer(QByteArray reply, QByteArray endless, bool readRe
         getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 || pipe2(m_stop, O_CLOEXEC) != 0)
         throw std::runtime_error("raw reply server: cannot listen on loopback");
     m_port = ntohs(a.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    // Returns once the thread waits for connections: a test may fork right after, and a thread
+    // still starting could hold a lock the child then waits on for ever.
+    std::promise<void> ready;
+    std::future<void> started = ready.get_future();
+    m_thread = std::thread([this, &ready] { serve(&ready); });
+    started.wait();
 }
 
 RawReplyServer::~RawReplyServer()
@@ -45,8 +51,9 @@ bool RawReplyServer::stopping() const
     return poll(&p, 1, 0) > 0;
 }
 
-void RawReplyServer::serve()
+void RawReplyServer::serve(std::promise<void> *ready)
 {
+    ready->set_value();
     for (;;) {
         pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))

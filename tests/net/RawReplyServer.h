@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <future>
 #include <thread>
 
 namespace nettest {
@@ -28,7 +29,7 @@ public:
     QString url(const QString &path = QStringLiteral("/")) const;
 
 private:
-    void serve();
+    void serve(std::promise<void> *ready);
     void handle(int client);
     bool stopping() const;
 
