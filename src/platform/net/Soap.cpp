@@ -27,7 +27,7 @@ class RefusedShape : public NetError
 public:
     RefusedShape(const QString &what, const QString &english)
         : NetError(what.left(1).toUpper() + what.mid(1), english, 0), m_what(what), m_english(english) {}
-    QString what_() const { return m_what; }
+    QString said() const { return m_what; }
     QString english() const { return m_english; }
 
 private:
@@ -260,7 +260,7 @@ SoapElement SoapClient::call(const QString &url, const QByteArray &soapAction,
         const detail::Exchange exchange{.service = options.service,
                                         .what = QStringLiteral("POST ") + detail::displayUrl(url),
                                         .host = QUrl(url).host()};
-        throw NetError(detail::serviceName(exchange) + QStringLiteral(": ") + e.what_(),
+        throw NetError(detail::serviceName(exchange) + QStringLiteral(": ") + e.said(),
                        detail::describe(exchange) + QStringLiteral(": ") + e.english(), 0);
     } catch (const NetError &e) {
         if (reply.isSuccess())
