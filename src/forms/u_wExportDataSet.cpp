@@ -360,12 +360,12 @@ private:
             b.push_back('"');
     }
 
-    // Well-formed UTF-8 is what decoding and encoding again would give, but for a byte-order
-    // mark at the start, which decoding drops.
+    // Well-formed UTF-8 is what decoding and encoding again would give (a byte-order mark at the
+    // start included: the value keeps it).
     static bool appendString(Buf &b, QByteArrayView text, bool json)
     {
-        if (text.startsWith("\xEF\xBB\xBF") || !text.isValidUtf8())
-            return false; // decoding would drop the mark or replace the bad bytes
+        if (!text.isValidUtf8())
+            return false; // decoding would replace the bad bytes
         const char *p = text.data();
         const char *end = p + text.size();
         const char *run = p; // copied as it is, up to p

@@ -541,6 +541,62 @@ TEST_F(DpdSamedayTest, NemoStatusTimesOutOfRangeAreRefused)
     }
 }
 
+// A status that is no text (or no usable text) is refused, naming the courier and showing a
+// short excerpt of what came, and the stored status stays: written as text it once replaced
+// the stored one with nothing, "true" or "1e+300".
+TEST_F(DpdSamedayTest, NemoStatusesThatAreNoTextAreRefused)
+{
+    const QString url = fake->base() + QStringLiteral("/nemo");
+    const QString key = QStringLiteral("nemo key&1");
+    storeAwb(QStringLiteral("N3"), QStringLiteral("N300"), QStringLiteral("NemoExpres"), {});
+    fake->addAwb(QStringLiteral("N300"), QStringLiteral("livrat"));
+    wqivtest::companySql(QStringLiteral("update awb set status = 'initial' where awb = 'N300'"));
+
+    const QString notText = QStringLiteral("Nemo Express: statusul primit pentru AWB-ul N300 nu este text (%1); "
+                                           "statusul inregistrat a ramas neschimbat.");
+    struct Case { QByteArray data; QString message; };
+    const Case cases[] = {
+        {R"({"status":{"cod":7},"date":1762353000})", notText.arg(R"({"cod":7})")},
+        {R"({"status":{"cod":7}})", notText.arg(R"({"cod":7})")},
+        {R"({"status":[],"date":1762353000})", notText.arg("[]")},
+        {R"({"status":true,"date":1762353000})", notText.arg("true")},
+        {R"({"status":1e300,"date":1762353000})", notText.arg("1e+300")},
+        {R"({"status":7,"date":1762353000})", notText.arg("7")},
+        {R"({"status":[")" + QByteArray(500, 'a') + R"("],"date":1762353000})",
+         notText.arg(QStringLiteral("[\"") + QString(78, 'a') + QStringLiteral("..."))},
+        {R"({"status":"","date":1762353000})",
+         QStringLiteral("Nemo Express: statusul primit pentru AWB-ul N300 este gol; statusul inregistrat a ramas "
+                        "neschimbat.")},
+        {R"({"status":"  ","date":1762353000})",
+         QStringLiteral("Nemo Express: statusul primit pentru AWB-ul N300 este gol; statusul inregistrat a ramas "
+                        "neschimbat.")},
+        {R"({"status":")" + QByteArray(501, 'b') + R"(","date":1762353000})",
+         QStringLiteral("Nemo Express: statusul primit pentru AWB-ul N300 are peste 500 de caractere (") +
+             QString(80, 'b') + QStringLiteral("...); statusul inregistrat a ramas neschimbat.")},
+        {R"({"status":null,"date":1762353000})",
+         QStringLiteral("Nemo Express: raspunsul pentru AWB-ul N300 nu are status (status); statusul inregistrat a "
+                        "ramas neschimbat.")},
+        {R"({"status":"livrat","date":true})",
+         QStringLiteral("Nemo Express: raspunsul pentru AWB-ul N300 nu are data statusului (date); statusul "
+                        "inregistrat a ramas neschimbat.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.data.toStdString());
+        fake->fail("/nemo/get_status", Fault::Body, 200, R"({"data":)" + c.data + "}");
+        EXPECT_EQ(failureOf([&] { fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N300")); }).toStdString(),
+                  c.message.toStdString());
+        EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select status from awb where awb = 'N300'")), "initial");
+    }
+    // text is stored as it came, up to the column's size
+    for (const QByteArray &status : {QByteArray(" in tranzit "), QByteArray(500, 'c')}) {
+        fake->fail("/nemo/get_status", Fault::Body, 200,
+                   R"({"data":{"status":")" + status + R"(","date":1762353000}})");
+        EXPECT_EQ(failureOf([&] { fmxProcAWB->fncGetStatusAWBNemo(url, key, QStringLiteral("N300")); }), QString());
+        EXPECT_EQ(wqivtest::companyValue(QStringLiteral("select status from awb where awb = 'N300'")),
+                  QString::fromUtf8(status));
+    }
+}
+
 // Each courier against the ways its server fails, under short time-outs from the settings: the
 // message names the courier, and the stored AWB and its status stay as they were.
 TEST_F(DpdSamedayTest, CourierServersThatFailLeaveEverythingAsItWas)

@@ -265,7 +265,7 @@ TEST_F(ExportTest, LargeAmountsAndInfiniteDatesAreWrittenAsTheServerHoldsThem)
 }
 
 // The whole file, byte for byte, over every kind of value a list shows: texts that need quoting
-// (a byte-order mark at the start of a value is dropped, as the decoded text drops it), integers,
+// (a byte-order mark at the start of a value is written as stored, like one inside), integers,
 // amounts with trailing zeros and past a double's digits, money, floats with their infinities,
 // Booleans, dates (infinity as the server writes it), stamps with and without fractions (kept to
 // the millisecond), times, bytes, a null of each, and a row edited here since it was read.
@@ -313,7 +313,7 @@ TEST_F(ExportTest, CsvAndJsonAreWrittenByteForByte)
         "1,7,9007199254740993,\"Simplu\",\"A1\",1.5,1234.5,0.1,1.1,true,2024-03-01,2024-03-01 10:15:30,10:15:30,\"AQI=\",\"{\"\"a\"\": 1}\"\r\n"
         "2,-1,-5,\"Virgula, \"\"ghilimele\"\"\n"
         "linie noua\r\tTab \\ bara\",\"\",-0.01,-2,-3.5,-0.25,false,0999-12-31,2024-12-31 00:00:00.500,00:00:00.123,\"\",\"[]\"\r\n"
-        "3,0,0,\"Cu semn de ordine \xEF\xBB\xBF"" in mijloc\",\"ăî\",12345678901234567.89,0,1e+20,3e+38,,\"infinity\",2024-06-01 23:59:59,23:59:59.999,,\r\n"
+        "3,0,0,\"\xEF\xBB\xBF""Cu semn de ordine \xEF\xBB\xBF"" in mijloc\",\"ăî\",12345678901234567.89,0,1e+20,3e+38,,\"infinity\",2024-06-01 23:59:59,23:59:59.999,,\r\n"
         "4,,,\"Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ 😀\",,NaN,,Infinity,NaN,true,\"-infinity\",2024-02-29 12:00:00.123,,\"/w==\",\"null\"\r\n"
         "5,1,1,\"Modificat \"\"aici\"\"\",\"M\",2.25,5,-Infinity,1e-07,false,2024-01-01,\"infinity\",\"24:00:00\",,\"\"\"x\"\"\"\r\n"
         "6,,,,,,,NaN,,,,\"-infinity\",,,\r\n";
@@ -322,7 +322,7 @@ TEST_F(ExportTest, CsvAndJsonAreWrittenByteForByte)
         "[\n"
         "{\"id\":1,\"mic\":7,\"mare\":9007199254740993,\"nume\":\"Simplu\",\"cod\":\"A1\",\"suma\":1.5,\"bani\":1234.5,\"pret\":0.1,\"real4\":1.1,\"activ\":true,\"data_doc\":\"2024-03-01\",\"data_log\":\"2024-03-01T10:15:30\",\"ora\":\"10:15:30\",\"octeti\":\"AQI=\",\"js\":\"{\\\"a\\\": 1}\"},\n"
         "{\"id\":2,\"mic\":-1,\"mare\":-5,\"nume\":\"Virgula, \\\"ghilimele\\\"\\nlinie noua\\r\\tTab \\\\ bara\",\"cod\":\"\",\"suma\":-0.01,\"bani\":-2,\"pret\":-3.5,\"real4\":-0.25,\"activ\":false,\"data_doc\":\"0999-12-31\",\"data_log\":\"2024-12-31T00:00:00.500\",\"ora\":\"00:00:00.123\",\"octeti\":\"\",\"js\":\"[]\"},\n"
-        "{\"id\":3,\"mic\":0,\"mare\":0,\"nume\":\"Cu semn de ordine \xEF\xBB\xBF"" in mijloc\",\"cod\":\"ăî\",\"suma\":12345678901234567.89,\"bani\":0,\"pret\":1e+20,\"real4\":3e+38,\"activ\":null,\"data_doc\":\"infinity\",\"data_log\":\"2024-06-01T23:59:59\",\"ora\":\"23:59:59.999\",\"octeti\":null,\"js\":null},\n"
+        "{\"id\":3,\"mic\":0,\"mare\":0,\"nume\":\"\xEF\xBB\xBF""Cu semn de ordine \xEF\xBB\xBF"" in mijloc\",\"cod\":\"ăî\",\"suma\":12345678901234567.89,\"bani\":0,\"pret\":1e+20,\"real4\":3e+38,\"activ\":null,\"data_doc\":\"infinity\",\"data_log\":\"2024-06-01T23:59:59\",\"ora\":\"23:59:59.999\",\"octeti\":null,\"js\":null},\n"
         "{\"id\":4,\"mic\":null,\"mare\":null,\"nume\":\"Șoseaua Ștefan cel Mare, ăâîșț ĂÂÎȘȚ 😀\",\"cod\":null,\"suma\":null,\"bani\":null,\"pret\":null,\"real4\":null,\"activ\":true,\"data_doc\":\"-infinity\",\"data_log\":\"2024-02-29T12:00:00.123\",\"ora\":null,\"octeti\":\"/w==\",\"js\":\"null\"},\n"
         "{\"id\":5,\"mic\":1,\"mare\":1,\"nume\":\"Modificat \\\"aici\\\"\",\"cod\":\"M\",\"suma\":2.25,\"bani\":5,\"pret\":null,\"real4\":1e-07,\"activ\":false,\"data_doc\":\"2024-01-01\",\"data_log\":\"infinity\",\"ora\":\"24:00:00\",\"octeti\":null,\"js\":\"\\\"x\\\"\"},\n"
         "{\"id\":6,\"mic\":null,\"mare\":null,\"nume\":null,\"cod\":null,\"suma\":null,\"bani\":null,\"pret\":null,\"real4\":null,\"activ\":null,\"data_doc\":null,\"data_log\":\"-infinity\",\"ora\":null,\"octeti\":null,\"js\":null}\n"
@@ -360,4 +360,39 @@ TEST_F(ExportTest, CsvWritesALocalTimeTheClockSkipsAsTheServerHoldsIt)
     EXPECT_EQ(wqivtest::readFile(dir + "/ore.csv"),
               QByteArray("\xEF\xBB\xBF\"sarit\",\"aceeasi_zi\",\"de_doua_ori\",\"alta_zi\"\r\n"
                          "\"2024-03-31 03:30:00\",2024-03-31 12:00:00,2024-10-27 03:30:00,2024-03-30 03:30:00\r\n"));
+}
+
+// A byte-order mark at the start of a text is part of the value: the list holds it, and the CSV
+// and JSON write it as stored, one mark or several, read from the server or edited here.
+TEST_F(ExportTest, LeadingByteOrderMarksAreKept)
+{
+    companySql(QStringLiteral("drop table if exists filt_export_bom;"
+                              " create table filt_export_bom (id int primary key, t text);"
+                              " insert into filt_export_bom values (1, E'\\uFEFF'), (2, E'\\uFEFF\\uFEFFdoua'), (3, 'x');"));
+    query->setSQL(QStringLiteral("select * from filt_export_bom order by id"));
+    query->setUpdatingTable(QStringLiteral("filt_export_bom"));
+    query->setKeyFields({QStringLiteral("id")});
+    query->open();
+    ASSERT_TRUE(query->locate(QStringLiteral("id"), 2));
+    EXPECT_EQ(query->fieldByName(QStringLiteral("t")).value().toString(), QStringLiteral(u"\uFEFF\uFEFFdoua"));
+    ASSERT_TRUE(query->locate(QStringLiteral("id"), 3));
+    query->edit();
+    query->fieldByName(QStringLiteral("t")).setValue(QStringLiteral(u"\uFEFFeditat"));
+    query->post();
+
+    exportDatasetCsv(*query, dir + "/bom.csv");
+    exportDatasetJson(*query, dir + "/bom.json");
+    EXPECT_EQ(wqivtest::readFile(dir + "/bom.csv"), "\xEF\xBB\xBF\"id\",\"t\"\r\n"
+                                                    "1,\"\xEF\xBB\xBF\"\r\n"
+                                                    "2,\"\xEF\xBB\xBF\xEF\xBB\xBF""doua\"\r\n"
+                                                    "3,\"\xEF\xBB\xBF""editat\"\r\n");
+    EXPECT_EQ(wqivtest::readFile(dir + "/bom.json"), "[\n"
+                                                     "{\"id\":1,\"t\":\"\xEF\xBB\xBF\"},\n"
+                                                     "{\"id\":2,\"t\":\"\xEF\xBB\xBF\xEF\xBB\xBF""doua\"},\n"
+                                                     "{\"id\":3,\"t\":\"\xEF\xBB\xBF""editat\"}\n"
+                                                     "]\n");
+    // what the server holds is what was saved
+    EXPECT_EQ(wqivtest::companyValue(
+                  QStringLiteral("select encode(convert_to(t, 'UTF8'), 'hex') from filt_export_bom where id = 3")),
+              "efbbbf656469746174");
 }

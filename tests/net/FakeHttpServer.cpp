@@ -1,6 +1,7 @@
 #include "FakeHttpServer.h"
 
 #include <arpa/inet.h>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -34,7 +35,15 @@ FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
         || pipe(m_stop) != 0)
         throw std::runtime_error("fake HTTP server: cannot listen on loopback");
     m_port = ntohs(a.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    // Returns once the thread waits for connections: a test may fork right after, and a thread
+    // still starting could hold a lock the child then waits on for ever.
+    std::promise<void> ready;
+    std::future<void> started = ready.get_future();
+    m_thread = std::thread([this, &ready] {
+        ready.set_value();
+        serve();
+    });
+    started.wait();
 }
 
 FakeHttpServer::~FakeHttpServer()

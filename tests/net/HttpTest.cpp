@@ -1,8 +1,10 @@
 #include "platform/net/Http.h"
 #include "platform/net/Multipart.h"
 
+#include "ChildBudget.h"
 #include "HttpRequestParser.h"
 #include "LocalServers.h"
+#include "RawReplyServer.h"
 #include "TestPaths.h"
 
 #include <QElapsedTimer>
@@ -367,4 +369,142 @@ TEST_F(HttpTest, FormGoesWithItsBoundaryAndLengthWithoutWaitingToContinue)
     EXPECT_EQ(parts[1].name, "fisier");
     EXPECT_TRUE(parts[1].headers.contains("filename=\"awb.csv\"")) << parts[1].headers.constData();
     EXPECT_EQ(parts[1].data, csv);
+}
+
+// Framing a server gets wrong or stretches without end is refused, naming the service and
+// saying what was wrong, before it costs memory or time: each reply runs in a child process
+// with a memory and time budget (trailer or header lines without end once took 1.4 GB in 4 s).
+TEST(HttpFramingTest, HostileFramingIsRefusedWithinABudget)
+{
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray reply;
+        QByteArray endless;
+        QString message;
+    };
+    const Case cases[] = {
+        {"trailer lines without end", chunked, "X-Trailer: " + QByteArray(1000, 'a') + "\r\n",
+         "Test service: antetele raspunsului depasesc 256 KiB, limita stabilita pentru antete; raspunsul a fost "
+         "refuzat."},
+        {"header lines without end", "HTTP/1.1 200 OK\r\n", "X-Header: " + QByteArray(100, 'h') + "\r\n",
+         "Test service: antetele raspunsului depasesc 256 KiB, limita stabilita pentru antete; raspunsul a fost "
+         "refuzat."},
+        {"interim replies without end", {}, "HTTP/1.1 100 Continue\r\nX-A: b\r\n\r\n",
+         "Test service: antetele raspunsului depasesc 256 KiB, limita stabilita pentru antete; raspunsul a fost "
+         "refuzat."},
+        {"a header line over 100 KiB",
+         "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(200000, 'a') + "\r\nContent-Length: 2\r\n\r\nok", {},
+         "Test service: raspunsul are o linie de antet mai lunga de 100 KiB; raspunsul a fost refuzat."},
+        {"a trailer line too long", chunked + "X-T: " + QByteArray(8000, 'a') + "\r\n\r\n", {},
+         "Test service: raspunsul are o linie de antet de final (trailer) prea lunga; raspunsul a fost refuzat."},
+        {"a length past any count, then a close",
+         "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nhello", {},
+         "Test service: raspunsul declara o lungime (Content-Length) nevalida: \"99999999999999999999\"; raspunsul a "
+         "fost refuzat."},
+        {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 5x\r\n\r\nhello", {},
+         "Test service: raspunsul declara o lungime (Content-Length) nevalida: \"5x\"; raspunsul a fost refuzat."},
+        {"a long length is shown cut", "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray(5000, '9') + "\r\n\r\nhello",
+         {},
+         "Test service: raspunsul declara o lungime (Content-Length) nevalida: \"" + QString(40, '9') +
+             "...\"; raspunsul a fost refuzat."},
+        {"two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 5\r\n\r\nhello", {},
+         "Test service: raspunsul declara doua lungimi (Content-Length) diferite, 10 si 5; raspunsul a fost refuzat."},
+        {"a list of two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5, 10\r\n\r\nhello", {},
+         "Test service: raspunsul declara o lungime (Content-Length) nevalida: \"5, 10\"; raspunsul a fost refuzat."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        nettest::RawReplyServer server(c.reply, c.endless);
+        const wqivtest::ChildOutcome o = wqivtest::runInBudget({.memoryMiB = 256, .seconds = 15}, [&] {
+            HttpOptions options;
+            options.service = QStringLiteral("Test service");
+            options.timeoutMs = 20000;
+            try {
+                const HttpReply r = Http::get(server.url(QStringLiteral("/x")), {}, options);
+                return "accepted: " + r.body.toStdString();
+            } catch (const NetError &e) {
+                // the request went: what the server did is unknown
+                return e.message().toStdString() + (e.nothingSent() ? " [nothing sent]" : "") + "\n" +
+                       e.detail().toStdString();
+            }
+        });
+        EXPECT_TRUE(o.finished) << o.describe();
+        if (!o.finished)
+            continue;
+        const QString output = QString::fromStdString(o.output);
+        EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0).toStdString(), c.message.toStdString());
+        EXPECT_TRUE(output.section(QLatin1Char('\n'), 1).startsWith("Test service: GET " + server.url("/x") + ": "))
+            << o.output;
+    }
+}
+
+// The same checks leave well-framed replies alone: a few trailers, a length repeated with the
+// same value, headers just within the bound.
+TEST(HttpFramingTest, WellFramedRepliesPass)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray reply;
+        qint64 maxHeaderBytes;
+    };
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+    const Case cases[] = {
+        {"trailers", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\nX-Sum: 1\r\n\r\n",
+         256 * 1024},
+        {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 5\r\n\r\nhello",
+         256 * 1024},
+        {"a list of equal lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\nhello", 256 * 1024},
+        {"an interim reply before", "HTTP/1.1 100 Continue\r\n\r\n" + head + "hello", 256 * 1024},
+        {"headers of exactly the bound", head + "hello", head.size()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        nettest::RawReplyServer server(c.reply);
+        HttpOptions options;
+        options.maxHeaderBytes = c.maxHeaderBytes;
+        const HttpReply r = Http::get(server.url(), {}, options);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, "hello");
+    }
+    // one byte less is refused
+    nettest::RawReplyServer server(head + "hello");
+    HttpOptions options;
+    options.maxHeaderBytes = head.size() - 1;
+    EXPECT_THROW(Http::get(server.url(), {}, options), NetError);
+}
+
+// A redirect loop ends after a few hops instead of running until the time-out (this curl sets
+// no bound of its own), and a reason phrase of any length reaches messages as its start.
+TEST(HttpFramingTest, RedirectLoopsStopAndReasonPhrasesAreCut)
+{
+    nettest::RawReplyServer loop("HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n");
+    const wqivtest::ChildOutcome o = wqivtest::runInBudget({.memoryMiB = 256, .seconds = 10}, [&] {
+        HttpOptions options;
+        options.service = QStringLiteral("Serverul documentului");
+        options.followRedirects = true;
+        options.timeoutMs = 60000;
+        try {
+            Http::get(loop.url(), {}, options);
+            return std::string("accepted");
+        } catch (const NetError &e) {
+            return e.message().toStdString();
+        }
+    });
+    EXPECT_TRUE(o.finished) << o.describe();
+    EXPECT_EQ(o.output, "Serverul documentului: serverul a redirectionat cererea de prea multe ori; comunicarea a "
+                        "fost oprita.");
+
+    nettest::RawReplyServer wordy("HTTP/1.1 404 " + QByteArray(50000, 'w') + "\r\nContent-Length: 0\r\n\r\n");
+    const HttpReply r = Http::get(wordy.url());
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.statusText, QByteArray(200, 'w'));
+    try {
+        Http::throwIfStatusAtLeast(r, 400);
+        FAIL() << "no HttpStatusError";
+    } catch (const HttpStatusError &e) {
+        EXPECT_EQ(e.message(), QString(200, 'w'));
+    }
 }

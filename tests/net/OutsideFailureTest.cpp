@@ -8,8 +8,10 @@
 #include "platform/net/Smtp.h"
 #include "platform/net/Soap.h"
 
+#include "ChildBudget.h"
 #include "LocalServers.h"
 #include "MisbehavingServer.h"
+#include "RawReplyServer.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -218,4 +220,62 @@ TEST(OutsideFailureTest, TimeoutMessagesSayWhichBoundPassed)
     f = failureOf([&] { Http::get(url, {}, o); });
     EXPECT_EQ(f.message, "127.0.0.1: nu a raspuns in 0.3 s. Verificati conexiunea la retea sau incercati mai tarziu.");
     EXPECT_EQ(f.detail, QStringLiteral("GET http://127.0.0.1:%1/login: no answer within 0.3 s").arg(silent.port()));
+}
+
+// The text protocols' servers (SMTP, FTP) that talk without end or at length: reply lines
+// without end are stopped within a budget and told as such, and a refusal line shows only its
+// start.
+TEST(OutsideFailureTest, TextProtocolServersThatTalkTooMuchAreCut)
+{
+    auto smtp = [](int port) {
+        SmtpServer s;
+        s.host = "127.0.0.1";
+        s.port = port;
+        s.service = "Serverul de e-mail";
+        s.timeoutMs = ampleMs;
+        MailMessage m;
+        m.to = {"client@example.ro"};
+        Smtp::send(s, m);
+    };
+    auto ftp = [](int port) {
+        FileUpload::upload({.protocol = UploadProtocol::Ftp, .host = "127.0.0.1", .port = port, .user = "u",
+                            .password = "p", .remotePath = "/in/F1.xml", .timeoutMs = ampleMs, .service = "EDI"},
+                           "<x/>");
+    };
+    const QByteArray longLine = "554 " + QByteArray(10000, 'r') + "\r\n";
+    const QString shown = "Raspunsul serverului: 554 " + QString(196, 'r') + "...";
+    struct Case
+    {
+        const char *what;
+        std::function<void(int)> call;
+        QByteArray greeting;
+        QByteArray endless;
+        QString message;
+    };
+    const Case cases[] = {
+        {"SMTP greeting without end", smtp, {}, "220-" + QByteArray(1000, 'g') + "\r\n",
+         "Serverul de e-mail: serverul a trimis un raspuns cu prea multe linii (antet fara sfarsit); comunicarea a "
+         "fost oprita."},
+        {"FTP greeting without end", ftp, {}, "220-" + QByteArray(1000, 'g') + "\r\n",
+         "EDI: serverul a trimis un raspuns cu prea multe linii (antet fara sfarsit); comunicarea a fost oprita."},
+        {"SMTP refusal of 10 KB", smtp, longLine, {}, shown},
+        {"FTP refusal of 10 KB", ftp, longLine, {}, shown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        nettest::RawReplyServer server(c.greeting, c.endless, false);
+        const wqivtest::ChildOutcome o = wqivtest::runInBudget({.memoryMiB = 256, .seconds = 15}, [&] {
+            try {
+                c.call(server.port());
+                return std::string("sent");
+            } catch (const NetError &e) {
+                return e.message().toStdString();
+            }
+        });
+        EXPECT_TRUE(o.finished) << o.describe();
+        if (c.endless.isEmpty())
+            EXPECT_TRUE(QString::fromStdString(o.output).endsWith(c.message)) << o.output;
+        else
+            EXPECT_EQ(o.output, c.message.toStdString());
+    }
 }

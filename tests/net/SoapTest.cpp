@@ -1,7 +1,9 @@
 #include "platform/net/Soap.h"
 
+#include "ChildBudget.h"
 #include "FakeHttpServer.h"
 
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -196,5 +198,97 @@ TEST(SoapTest, DeeplyNestedRepliesAreRefusedNotOverflowingTheStack)
     } catch (const NetError &e) {
         EXPECT_TRUE(e.message().startsWith("Report server: POST http://127.0.0.1:")) << e.what();
         EXPECT_TRUE(e.message().contains("nested deeper")) << e.what();
+    }
+}
+
+// Replies whose shape costs the reader memory or time without end are refused before it reads
+// them, naming the service: a DTD's entities (a 1.1 KB compressed reply once took 2.3 GB as
+// text), a DOCTYPE of any kind, and a flood of attributes on one element (their pairwise
+// duplicate check grows with the square of their number: seconds for a reply of a megabyte).
+// Each runs in a child process with a memory and time budget.
+TEST(SoapTest, DoctypesAndAttributeFloodsAreRefusedWithinABudget)
+{
+    const QByteArray entity = "<!DOCTYPE S:Envelope [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+    QByteArray attributes;
+    QByteArray namespaces;
+    for (int i = 0; i < 100000; ++i) {
+        attributes += " a" + QByteArray::number(i) + "=\"v\"";
+        namespaces += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+    }
+    const QString doctype = "Serverul de rapoarte: raspunsul contine o declaratie DOCTYPE, pe care programul nu o "
+                            "accepta; raspunsul a fost refuzat.";
+    const QString tooMany = "Serverul de rapoarte: un element al raspunsului are mai mult de 64 de atribute; "
+                            "raspunsul a fost refuzat.";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    struct Case
+    {
+        const char *what;
+        QByteArray xml;
+        QString message;
+    };
+    // the declaration, a DOCTYPE, then the envelope
+    auto withDoctype = [](const QByteArray &declaration, const QByteArray &doctype, const QByteArray &body) {
+        const QByteArray e = envelope(body);
+        return declaration + doctype + e.mid(e.indexOf("<S:Envelope"));
+    };
+    const Case cases[] = {
+        {"entities expanded 300,000 times",
+         withDoctype("<?xml version='1.0'?>", entity, "<r>" + QByteArray("&e;").repeated(300000) + "</r>"), doctype},
+        {"a plain DOCTYPE", withDoctype({}, "<!DOCTYPE S:Envelope>", "<r>x</r>"), doctype},
+        {"a DOCTYPE in UTF-16",
+         utf16(QString::fromLatin1(withDoctype("<?xml version='1.0' encoding='UTF-16'?>", entity, "<r>&e;</r>"))),
+         doctype},
+        {"100,000 attributes on one element", envelope("<r" + attributes + ">x</r>"), tooMany},
+        {"100,000 namespace declarations on one element", envelope("<r" + namespaces + ">x</r>"), tooMany},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // sent compressed, as the report server may: the bound on replies counts the decoded text
+        const QByteArray deflated = qCompress(c.xml, 9).mid(4);
+        FakeHttpServer server([&](const nettest::FakeRequest &) {
+            return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: deflate\r\nContent-Length: " +
+                   QByteArray::number(deflated.size()) + "\r\nConnection: close\r\n\r\n" + deflated;
+        });
+        const wqivtest::ChildOutcome o = wqivtest::runInBudget({.memoryMiB = 256, .seconds = 10}, [&] {
+            HttpOptions options;
+            options.service = QStringLiteral("Serverul de rapoarte");
+            try {
+                SoapClient::call(endpoint(server), "", printDocBody(), options);
+                return std::string("accepted");
+            } catch (const NetError &e) {
+                return (e.message() + "\n" + e.detail()).toStdString();
+            }
+        });
+        EXPECT_TRUE(o.finished) << o.describe();
+        const QString output = QString::fromStdString(o.output);
+        EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0).toStdString(), c.message.toStdString());
+        EXPECT_TRUE(output.section(QLatin1Char('\n'), 1).startsWith("Serverul de rapoarte: POST http://127.0.0.1:"))
+            << o.output;
+    }
+}
+
+// What the screening skips or allows is read as before: the bound of attributes itself, '=' and
+// '>' inside quoted values, a DOCTYPE that is only text in a comment or a CDATA section.
+TEST(SoapTest, RepliesWithinTheShapeBoundsAreRead)
+{
+    QByteArray sixtyFour;
+    for (int i = 0; i < 64; ++i)
+        sixtyFour += " a" + QByteArray::number(i) + "='v'";
+    const SoapElement many = SoapClient::parseReply(envelope("<r" + sixtyFour + ">x</r>"));
+    EXPECT_EQ(many.attributes.size(), 64);
+    EXPECT_EQ(many.text, "x");
+
+    const SoapElement quoted = SoapClient::parseReply(
+        envelope("<!-- <!DOCTYPE a> --><?pi <!DOCTYPE b> ?><r a=\"x=y>z\" b='1=2=3=4'><![CDATA[<!DOCTYPE c [<!ENTITY e 'x'>]>]]></r>"));
+    EXPECT_EQ(quoted.attributes.value("a"), QStringLiteral("x=y>z"));
+    EXPECT_EQ(quoted.attributes.value("b"), QStringLiteral("1=2=3=4"));
+    EXPECT_EQ(quoted.text, "<!DOCTYPE c [<!ENTITY e 'x'>]>");
+
+    // one more attribute than the bound is refused also when read directly
+    try {
+        SoapClient::parseReply(envelope("<r" + sixtyFour + " b='v'>x</r>"));
+        FAIL() << "no error";
+    } catch (const NetError &e) {
+        EXPECT_EQ(e.message(), "Un element al raspunsului are mai mult de 64 de atribute; raspunsul a fost refuzat.");
     }
 }

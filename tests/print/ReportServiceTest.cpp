@@ -184,6 +184,8 @@ TEST_F(ReportServiceTest, FaultsAndBrokenRepliesFailWithTheirTextAndWriteNothing
         {"rptFaultPlain", "java.lang.NullPointerException", true},
         {"rptHttp503", "503", false},
         {"rptGarbage", "SOAP", false},
+        {"rptDoctype", "Serverul de rapoarte: raspunsul contine o declaratie DOCTYPE, pe care programul nu o accepta; "
+                       "raspunsul a fost refuzat.", true},
         {"rptHangUp", "Serverul de rapoarte: conexiunea s-a intrerupt inainte de raspuns.", false},
     };
     for (const Case &c : cases) {

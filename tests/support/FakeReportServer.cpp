@@ -301,6 +301,14 @@ void FakeReportServer::handle(int client)
                                   "<html><body>Service Unavailable</body></html>"));
         return;
     }
+    if (report == QLatin1String("rptDoctype")) {
+        sendAll(client, httpReply(200, "OK", "text/xml;charset=utf-8",
+                                  "<?xml version='1.0'?><!DOCTYPE S:Envelope [<!ENTITY e 'x'>]>"
+                                  "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>"
+                                  "<ns2:printDocResponse xmlns:ns2=\"http://qivWebReport/\"><return>&e;</return>"
+                                  "</ns2:printDocResponse></S:Body></S:Envelope>"));
+        return;
+    }
     if (report == QLatin1String("rptGarbage")) {
         sendAll(client, httpReply(200, "OK", "text/plain", "this is not a SOAP reply"));
         return;

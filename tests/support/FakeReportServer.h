@@ -23,6 +23,7 @@
 //   "rptNil"        "return" with xsi:nil="true"
 //   "rptHttp503"    HTTP 503 with an HTML page
 //   "rptGarbage"    HTTP 200 with a body that is not XML
+//   "rptDoctype"    HTTP 200 with a reply that declares a DTD (with an entity)
 //   "rptHangUp"     the connection is closed without a reply
 //   anything else   a small PDF naming the report and the document (pdfFor()), in Base64
 //

@@ -269,6 +269,12 @@ Q_ALWAYS_INLINE QString textOf(const char *v, int len)
         if (!(high & 0x80))
             return s;
     }
+    // The decoder drops a byte-order mark at the start; the value keeps what the server holds.
+    int marks = 0;
+    while (len - 3 * marks >= 3 && std::memcmp(v + 3 * marks, "\xEF\xBB\xBF", 3) == 0)
+        ++marks;
+    if (marks)
+        return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(v + 3 * marks, len - 3 * marks);
     return QString::fromUtf8(v, len);
 }
 

@@ -55,9 +55,14 @@ int CurlEasy::debugCallback(CURL *, curl_infotype type, char *data, size_t size,
 {
     // Only the server's refusals (4xx/5xx reply lines) are kept, never what we sent (it holds
     // the password); the polite lines after a refusal (QUIT's 221) would hide it.
+    // Kept within a fixed size, and no exception may cross curl's C code.
     if (type == CURLINFO_HEADER_IN && size > 0 && (data[0] == '4' || data[0] == '5')) {
         auto *self = static_cast<CurlEasy *>(user);
-        self->m_lastServerLine = QByteArray(data, qsizetype(size)).trimmed();
+        try {
+            self->m_lastServerLine = QByteArray(data, qsizetype(std::min<size_t>(size, kServerLineBytes))).trimmed();
+        } catch (...) {
+            self->m_lastServerLine.clear();
+        }
     }
     return 0;
 }
@@ -80,6 +85,13 @@ size_t CurlEasy::readCallback(char *buffer, size_t size, size_t count, void *use
         self->m_uploadPos += n;
     }
     return size_t(n);
+}
+
+QString excerpt(const QByteArray &text, qsizetype maxChars)
+{
+    const QString whole = QString::fromUtf8(text.left(maxChars * 4));
+    return whole.size() > maxChars || text.size() > maxChars * 4 ? whole.left(maxChars) + QStringLiteral("...")
+                                                                   : whole;
 }
 
 void CurlList::append(const QByteArray &line)
@@ -333,10 +345,19 @@ void check(const CurlEasy &easy, CURLcode code, const Exchange &exchange)
     QString detail = describe(exchange) + QStringLiteral(": ") + easy.errorText(code);
     const Failure failure = failureOf(code);
     QString message = userText(failure, service);
+    // curl's own bounds on what a server sends, told as what happened rather than a hang-up
+    if (code == CURLE_RECV_ERROR && easy.errorText(code).contains(QLatin1String("Too large response headers")))
+        message = QStringLiteral("%1: serverul a trimis un raspuns cu prea multe linii (antet fara sfarsit); "
+                                 "comunicarea a fost oprita.")
+                      .arg(service);
+    else if (code == CURLE_TOO_MANY_REDIRECTS)
+        message = QStringLiteral("%1: serverul a redirectionat cererea de prea multe ori; comunicarea a fost oprita.")
+                      .arg(service);
     // The server's own refusal says more than curl's summary.
     const QByteArray server = easy.lastServerLine();
     if (!server.isEmpty()) {
-        message += QStringLiteral(" Raspunsul serverului: %1").arg(QString::fromUtf8(server));
+        const QString said = excerpt(server, 200);
+        message += QStringLiteral(" Raspunsul serverului: %1").arg(said);
         if (!detail.contains(QString::fromUtf8(server)))
             detail += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(server));
     }

@@ -28,12 +28,15 @@ public:
     // curl's detailed text for the last failure (the error buffer, else the code's text).
     QString errorText(CURLcode code) const;
 
-    // Keeps the last refusal line (4xx/5xx) of a text protocol's server (SMTP, FTP), for messages.
+    // Keeps the last refusal line (4xx/5xx) of a text protocol's server (SMTP, FTP), for messages
+    // (its first kServerLineBytes bytes).
     void captureServerLines();
     QByteArray lastServerLine() const { return m_lastServerLine; }
 
     // Reads from `data` when curl uploads.
     void setUploadSource(const QByteArray &data);
+
+    static constexpr qsizetype kServerLineBytes = 512;
 
 private:
     static int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *user);
@@ -45,6 +48,9 @@ private:
     QByteArray m_upload;
     qsizetype m_uploadPos = 0;
 };
+
+// At most `maxChars` characters of a server's text for a message, "..." marking a cut.
+QString excerpt(const QByteArray &text, qsizetype maxChars);
 
 // A curl_slist that frees itself.
 class CurlList

@@ -11,9 +11,10 @@
 //   net::Http::post(url, {}, form);
 //
 // A complete reply is returned whatever its status; only transport failures (name not resolved,
-// connection refused, hang-up, time-out, TLS, a reply past HttpOptions::maxReplyBytes) throw
-// net::NetError. Callers decide what a status
-// means (throwIfStatusAtLeast helps with the usual "fail on 400/500 or more" rules).
+// connection refused, hang-up, time-out, TLS, a reply past HttpOptions::maxReplyBytes or
+// maxHeaderBytes, a Content-Length that is no length or two that differ) throw net::NetError.
+// Callers decide what a status means (throwIfStatusAtLeast helps with the usual "fail on 400/500
+// or more" rules).
 
 #include "platform/net/NetError.h"
 
@@ -31,7 +32,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct HttpReply
 {
     int status = 0;
-    QByteArray statusText; // reason phrase of the status line ("OK", "Not Found", ...)
+    QByteArray statusText; // reason phrase of the status line ("OK", "Not Found", ...), its first 200 bytes
     HttpHeaders headers;   // of the final reply, in the order received
     QByteArray body;       // decoded when the server compressed it
 
@@ -48,13 +49,17 @@ struct HttpOptions
     int timeoutMs = 120000;       // whole exchange; 0: none
     int connectTimeoutMs = 10000; // connecting, TLS handshake included; 0: curl's default
     int idleTimeoutMs = 0;        // no byte sent or received for that long; 0: none
-    bool followRedirects = false;
+    bool followRedirects = false; // at most 10 in a row
     bool verifyPeer = true;       // TLS certificate and host name checks
     bool minTls12 = false;        // refuse TLS older than 1.2
     QString service;              // the peer as messages name it ("FAN Courier"); may be empty
     // The most the body may hold once decoded (gzip, deflate, br, zstd); past it the transfer
     // stops and ReplyTooLargeError is thrown. 0: no bound.
     qint64 maxReplyBytes = 64LL * 1024 * 1024;
+    // The most the reply's header lines may hold, trailers after a chunked body and those of
+    // interim and redirected replies included; past it the transfer stops with NetError. 0: no
+    // bound.
+    qint64 maxHeaderBytes = 256LL * 1024;
 };
 
 class Http

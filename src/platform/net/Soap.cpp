@@ -2,8 +2,11 @@
 
 #include "platform/net/CurlSupport.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 namespace net {
 
@@ -11,6 +14,113 @@ namespace {
 
 const QString envelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString xsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+// Far more than any element of the services' replies carries (namespace declarations
+// included); QXmlStreamReader checks an element's attributes for duplicates pairwise, so a few
+// thousand on one element cost it many seconds before it hands the element over.
+constexpr int maxAttributes = 64;
+
+// A reply refused for its shape: `what` says it for the user (after the service's name),
+// `english` for the detail.
+class RefusedShape : public NetError
+{
+public:
+    RefusedShape(const QString &what, const QString &english)
+        : NetError(what.left(1).toUpper() + what.mid(1), english, 0), m_what(what), m_english(english) {}
+    QString said() const { return m_what; }
+    QString english() const { return m_english; }
+
+private:
+    QString m_what;
+    QString m_english;
+};
+
+[[noreturn]] void refuseDoctype()
+{
+    // The services' XML has no use for a DTD, and its entities can blow a small reply up into
+    // gigabytes of text.
+    throw RefusedShape(QStringLiteral("raspunsul contine o declaratie DOCTYPE, pe care programul nu o accepta; "
+                                      "raspunsul a fost refuzat."),
+                       QStringLiteral("the reply has a DOCTYPE declaration"));
+}
+
+[[noreturn]] void refuseAttributes()
+{
+    throw RefusedShape(QStringLiteral("un element al raspunsului are mai mult de %1 de atribute; raspunsul a fost "
+                                      "refuzat.")
+                           .arg(maxAttributes),
+                       QStringLiteral("an element of the reply has more than %1 attributes").arg(maxAttributes));
+}
+
+// One linear pass over the text before the parser sees it: a DOCTYPE, or a start tag with more
+// attributes than allowed, is refused. Comments, CDATA sections and processing instructions are
+// skipped; quoted attribute values may hold '=' and '>'.
+template <typename Char>
+void screen(const Char *p, const Char *end)
+{
+    auto startsWith = [&](const Char *at, const char *text) {
+        for (; *text; ++at, ++text)
+            if (at >= end || *at != Char(*text))
+                return false;
+        return true;
+    };
+    auto skipPast = [&](const Char *from, const char *text) {
+        for (; from < end; ++from)
+            if (startsWith(from, text))
+                return from + std::strlen(text);
+        return end;
+    };
+    while (p < end) {
+        if (*p != Char('<')) {
+            ++p;
+            continue;
+        }
+        if (startsWith(p, "<!--")) {
+            p = skipPast(p + 4, "-->");
+        } else if (startsWith(p, "<![CDATA[")) {
+            p = skipPast(p + 9, "]]>");
+        } else if (startsWith(p, "<!DOCTYPE")) {
+            refuseDoctype();
+        } else if (startsWith(p, "<?")) {
+            p = skipPast(p + 2, "?>");
+        } else {
+            int attributes = 0;
+            Char quote = 0;
+            for (++p; p < end; ++p) {
+                if (quote) {
+                    if (*p == quote)
+                        quote = 0;
+                } else if (*p == Char('"') || *p == Char('\'')) {
+                    quote = *p;
+                } else if (*p == Char('=')) {
+                    if (++attributes > maxAttributes)
+                        refuseAttributes();
+                } else if (*p == Char('>')) {
+                    ++p;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Screens the text in the units the parser will read: bytes for UTF-8 and the other encodings
+// that keep ASCII as it is, else (UTF-16, UTF-32, told by their byte-order mark or zero bytes)
+// the decoded text.
+void screenXml(const QByteArray &xml)
+{
+    const bool wide = xml.size() >= 2 && (xml.left(4).contains('\0') || xml.startsWith("\xFE\xFF") ||
+                                          xml.startsWith("\xFF\xFE"));
+    if (!wide) {
+        screen(xml.constData(), xml.constData() + xml.size());
+        return;
+    }
+    const auto encoding = QStringConverter::encodingForData(xml);
+    QStringDecoder decode(encoding.value_or(QStringConverter::Utf16));
+    const QString text = decode(xml);
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    screen(units, units + text.size());
+}
 
 // Far deeper than any reply of the services this talks to; a reply nested deeper is refused
 // before the recursion below (and the tree's destruction) could exhaust the stack.
@@ -27,6 +137,8 @@ SoapElement readElement(QXmlStreamReader &r, int depth = 1)
     e.attributes = r.attributes();
     while (!r.atEnd()) {
         r.readNext();
+        if (r.tokenType() == QXmlStreamReader::DTD)
+            refuseDoctype();
         if (r.isStartElement())
             e.children.append(readElement(r, depth + 1));
         else if (r.isCharacters())
@@ -92,10 +204,14 @@ QByteArray SoapClient::envelope(const QByteArray &bodyXml)
 
 SoapElement SoapClient::parseReply(const QByteArray &xml)
 {
+    screenXml(xml);
     QXmlStreamReader r(xml);
     SoapElement root;
     while (!r.atEnd()) {
         r.readNext();
+        // also where the screening above cannot see one (an encoding it does not read)
+        if (r.tokenType() == QXmlStreamReader::DTD)
+            refuseDoctype();
         if (r.isStartElement()) {
             root = readElement(r);
             break;
@@ -140,6 +256,12 @@ SoapElement SoapClient::call(const QString &url, const QByteArray &soapAction,
             return parseReply(reply.body);
     } catch (const SoapFault &) {
         throw;
+    } catch (const RefusedShape &e) {
+        const detail::Exchange exchange{.service = options.service,
+                                        .what = QStringLiteral("POST ") + detail::displayUrl(url),
+                                        .host = QUrl(url).host()};
+        throw NetError(detail::serviceName(exchange) + QStringLiteral(": ") + e.said(),
+                       detail::describe(exchange) + QStringLiteral(": ") + e.english(), 0);
     } catch (const NetError &e) {
         if (reply.isSuccess())
             throw NetError(where + QStringLiteral(": ") + e.message());

@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
@@ -111,6 +113,49 @@ QDateTime nemoStatusTime(const QJsonValue &date)
             return {};
     }
     return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()).toLocalTime();
+}
+
+// Ends the message of a status refused.
+const QString kStatusKept = QStringLiteral("; statusul inregistrat a ramas neschimbat.");
+
+// What a message shows of a server's value: its JSON text, at most 80 characters.
+QString shownJson(const QJsonValue &v)
+{
+    QString text;
+    if (v.isObject())
+        text = QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    else if (v.isArray())
+        text = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    else if (v.isBool())
+        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    else if (v.isDouble())
+        text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    else
+        text = v.toString();
+    constexpr qsizetype shown = 80;
+    return text.size() > shown ? text.left(shown) + QStringLiteral("...") : text;
+}
+
+// The status as Nemo names it: text, and something the AWB's status column can hold. A number,
+// a Boolean, an object or a list is no status (written as text it would replace the stored one
+// with "true", "1e+300" or nothing); the stored status stays.
+QString nemoStatusText(const QJsonValue &status, const QString &awb)
+{
+    constexpr qsizetype maxLength = 500; // awb.status
+    if (!status.isString())
+        throw ui::UserError(QStringLiteral("Nemo Express: statusul primit pentru AWB-ul %1 nu este text (%2)")
+                                .arg(awb, shownJson(status)) +
+                            kStatusKept);
+    const QString text = status.toString();
+    if (text.trimmed().isEmpty())
+        throw ui::UserError(QStringLiteral("Nemo Express: statusul primit pentru AWB-ul %1 este gol").arg(awb) + kStatusKept);
+    if (text.size() > maxLength)
+        throw ui::UserError(QStringLiteral("Nemo Express: statusul primit pentru AWB-ul %1 are peste %2 de caractere (%3)")
+                                .arg(awb)
+                                .arg(maxLength)
+                                .arg(shownJson(status)) +
+                            kStatusKept);
+    return text;
 }
 
 QString nemoUrl(const QString &pURL, const QString &resource, const QString &key, const QString &awb)
@@ -292,12 +337,18 @@ QString TfmxProcAWB::fncGetStatusAWBNemo(const QString &pURL, const QString &pUs
         throw ui::UserError(ui::quoteServer(QString(), reply.body));
     const QJsonValue status = d.toObject().value(QStringLiteral("status"));
     const QJsonValue date = d.toObject().value(QStringLiteral("date"));
-    if (status.isUndefined() || status.isNull() || !(date.isDouble() || date.isString()))
-        throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(status, date)."));
+    if (status.isUndefined() || status.isNull())
+        throw ui::UserError(QStringLiteral("Nemo Express: raspunsul pentru AWB-ul %1 nu are status (status)").arg(pNrAWB) +
+                            kStatusKept);
+    const QString statusText = nemoStatusText(status, pNrAWB);
+    if (!(date.isDouble() || date.isString()))
+        throw ui::UserError(
+            QStringLiteral("Nemo Express: raspunsul pentru AWB-ul %1 nu are data statusului (date)").arg(pNrAWB) + kStatusKept);
     const QDateTime when = nemoStatusTime(date);
     if (!when.isValid())
-        throw ui::UserError(QStringLiteral("Eroare la preluare status NemoExpres(date): data %1 nu este o data valida.")
-                                .arg(date.isDouble() ? QString::number(date.toDouble(), 'g', 17) : date.toString()));
-    writeStatus(status.toVariant().toString(), when, pNrAWB, QStringLiteral("NemoExpres"));
+        throw ui::UserError(QStringLiteral("Nemo Express: data statusului AWB-ului %1, %2, nu este o data valida")
+                                .arg(pNrAWB, shownJson(date)) +
+                            kStatusKept);
+    writeStatus(statusText, when, pNrAWB, QStringLiteral("NemoExpres"));
     return {};
 }
