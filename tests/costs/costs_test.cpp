@@ -505,6 +505,25 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     }
 }
 
+// Cells written bottom-up, and one of them again at the end, keep their places and the last
+// value written (the reader sorts them as they come, thousands at a time).
+TEST(Workbook, CellsOutOfOrderKeepTheirPlacesAndTheLastValueWritten)
+{
+    QByteArray rows;
+    for (int r = 6000; r >= 2; --r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r)
+                + "</v></c></row>";
+    rows += "<row r=\"1\">" + inlineCell("B1", "Nr") + "</row><row r=\"3\">" + inlineCell("B3", "ultima") + "</row>";
+    const QJsonArray json = QJsonDocument::fromJson(converted(zipped(oneSheet(rows))).toUtf8()).array();
+    QStringList values;
+    for (const auto &row : json)
+        values << row[QStringLiteral("Nr")].toString();
+    QStringList expected;
+    for (int r = 2; r <= 6000; ++r)
+        expected << (r == 3 ? QStringLiteral("ultima") : QString::number(r));
+    EXPECT_EQ(values, expected);
+}
+
 // --- the import screen
 
 TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
