@@ -16,6 +16,7 @@
 #include "ChildBudget.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -388,6 +389,27 @@ QString zipped(const Parts &parts, int level = 9)
     return path;
 }
 
+// The zip's entry `part` made to declare `size` inflated bytes, in its local and central headers.
+QString declaringSize(const QString &path, const QByteArray &part, quint32 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open " + path.toStdString());
+    QByteArray zip = file.readAll();
+    const auto u16 = [&](qsizetype at) { return qsizetype(uchar(zip[at])) | qsizetype(uchar(zip[at + 1])) << 8; };
+    // signature, offset of the inflated size, offset of the name's length, offset of the name
+    const struct { QByteArray signature; int size, nameLength, name; } headers[] = {
+        {QByteArray("PK\x03\x04", 4), 22, 26, 30}, {QByteArray("PK\x01\x02", 4), 24, 28, 46}};
+    for (const auto &h : headers)
+        for (qsizetype at = zip.indexOf(h.signature); at >= 0; at = zip.indexOf(h.signature, at + 4))
+            if (zip.mid(at + h.name, u16(at + h.nameLength)) == part)
+                for (int i = 0; i < 4; ++i)
+                    zip[at + h.size + i] = char(size >> (8 * i));
+    file.seek(0);
+    file.write(zip);
+    return path;
+}
+
 QByteArray inlineCell(const QByteArray &ref, const QByteArray &text)
 {
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
@@ -489,6 +511,9 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
          "Partea xl/worksheets/sheet1.xml a registrului creste la dezarhivare de peste 50 de ori (din "},
         {"10 million empty shared strings, deflated", zipped(oneSheet("", QByteArray("<si/>").repeated(10'000'000))),
          "Partea xl/sharedStrings.xml a registrului creste la dezarhivare de peste 50 de ori (din "},
+        {"a sheet inflating past the size its entry declares",
+         declaringSize(zipped(oneSheet(QByteArray("<row><c><v>1</v></c></row>").repeated(40'000))), "xl/worksheets/sheet1.xml", 100),
+         "Partea xl/worksheets/sheet1.xml a registrului este deteriorata."},
         {"two cells rewritten in turn, 7.5 MB stored", zipped(oneSheet(rewritten), 0), R"([{"A":"2","B":"3"}])"},
         {"1.5 million empty shared strings, 7.5 MB stored",
          zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>1500000</v></c></row>",

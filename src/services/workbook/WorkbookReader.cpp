@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <type_traits>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -49,17 +49,16 @@ private:
 // than the bytes it reads: a DOCTYPE (an entity declared once and referenced thousands of times
 // expands a thousandfold) and elements with many attributes (the parser compares each attribute
 // with every other one of its element, and looks each prefix up among the declarations in
-// scope). Workbooks use neither. Fed chunk by chunk; bytes of any ASCII-based encoding, or UTF-16.
+// scope). Workbooks use neither. Fed the decoded text chunk by chunk.
 class MarkupGuard
 {
 public:
     explicit MarkupGuard(const QString &part) : m_part(part) {}
 
-    template <typename Unit>
-    void scan(const Unit *p, qsizetype n)
+    void scan(QStringView text)
     {
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = char16_t(std::make_unsigned_t<Unit>(p[i]));
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
             switch (m_state) {
             case Text:
                 if (c == u'<')
@@ -137,6 +136,22 @@ private:
     std::vector<int> m_open; // attributes of each open element
 };
 
+// The decoder of a part, by its first bytes: a byte-order mark or the UTF-16 or UTF-32 form of
+// "<", else the encoding its XML declaration names, else UTF-8.
+QStringDecoder decoderFor(const QByteArray &start)
+{
+    if (const auto marked = QStringConverter::encodingForData(start, u'<'))
+        return QStringDecoder(*marked);
+    static const QRegularExpression declared(QStringLiteral(R"(^\s*<\?xml\s[^>]*?\bencoding\s*=\s*["']([A-Za-z][\w.:-]*)["'])"));
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(start.left(256)));
+    if (m.hasMatch()) {
+        QStringDecoder named(m.captured(1).toLatin1().constData());
+        if (named.isValid())
+            return named;
+    }
+    return QStringDecoder(QStringDecoder::Utf8);
+}
+
 // One XML part of the package, inflated chunk by chunk as its parser asks for more, so that
 // neither the inflated part nor its decoded text is ever held whole. Every token comes through
 // next(), which refuses what the guard refuses, a part inflating past its bound, and bad XML.
@@ -168,8 +183,12 @@ public:
     {
         for (;;) {
             const auto tok = m_xml.readNext();
-            if (tok == QXmlStreamReader::EndDocument)
+            if (tok == QXmlStreamReader::EndDocument) {
                 m_ended = true;
+                while (!nextChunk().isEmpty()) {
+                    // what follows the document is only read for the entry's checksum
+                }
+            }
             if (tok != QXmlStreamReader::Invalid)
                 return tok;
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
@@ -195,37 +214,40 @@ public:
     }
 
 private:
-    // The next chunk to the parser; false at the end of the part.
-    bool feed()
+    // The next chunk of the part, counted against its bound; empty at its end, where the
+    // entry's checksum is checked.
+    QByteArray nextChunk()
     {
         if (m_eof)
-            return false;
-        const QByteArray chunk = m_file.read(kChunkBytes);
+            return {};
+        QByteArray chunk = m_file.read(kChunkBytes);
         if (chunk.isEmpty()) {
             m_eof = true;
             const bool readFailed = m_file.getZipError() != UNZ_OK;
             m_file.close();
             if (readFailed || m_file.getZipError() != UNZ_OK)
                 throw WorkbookError(QStringLiteral("Partea %1 a registrului este deteriorata.").arg(m_name));
-            return false;
+            return {};
         }
         m_pkg.xmlBytes += chunk.size();
         if ((m_read += chunk.size()) > m_limit)
             tooLarge();
-        if (m_read == chunk.size()) {
-            // a part in UTF-16 or UTF-32 is decoded here, so that the guard reads its characters
-            const auto enc = QStringConverter::encodingForData(chunk, u'<');
-            if (enc && *enc != QStringConverter::Utf8 && *enc != QStringConverter::Latin1 && *enc != QStringConverter::System)
-                m_decoder = QStringDecoder(*enc);
-        }
-        if (m_decoder.isValid()) {
-            const QString text = m_decoder.decode(chunk);
-            m_guard.scan(text.utf16(), text.size());
-            m_xml.addData(text);
-        } else {
-            m_guard.scan(chunk.constData(), chunk.size());
-            m_xml.addData(chunk);
-        }
+        return chunk;
+    }
+
+    // The next chunk to the parser; false at the end of the part.
+    bool feed()
+    {
+        const QByteArray chunk = nextChunk();
+        if (chunk.isEmpty())
+            return false;
+        if (m_read == chunk.size())
+            m_decoder = decoderFor(chunk);
+        // the parser is given the decoded text, so that it reads the very characters the guard
+        // read, whatever encoding the part's declaration names
+        const QString text = m_decoder.decode(chunk);
+        m_guard.scan(text);
+        m_xml.addData(text);
         return true;
     }
 
