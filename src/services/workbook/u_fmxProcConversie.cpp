@@ -277,14 +277,15 @@ QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSh
                 text = cellText(cell->value);
                 ++cell;
                 if (pRefuzate && costs.of(text).nul) {
-                    QString &why = (*pRefuzate)[r];
                     const QString &name = names[c];
-                    why += QStringLiteral("%1Celula %2 (randul %3, coloana %4%5) contine caracterul NUL (U+0000), pe "
-                                          "care baza de date nu il poate pastra.")
-                               .arg(why.isEmpty() ? QString() : QStringLiteral(" "), cellName(sheet, r, c))
-                               .arg(sheet.firstRow + r)
-                               .arg(workbook::columnLetters(sheet.firstColumn + c),
-                                    name.isEmpty() || name.size() > 64 ? QString() : QStringLiteral(" \"%1\"").arg(name));
+                    const QString column = workbook::columnLetters(sheet.firstColumn + c)
+                                           + (name.isEmpty() || name.size() > 64 ? QString() : QStringLiteral(" \"") + name + u'"');
+                    QString &why = (*pRefuzate)[r];
+                    if (!why.isEmpty())
+                        why += u' ';
+                    why += QStringLiteral("Celula %1 (randul %2, coloana %3) contine caracterul NUL (U+0000), pe care "
+                                          "baza de date nu il poate pastra.")
+                               .arg(cellName(sheet, r, c), QString::number(sheet.firstRow + r), column);
                     text.clear();
                 }
             }
