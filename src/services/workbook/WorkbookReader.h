@@ -47,11 +47,11 @@ struct Sheet
 inline constexpr qint64 kMaxRangeCells = 2'000'000;
 // How deep elements may nest inside a cell's text (real files use two or three levels).
 inline constexpr int kMaxTextDepth = 32;
-// How many attributes an element may carry together with the elements enclosing it (a
-// worksheet's deepest elements carry some 40): the XML parser compares each attribute with
-// every other one of its element and looks each prefix up among those in scope.
+// How many attributes an element may carry together with the elements enclosing it (office
+// suites' files carry up to some 25): the XML parser compares each attribute with every other
+// one of its element and looks each prefix up among those in scope.
 inline constexpr int kMaxOpenAttributes = 128;
-// How many times its stored size a part may grow when inflated (real parts grow 4 to 15
+// How many times its stored size a part may grow when inflated (real parts grow 2 to 15
 // times, their cell references keep them from growing more); a part inflating to no more than
 // kSmallPartBytes is read whatever its ratio.
 inline constexpr qint64 kMaxInflateRatio = 50;
