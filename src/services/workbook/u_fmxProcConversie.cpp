@@ -217,11 +217,6 @@ TfmxProcConversie::TfmxProcConversie(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("fmxProcConversie"));
 }
 
-qint64 TfmxProcConversie::jsonLimit(qint64 xmlBytes)
-{
-    return std::clamp(kJsonCharsPerXmlByte * xmlBytes, kMinJsonChars, kMaxJsonChars);
-}
-
 QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSheetindex, QMap<int, QString> *pRefuzate)
 {
     workbook::Sheet sheet;
@@ -258,7 +253,7 @@ QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSh
         if (!(cost.nul && pRefuzate))
             size += cost.json - 2;
     }
-    const qint64 limit = jsonLimit(sheet.xmlBytes);
+    const qint64 limit = std::clamp(kJsonCharsPerXmlByte * sheet.xmlBytes, kMinJsonChars, kMaxJsonChars);
     if (size > limit)
         throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand repeta "
                                            "numele coloanelor); pentru acest registru se pot da cel mult %2 caractere "

@@ -20,8 +20,8 @@ public:
     // object per row of the used range after its first, one member per column named by that
     // column's cell in the first row, every value a string in the regional formats ("" when
     // empty). A sheet of one row or none gives "[]". A file that is not a readable workbook,
-    // whose used range is too large to convert, or whose JSON would pass jsonLimit (every row
-    // repeats every column's name) throws ui::UserError, before any of the JSON is written.
+    // whose used range is too large to convert, or whose JSON would pass the bound below (every
+    // row repeats every column's name) throws ui::UserError, before any of the JSON is written.
     // For a caller that stores the values in the database, pRefuzate receives the rows holding
     // a cell with a NUL character (which the database cannot hold): the row's position in the
     // array (from 1) and a message naming the cell; such a cell's value is written as "". A NUL
@@ -36,7 +36,6 @@ public:
     static constexpr qint64 kJsonCharsPerXmlByte = 16;
     static constexpr qint64 kMinJsonChars = 1024 * 1024;
     static constexpr qint64 kMaxJsonChars = 32LL * 1024 * 1024;
-    static qint64 jsonLimit(qint64 xmlBytes);
 
     // The columns Data, AWB, Expeditor, Destinatar and valoare (1, 2, 3, 8 and 21 of a UTF-8
     // CSV whose first line names the fields) as a JSON array of objects with the members
