@@ -13,8 +13,10 @@
 #include "platform/ui/TestSeam.h"
 
 #include "AppFixture.h"
+#include "ChildBudget.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <ctime>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <map>
 #include <string>
 #include <gtest/gtest.h>
@@ -337,6 +341,214 @@ TEST(Workbook, FanCourierCsvWithStrayQuotesIsRefusedNamingTheLine)
     }
 }
 
+// --- workbooks that expand: each built here from a few parts
+
+using Parts = std::map<QString, QByteArray>;
+
+const QByteArray kDecl = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+const QByteArray kMain = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+
+// A workbook of one worksheet: the rows of its <sheetData> and the <si> elements of its shared
+// strings.
+Parts oneSheet(const QByteArray &rows, const QByteArray &shared = {})
+{
+    const QByteArray rels = R"( xmlns="http://schemas.openxmlformats.org/package/2006/relationships")";
+    const QByteArray types = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    return {
+        {"[Content_Types].xml", kDecl + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                                R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
+        {"_rels/.rels", kDecl + "<Relationships" + rels + R"(><Relationship Id="rId1" Type=")" + types
+                            + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml", kDecl + "<workbook" + kMain + " xmlns:r=\"" + types
+                                + R"("><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", kDecl + "<Relationships" + rels + R"(><Relationship Id="rId1" Type=")" + types
+                                           + R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/styles.xml", kDecl + "<styleSheet" + kMain + R"(><cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>)"},
+        {"xl/sharedStrings.xml", kDecl + "<sst" + kMain + ">" + shared + "</sst>"},
+        {"xl/worksheets/sheet1.xml", kDecl + "<worksheet" + kMain + "><sheetData>" + rows + "</sheetData></worksheet>"},
+    };
+}
+
+// The parts zipped into a file of the run's folder; level 0 stores them as they are.
+QString zipped(const Parts &parts, int level = 9)
+{
+    static QTemporaryDir dir;
+    static int count = 0;
+    const QString path = dir.filePath(QStringLiteral("built-%1.xlsx").arg(++count));
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        throw std::runtime_error("cannot create " + path.toStdString());
+    for (const auto &[name, data] : parts) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, level ? Z_DEFLATED : 0, level)
+            || file.write(data) != data.size())
+            throw std::runtime_error("cannot write " + name.toStdString());
+        file.close();
+    }
+    zip.close();
+    return path;
+}
+
+// The zip's entry `part` made to declare `size` inflated bytes, in its local and central headers.
+QString declaringSize(const QString &path, const QByteArray &part, quint32 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open " + path.toStdString());
+    QByteArray zip = file.readAll();
+    const auto u16 = [&](qsizetype at) { return qsizetype(uchar(zip[at])) | qsizetype(uchar(zip[at + 1])) << 8; };
+    // signature, offset of the inflated size, offset of the name's length, offset of the name
+    const struct { QByteArray signature; int size, nameLength, name; } headers[] = {
+        {QByteArray("PK\x03\x04", 4), 22, 26, 30}, {QByteArray("PK\x01\x02", 4), 24, 28, 46}};
+    for (const auto &h : headers)
+        for (qsizetype at = zip.indexOf(h.signature); at >= 0; at = zip.indexOf(h.signature, at + 4))
+            if (zip.mid(at + h.name, u16(at + h.nameLength)) == part)
+                for (int i = 0; i < 4; ++i)
+                    zip[at + h.size + i] = char(size >> (8 * i));
+    file.seek(0);
+    file.write(zip);
+    return path;
+}
+
+QByteArray inlineCell(const QByteArray &ref, const QByteArray &text)
+{
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A name in A1 and one value far below it: every row between repeats the name.
+QByteArray nameAndFarValue(int nameLength)
+{
+    return "<row r=\"1\">" + inlineCell("A1", QByteArray(nameLength, 'N')) + "</row>"
+           "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>";
+}
+
+QByteArray utf16(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+// The sheet as JSON, or the message refusing it.
+QString converted(const QString &path)
+{
+    QString json;
+    const QString refusal = failureOf([&] { json = fmxProcConversie->OExcelInArieJson(path, 1); });
+    return refusal.isEmpty() ? json : refusal;
+}
+
+// A small file that expands (an inflating zip entry, an entity, a name every row repeats, an
+// element the parser checks in square time) is refused before it costs more than what was read,
+// or read within a budget that follows what was read. Each runs in a child process with 64 MiB
+// of address space and 2 s of CPU; before these bounds each took seconds to minutes, or all the
+// memory there was.
+TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
+{
+    const QByteArray doctype = "<!DOCTYPE x [<!ENTITY e \"" + QByteArray(4000, 'e') + "\">]>";
+    const auto withDoctype = [&](const char *part, QByteArray refs = {}) {
+        Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>", "<si><t>" + refs + "</t></si>");
+        p[part].replace(kDecl, kDecl + doctype);
+        return zipped(p);
+    };
+    const QString doctypeRefused = QStringLiteral("Partea %1 a registrului are o declaratie DOCTYPE; registrele nu "
+                                                  "folosesc DTD, asa ca nu se citeste.");
+    const QString attributesRefused = QStringLiteral("Partea xl/worksheets/sheet1.xml a registrului are un element cu "
+                                                     "mai mult de 128 de atribute (numarate cu ale elementelor care il "
+                                                     "cuprind); nu se citeste.");
+    const QString outside = QStringLiteral("Foaia are o celula dincolo de ultima coloana (XFD) sau de ultimul rand "
+                                           "(1048576): XFE1.");
+    QByteArray attributes;
+    for (int i = 0; i < 4000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QByteArray nested10;
+    for (int i = 0; i < 10; ++i)
+        nested10 += " b" + QByteArray::number(i) + "=\"\"";
+    // two cells rewritten in turn, the later one first: 7.5 MB, what a 150 KB file may inflate to
+    const QByteArray rewritten = "<row r=\"1\">" + inlineCell("A1", "A") + inlineCell("B1", "B") + "</row><row r=\"2\">"
+                                 + QByteArray("<c r=\"B2\"><v>1</v></c><c r=\"A2\"><v>1</v></c>").repeated(170'000)
+                                 + "<c r=\"B2\"><v>3</v></c><c r=\"A2\"><v>2</v></c></row>";
+    Parts utf16Strings = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>");
+    utf16Strings["xl/sharedStrings.xml"] = utf16(R"(<?xml version="1.0" encoding="UTF-16"?><sst)" + kMain + "><si><t>Ștefan</t></si></sst>");
+    Parts utf16Doctype = oneSheet("");
+    utf16Doctype["xl/workbook.xml"] = utf16(utf16Doctype["xl/workbook.xml"].replace(kDecl, R"(<?xml version="1.0" encoding="UTF-16"?>)" + doctype));
+
+    const struct
+    {
+        const char *what;
+        QString path;
+        QString result; // the JSON, or the start of the refusal
+    } cases[] = {
+        {"a 1,000-character name repeated by a million rows", zipped(oneSheet(nameAndFarValue(1000))),
+         "Foaia ar da la conversie un text JSON de 1056963602 caractere (fiecare rand repeta numele coloanelor); "
+         "pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei 2084 octeti XML cititi, intre "
+         "1048576 si 33554432)."},
+        {"a 100,000-character name repeated by a million rows", zipped(oneSheet(nameAndFarValue(100'000))),
+         "Foaia ar da la conversie un text JSON de 104865888602 caractere (fiecare rand repeta numele coloanelor); "
+         "pentru acest registru se pot da cel mult 1617344 caractere (de 16 ori cei 101084 octeti XML cititi, intre "
+         "1048576 si 33554432)."},
+        {"5,000 cells naming one 100,000-character shared string",
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "Nume") + "</row>"
+                             + QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(5000),
+                         "<si><t>" + QByteArray(100'000, 's') + "</t></si>")),
+         "Foaia ar da la conversie un text JSON de 500060001 caractere (fiecare rand repeta numele coloanelor); "
+         "pentru acest registru se pot da cel mult 4176848 caractere (de 16 ori cei 261053 octeti XML cititi, intre "
+         "1048576 si 33554432)."},
+        {"an entity referenced 30,000 times", withDoctype("xl/sharedStrings.xml", QByteArray("&e;").repeated(30'000)),
+         doctypeRefused.arg("xl/sharedStrings.xml")},
+        {"a DOCTYPE in the workbook", withDoctype("xl/workbook.xml"), doctypeRefused.arg("xl/workbook.xml")},
+        {"a DOCTYPE in its relationships", withDoctype("xl/_rels/workbook.xml.rels"),
+         doctypeRefused.arg("xl/_rels/workbook.xml.rels")},
+        {"a DOCTYPE in the styles", withDoctype("xl/styles.xml"), doctypeRefused.arg("xl/styles.xml")},
+        {"a DOCTYPE in the sheet", withDoctype("xl/worksheets/sheet1.xml"), doctypeRefused.arg("xl/worksheets/sheet1.xml")},
+        {"a DOCTYPE in a UTF-16 part", zipped(utf16Doctype), doctypeRefused.arg("xl/workbook.xml")},
+        {"a UTF-16 part without one", zipped(utf16Strings), R"([{"X":"Ștefan"}])"},
+        {"4,000 attributes on an element, three times",
+         zipped(oneSheet(QByteArray("<row r=\"1\"" + attributes + "/>").repeated(3))), attributesRefused},
+        {"10 attributes on each of 20 nested elements",
+         zipped(oneSheet(QByteArray("<g" + nested10 + ">").repeated(20) + QByteArray("</g>").repeated(20))),
+         attributesRefused},
+        {"a cell rewritten 2 million times, deflated",
+         zipped(oneSheet("<row r=\"1\">" + QByteArray("<c r=\"A1\"><v>1</v></c>").repeated(2'000'000) + "</row>")),
+         "Partea xl/worksheets/sheet1.xml a registrului creste la dezarhivare de peste 50 de ori (din "},
+        {"10 million empty shared strings, deflated", zipped(oneSheet("", QByteArray("<si/>").repeated(10'000'000))),
+         "Partea xl/sharedStrings.xml a registrului creste la dezarhivare de peste 50 de ori (din "},
+        {"a sheet inflating past the size its entry declares",
+         declaringSize(zipped(oneSheet(QByteArray("<row><c><v>1</v></c></row>").repeated(40'000))), "xl/worksheets/sheet1.xml", 100),
+         "Partea xl/worksheets/sheet1.xml a registrului este deteriorata."},
+        {"two cells rewritten in turn, 7.5 MB stored", zipped(oneSheet(rewritten), 0), R"([{"A":"2","B":"3"}])"},
+        {"1.5 million empty shared strings, 7.5 MB stored",
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>1500000</v></c></row>",
+                         QByteArray("<si/>").repeated(1'500'000) + "<si><t>ultimul</t></si>"), 0),
+         R"([{"X":"ultimul"}])"},
+        {"20,000 cells of a row without references",
+         zipped(oneSheet("<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(20'000) + "</row>")), outside},
+        {"a reference past XFD", zipped(oneSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")), outside},
+    };
+    for (const auto &c : cases) {
+        const auto run = wqivtest::runWithinBudget([&] { return converted(c.path); }, 64, 2);
+        EXPECT_TRUE(run.result.startsWith(c.result))
+            << c.what << "\n  got: " << run.result.left(400).toStdString() << "\n  want: " << c.result.toStdString();
+    }
+}
+
+// Cells written bottom-up, and one of them again at the end, keep their places and the last
+// value written (the reader sorts them as they come, thousands at a time).
+TEST(Workbook, CellsOutOfOrderKeepTheirPlacesAndTheLastValueWritten)
+{
+    QByteArray rows;
+    for (int r = 6000; r >= 2; --r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r)
+                + "</v></c></row>";
+    rows += "<row r=\"1\">" + inlineCell("B1", "Nr") + "</row><row r=\"3\">" + inlineCell("B3", "ultima") + "</row>";
+    const QJsonArray json = QJsonDocument::fromJson(converted(zipped(oneSheet(rows))).toUtf8()).array();
+    QStringList values;
+    for (const auto &row : json)
+        values << row[QStringLiteral("Nr")].toString();
+    QStringList expected;
+    for (int r = 2; r <= 6000; ++r)
+        expected << (r == 3 ? QStringLiteral("ultima") : QString::number(r));
+    EXPECT_EQ(values, expected);
+}
+
 // --- the import screen
 
 TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
@@ -398,6 +610,38 @@ TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
                                      "nu s-a importat nimic.");
     EXPECT_EQ(rowsAfterEmpty, 0);
     EXPECT_TRUE(dialogs.messages()[2].contains("nu este un registru Excel")) << dialogs.messages()[2].toStdString();
+}
+
+// A cell holding a NUL (written "_x0000_") is refused for its row, naming it, as the database
+// could not hold it; the other rows are listed and imported.
+TEST(CostImport, CellWithANulIsRefusedForItsRowAlone)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    QByteArray rows = "<row r=\"1\">";
+    for (const char *h : {"A1:Data", "B1:AWB", "C1:Expeditor", "D1:Destinatar", "E1:Valoare"})
+        rows += inlineCell(QByteArray(h).left(2), QByteArray(h).mid(3));
+    rows += "</row><row r=\"2\">" + inlineCell("A2", "03.03.2025") + inlineCell("B2", "IMP-AWB-1") + inlineCell("C2", "Demo")
+            + inlineCell("D2", "A") + "<c r=\"E2\"><v>10.5</v></c></row>"
+            "<row r=\"3\">" + inlineCell("A3", "05.03.2025") + inlineCell("B3", "IMP-AWB-2") + inlineCell("C3", "Demo")
+            + inlineCell("D3", "B") + inlineCell("E3", "12_x0000_") + "</row>";
+    const QString path = zipped(oneSheet(rows));
+    ui::ScriptedDialogs dialogs;
+    TwImportCheltAwb_Fan::setOpenFileAsker([&](QWidget *) { return path; });
+    wImportCheltAwb_Fan->ButtonImport->click();
+    TwImportCheltAwb_Fan::setOpenFileAsker({});
+
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    auto *list = wImportCheltAwb_Fan->mtJsonFactFan;
+    // IMP-AWB-2 has two documents: its row is listed twice
+    EXPECT_EQ(wqivtest::shown(list, "AWB"), (QStringList{"IMP-AWB-1", "IMP-AWB-2", "IMP-AWB-2"}));
+    const QString refused = "Celula E3 (randul 3, coloana E \"Valoare\") contine caracterul NUL (U+0000), pe care baza "
+                            "de date nu il poate pastra.";
+    EXPECT_EQ(wqivtest::shown(list, "err"), (QStringList{"", refused, refused}));
+    EXPECT_EQ(companyValue("select string_agg(awb || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ' order by awb, nr_doc) "
+                           "from awb where val_fara_tva is not null or data_awb_fact is not null"),
+              "IMP-AWB-1 2025-03-03 10.5");
+    resetInvoices();
 }
 
 TEST(CostImport, ValuesThatAreNoFiniteNumberAreRefusedForTheirRow)

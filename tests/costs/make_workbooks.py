@@ -10,7 +10,7 @@ import.xlsx     three AWB rows, the middle one unknown to the database
 inline.xlsx     written by hand: inline strings, rich-text shared strings, cells without
                 references and a used range that does not start at A1
 deep-shared.xlsx, deep-inline.xlsx
-                a cell text nested 200,000 elements deep (a few KiB zipped)
+                a cell text nested 200,000 elements deep (1.4 MB, stored)
 far-apart.xlsx  only A1 and XFD3000: a used range of 3000 x 16384 cells
 chart-first.xlsx
                 a chart sheet before the worksheet of costs
@@ -105,9 +105,10 @@ with zipfile.ZipFile(out / "inline.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
 MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
 
 
-def by_hand(name, rows, shared=(), formats=()):
+def by_hand(name, rows, shared=(), formats=(), method=zipfile.ZIP_DEFLATED):
     """A workbook of one worksheet; rows: the <row> elements; shared: the <si> elements;
-    formats: custom number formats, cell style i + 1 showing formats[i]."""
+    formats: custom number formats, cell style i + 1 showing formats[i]; method: how the parts
+    are stored (ZIP_STORED for parts that would inflate past the reader's ratio)."""
     book = dict(parts)
     book["xl/workbook.xml"] = parts["xl/workbook.xml"].replace('sheetId="7"', 'sheetId="1"')
     book["xl/sharedStrings.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><sst %s>%s</sst>'
@@ -120,16 +121,17 @@ def by_hand(name, rows, shared=(), formats=()):
                                          for i in range(len(formats)))
     book["xl/styles.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><styleSheet %s><numFmts>%s</numFmts>'
                              '<cellXfs>%s</cellXfs></styleSheet>' % (MAIN, numfmts, xfs))
-    with zipfile.ZipFile(out / name, "w", zipfile.ZIP_DEFLATED) as z:
+    with zipfile.ZipFile(out / name, "w", method) as z:
         for part, text in book.items():
             z.writestr(part, text)
 
 
+# stored, not deflated: deflated they would be refused for their ratio before any nesting is seen
 DEEP = 200000
 by_hand("deep-shared.xlsx", ['<row r="1"><c r="A1" t="s"><v>0</v></c></row>'],
-        shared=["<si><t>" + "<b>" * DEEP + "x" + "</b>" * DEEP + "</t></si>"])
+        shared=["<si><t>" + "<b>" * DEEP + "x" + "</b>" * DEEP + "</t></si>"], method=zipfile.ZIP_STORED)
 by_hand("deep-inline.xlsx", ['<row r="1"><c r="A1" t="inlineStr"><is>' + "<r>" * DEEP + "</r>" * DEEP
-                             + "</is></c></row>"])
+                             + "</is></c></row>"], method=zipfile.ZIP_STORED)
 by_hand("far-apart.xlsx", ['<row r="1"><c r="A1" t="inlineStr"><is><t>Data</t></is></c></row>',
                            '<row r="3000"><c r="XFD3000"><v>1</v></c></row>'])
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,7 +76,7 @@ ChildOutcome runInBudget(const ChildBudget &budget, const std::function<std::str
         }
         const rlimit cpu{rlim_t(budget.seconds), rlim_t(budget.seconds) + 1};
         setrlimit(RLIMIT_CPU, &cpu);
-        alarm(unsigned(budget.seconds) * 2);
+        alarm(unsigned(budget.wallSeconds > 0 ? budget.wallSeconds : budget.seconds * 2));
         int code = 0;
         std::string text;
         try {
@@ -103,14 +104,48 @@ ChildOutcome runInBudget(const ChildBudget &budget, const std::function<std::str
     }
     close(out[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    o.maxRssKb = usage.ru_maxrss;
+    o.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     if (WIFSIGNALED(status))
         o.signal = WTERMSIG(status);
     else if (WIFEXITED(status))
         o.exitCode = WEXITSTATUS(status);
     o.finished = WIFEXITED(status) && o.exitCode == 0;
     return o;
+}
+
+BudgetRun runWithinBudget(const std::function<QString()> &call, long memoryMiB, int cpuSeconds)
+{
+    if (sanitized)
+        cpuSeconds *= 4;
+    const ChildOutcome o = runInBudget({int(memoryMiB), cpuSeconds, 60}, [&]() -> std::string {
+        try {
+            return call().toStdString();
+        } catch (const std::bad_alloc &) {
+            return "stopped: out of memory (std::bad_alloc)";
+        } catch (const std::exception &e) {
+            return std::string("stopped: exception: ") + e.what();
+        }
+    });
+    BudgetRun run;
+    run.maxRssKb = o.maxRssKb;
+    run.cpuMs = o.cpuMs;
+    if (o.finished) {
+        run.result = QString::fromStdString(o.output);
+        run.finished = !run.result.startsWith(QStringLiteral("stopped: "));
+    } else if (o.signal) {
+        run.result = o.signal == SIGXCPU || o.signal == SIGKILL
+                         ? QStringLiteral("stopped: CPU time limit (signal %1)").arg(o.signal)
+                     : o.signal == SIGALRM ? QStringLiteral("stopped: a minute of wall-clock time")
+                                           : QStringLiteral("stopped: signal %1 (memory exhausted?)").arg(o.signal);
+    } else {
+        run.result = QStringLiteral("stopped: exit status %1").arg(o.exitCode);
+    }
+    return run;
 }
 
 } // namespace wqivtest

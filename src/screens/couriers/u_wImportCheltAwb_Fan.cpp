@@ -80,7 +80,10 @@ void TwImportCheltAwb_Fan::ButtonImportClick()
     const QString file = asker() ? asker()(this) : QFileDialog::getOpenFileName(this);
     if (file.isEmpty())
         throw ui::UserError(QStringLiteral("Nu s-a ales nici un fisier."));
-    const QString json = fmxProcConversie->OExcelInArieJson(file, 1);
+    // a cell the database cannot hold (a NUL) refuses its row here, as the server function
+    // refuses others: the list still shows it, with the reason
+    QMap<int, QString> refused;
+    const QString json = fmxProcConversie->OExcelInArieJson(file, 1, &refused);
 
     dsJsonFactFan->close();
     dsJsonFactFan->setParam(QStringLiteral("pJson"), json);
@@ -95,6 +98,14 @@ void TwImportCheltAwb_Fan::ButtonImportClick()
     bool errors = false;
     auto &ds = *mtJsonFactFan;
     for (ds.first(); !ds.eof(); ds.next()) {
+        const auto why = refused.constFind(ds.fieldByName(QStringLiteral("nr_linie")).asInteger());
+        if (why != refused.cend()) {
+            errors = true;
+            ds.edit();
+            ds.fieldByName(QStringLiteral("err")).setValue(*why);
+            ds.post();
+            continue;
+        }
         try {
             o_upsert_un_awb_factura_curier->setParam(QStringLiteral("pfirmacurier"), kCurier);
             o_upsert_un_awb_factura_curier->setParam(QStringLiteral("pawb"), ds.fieldByName(QStringLiteral("AWB")).asString());

@@ -1,8 +1,10 @@
 #include "services/workbook/WorkbookReader.h"
 
+#include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -15,17 +17,16 @@ namespace workbook {
 
 namespace {
 
-// A part larger than this is refused rather than inflated into memory (a zip bomb, or a
-// sheet no import of courier costs would hold).
-constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024;
 // Excel's own limits: 1,048,576 rows and 16,384 columns (XFD).
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxColumn = 16384;
+// How much of a part is inflated at a time: the parser holds no more than this of it.
+constexpr qint64 kChunkBytes = 64 * 1024;
 
 class Package
 {
 public:
-    explicit Package(const QString &path) : m_zip(path)
+    explicit Package(const QString &path) : m_zip(path), m_fileSize(QFileInfo(path).size())
     {
         if (!m_zip.open(QuaZip::mdUnzip))
             throw WorkbookError(QStringLiteral("Fisierul \"%1\" nu este un registru Excel (.xlsx) care poate fi citit.")
@@ -33,35 +34,242 @@ public:
     }
 
     bool has(const QString &name) { return m_zip.setCurrentFile(name); }
-
-    QByteArray part(const QString &name)
-    {
-        if (!m_zip.setCurrentFile(name))
-            throw WorkbookError(QStringLiteral("Registrul nu are partea %1.").arg(name));
-        QuaZipFileInfo64 info;
-        if (m_zip.getCurrentFileInfo(&info) && info.uncompressedSize > quint64(kMaxPartBytes))
-            throw WorkbookError(QStringLiteral("Partea %1 a registrului este prea mare.").arg(name));
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
-            throw WorkbookError(QStringLiteral("Partea %1 a registrului nu poate fi citita.").arg(name));
-        QByteArray data = file.read(kMaxPartBytes + 1);
-        if (data.size() > kMaxPartBytes)
-            throw WorkbookError(QStringLiteral("Partea %1 a registrului este prea mare.").arg(name));
-        file.close();
-        if (file.getZipError() != UNZ_OK)
-            throw WorkbookError(QStringLiteral("Partea %1 a registrului este deteriorata.").arg(name));
-        return data;
-    }
+    QuaZip &zip() { return m_zip; }
+    // no entry holds more compressed bytes than the file
+    qint64 fileSize() const { return m_fileSize; }
+    // XML inflated so far, all parts together
+    qint64 xmlBytes = 0;
 
 private:
     QuaZip m_zip;
+    qint64 m_fileSize;
 };
 
-void checkXml(const QXmlStreamReader &xml, const QString &part)
+// Looks at a part's markup before the XML parser does, for what would cost the parser far more
+// than the bytes it reads: a DOCTYPE (an entity declared once and referenced thousands of times
+// expands a thousandfold) and elements with many attributes (the parser compares each attribute
+// with every other one of its element, and looks each prefix up among the declarations in
+// scope). Workbooks use neither. Fed the decoded text chunk by chunk.
+class MarkupGuard
 {
-    if (xml.hasError())
-        throw WorkbookError(QStringLiteral("Partea %1 a registrului nu este XML valid: %2").arg(part, xml.errorString()));
+public:
+    explicit MarkupGuard(const QString &part) : m_part(part) {}
+
+    void scan(QStringView text)
+    {
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            switch (m_state) {
+            case Text:
+                if (c == u'<')
+                    m_state = Open;
+                break;
+            case Open:
+                m_state = c == u'!' ? Bang : c == u'?' ? Instruction : c == u'/' ? EndTag : Tag;
+                m_attributes = 0;
+                break;
+            case Bang:
+                if (c == u'D' || c == u'd')
+                    throw WorkbookError(QStringLiteral("Partea %1 a registrului are o declaratie DOCTYPE; registrele nu "
+                                                       "folosesc DTD, asa ca nu se citeste.").arg(m_part));
+                m_state = c == u'-' ? Comment : c == u'[' ? CData : Declaration;
+                break;
+            case Tag:
+                if (c == u'"' || c == u'\'') {
+                    m_quote = c;
+                    m_state = Quoted;
+                } else if (c == u'=') {
+                    if (m_inScope + ++m_attributes > kMaxOpenAttributes)
+                        throw WorkbookError(QStringLiteral("Partea %1 a registrului are un element cu mai mult de %2 de "
+                                                           "atribute (numarate cu ale elementelor care il cuprind); nu se "
+                                                           "citeste.").arg(m_part).arg(kMaxOpenAttributes));
+                } else if (c == u'>') {
+                    if (m_prev != u'/') { // not an empty element: its attributes stay in scope
+                        m_open.push_back(m_attributes);
+                        m_inScope += m_attributes;
+                    }
+                    m_state = Text;
+                }
+                break;
+            case Quoted:
+                if (c == m_quote)
+                    m_state = Tag;
+                break;
+            case EndTag:
+                if (c == u'>') {
+                    if (!m_open.empty()) {
+                        m_inScope -= m_open.back();
+                        m_open.pop_back();
+                    }
+                    m_state = Text;
+                }
+                break;
+            case Comment:
+                if (c == u'>' && m_prev == u'-' && m_prev2 == u'-')
+                    m_state = Text;
+                break;
+            case CData:
+                if (c == u'>' && m_prev == u']' && m_prev2 == u']')
+                    m_state = Text;
+                break;
+            case Instruction:
+                if (c == u'>' && m_prev == u'?')
+                    m_state = Text;
+                break;
+            case Declaration:
+                if (c == u'>')
+                    m_state = Text;
+                break;
+            }
+            m_prev2 = m_prev;
+            m_prev = c;
+        }
+    }
+
+private:
+    enum State { Text, Open, Bang, Tag, Quoted, EndTag, Comment, CData, Instruction, Declaration };
+    QString m_part;
+    State m_state = Text;
+    char16_t m_quote = 0, m_prev = 0, m_prev2 = 0;
+    int m_attributes = 0;   // of the start tag being read
+    int m_inScope = 0;      // of the open elements
+    std::vector<int> m_open; // attributes of each open element
+};
+
+// The decoder of a part, by its first bytes: a byte-order mark or the UTF-16 or UTF-32 form of
+// "<", else the encoding its XML declaration names, else UTF-8.
+QStringDecoder decoderFor(const QByteArray &start)
+{
+    if (const auto marked = QStringConverter::encodingForData(start, u'<'))
+        return QStringDecoder(*marked);
+    static const QRegularExpression declared(QStringLiteral(R"(^\s*<\?xml\s[^>]*?\bencoding\s*=\s*["']([A-Za-z][\w.:-]*)["'])"));
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(start.left(256)));
+    if (m.hasMatch()) {
+        QStringDecoder named(m.captured(1).toLatin1().constData());
+        if (named.isValid())
+            return named;
+    }
+    return QStringDecoder(QStringDecoder::Utf8);
 }
+
+// One XML part of the package, inflated chunk by chunk as its parser asks for more, so that
+// neither the inflated part nor its decoded text is ever held whole. Every token comes through
+// next(), which refuses what the guard refuses, a part inflating past its bound, and bad XML.
+class XmlPart
+{
+public:
+    XmlPart(Package &pkg, const QString &name) : m_pkg(pkg), m_name(name), m_file(&pkg.zip()), m_guard(name)
+    {
+        if (!pkg.zip().setCurrentFile(name))
+            throw WorkbookError(QStringLiteral("Registrul nu are partea %1.").arg(name));
+        QuaZipFileInfo64 info;
+        if (!pkg.zip().getCurrentFileInfo(&info))
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului nu poate fi citita.").arg(name));
+        const qint64 stored = std::min<qint64>(qint64(std::min<quint64>(info.compressedSize, quint64(kMaxPartBytes))),
+                                               pkg.fileSize());
+        m_limit = std::min(kMaxPartBytes, std::max(kSmallPartBytes, kMaxInflateRatio * stored));
+        m_stored = stored;
+        if (info.uncompressedSize > quint64(m_limit))
+            tooLarge();
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului nu poate fi citita.").arg(name));
+    }
+
+    const QString &name() const { return m_name; }
+    QXmlStreamReader &xml() { return m_xml; }
+    bool atEnd() const { return m_ended; }
+
+    QXmlStreamReader::TokenType next()
+    {
+        for (;;) {
+            const auto tok = m_xml.readNext();
+            if (tok == QXmlStreamReader::EndDocument) {
+                m_ended = true;
+                while (!nextChunk().isEmpty()) {
+                    // what follows the document is only read for the entry's checksum
+                }
+            }
+            if (tok != QXmlStreamReader::Invalid)
+                return tok;
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
+                continue;
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului nu este XML valid: %2").arg(m_name, m_xml.errorString()));
+        }
+    }
+
+    // The text of the element just opened, which holds no element.
+    QString elementText()
+    {
+        QString text;
+        for (;;) {
+            const auto tok = next();
+            if (tok == QXmlStreamReader::Characters)
+                text += m_xml.text();
+            else if (tok == QXmlStreamReader::EndElement)
+                return text;
+            else if (tok == QXmlStreamReader::StartElement)
+                throw WorkbookError(QStringLiteral("Partea %1 a registrului nu este XML valid: elementul <%2> nu poate "
+                                                   "cuprinde alte elemente.").arg(m_name, m_xml.name().toString()));
+        }
+    }
+
+private:
+    // The next chunk of the part, counted against its bound; empty at its end, where the
+    // entry's checksum is checked.
+    QByteArray nextChunk()
+    {
+        if (m_eof)
+            return {};
+        QByteArray chunk = m_file.read(kChunkBytes);
+        if (chunk.isEmpty()) {
+            m_eof = true;
+            const bool readFailed = m_file.getZipError() != UNZ_OK;
+            m_file.close();
+            if (readFailed || m_file.getZipError() != UNZ_OK)
+                throw WorkbookError(QStringLiteral("Partea %1 a registrului este deteriorata.").arg(m_name));
+            return {};
+        }
+        m_pkg.xmlBytes += chunk.size();
+        if ((m_read += chunk.size()) > m_limit)
+            tooLarge();
+        return chunk;
+    }
+
+    // The next chunk to the parser; false at the end of the part.
+    bool feed()
+    {
+        const QByteArray chunk = nextChunk();
+        if (chunk.isEmpty())
+            return false;
+        if (m_read == chunk.size())
+            m_decoder = decoderFor(chunk);
+        // the parser is given the decoded text, so that it reads the very characters the guard
+        // read, whatever encoding the part's declaration names
+        const QString text = m_decoder.decode(chunk);
+        m_guard.scan(text);
+        m_xml.addData(text);
+        return true;
+    }
+
+    [[noreturn]] void tooLarge() const
+    {
+        if (m_limit == kMaxPartBytes)
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului are peste %2 MiB dezarhivata; nu se citeste.")
+                                    .arg(m_name).arg(kMaxPartBytes / (1024 * 1024)));
+        throw WorkbookError(QStringLiteral("Partea %1 a registrului creste la dezarhivare de peste %2 de ori (din %3 "
+                                           "octeti arhivati, peste %4 octeti); nu se citeste.")
+                                .arg(m_name).arg(kMaxInflateRatio).arg(m_stored).arg(m_limit));
+    }
+
+    Package &m_pkg;
+    QString m_name;
+    QuaZipFile m_file;
+    MarkupGuard m_guard;
+    QXmlStreamReader m_xml;
+    QStringDecoder m_decoder;
+    qint64 m_limit = 0, m_stored = 0, m_read = 0;
+    bool m_eof = false, m_ended = false;
+};
 
 // "xl/worksheets/sheet1.xml" from the relationship target "worksheets/sheet1.xml" or "/xl/...".
 QString resolveTarget(const QString &target)
@@ -95,9 +303,10 @@ WorkbookInfo locateSheet(Package &pkg, int index)
     QStringList relIds;
     {
         const QString name = QStringLiteral("xl/workbook.xml");
-        QXmlStreamReader xml(pkg.part(name));
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+        XmlPart part(pkg, name);
+        const QXmlStreamReader &xml = part.xml();
+        while (!part.atEnd()) {
+            if (part.next() != QXmlStreamReader::StartElement)
                 continue;
             if (xml.name() == QLatin1String("sheet"))
                 for (const auto &a : xml.attributes())
@@ -108,15 +317,15 @@ WorkbookInfo locateSheet(Package &pkg, int index)
                 info.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
             }
         }
-        checkXml(xml, name);
     }
     QHash<QString, QString> worksheetTargets; // relationship id -> part, worksheets only
     QSet<QString> otherSheets;
     {
         const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-        QXmlStreamReader xml(pkg.part(rels));
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+        XmlPart part(pkg, rels);
+        const QXmlStreamReader &xml = part.xml();
+        while (!part.atEnd()) {
+            if (part.next() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
                 continue;
             const auto attrs = xml.attributes();
             const QString id = attrs.value(QLatin1String("Id")).toString();
@@ -125,7 +334,6 @@ WorkbookInfo locateSheet(Package &pkg, int index)
             else
                 otherSheets.insert(id);
         }
-        checkXml(xml, rels);
     }
     // the workbook's order of sheets, without the chart sheets; a sheet whose relationship is
     // missing stays counted, and is reported below when asked for
@@ -144,18 +352,19 @@ WorkbookInfo locateSheet(Package &pkg, int index)
 // The text of an <si> or <is>: its <t>, or the runs' <t>s together; phonetic hints left out.
 // One loop over the tokens (no call per level), and a bounded depth: a hostile file nests
 // elements by the hundred thousand.
-QString readRichText(QXmlStreamReader &xml, const QString &part)
+QString readRichText(XmlPart &part)
 {
+    const QXmlStreamReader &xml = part.xml();
     QString text;
     int depth = 0;    // of the element just opened, below the <si> or <is>
     int phonetic = 0; // open <rPh> elements
     int textAt = 0;   // depth of the <t> being read; 0 outside one
-    while (!xml.atEnd()) {
-        const auto tok = xml.readNext();
+    for (;;) {
+        const auto tok = part.next();
         if (tok == QXmlStreamReader::StartElement) {
             if (++depth > kMaxTextDepth)
                 throw WorkbookError(QStringLiteral("Partea %1 a registrului are un text cu elemente imbricate pe mai "
-                                                   "mult de %2 de niveluri.").arg(part).arg(kMaxTextDepth));
+                                                   "mult de %2 de niveluri.").arg(part.name()).arg(kMaxTextDepth));
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && phonetic == 0 && textAt == 0)
@@ -175,17 +384,44 @@ QString readRichText(QXmlStreamReader &xml, const QString &part)
     return decodeEscapes(text);
 }
 
-QStringList readSharedStrings(Package &pkg)
+// The shared strings: their texts end to end and where each ends, so that an empty one costs
+// four bytes; a text becomes a string of its own once, when the first cell names it, and the
+// cells naming it after that share it.
+class SharedStrings
 {
-    QStringList strings;
+public:
+    void append(const QString &text)
+    {
+        m_text += text;
+        m_ends.push_back(qint32(m_text.size())); // a part of at most 256 MiB holds fewer characters
+    }
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    QString at(int i)
+    {
+        auto made = m_made.find(i);
+        if (made == m_made.end()) {
+            const qint32 begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
+            made = m_made.insert(i, m_text.mid(begin, m_ends[size_t(i)] - begin));
+        }
+        return *made;
+    }
+
+private:
+    QString m_text;
+    std::vector<qint32> m_ends;
+    QHash<int, QString> m_made;
+};
+
+SharedStrings readSharedStrings(Package &pkg)
+{
+    SharedStrings strings;
     const QString name = QStringLiteral("xl/sharedStrings.xml");
     if (!pkg.has(name))
         return strings;
-    QXmlStreamReader xml(pkg.part(name));
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings << readRichText(xml, name);
-    checkXml(xml, name);
+    XmlPart part(pkg, name);
+    while (!part.atEnd())
+        if (part.next() == QXmlStreamReader::StartElement && part.xml().name() == QLatin1String("si"))
+            strings.append(readRichText(part));
     return strings;
 }
 
@@ -252,10 +488,11 @@ std::vector<NumberKind> readStyles(Package &pkg)
     if (!pkg.has(name))
         return kinds;
     QHash<int, NumberKind> custom;
-    QXmlStreamReader xml(pkg.part(name));
+    XmlPart part(pkg, name);
+    const QXmlStreamReader &xml = part.xml();
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
-        const auto tok = xml.readNext();
+    while (!part.atEnd()) {
+        const auto tok = part.next();
         if (tok == QXmlStreamReader::StartElement) {
             const auto attrs = xml.attributes();
             if (xml.name() == QLatin1String("numFmt")) {
@@ -271,20 +508,31 @@ std::vector<NumberKind> readStyles(Package &pkg)
             inCellXfs = false;
         }
     }
-    checkXml(xml, name);
     return kinds;
 }
 
-// "B12" into column 2, row 12; false when it is no cell reference within the sheet's limits.
-bool parseReference(QStringView ref, int &row, int &column)
+enum class Place { Inside, Outside, Malformed };
+
+// "B12" into column 2, row 12: Outside when it is a reference past XFD or row 1048576.
+Place parseReference(QStringView ref, int &row, int &column)
 {
-    int i = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        ++i;
-    column = columnNumber(ref.left(i));
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok);
-    return ok && column >= 1 && column <= kMaxColumn && row >= 1 && row <= kMaxRow;
+    const auto isAsciiLetter = [](QChar c) { return c.unicode() < 0x80 && std::isalpha(c.unicode()); };
+    const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const QStringView letters = ref.left(std::find_if_not(ref.begin(), ref.end(), isAsciiLetter) - ref.begin());
+    const QStringView digits = ref.mid(letters.size());
+    if (letters.isEmpty() || digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit))
+        return Place::Malformed;
+    if (letters.size() > 3 || digits.size() > 7)
+        return Place::Outside;
+    column = columnNumber(letters);
+    row = digits.toInt();
+    return column <= kMaxColumn && row >= 1 && row <= kMaxRow ? Place::Inside : Place::Outside;
+}
+
+[[noreturn]] void outsideTheSheet(const QString &ref)
+{
+    throw WorkbookError(QStringLiteral("Foaia are o celula dincolo de ultima coloana (XFD) sau de ultimul rand (%1): %2.")
+                            .arg(kMaxRow).arg(ref));
 }
 
 Cell serialToDate(double serial, NumberKind kind, bool date1904)
@@ -330,20 +578,71 @@ Cell isoDateTime(const QString &text)
     return dt.time() == QTime(0, 0) ? Cell(dt.date()) : Cell(dt);
 }
 
-struct RawCell
+// The cells holding a value, by their place in the sheet. A cell written again at its place
+// keeps the last value and costs nothing more; cells out of order are sorted (and their
+// duplicates dropped) whenever they have doubled since the last time, so that what is kept
+// follows the distinct cells and the time stays n log n.
+class CellCollector
 {
-    int row, column;
-    Cell value;
+public:
+    void add(int row, int column, Cell value)
+    {
+        if (!m_cells.empty()) {
+            PlacedCell &last = m_cells.back();
+            if (last.row == row && last.column == column) {
+                last.value = std::move(value);
+                return;
+            }
+            if (row < last.row || (row == last.row && column < last.column))
+                m_sorted = false;
+        }
+        m_cells.push_back({row, column, std::move(value)});
+        if (!m_sorted && m_cells.size() >= m_compactAt) {
+            compact();
+            m_compactAt = std::max(m_compactAt, 2 * m_cells.size());
+        }
+    }
+
+    std::vector<PlacedCell> take()
+    {
+        compact();
+        return std::move(m_cells);
+    }
+
+private:
+    void compact()
+    {
+        if (m_sorted)
+            return;
+        // stable: of the cells written at one place, the last stays last
+        std::stable_sort(m_cells.begin(), m_cells.end(), [](const PlacedCell &a, const PlacedCell &b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+        auto out = m_cells.begin();
+        for (auto c = m_cells.begin(); c != m_cells.end(); ++c) {
+            if (out != m_cells.begin() && std::prev(out)->row == c->row && std::prev(out)->column == c->column)
+                *std::prev(out) = std::move(*c);
+            else
+                *out++ = std::move(*c);
+        }
+        m_cells.erase(out, m_cells.end());
+        m_sorted = true;
+    }
+
+    std::vector<PlacedCell> m_cells;
+    bool m_sorted = true;
+    size_t m_compactAt = 4096;
 };
 
-std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringList &strings,
-                               const std::vector<NumberKind> &styles, bool date1904)
+std::vector<PlacedCell> readCells(Package &pkg, const QString &name, SharedStrings &strings,
+                                  const std::vector<NumberKind> &styles, bool date1904)
 {
-    std::vector<RawCell> cells;
-    QXmlStreamReader xml(pkg.part(part));
+    CellCollector cells;
+    XmlPart part(pkg, name);
+    const QXmlStreamReader &xml = part.xml();
     int currentRow = 0, nextColumn = 1;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    while (!part.atEnd()) {
+        if (part.next() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("row")) {
             bool ok = false;
@@ -359,20 +658,28 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
         const auto attrs = xml.attributes();
         int row = currentRow, column = nextColumn;
         const auto ref = attrs.value(QLatin1String("r"));
-        if (!ref.isEmpty() && !parseReference(ref, row, column))
-            throw WorkbookError(QStringLiteral("Foaia are o celula cu adresa gresita: %1.").arg(ref.toString()));
+        if (!ref.isEmpty()) {
+            const Place place = parseReference(ref, row, column);
+            if (place == Place::Malformed)
+                throw WorkbookError(QStringLiteral("Foaia are o celula cu adresa gresita: %1.").arg(ref.toString()));
+            if (place == Place::Outside)
+                outsideTheSheet(ref.toString());
+        } else if (column > kMaxColumn || row < 1) {
+            // a cell without a reference follows the one before it, and is bound like one with it
+            outsideTheSheet(columnLetters(column) + QString::number(row));
+        }
         nextColumn = column + 1;
         const QString type = attrs.value(QLatin1String("t")).toString();
         const int style = attrs.value(QLatin1String("s")).toInt();
         QString v;
         bool hasValue = false, inlineString = false;
-        while (!xml.atEnd()) {
-            const auto tok = xml.readNext();
+        for (;;) {
+            const auto tok = part.next();
             if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("v")) {
-                v = xml.readElementText();
+                v = part.elementText();
                 hasValue = true;
             } else if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("is")) {
-                v = readRichText(xml, part);
+                v = readRichText(part);
                 hasValue = inlineString = true;
             } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
                 break;
@@ -389,8 +696,9 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
             bool ok = false;
             const int i = v.toInt(&ok);
             if (!ok || i < 0 || i >= strings.size())
-                throw WorkbookError(QStringLiteral("Celula %1 trimite la un text care nu exista.").arg(ref.toString()));
-            value = strings[i];
+                throw WorkbookError(QStringLiteral("Celula %1 trimite la un text care nu exista.")
+                                        .arg(columnLetters(column) + QString::number(row)));
+            value = strings.at(i); // shared, not copied, however many cells name it
         } else if (type == QLatin1String("b")) {
             value = v.trimmed() == QLatin1String("1");
         } else if (type == QLatin1String("d")) {
@@ -406,10 +714,9 @@ std::vector<RawCell> readCells(Package &pkg, const QString &part, const QStringL
                 value = kind == NumberKind::Number ? Cell(d) : serialToDate(d, kind, date1904);
             }
         }
-        cells.push_back({row, column, value});
+        cells.add(row, column, std::move(value));
     }
-    checkXml(xml, part);
-    return cells;
+    return cells.take();
 }
 
 } // namespace
@@ -449,24 +756,33 @@ int columnNumber(QStringView letters)
     return n;
 }
 
+QString columnLetters(int number)
+{
+    QString letters;
+    for (; number > 0; number = (number - 1) / 26)
+        letters.prepend(QChar(u'A' + (number - 1) % 26));
+    return letters;
+}
+
 Sheet readSheet(const QString &path, int index)
 {
     Package pkg(path);
     const WorkbookInfo info = locateSheet(pkg, index);
-    const QStringList strings = readSharedStrings(pkg);
+    SharedStrings strings = readSharedStrings(pkg);
     const std::vector<NumberKind> styles = readStyles(pkg);
-    const std::vector<RawCell> cells = readCells(pkg, info.sheetPart, strings, styles, info.date1904);
 
     Sheet sheet;
-    if (cells.empty())
+    sheet.cells = readCells(pkg, info.sheetPart, strings, styles, info.date1904);
+    sheet.xmlBytes = pkg.xmlBytes;
+    if (sheet.cells.empty())
         return sheet;
-    int lastRow = 0, lastColumn = 0;
-    sheet.firstRow = kMaxRow;
+    // ordered by row: the first and last rows are the ends
+    sheet.firstRow = sheet.cells.front().row;
+    const int lastRow = sheet.cells.back().row;
     sheet.firstColumn = kMaxColumn;
-    for (const RawCell &c : cells) {
-        sheet.firstRow = std::min(sheet.firstRow, c.row);
+    int lastColumn = 0;
+    for (const PlacedCell &c : sheet.cells) {
         sheet.firstColumn = std::min(sheet.firstColumn, c.column);
-        lastRow = std::max(lastRow, c.row);
         lastColumn = std::max(lastColumn, c.column);
     }
     const qint64 height = lastRow - sheet.firstRow + 1, width = lastColumn - sheet.firstColumn + 1;
@@ -476,23 +792,10 @@ Sheet readSheet(const QString &path, int index)
                                 .arg(height).arg(width).arg(height * width).arg(kMaxRangeCells));
     sheet.rowCount = int(height);
     sheet.columnCount = int(width);
-    sheet.cells.reserve(cells.size());
-    for (const RawCell &c : cells)
-        sheet.cells.push_back({c.row - sheet.firstRow, c.column - sheet.firstColumn, c.value});
-    // a cell written twice keeps its last value, as the sheet would show it
-    const auto before = [](const PlacedCell &a, const PlacedCell &b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    };
-    std::stable_sort(sheet.cells.begin(), sheet.cells.end(), before);
-    std::vector<PlacedCell> unique;
-    unique.reserve(sheet.cells.size());
-    for (auto &c : sheet.cells) {
-        if (!unique.empty() && !before(unique.back(), c))
-            unique.back() = std::move(c);
-        else
-            unique.push_back(std::move(c));
+    for (PlacedCell &c : sheet.cells) {
+        c.row -= sheet.firstRow;
+        c.column -= sheet.firstColumn;
     }
-    sheet.cells = std::move(unique);
     return sheet;
 }
 

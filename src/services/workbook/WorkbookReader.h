@@ -39,6 +39,7 @@ struct Sheet
     int firstRow = 0, firstColumn = 0; // 1-based; 0 when the sheet holds no value
     int rowCount = 0, columnCount = 0; // of the used range
     std::vector<PlacedCell> cells;     // ordered by row, then column
+    qint64 xmlBytes = 0;               // of the workbook's XML read to build it, all parts together
 };
 
 // The largest used range (rows x columns) readSheet accepts: every cell of it becomes a
@@ -46,11 +47,25 @@ struct Sheet
 inline constexpr qint64 kMaxRangeCells = 2'000'000;
 // How deep elements may nest inside a cell's text (real files use two or three levels).
 inline constexpr int kMaxTextDepth = 32;
+// How many attributes an element may carry together with the elements enclosing it (office
+// suites' files carry up to some 25): the XML parser compares each attribute with every other
+// one of its element and looks each prefix up among those in scope.
+inline constexpr int kMaxOpenAttributes = 128;
+// How many times its stored size a part may grow when inflated (real parts grow 2 to 15
+// times, their cell references keep them from growing more); a part inflating to no more than
+// kSmallPartBytes is read whatever its ratio.
+inline constexpr qint64 kMaxInflateRatio = 50;
+inline constexpr qint64 kSmallPartBytes = 1024 * 1024;
+// The largest inflated part read, whatever its ratio.
+inline constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024;
 
 // Worksheet `index` (counted from 1 among the workbook's worksheets, chart sheets left out)
 // of the file at path. Throws WorkbookError with a readable reason when the file is missing,
 // is no workbook, has no such sheet, nests a text too deep, or has a used range larger than
-// kMaxRangeCells (refused before the range is built).
+// kMaxRangeCells (refused before the range is built); also when a part inflates past the bounds
+// above, declares a DOCTYPE (no workbook uses one, and its entities would expand a thousandfold),
+// has an element with more than kMaxOpenAttributes attributes in scope, or a cell beyond XFD or
+// row 1048576 (by its reference or by its place after the cells before it).
 Sheet readSheet(const QString &path, int index);
 
 // A text as the file format stores it with its _xHHHH_ escapes decoded ("_x000D_" is a
@@ -59,5 +74,8 @@ QString decodeEscapes(const QString &stored);
 
 // A column's letters as its 1-based number ("A" = 1, "AA" = 27); 0 when not letters.
 int columnNumber(QStringView letters);
+
+// A 1-based column number as its letters (27 = "AA"); empty below 1.
+QString columnLetters(int number);
 
 } // namespace workbook

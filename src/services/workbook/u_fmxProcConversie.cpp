@@ -8,6 +8,9 @@
 #include <QBuffer>
 #include <QLocale>
 
+#include <algorithm>
+#include <unordered_map>
+
 TfmxProcConversie *fmxProcConversie = nullptr;
 
 namespace {
@@ -47,12 +50,19 @@ QString cellText(const workbook::Cell &cell)
     }
 }
 
-// JSON objects written by hand, because their members must keep the order of the columns
-// (and a repeated heading stays repeated) where a QJsonObject would sort them.
-QString jsonString(const QString &s)
+// The length of a string written as JSON, quotes included.
+qint64 jsonLength(QStringView s)
 {
-    QString out;
-    out.reserve(s.size() + 2);
+    qint64 n = 2;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        n += u == u'"' || u == u'\\' || u == u'\n' || u == u'\r' || u == u'\t' ? 2 : u < 0x20 ? 6 : 1;
+    }
+    return n;
+}
+
+void appendJson(QString &out, QStringView s)
+{
     out += u'"';
     for (QChar c : s) {
         switch (c.unicode()) {
@@ -69,27 +79,62 @@ QString jsonString(const QString &s)
         }
     }
     out += u'"';
-    return out;
 }
 
+// JSON objects written by hand, because their members must keep the order of the columns
+// (and a repeated heading stays repeated) where a QJsonObject would sort them.
 class JsonRows
 {
 public:
+    void reserve(qint64 size) { m_text.reserve(qsizetype(size)); }
     void beginRow() { m_text += m_text.size() > 1 ? QLatin1String(",{") : QLatin1String("{"); m_first = true; }
-    void member(const QString &name, const QString &value)
+    void member(QStringView name, QStringView value)
     {
         if (!m_first)
             m_text += u',';
         m_first = false;
-        m_text += jsonString(name) + u':' + jsonString(value);
+        appendJson(m_text, name);
+        m_text += u':';
+        appendJson(m_text, value);
     }
     void endRow() { m_text += u'}'; }
-    QString text() const { return m_text + u']'; }
+    QString text() { return std::move(m_text += u']'); }
 
 private:
     QString m_text = QStringLiteral("[");
     bool m_first = true;
 };
+
+// What a cell's text costs in the JSON, and whether it holds a NUL. A long text is measured
+// once however many cells show it (they share one shared string), so that measuring follows
+// the file and not the cells times the text.
+class TextCosts
+{
+public:
+    struct Cost
+    {
+        qint64 json = 2;
+        bool nul = false;
+    };
+    Cost of(const QString &s)
+    {
+        if (s.size() < 64)
+            return measure(s);
+        auto [it, added] = m_long.try_emplace(s.constData());
+        if (added)
+            it->second = measure(s);
+        return it->second;
+    }
+
+private:
+    static Cost measure(QStringView s) { return {jsonLength(s), s.contains(QChar(0))}; }
+    std::unordered_map<const QChar *, Cost> m_long; // by the shared text's data
+};
+
+QString cellName(const workbook::Sheet &sheet, int row, int column)
+{
+    return workbook::columnLetters(sheet.firstColumn + column) + QString::number(sheet.firstRow + row);
+}
 
 // Reads the records of a CSV text (RFC 4180: quoted fields may hold separators, doubled
 // quotes and line breaks). A quote never closed, a quote inside a field that is not quoted, or
@@ -172,7 +217,7 @@ TfmxProcConversie::TfmxProcConversie(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("fmxProcConversie"));
 }
 
-QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSheetindex)
+QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSheetindex, QMap<int, QString> *pRefuzate)
 {
     workbook::Sheet sheet;
     try {
@@ -180,24 +225,70 @@ QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSh
     } catch (const workbook::WorkbookError &e) {
         throw ui::UserError(e.message());
     }
-    JsonRows rows;
+    if (pRefuzate)
+        pRefuzate->clear();
     // the reader keeps only the cells holding a value, in row order; the gaps are ""
     auto cell = sheet.cells.cbegin();
     const auto end = sheet.cells.cend();
     QStringList names(sheet.columnCount);
-    for (; cell != end && cell->row == 0; ++cell)
+    for (; cell != end && cell->row == 0; ++cell) {
         names[cell->column] = cellText(cell->value);
-    for (int r = 1; r < sheet.rowCount; ++r) {
-        rows.beginRow();
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            const bool here = cell != end && cell->row == r && cell->column == c;
-            rows.member(names[c], here ? cellText(cell->value) : QString());
-            if (here)
-                ++cell;
-        }
-        rows.endRow();
+        if (pRefuzate && names[cell->column].contains(QChar(0)))
+            throw ui::UserError(QStringLiteral("Celula %1 din capul de tabel contine caracterul NUL (U+0000), pe care "
+                                               "baza de date nu il poate pastra; nu s-a citit nimic.")
+                                    .arg(cellName(sheet, 0, cell->column)));
     }
-    return rows.text();
+    const auto firstValue = cell;
+
+    // The size of the JSON before any of it is written: every row repeats every name, so a
+    // few bytes of file can stand for gigabytes of it.
+    TextCosts costs;
+    const qint64 rows = std::max(0, sheet.rowCount - 1);
+    qint64 rowSize = 2 + std::max(0, sheet.columnCount - 1); // braces and commas
+    for (const QString &name : std::as_const(names))
+        rowSize += costs.of(name).json + 1 + 2; // the name, a colon and an empty value
+    qint64 size = 2 + rows * rowSize + std::max<qint64>(0, rows - 1);
+    for (auto c = firstValue; c != end; ++c) {
+        const TextCosts::Cost cost = costs.of(cellText(c->value));
+        if (!(cost.nul && pRefuzate))
+            size += cost.json - 2;
+    }
+    const qint64 limit = std::clamp(kJsonCharsPerXmlByte * sheet.xmlBytes, kMinJsonChars, kMaxJsonChars);
+    if (size > limit)
+        throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand repeta "
+                                           "numele coloanelor); pentru acest registru se pot da cel mult %2 caractere "
+                                           "(de %3 ori cei %4 octeti XML cititi, intre %5 si %6).")
+                                .arg(size).arg(limit).arg(kJsonCharsPerXmlByte).arg(sheet.xmlBytes)
+                                .arg(kMinJsonChars).arg(kMaxJsonChars));
+
+    JsonRows json;
+    json.reserve(size);
+    cell = firstValue;
+    for (int r = 1; r < sheet.rowCount; ++r) {
+        json.beginRow();
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            QString text;
+            if (cell != end && cell->row == r && cell->column == c) {
+                text = cellText(cell->value);
+                ++cell;
+                if (pRefuzate && costs.of(text).nul) {
+                    const QString &name = names[c];
+                    const QString column = workbook::columnLetters(sheet.firstColumn + c)
+                                           + (name.isEmpty() || name.size() > 64 ? QString() : QStringLiteral(" \"") + name + u'"');
+                    QString &why = (*pRefuzate)[r];
+                    if (!why.isEmpty())
+                        why += u' ';
+                    why += QStringLiteral("Celula %1 (randul %2, coloana %3) contine caracterul NUL (U+0000), pe care "
+                                          "baza de date nu il poate pastra.")
+                               .arg(cellName(sheet, r, c), QString::number(sheet.firstRow + r), column);
+                    text.clear();
+                }
+            }
+            json.member(names[c], text);
+        }
+        json.endRow();
+    }
+    return json.text();
 }
 
 std::unique_ptr<QIODevice> TfmxProcConversie::CsvToJsonFanCourierFactDet(QIODevice &sourceStream)
@@ -215,7 +306,7 @@ std::unique_ptr<QIODevice> TfmxProcConversie::CsvToJsonFanCourierFactDet(QIODevi
             continue; // a blank line
         rows.beginRow();
         for (const auto &[column, name] : kept)
-            rows.member(QLatin1String(name), fields.value(column - 1));
+            rows.member(QString::fromLatin1(name), fields.value(column - 1));
         rows.endRow();
     }
     auto out = std::make_unique<QBuffer>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -19,8 +20,22 @@ public:
     // object per row of the used range after its first, one member per column named by that
     // column's cell in the first row, every value a string in the regional formats ("" when
     // empty). A sheet of one row or none gives "[]". A file that is not a readable workbook,
-    // or whose used range is too large to convert, throws ui::UserError.
-    QString OExcelInArieJson(const QString &pFisierExcel, int pSheetindex);
+    // whose used range is too large to convert, or whose JSON would pass the bound below (every
+    // row repeats every column's name) throws ui::UserError, before any of the JSON is written.
+    // For a caller that stores the values in the database, pRefuzate receives the rows holding
+    // a cell with a NUL character (which the database cannot hold): the row's position in the
+    // array (from 1) and a message naming the cell; such a cell's value is written as "". A NUL
+    // in the first row then refuses the sheet.
+    QString OExcelInArieJson(const QString &pFisierExcel, int pSheetindex, QMap<int, QString> *pRefuzate = nullptr);
+
+    // The JSON of a sheet grows with its columns' names times its rows, which a small file
+    // can make huge: it may hold kJsonCharsPerXmlByte characters for each byte of the
+    // workbook's XML read, at least kMinJsonChars and at most kMaxJsonChars.
+    // (A sheet's JSON is about as long as its XML, or some ten times for a sheet of mostly
+    // empty columns.)
+    static constexpr qint64 kJsonCharsPerXmlByte = 16;
+    static constexpr qint64 kMinJsonChars = 1024 * 1024;
+    static constexpr qint64 kMaxJsonChars = 32LL * 1024 * 1024;
 
     // The columns Data, AWB, Expeditor, Destinatar and valoare (1, 2, 3, 8 and 21 of a UTF-8
     // CSV whose first line names the fields) as a JSON array of objects with the members
