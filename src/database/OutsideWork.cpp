@@ -298,6 +298,7 @@ std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<D
     q.setSQL(QStringLiteral(
                  "select l.id, l.jeton, l.domeniu, l.serviciu, l.stare, l.raspuns, l.referinta, l.context, l.utilizator,"
                  " l.creat, l.stare = 'trimis' and not exists (select 1 from pg_locks k where k.locktype = 'advisory'"
+                 "   and k.database = (select oid from pg_database where datname = current_database())"
                  "   and k.classid = %2 and cast(k.objid as bigint) = l.id % 2147483647 and k.objsubid = 2 and k.granted)"
                  "   as plecat,"
                  " (select json_agg(json_build_object('dataDoc', d.data_doc, 'tipDoc', d.tip_doc, 'nrDoc', d.nr_doc))"

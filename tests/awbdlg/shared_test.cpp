@@ -331,7 +331,9 @@ QStringList journalFiles() { return QDir(outside::Ledger::journalDir()).entryLis
 // the server has let the lock go.
 void endSenderSession()
 {
-    const QString lockOf = QStringLiteral(" from pg_locks where locktype = 'advisory' and classid = %1")
+    // this database's claims only: other test binaries send in databases of their own
+    const QString lockOf = QStringLiteral(" from pg_locks where locktype = 'advisory' and classid = %1 and database ="
+                                          " (select oid from pg_database where datname = current_database())")
                                .arg(outside::Ledger::kLockClass);
     sql("select pg_terminate_backend(pid)" + lockOf);
     for (int i = 0; i < 200 && value("select count(*)" + lockOf) != "0"; ++i)
