@@ -196,7 +196,7 @@ void setCheck(const QString &domain, Check check) { checks().insert(domain, std:
 
 bool endedWithoutReply(const std::exception &e)
 {
-    if (dynamic_cast<const PartlyAccepted *>(&e) || dynamic_cast<const OutcomeUnknown *>(&e))
+    if (dynamic_cast<const OutcomeUnknown *>(&e))
         return true;
     // A gateway's failure (500, 502, 504) may come after the service took the request; a 4xx or
     // a 503 (not taken in) is a refusal.
@@ -537,8 +537,7 @@ Outcome Ledger::recordReply(const Pending &p)
                           .arg(referenceText(p), p.service, w.recorded),
                       *notOpen);
     QFile::remove(journalFile(p.token));
-    Outcome o{false, bool(notOpen), p.reply, p.reference};
-    return o;
+    return {false, bool(notOpen), p.reply, p.reference};
 }
 
 Outcome Ledger::record(const Pending &p)
@@ -681,10 +680,8 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
                            .arg(QString::fromUtf8(h->statusText()))
                            .replace(QStringLiteral(" )"), QStringLiteral(")"));
             const QString after =
-                dynamic_cast<const PartlyAccepted *>(&e)
-                    ? QStringLiteral("Verificati la %1 inainte de a trimite din nou.").arg(work.service)
-                    : QStringLiteral("Nu se stie daca %1 a %2 %3. Verificati la %1 inainte de a trimite din nou.")
-                          .arg(work.service, w.created, w.the);
+                QStringLiteral("Nu se stie daca %1 a %2 %3. Verificati la %1 inainte de a trimite din nou.")
+                    .arg(work.service, w.created, w.the);
             throw ui::UserError(what + u'\n' + after, ui::errorDetails(e));
         }
         setState(c, "esuat", text);
@@ -737,10 +734,9 @@ QStringList Ledger::recordJournal()
     QStringList said;
     for (const Pending &p : journal()) {
         try {
-            const Outcome o = record(p);
+            record(p);
             said << QStringLiteral("%1 de la %2 a fost %3 (raspuns pastrat de la o trimitere anterioara).")
                         .arg(capitalized(referenceText(p)), p.service, wordsOf(p.domain).recorded);
-            Q_UNUSED(o);
         } catch (const std::exception &e) {
             // it stays for the next start or press
             said << QStringLiteral("%1 de la %2 nu a putut fi %3: %4")

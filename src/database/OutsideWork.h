@@ -9,10 +9,10 @@
 // that reply. Once claimed, the documents are checked again (setCheck): what another window
 // recorded meanwhile is refused, nothing sent. While the call runs, the sender's own database
 // session holds an advisory lock on the claim: a claim still "being sent" whose lock nobody holds
-// was left by a sender that is gone (its process or connection ended), whatever the clock says. The reply
-// is also written at once to a journal file in the user's data folder (owner-only), so that it
-// survives a database connection lost before the recording; the file goes once the reply is
-// recorded. Until then the documents get no second request: the next press (from any window,
+// was left by a sender that is gone (its process or connection ended), whatever the clock says.
+// The reply is also written at once to a journal file in the user's data folder (owner-only), so
+// that it survives a database connection lost before the recording; the file goes once the reply
+// is recorded. Until then the documents get no second request: the next press (from any window,
 // machine or user) records the kept reply instead, or, when the outcome is unknown, asks the
 // user to check at the outside system first.
 //
@@ -115,13 +115,6 @@ public:
 // what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not,
 // nor a request that never left (name not found, connection refused, TLS handshake failed).
 bool endedWithoutReply(const std::exception &e);
-
-// Thrown by a send that got part of its work accepted before it failed: treated as unknown.
-class PartlyAccepted : public std::runtime_error
-{
-public:
-    explicit PartlyAccepted(const QString &message) : std::runtime_error(message.toStdString()) {}
-};
 
 class Ledger
 {
