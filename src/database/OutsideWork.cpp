@@ -723,8 +723,8 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         throw ui::UserError(
             notRecorded(work.domain, reference, work.service, error, false).message() +
             QStringLiteral("\nRaspunsul nu a putut fi pastrat nici in baza de date, nici in jurnal (%1). "
-                           "Notati %2 si inregistrati-l dupa ce verificati la %3; o noua apasare ar trimite "
-                           "din nou.")
+                           "Notati %2 si verificati la %3 inainte de orice alta trimitere: o noua apasare ar "
+                           "trimite din nou.")
                 .arg(journalError, named(work.domain, reference), work.service));
     }
 }
