@@ -126,26 +126,11 @@ FakeFanCourier::FakeFanCourier(QString user, QString password, QString clientId)
     m_cert = c.readAll();
     m_key = k.readAll();
 
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(m_listen, 16) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 || pipe(m_stop) != 0)
-        throw std::runtime_error("fake FAN Courier: cannot listen on loopback");
-    m_port = ntohs(a.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    m_listener = std::make_unique<wqivtest::LoopbackListener>("fake FAN Courier", [this](int fd) { handle(fd); });
+    m_port = m_listener->port();
 }
 
-FakeFanCourier::~FakeFanCourier()
-{
-    (void)!write(m_stop[1], "x", 1);
-    m_thread.join();
-    close(m_listen);
-    close(m_stop[0]);
-    close(m_stop[1]);
-}
+FakeFanCourier::~FakeFanCourier() = default;
 
 void FakeFanCourier::fail(const QByteArray &path, Fault fault, const QByteArray &body)
 {
@@ -194,20 +179,6 @@ QStringList FakeFanCourier::issuedTokens() const
 {
     std::lock_guard lock(m_mutex);
     return m_tokens;
-}
-
-void FakeFanCourier::serve()
-{
-    for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
-            return;
-        if (fds[0].revents & POLLIN) {
-            const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
-                handle(client);
-        }
-    }
 }
 
 void FakeFanCourier::handle(int fd)

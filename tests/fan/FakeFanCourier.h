@@ -21,6 +21,7 @@
 // Faults per path: fail(path, Fault) for the next requests to that path.
 
 #include "HttpRequestParser.h"
+#include "LoopbackListener.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,8 +31,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace fantest {
 
@@ -72,14 +73,11 @@ public:
     static QByteArray htmlFor(const QString &awb);
 
 private:
-    void serve();
     void handle(int fd);
     QByteArray answer(const Request &r, bool &hangUp);
 
     QString m_user, m_password, m_clientId;
     QByteArray m_cert, m_key;
-    int m_listen = -1;
-    int m_stop[2] = {-1, -1};
     int m_port = 0;
     mutable std::mutex m_mutex;
     QList<Request> m_requests;
@@ -88,7 +86,7 @@ private:
     QList<QStringList> m_csvLines;
     QSet<QString> m_awbs;
     int m_nextAwb = 1;
-    std::thread m_thread;
+    std::unique_ptr<wqivtest::LoopbackListener> m_listener; // last: stops first
 };
 
 } // namespace fantest

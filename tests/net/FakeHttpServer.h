@@ -4,15 +4,15 @@
 // is recorded and answered by a handler. One connection at a time; replies close the connection.
 
 #include "HttpRequestParser.h"
+#include "LoopbackListener.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 
-#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace nettest {
 
@@ -32,20 +32,16 @@ public:
     explicit FakeHttpServer(Handler handler);
     ~FakeHttpServer();
 
-    int port() const { return m_port; }
+    int port() const { return m_listener->port(); }
     QList<FakeRequest> requests() const;
 
 private:
-    void serve();
     void handle(int client);
 
     Handler m_handler;
-    int m_listen = -1;
-    int m_stop[2] = {-1, -1};
-    int m_port = 0;
     mutable std::mutex m_mutex;
     QList<FakeRequest> m_requests;
-    std::thread m_thread;
+    std::unique_ptr<wqivtest::LoopbackListener> m_listener; // last: stops first
 };
 
 } // namespace nettest

@@ -1,71 +1,25 @@
 #include "RawReplyServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <future>
-#include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace nettest {
 
 RawReplyServer::RawReplyServer(QByteArray reply, QByteArray endless, bool readRequest)
-    : m_reply(std::move(reply)), m_endless(std::move(endless)), m_readRequest(readRequest)
+    : m_reply(std::move(reply)), m_endless(std::move(endless)), m_readRequest(readRequest),
+      m_listener(std::make_unique<wqivtest::LoopbackListener>("raw reply server", [this](int client) {
+          handle(client);
+          close(client);
+      }))
 {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(m_listen, 16) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0 || pipe2(m_stop, O_CLOEXEC) != 0)
-        throw std::runtime_error("raw reply server: cannot listen on loopback");
-    m_port = ntohs(a.sin_port);
-    // Returns once the thread waits for connections: a test may fork right after, and a thread
-    // still starting could hold a lock the child then waits on for ever.
-    std::promise<void> ready;
-    std::future<void> started = ready.get_future();
-    m_thread = std::thread([this, &ready] { serve(&ready); });
-    started.wait();
 }
 
-RawReplyServer::~RawReplyServer()
-{
-    (void)!write(m_stop[1], "x", 1);
-    m_thread.join();
-    close(m_listen);
-    close(m_stop[0]);
-    close(m_stop[1]);
-}
+RawReplyServer::~RawReplyServer() = default;
 
 QString RawReplyServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-}
-
-bool RawReplyServer::stopping() const
-{
-    pollfd p{m_stop[0], POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
-}
-
-void RawReplyServer::serve(std::promise<void> *ready)
-{
-    ready->set_value();
-    for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
-            return;
-        if (fds[0].revents & POLLIN) {
-            const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
-                handle(client);
-                close(client);
-            }
-        }
-    }
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
 }
 
 void RawReplyServer::handle(int client)
@@ -88,7 +42,7 @@ void RawReplyServer::handle(int client)
     auto sendAll = [&](const QByteArray &bytes) {
         for (qsizetype sent = 0; sent < bytes.size();) {
             pollfd p{client, POLLOUT, 0};
-            if (stopping() || poll(&p, 1, 10000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+            if (m_listener->stopping() || poll(&p, 1, 10000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
                 return false;
             const ssize_t n = send(client, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)

@@ -9,11 +9,12 @@
 // Each connection (one at a time) gets `reply`, after the request's head when `readRequest`,
 // then `endless` repeated until the client goes away, and is closed.
 
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <future>
-#include <thread>
+#include <memory>
 
 namespace nettest {
 
@@ -25,21 +26,16 @@ public:
     RawReplyServer(const RawReplyServer &) = delete;
     RawReplyServer &operator=(const RawReplyServer &) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_listener->port(); }
     QString url(const QString &path = QStringLiteral("/")) const;
 
 private:
-    void serve(std::promise<void> *ready);
     void handle(int client);
-    bool stopping() const;
 
     QByteArray m_reply;
     QByteArray m_endless;
     bool m_readRequest;
-    int m_listen = -1;
-    int m_stop[2] = {-1, -1};
-    int m_port = 0;
-    std::thread m_thread;
+    std::unique_ptr<wqivtest::LoopbackListener> m_listener; // last: stops first
 };
 
 } // namespace nettest
