@@ -36,9 +36,10 @@ Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &ti
 Recorded requireNotSent(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
                     Part part = Part::Whole);
 
-// The order as it is claimed and recorded (outside::Ledger, domain WMS): the document, and the
-// order named "<tip> nr. <nr>" in messages ("de livrare <tip> nr. <nr>" when it is one of two).
-// `returnFollows`: a delivery whose document also has a return to send.
+// The order as it is claimed and recorded (outside::Ledger, domain WMS): the document, which of
+// its orders (`part`; a document with a single order may name it Whole), and the request
+// "PostLivrare|PostReceptie <tip> nr. <nr>". `returnFollows`: a delivery whose document also has
+// a return to send.
 outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
                    Part part = Part::Whole, bool returnFollows = false);
 QString orderName(const QString &tipDoc, const QString &nrDoc);

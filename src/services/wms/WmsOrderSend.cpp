@@ -67,10 +67,8 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
         };
         reached = false;
         mesaj.clear();
-        outside::Work w = work(service, dataDoc, tipDoc, nrDoc, named, returnFollows);
-        w.request = (part == Part::Return ? QStringLiteral("PostReceptie ") : QStringLiteral("PostLivrare ")) +
-                    orderName(tipDoc, nrDoc);
-        return ledger.run(w, {post, [reference](const QString &) { return reference; }, ask});
+        return ledger.run(work(service, dataDoc, tipDoc, nrDoc, part, returnFollows),
+                          {post, [reference](const QString &) { return reference; }, ask});
     };
     const auto kept = [&](const outside::Outcome &o) {
         return Press{false, false, {}, keptText(con, dataDoc, tipDoc, nrDoc, o.reference, service)};
