@@ -144,15 +144,6 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
         throw net::NetError(m.sendFailed + e.message(), e.detail(), e.curlCode()).markNothingSent(e.nothingSent());
     }
     if (reply.status >= 500) {
-        // a gateway that failed (500, 502, 504) may have passed the order on first; 503 says the
-        // warehouse took nothing
-        if (m.creates && (reply.status == 500 || reply.status == 502 || reply.status == 504))
-            throw outside::OutcomeUnknown(m.sendFailed + QStringLiteral("HTTP %1 %2")
-                                                             .arg(reply.status)
-                                                             .arg(QString::fromUtf8(reply.statusText))
-                                                             .trimmed() +
-                                          (reply.body.trimmed().isEmpty() ? QString()
-                                                                          : QStringLiteral(": ") + shortText(reply.body)));
         if (m.sendFailed.isEmpty())
             throw net::HttpStatusError(reply.status, reply.statusText, reply.body,
                                        QStringLiteral("POST %1: HTTP %2 %3 %4")
@@ -160,6 +151,11 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                                            .arg(reply.status)
                                            .arg(QString::fromUtf8(reply.statusText), shortText(reply.body))
                                            .trimmed());
+        // An order's server error goes to the ledger as the status it is, which tells a gateway's
+        // (500, 502, 504: it may have passed the order on first) from a refusal (503).
+        if (m.creates)
+            throw net::HttpStatusError(reply.status, reply.statusText, reply.body,
+                                       ui::quoteServer(m.sendFailed, reply.body).text);
         throw ui::UserError(ui::quoteServer(m.sendFailed, reply.body));
     }
     // an order's accepted status is read from any 2xx reply
