@@ -1,12 +1,12 @@
 #include "platform/net/Soap.h"
 
 #include "platform/net/CurlSupport.h"
+#include "platform/net/XmlScreen.h"
 
-#include <QStringDecoder>
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <cstring>
+#include <algorithm>
 
 namespace net {
 
@@ -52,74 +52,23 @@ private:
                        QStringLiteral("an element of the reply has more than %1 attributes").arg(maxAttributes));
 }
 
-// One linear pass over the text before the parser sees it: a DOCTYPE, or a start tag with more
-// attributes than allowed, is refused. Comments, CDATA sections and processing instructions are
-// skipped; quoted attribute values may hold '=' and '>'.
-template <typename Char>
-void screen(const Char *p, const Char *end)
-{
-    auto startsWith = [&](const Char *at, const char *text) {
-        for (; *text; ++at, ++text)
-            if (at >= end || *at != Char(*text))
-                return false;
-        return true;
-    };
-    auto skipPast = [&](const Char *from, const char *text) {
-        for (; from < end; ++from)
-            if (startsWith(from, text))
-                return from + std::strlen(text);
-        return end;
-    };
-    while (p < end) {
-        if (*p != Char('<')) {
-            ++p;
-            continue;
-        }
-        if (startsWith(p, "<!--")) {
-            p = skipPast(p + 4, "-->");
-        } else if (startsWith(p, "<![CDATA[")) {
-            p = skipPast(p + 9, "]]>");
-        } else if (startsWith(p, "<!DOCTYPE")) {
-            refuseDoctype();
-        } else if (startsWith(p, "<?")) {
-            p = skipPast(p + 2, "?>");
-        } else {
-            int attributes = 0;
-            Char quote = 0;
-            for (++p; p < end; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == Char('"') || *p == Char('\'')) {
-                    quote = *p;
-                } else if (*p == Char('=')) {
-                    if (++attributes > maxAttributes)
-                        refuseAttributes();
-                } else if (*p == Char('>')) {
-                    ++p;
-                    break;
-                }
-            }
-        }
-    }
-}
-
-// Screens the text in the units the parser will read: bytes for UTF-8 and the other encodings
-// that keep ASCII as it is, else (UTF-16, UTF-32, told by their byte-order mark or zero bytes)
-// the decoded text.
+// Screens the reply before the parser sees it (net::XmlScreen), decoding it a piece at a time as
+// the parser will: a DOCTYPE, or a start tag with more attributes than allowed, is refused.
 void screenXml(const QByteArray &xml)
 {
-    const bool wide = xml.size() >= 2 && (xml.left(4).contains('\0') || xml.startsWith("\xFE\xFF") ||
-                                          xml.startsWith("\xFF\xFE"));
-    if (!wide) {
-        screen(xml.constData(), xml.constData() + xml.size());
-        return;
+    constexpr qsizetype piece = 64 * 1024;
+    XmlScreen screen(maxAttributes);
+    QStringDecoder decode = xmlDecoderFor(xml.left(piece));
+    try {
+        for (qsizetype at = 0; at < xml.size(); at += piece) {
+            const QString text = decode.decode(QByteArrayView(xml).sliced(at, std::min(piece, xml.size() - at)));
+            screen.scan(text);
+        }
+    } catch (XmlScreen::Refused refused) {
+        if (refused == XmlScreen::Refused::Doctype)
+            refuseDoctype();
+        refuseAttributes();
     }
-    const auto encoding = QStringConverter::encodingForData(xml);
-    QStringDecoder decode(encoding.value_or(QStringConverter::Utf16));
-    const QString text = decode(xml);
-    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-    screen(units, units + text.size());
 }
 
 // Far deeper than any reply of the services this talks to; a reply nested deeper is refused

@@ -1,8 +1,9 @@
 #include "services/workbook/WorkbookReader.h"
 
+#include "platform/net/XmlScreen.h"
+
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -45,120 +46,13 @@ private:
     qint64 m_fileSize;
 };
 
-// Looks at a part's markup before the XML parser does, for what would cost the parser far more
-// than the bytes it reads: a DOCTYPE (an entity declared once and referenced thousands of times
-// expands a thousandfold) and elements with many attributes (the parser compares each attribute
-// with every other one of its element, and looks each prefix up among the declarations in
-// scope). Workbooks use neither. Fed the decoded text chunk by chunk.
-class MarkupGuard
-{
-public:
-    explicit MarkupGuard(const QString &part) : m_part(part) {}
-
-    void scan(QStringView text)
-    {
-        for (const QChar ch : text) {
-            const char16_t c = ch.unicode();
-            switch (m_state) {
-            case Text:
-                if (c == u'<')
-                    m_state = Open;
-                break;
-            case Open:
-                m_state = c == u'!' ? Bang : c == u'?' ? Instruction : c == u'/' ? EndTag : Tag;
-                m_attributes = 0;
-                break;
-            case Bang:
-                if (c == u'D' || c == u'd')
-                    throw WorkbookError(QStringLiteral("Partea %1 a registrului are o declaratie DOCTYPE; registrele nu "
-                                                       "folosesc DTD, asa ca nu se citeste.").arg(m_part));
-                m_state = c == u'-' ? Comment : c == u'[' ? CData : Declaration;
-                break;
-            case Tag:
-                if (c == u'"' || c == u'\'') {
-                    m_quote = c;
-                    m_state = Quoted;
-                } else if (c == u'=') {
-                    if (m_inScope + ++m_attributes > kMaxOpenAttributes)
-                        throw WorkbookError(QStringLiteral("Partea %1 a registrului are un element cu mai mult de %2 de "
-                                                           "atribute (numarate cu ale elementelor care il cuprind); nu se "
-                                                           "citeste.").arg(m_part).arg(kMaxOpenAttributes));
-                } else if (c == u'>') {
-                    if (m_prev != u'/') { // not an empty element: its attributes stay in scope
-                        m_open.push_back(m_attributes);
-                        m_inScope += m_attributes;
-                    }
-                    m_state = Text;
-                }
-                break;
-            case Quoted:
-                if (c == m_quote)
-                    m_state = Tag;
-                break;
-            case EndTag:
-                if (c == u'>') {
-                    if (!m_open.empty()) {
-                        m_inScope -= m_open.back();
-                        m_open.pop_back();
-                    }
-                    m_state = Text;
-                }
-                break;
-            case Comment:
-                if (c == u'>' && m_prev == u'-' && m_prev2 == u'-')
-                    m_state = Text;
-                break;
-            case CData:
-                if (c == u'>' && m_prev == u']' && m_prev2 == u']')
-                    m_state = Text;
-                break;
-            case Instruction:
-                if (c == u'>' && m_prev == u'?')
-                    m_state = Text;
-                break;
-            case Declaration:
-                if (c == u'>')
-                    m_state = Text;
-                break;
-            }
-            m_prev2 = m_prev;
-            m_prev = c;
-        }
-    }
-
-private:
-    enum State { Text, Open, Bang, Tag, Quoted, EndTag, Comment, CData, Instruction, Declaration };
-    QString m_part;
-    State m_state = Text;
-    char16_t m_quote = 0, m_prev = 0, m_prev2 = 0;
-    int m_attributes = 0;   // of the start tag being read
-    int m_inScope = 0;      // of the open elements
-    std::vector<int> m_open; // attributes of each open element
-};
-
-// The decoder of a part, by its first bytes: a byte-order mark or the UTF-16 or UTF-32 form of
-// "<", else the encoding its XML declaration names, else UTF-8.
-QStringDecoder decoderFor(const QByteArray &start)
-{
-    if (const auto marked = QStringConverter::encodingForData(start, u'<'))
-        return QStringDecoder(*marked);
-    static const QRegularExpression declared(QStringLiteral(R"(^\s*<\?xml\s[^>]*?\bencoding\s*=\s*["']([A-Za-z][\w.:-]*)["'])"));
-    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(start.left(256)));
-    if (m.hasMatch()) {
-        QStringDecoder named(m.captured(1).toLatin1().constData());
-        if (named.isValid())
-            return named;
-    }
-    return QStringDecoder(QStringDecoder::Utf8);
-}
-
 // One XML part of the package, inflated chunk by chunk as its parser asks for more, so that
 // neither the inflated part nor its decoded text is ever held whole. Every token comes through
 // next(), which refuses what the guard refuses, a part inflating past its bound, and bad XML.
 class XmlPart
 {
 public:
-    XmlPart(Package &pkg, const QString &name) : m_pkg(pkg), m_name(name), m_file(&pkg.zip()), m_guard(name)
+    XmlPart(Package &pkg, const QString &name) : m_pkg(pkg), m_name(name), m_file(&pkg.zip())
     {
         if (!pkg.zip().setCurrentFile(name))
             throw WorkbookError(QStringLiteral("Registrul nu are partea %1.").arg(name));
@@ -242,11 +136,20 @@ private:
         if (chunk.isEmpty())
             return false;
         if (m_read == chunk.size())
-            m_decoder = decoderFor(chunk);
+            m_decoder = net::xmlDecoderFor(chunk);
         // the parser is given the decoded text, so that it reads the very characters the guard
         // read, whatever encoding the part's declaration names
         const QString text = m_decoder.decode(chunk);
-        m_guard.scan(text);
+        try {
+            m_screen.scan(text);
+        } catch (net::XmlScreen::Refused refused) {
+            if (refused == net::XmlScreen::Refused::Doctype)
+                throw WorkbookError(QStringLiteral("Partea %1 a registrului are o declaratie DOCTYPE; registrele nu "
+                                                   "folosesc DTD, asa ca nu se citeste.").arg(m_name));
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului are un element cu mai mult de %2 de atribute "
+                                               "(numarate cu ale elementelor care il cuprind); nu se citeste.")
+                                    .arg(m_name).arg(kMaxOpenAttributes));
+        }
         m_xml.addData(text);
         return true;
     }
@@ -264,7 +167,8 @@ private:
     Package &m_pkg;
     QString m_name;
     QuaZipFile m_file;
-    MarkupGuard m_guard;
+    // workbooks use no DTD, and some 25 attributes at the most
+    net::XmlScreen m_screen{kMaxOpenAttributes, true};
     QXmlStreamReader m_xml;
     QStringDecoder m_decoder;
     qint64 m_limit = 0, m_stored = 0, m_read = 0;
