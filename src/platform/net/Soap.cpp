@@ -195,9 +195,10 @@ SoapElement SoapClient::call(const QString &url, const QByteArray &soapAction,
     const HttpReply reply =
         Http::post(url, {{"SOAPAction", '"' + soapAction + '"'}}, envelope(bodyXml),
                    "text/xml; charset=utf-8", options);
-    const QString where =
-        detail::describe({.service = options.service, .what = QStringLiteral("POST ") + detail::displayUrl(url),
-                          .host = QUrl(url).host()});
+    const detail::Exchange exchange{.service = options.service,
+                                    .what = QStringLiteral("POST ") + detail::displayUrl(url),
+                                    .host = QUrl(url).host()};
+    const QString where = detail::describe(exchange);
     // SOAP 1.1 sends faults with status 500; any other failing status without a fault is an
     // HTTP error.
     try {
@@ -206,11 +207,8 @@ SoapElement SoapClient::call(const QString &url, const QByteArray &soapAction,
     } catch (const SoapFault &) {
         throw;
     } catch (const RefusedShape &e) {
-        const detail::Exchange exchange{.service = options.service,
-                                        .what = QStringLiteral("POST ") + detail::displayUrl(url),
-                                        .host = QUrl(url).host()};
         throw NetError(detail::serviceName(exchange) + QStringLiteral(": ") + e.said(),
-                       detail::describe(exchange) + QStringLiteral(": ") + e.english(), 0);
+                       where + QStringLiteral(": ") + e.english(), 0);
     } catch (const NetError &e) {
         if (reply.isSuccess())
             throw NetError(where + QStringLiteral(": ") + e.message());
