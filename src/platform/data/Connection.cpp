@@ -46,18 +46,21 @@ PGconn *Connection::connectNew() const
     const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
                      user = m_user.toUtf8(), pass = m_password.toUtf8(), ssl = m_sslMode.toUtf8(),
                      timeout = QByteArray::number(m_connectTimeout);
-    // Both ends probe an idle connection, so that a peer that vanished (a laptop put to sleep, a
-    // pulled cable) is noticed within a couple of minutes: the server then ends the session and
-    // frees whatever it locked, and this side stops waiting on a dead socket.
-    QByteArray options = "-c tcp_keepalives_idle=30 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=6";
+    // Both ends probe an idle connection (after `idle` seconds, every `interval`, `count` times),
+    // so that a peer that vanished (a laptop put to sleep, a pulled cable) is noticed within a
+    // couple of minutes: the server then ends the session and frees whatever it locked, and this
+    // side stops waiting on a dead socket.
+    const QByteArray idle = "30", interval = "10", count = "6";
+    QByteArray options = "-c tcp_keepalives_idle=" + idle + " -c tcp_keepalives_interval=" + interval +
+                         " -c tcp_keepalives_count=" + count;
     if (m_idleInTransactionMs > 0)
         options += " -c idle_in_transaction_session_timeout=" + QByteArray::number(m_idleInTransactionMs);
     const char *keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "client_encoding",
                           "connect_timeout", "application_name", "keepalives", "keepalives_idle",
                           "keepalives_interval", "keepalives_count", "options", nullptr};
     const char *vals[] = {host.constData(), port.constData(), db.constData(), user.constData(), pass.constData(),
-                          ssl.constData(), "UTF8", timeout.constData(), "wqiv", "1", "30", "10", "6",
-                          options.constData(), nullptr};
+                          ssl.constData(), "UTF8", timeout.constData(), "wqiv", "1", idle.constData(),
+                          interval.constData(), count.constData(), options.constData(), nullptr};
     PGconn *conn = PQconnectdbParams(keys, vals, 0);
     if (!conn)
         throw DataError(QStringLiteral("out of memory connecting to the database"));
