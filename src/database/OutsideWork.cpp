@@ -713,7 +713,6 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
     try {
         Outcome o = recordReply(p);
         o.sent = true;
-        o.recordedMeanwhile = false;
         return o;
     } catch (const std::exception &e) {
         const QString error = lockTimedOut(e) ? lockedText() : ui::errorText(e);
