@@ -3,7 +3,9 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Messages.h"
 
+#include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace wmsOrder {
 
@@ -11,6 +13,9 @@ namespace {
 
 const QString kPart = QStringLiteral("parte");
 const QString kReturnFollows = QStringLiteral("returDeTransmis");
+const QString kBody = QStringLiteral("corp"); // the order as sent, as text: its lines are kept exactly
+const QString kOrderId = QStringLiteral("idErp");
+const QString kAddition = QStringLiteral("adaos");
 
 void setKey(data::Sql &sql, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
 {
@@ -81,7 +86,76 @@ bool closeReturn(data::Connection *con, const Key &k)
     return q.outputRowCount() > 0;
 }
 
-QString alreadySent(const Recorded &r, const QString &tipDoc, const QString &nrDoc)
+// The lines an order of a recorded document would send that are the warehouse's already (another
+// window recorded them meanwhile), or the row gone: refused, nothing sent.
+void requireLinesNotSent(data::Connection *con, const outside::Work &w)
+{
+    const Key k = keyOf(w.context);
+    const QString name = w.context.value(kOrderId).toString();
+    const Recorded r = recorded(con, k.dataDoc, k.tipDoc, k.nrDoc);
+    if (!r.exists)
+        throw ui::UserError(QStringLiteral("Transmiterea documentului %1 a fost anulata intre timp; nu s-a trimis "
+                                           "nimic. Apasati din nou butonul.")
+                                .arg(orderName(k.tipDoc, k.nrDoc)));
+    data::Sql q(con);
+    q.setSQL(QStringLiteral(
+        "select string_agg(distinct c.id_erp, ', ') as comenzi from doc_stoc_extern_comanda c,"
+        " jsonb_array_elements(c.linii) l"
+        " where c.data_doc = :pDataDoc and c.tip_doc = :pTipDoc and c.nr_doc = :pNrDoc and c.parte = :pParte"
+        "   and (c.id_erp = :pId or exists (select 1 from jsonb_array_elements(cast(:pCorp as jsonb)->'Linii') n"
+        "          where n->>'NrLinie' = l->>'NrLinie' and n->>'CodProdus' = l->>'CodProdus'))"));
+    setKey(q, k.dataDoc, k.tipDoc, k.nrDoc);
+    q.setParam(QStringLiteral("pParte"), w.context.value(kPart).toString());
+    q.setParam(QStringLiteral("pId"), name);
+    q.setParam(QStringLiteral("pCorp"), w.context.value(kBody).toString());
+    q.execute();
+    const QString taken = q.outputByName(QStringLiteral("comenzi")).toString();
+    if (!taken.isEmpty())
+        throw ui::UserError(QStringLiteral("Pozitiile comenzii %1 au fost inregistrate intre timp in comanda %2 "
+                                           "catre %3. Nu s-a trimis nimic.")
+                                .arg(name, taken, r.firma));
+}
+
+// The lines of a recorded order, kept as what the warehouse has: only for a document whose first
+// order was recorded with its lines.
+void recordLines(data::Connection *con, const Key &k, const QJsonObject &c)
+{
+    if (!c.contains(kBody))
+        return;
+    data::Sql q(con);
+    q.setSQL(QStringLiteral(
+        "insert into doc_stoc_extern_comanda (data_doc, tip_doc, nr_doc, id_erp, parte, linii)"
+        " select data_doc, tip_doc, nr_doc, :pId, :pParte, cast(:pCorp as jsonb)->'Linii' from doc_stoc_extern"
+        " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc and linii_cunoscute"));
+    setKey(q, k.dataDoc, k.tipDoc, k.nrDoc);
+    q.setParam(QStringLiteral("pId"), c.value(kOrderId).toString());
+    q.setParam(QStringLiteral("pParte"), c.value(kPart).toString());
+    q.setParam(QStringLiteral("pCorp"), c.value(kBody).toString());
+    q.execute();
+}
+
+bool linesKnown(data::Connection *con, const Key &k)
+{
+    data::Sql q(con);
+    q.setSQL(QStringLiteral("select linii_cunoscute from doc_stoc_extern"
+                            " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"));
+    setKey(q, k.dataDoc, k.tipDoc, k.nrDoc);
+    q.execute();
+    return q.outputRowCount() > 0 && q.outputByName(QStringLiteral("linii_cunoscute")).toBool();
+}
+
+void setLinesKnown(data::Connection *con, const Key &k)
+{
+    data::Sql q(con);
+    q.setSQL(QStringLiteral("update doc_stoc_extern set linii_cunoscute = true"
+                            " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"));
+    setKey(q, k.dataDoc, k.tipDoc, k.nrDoc);
+    q.execute();
+}
+
+} // namespace
+
+QString alreadySentText(const Recorded &r, const QString &tipDoc, const QString &nrDoc)
 {
     QString text = QStringLiteral("Document deja trimis catre %1: comanda %2 a fost inregistrata la %3")
                        .arg(r.firma, orderName(tipDoc, nrDoc, r.returnDue ? Part::Delivery : Part::Whole),
@@ -92,8 +166,6 @@ QString alreadySent(const Recorded &r, const QString &tipDoc, const QString &nrD
         text += QStringLiteral("; comanda de retur nu a fost inca trimisa");
     return text + QStringLiteral(". Nu s-a trimis nimic.");
 }
-
-} // namespace
 
 Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
 {
@@ -120,8 +192,58 @@ Recorded requireNotSent(data::Connection *con, const QDate &dataDoc, const QStri
     const Recorded r = recorded(con, dataDoc, tipDoc, nrDoc);
     // a recorded delivery still lets its return go, and only that
     if (r.exists && !(r.returnDue && part != Part::Delivery))
-        throw ui::UserError(alreadySent(r, tipDoc, nrDoc));
+        throw ui::UserError(alreadySentText(r, tipDoc, nrDoc));
     return r;
+}
+
+bool Plan::returnOnly() const
+{
+    return recorded.exists && recorded.returnDue && (!linesKnown || (delivery.isEmpty() && changed.isEmpty())) &&
+           !receipt.isEmpty();
+}
+
+bool Plan::hasWork() const
+{
+    if (recorded.exists && !linesKnown)
+        return recorded.returnDue;
+    return !delivery.isEmpty() || !receipt.isEmpty();
+}
+
+bool Plan::beyondRecorded() const { return recorded.exists && linesKnown && hasWork() && !returnOnly(); }
+
+bool Plan::returnNoLongerNeeded() const { return recorded.exists && recorded.returnDue && receipt.isEmpty(); }
+
+QString Plan::suffixOf(const QString &body)
+{
+    static const QRegularExpression numbered(QStringLiteral("\\(([LR])([0-9]+)\\)$"));
+    const QString id = QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("IdDocumentERP")).toString();
+    const QRegularExpressionMatch m = numbered.match(id);
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+Plan plan(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
+{
+    Plan p;
+    p.recorded = recorded(con, dataDoc, tipDoc, nrDoc);
+    data::Sql q(con);
+    q.setSQL(QStringLiteral("select * from o_wms_crosspoint_de_trimis(:pDataDoc, :pTipDoc, :pNrDoc)"));
+    setKey(q, dataDoc, tipDoc, nrDoc);
+    q.execute();
+    const auto out = [&q](const char *name) { return q.outputByName(QString::fromLatin1(name)); };
+    p.linesKnown = out("plinii_cunoscute").toBool();
+    p.delivery = out("pjsonliv").toString();
+    p.receipt = out("pjsonret").toString();
+    p.newDelivery = out("pnoiliv").toString();
+    p.newReceipt = out("pnoiret").toString();
+    p.changed = out("pschimbat").toString();
+    p.deliveryOrders = out("pcomenziliv").toInt();
+    p.receiptOrders = out("pcomenziret").toInt();
+    return p;
+}
+
+void clearReturnDue(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc)
+{
+    setReturnDue(con, {dataDoc, tipDoc, nrDoc}, false);
 }
 
 QString orderName(const QString &tipDoc, const QString &nrDoc) { return tipDoc + QStringLiteral(" nr. ") + nrDoc; }
@@ -145,7 +267,7 @@ QString recordedText(const QString &order, const QString &service)
 }
 
 outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
-                   Part part, bool returnFollows)
+                   Part part, bool returnFollows, const QString &body, bool addition)
 {
     QJsonObject context{{QStringLiteral("dataDoc"), dataDoc.toString(Qt::ISODate)},
                         {QStringLiteral("tipDoc"), tipDoc},
@@ -154,8 +276,18 @@ outside::Work work(const QString &service, const QDate &dataDoc, const QString &
         context.insert(kPart, partKey(part));
     if (part == Part::Delivery && returnFollows)
         context.insert(kReturnFollows, true);
+    QString suffix;
+    if (!body.isEmpty()) {
+        const QJsonObject o = QJsonDocument::fromJson(body.toUtf8()).object();
+        context.insert(kBody, body);
+        context.insert(kOrderId, o.value(QStringLiteral("IdDocumentERP")).toString());
+        suffix = Plan::suffixOf(body);
+    }
+    if (addition)
+        context.insert(kAddition, true);
     const QString resource = part == Part::Return ? QStringLiteral("PostReceptie ") : QStringLiteral("PostLivrare ");
-    return {outside::kWms, service, {{dataDoc, tipDoc, nrDoc}}, context, resource + orderName(tipDoc, nrDoc)};
+    return {outside::kWms, service, {{dataDoc, tipDoc, nrDoc}}, context,
+            resource + orderName(tipDoc, nrDoc) + (suffix.isEmpty() ? QString() : u' ' + suffix)};
 }
 
 void setRecorder(const QString &service, data::Sql *ins)
@@ -166,13 +298,21 @@ void setRecorder(const QString &service, data::Sql *ins)
         data::Sql *stmt = newestStatement();
         const Key k = keyOf(c);
         const QString part = c.value(kPart).toString();
-        if (part == partKey(Part::Return) && closeReturn(stmt->connection(), k))
-            return;
-        setKey(*stmt, k.dataDoc, k.tipDoc, k.nrDoc);
-        stmt->setParam(QStringLiteral("pFirmaWMS"), service);
-        stmt->execute();
-        if (c.value(kReturnFollows).toBool())
-            setReturnDue(stmt->connection(), k, true);
+        data::Connection *con = stmt->connection();
+        if (c.value(kAddition).toBool()) {
+            // the document's row is there: the order adds its lines (and closes a return left due)
+            if (part == partKey(Part::Return))
+                closeReturn(con, k);
+        } else if (!(part == partKey(Part::Return) && closeReturn(con, k))) {
+            setKey(*stmt, k.dataDoc, k.tipDoc, k.nrDoc);
+            stmt->setParam(QStringLiteral("pFirmaWMS"), service);
+            stmt->execute();
+            if (c.value(kReturnFollows).toBool())
+                setReturnDue(con, k, true);
+            if (c.contains(kBody))
+                setLinesKnown(con, k);
+        }
+        recordLines(con, k, c);
     });
     // Claimed: an order another window recorded meanwhile is not sent again.
     outside::setCheck(outside::kWms, [](const outside::Work &w) {
@@ -181,6 +321,13 @@ void setRecorder(const QString &service, data::Sql *ins)
                        : part == partKey(Part::Return) ? Part::Return
                                                        : Part::Whole;
         data::Connection *con = newestStatement()->connection();
+        if (w.context.value(kAddition).toBool()) {
+            const Key k = keyOf(w.context);
+            if (recorded(con, k.dataDoc, k.tipDoc, k.nrDoc).exists && linesKnown(con, k)) {
+                requireLinesNotSent(con, w);
+                return;
+            }
+        }
         for (const outside::DocKey &k : w.documents)
             requireNotSent(con, k.dataDoc, k.tipDoc, k.nrDoc, p);
     });

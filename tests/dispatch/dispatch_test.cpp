@@ -182,7 +182,7 @@ protected:
 
 // ---------------------------------------------------------------- dispatch
 
-TEST_F(DispatchTest, DeliveryNoteWithOrderSendsAttachmentsThenPartnerArticlesOrderAndRecordsIt)
+TEST_F(DispatchTest, DeliveryNoteWithOrderSendsPartnerArticlesAttachmentsThenOrderAndRecordsIt)
 {
     current(true, "D1");
     w->EditAvzUrlDConf->setText("https://docs.example/dc/conf-1.PDF");
@@ -214,9 +214,10 @@ TEST_F(DispatchTest, DeliveryNoteWithOrderSendsAttachmentsThenPartnerArticlesOrd
     ASSERT_TRUE(shown);
 
     const QString id = "2025-04-15AVZ_CD1(L)";
-    EXPECT_EQ(sent(), (QStringList{"PostDocument AVIZ D1 pdf b64", "PostDocument DConf " + id + "_DConf PDF link",
-                                   "PostDocument CBN " + id + "_CBN txt link", "PostPartener", "PostPartener",
-                                   "PostProdus", "PostLivrare"}));
+    // the attachments go right before the order they travel with
+    EXPECT_EQ(sent(), (QStringList{"PostPartener", "PostPartener", "PostProdus", "PostDocument AVIZ D1 pdf b64",
+                                   "PostDocument DConf " + id + "_DConf PDF link",
+                                   "PostDocument CBN " + id + "_CBN txt link", "PostLivrare"}));
     // every attachment names the document and the delivery method
     const QStringList r = wms->resources();
     for (int i = 0; i < r.size(); ++i)
@@ -319,7 +320,7 @@ TEST_F(DispatchTest, InvoiceOrderOnlyReadsItsOwnStatusText)
         return int(ui::mrOk);
     });
     EXPECT_EQ(click(w->TreeViewItemMenuFactWmsLivreaza), QStringList());
-    EXPECT_EQ(sent(), (QStringList{"PostDocument FACTURA F1 pdf b64", "PostPartener", "PostProdus", "PostLivrare"}));
+    EXPECT_EQ(sent(), (QStringList{"PostPartener", "PostProdus", "PostDocument FACTURA F1 pdf b64", "PostLivrare"}));
     EXPECT_EQ(jas.requests().value(0).access.value("reportName"), "rptFactCI");
     EXPECT_TRUE(status().startsWith("FACTURA transmisa, Comanda transmisa catre Crosspoint, raspuns=Livrarea "))
         << status().toStdString();
@@ -335,8 +336,9 @@ TEST_F(DispatchTest, RefusalMidwayKeepsWhatWasSentAndWritesNoRecord)
     const QStringList messages = click(w->TreeViewItemMenuAvizWmsLivreaza);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Eroare transmitere partener = ")) << messages[0].toStdString();
-    EXPECT_EQ(status(), "AVIZ transmis, DConf transmis, CopieCmdCl transmis, ");
-    EXPECT_FALSE(sent().contains("PostLivrare"));
+    EXPECT_TRUE(messages[0].endsWith("\nDocumentele bifate nu au fost transmise.")) << messages[0].toStdString();
+    EXPECT_EQ(status(), "") << "no attachment goes before a refusal of the order's partner";
+    EXPECT_EQ(sent(), QStringList{"PostPartener"});
     EXPECT_EQ(stocExtern("D1"), 0);
     EXPECT_EQ(w->EditAvzUrlCmdCL->text(), "https://docs.example/cmd.pdf");
     EXPECT_TRUE(w->isEnabled()) << "the browser takes input again after a failure";
@@ -347,7 +349,7 @@ TEST_F(DispatchTest, RefusalMidwayKeepsWhatWasSentAndWritesNoRecord)
     seam.clear();
     const int before = sent().size();
     EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
-    EXPECT_EQ(sent().mid(before), QStringList{"PostDocument AVIZ D1 pdf b64"});
+    EXPECT_EQ(sent().mid(before), (QStringList{"PostPartener", "PostPartener", "PostProdus", "PostDocument AVIZ D1 pdf b64"}));
     EXPECT_EQ(status(), "");
     EXPECT_EQ(stocExtern("D1"), 0);
 }
@@ -475,8 +477,7 @@ TEST_F(DispatchTest, OrderRecordedByAnotherWindowAsThisOneClaimsIsRefusedNamingI
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused[0].startsWith("Document deja trimis catre Crosspoint: comanda AVZ_C nr. D1 a fost inregistrata la "))
         << refused[0].toStdString();
-    EXPECT_EQ(sent(), QStringList{"PostDocument DConf 2025-04-15AVZ_CD1(L)_DConf pdf link"})
-        << "the attachment went before the claim; no partner, article or order after it";
+    EXPECT_EQ(sent(), QStringList()) << "the attachment goes only under the claim, with the order";
     EXPECT_EQ(companyValue("select l.stare from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
                            " where d.nr_doc = 'D1' order by l.id desc limit 1"),
               "esuat")
@@ -542,6 +543,201 @@ TEST_F(DispatchTest, AcceptedDeliveryIsKeptWhenTheReturnIsRefusedAndOnlyTheRetur
         << third[0].toStdString();
     EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
     EXPECT_EQ(wms->resources().count("PostReceptie"), 2);
+}
+
+// A press's attachments travel with its order: a press that settles the order's pending work by
+// sending nothing sends none of them (and renders no PDF), one that sends the order sends them
+// right before it, and one whose order then fails names exactly what went.
+TEST_F(DispatchTest, AttachmentsGoOnlyWithAnOrderThatGoesAndTheMessageNamesWhatWent)
+{
+    const QString nothingAttached = "\nDocumentele bifate nu au fost transmise.";
+    const QString bothAttached =
+        "\nDocumente transmise catre Crosspoint la aceasta apasare: AVIZ transmis, DConfExt transmis.";
+    struct Case
+    {
+        const char *nr;
+        Fault earlier;    // an earlier press of the order alone (Status502: its outcome unknown)
+        bool again;       // the answer to "send again?"
+        Fault now;        // this press's order
+        int attachments;  // PostDocument requests of this press
+        int orders;       // PostLivrare requests of this press
+        QString says;     // in the message; empty: no message, the order recorded
+        QString endsWith; // what the message says of the attachments
+    } cases[] = {
+        {"D21", Fault::Status502, false, Fault::None, 0, 0, "Nu s-a trimis nimic catre Crosspoint.", nothingAttached},
+        {"D22", Fault::Status502, true, Fault::None, 2, 1, "", ""},
+        {"D23", Fault::None, false, Fault::Refuse, 2, 1, "Refuzat de WMS: PostLivrare", bothAttached},
+        {"D24", Fault::None, false, Fault::Status502, 2, 1, "Nu se stie daca Crosspoint a creat comanda", bothAttached},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nr);
+        companySql(QStringLiteral("INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+                                  " VALUES ('2025-04-15', 'AVZ_C', '%1', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+                                  " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+                                  " VALUES ('2025-04-15', 'AVZ_C', '%1', 1, 'DSP Surub', 4, 1)")
+                       .arg(c.nr));
+        current(true, c.nr);
+        if (c.earlier != Fault::None) {
+            onChecklist(true, [](QDialog *) {
+                for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+                    b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+                return int(ui::mrOk);
+            });
+            wms->fail("PostLivrare", c.earlier);
+            EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
+            wms->fail("PostLivrare", Fault::None);
+        }
+        const qsizetype documents = wms->resources().count("PostDocument");
+        const qsizetype orders = wms->resources().count("PostLivrare");
+        const qsizetype renders = jas.requests().size();
+        w->EditAvzUrlDConf->setText("https://docs.example/dc/conf.pdf");
+        onChecklist(true, [](QDialog *) {
+            TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
+            for (QCheckBox *b : d->findChildren<QCheckBox *>())
+                b->setChecked(b == d->CheckBoxCmdL || b == d->CheckBoxAviz || b == d->CheckBoxDConfExt);
+            return int(ui::mrOk);
+        });
+        wms->fail("PostLivrare", c.now);
+        seam.answerConfirm(c.again);
+        const QStringList messages = click(w->TreeViewItemMenuAvizWmsLivreaza);
+        wms->fail("PostLivrare", Fault::None);
+
+        EXPECT_EQ(wms->resources().count("PostDocument") - documents, c.attachments);
+        EXPECT_EQ(jas.requests().size() - renders, c.attachments > 0 ? 1 : 0) << "the PDF is rendered only to go";
+        EXPECT_EQ(wms->resources().count("PostLivrare") - orders, c.orders);
+        EXPECT_EQ(seam.confirmations().size(), c.earlier == Fault::Status502 ? 1 : 0);
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(messages, QStringList());
+            EXPECT_TRUE(status().startsWith("AVIZ transmis, DConfExt transmis, Comanda de Livrare transmisa catre "
+                                            "Crosspoint, raspuns="))
+                << status().toStdString();
+            EXPECT_EQ(stocExtern(c.nr), 1);
+        } else {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].endsWith(c.endsWith)) << messages[0].toStdString();
+            EXPECT_EQ(stocExtern(c.nr), 0);
+            EXPECT_EQ(w->EditAvzUrlDConf->text(), "https://docs.example/dc/conf.pdf") << "kept for the order's next press";
+        }
+    }
+}
+
+// A note whose delivery was recorded while its return was refused, changed afterwards. The
+// checklist says so; the press asks with what is recorded and what changed, sends only the lines
+// the warehouse does not have (a delivery of their own, "(L2)"), tells the lines the warehouse has
+// otherwise, and a return the note no longer has is no longer due. Nothing recorded goes again.
+TEST_F(DispatchTest, ChangedNoteAfterARecordedDeliverySendsOnlyWhatTheWarehouseLacks)
+{
+    struct Case
+    {
+        const char *nr;
+        const char *change; // on the note's lines (%1: its number): 1 leaves 10, 2 comes back 2
+        QStringList asks;   // in the question
+        QStringList orders; // "resource IdDocumentERP lines" of the press
+        QString status;     // starts with
+        QString note;       // the status ends with
+    } cases[] = {
+        {"D31", "UPDATE doc_poz SET cant = 2 WHERE nr_doc = '%1' AND scv = 2",
+         {"Pozitii noi de livrat:\n - pozitia 2: 2 buc DSP Surub",
+          "Comanda de retur nu mai este necesara: documentul nu mai are pozitii de returnat."},
+         {"PostLivrare 2025-04-15AVZ_CD31(L2) 2"},
+         "Comanda de livrare AVZ_C nr. D31 (L2) transmisa catre Crosspoint, raspuns=Livrarea 2025-04-15AVZ_CD31(L2) "
+         "inregistrata;",
+         " Comanda de retur nu mai este necesara."},
+        {"D32",
+         "INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+         " VALUES ('2025-04-15', 'AVZ_C', '%1', 3, 'DSP Surub', 4, 1)",
+         {"Pozitii noi de livrat:\n - pozitia 3: 4 buc DSP Surub", "Pozitii noi de returnat:\n - pozitia 2: "},
+         {"PostLivrare 2025-04-15AVZ_CD32(L2) 3", "PostReceptie 2025-04-15AVZ_CD32(R) 2"},
+         "Comanda de livrare AVZ_C nr. D32 (L2) transmisa catre Crosspoint, raspuns=Livrarea 2025-04-15AVZ_CD32(L2) "
+         "inregistrata;Receptia 2025-04-15AVZ_CD32(R) inregistrata;",
+         ""},
+        {"D33", "UPDATE doc_poz SET cant = 12 WHERE nr_doc = '%1' AND scv = 1",
+         {"(nu se trimit din nou; modificati-le la Crosspoint):\n - pozitia 1: 10 buc DSP Surub, trimisa in comanda "
+          "2025-04-15AVZ_CD33(L), este acum 12 buc DSP Surub"},
+         {"PostReceptie 2025-04-15AVZ_CD33(R) 2"},
+         "Comanda de retur transmisa catre Crosspoint, raspuns=Receptia 2025-04-15AVZ_CD33(R) inregistrata;",
+         " Pozitii pe care Crosspoint le are altfel decat documentul, de modificat la Crosspoint: pozitia 1: 10 buc "
+         "DSP Surub, trimisa in comanda 2025-04-15AVZ_CD33(L), este acum 12 buc DSP Surub"},
+    };
+    const auto onlyOrder = [](QDialog *) {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    };
+    // the orders sent from request `from` on, as "resource IdDocumentERP lines"
+    const auto ordersFrom = [this](qsizetype from) {
+        QStringList out;
+        const QStringList r = wms->resources();
+        for (qsizetype i = from; i < r.size(); ++i) {
+            if (r[i] != "PostLivrare" && r[i] != "PostReceptie")
+                continue;
+            QStringList lines;
+            for (const QJsonValue &l : wms->json(int(i)).value("Linii").toArray())
+                lines << QString::number(l.toObject().value("NrLinie").toInt());
+            out << r[i] + ' ' + wms->json(int(i)).value("IdDocumentERP").toString() + ' ' + lines.join(',');
+        }
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nr);
+        companySql(QStringLiteral("INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+                                  " VALUES ('2025-04-15', 'AVZ_C', '%1', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+                                  " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+                                  " VALUES ('2025-04-15', 'AVZ_C', '%1', 1, 'DSP Surub', 10, 1),"
+                                  "        ('2025-04-15', 'AVZ_C', '%1', 2, 'DSP Surub', -2, 1)")
+                       .arg(c.nr));
+        current(true, c.nr);
+        onChecklist(true, onlyOrder);
+        wms->fail("PostReceptie", Fault::Refuse);
+        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
+        wms->fail("PostReceptie", Fault::None);
+        ASSERT_EQ(companyValue(QStringLiteral("select retur_netransmis::text from doc_stoc_extern where nr_doc = '%1'")
+                                   .arg(c.nr)),
+                  "true");
+
+        companySql(QString::fromLatin1(c.change).arg(c.nr));
+        current(true, c.nr);
+        const qsizetype before = wms->resources().size();
+        // "No" sends nothing
+        onChecklist(true, [&](QDialog *d) {
+            EXPECT_TRUE(wDialogAvizCrosspoint->CheckBoxCmdL->isEnabled());
+            EXPECT_EQ(wDialogAvizCrosspoint->LabelCmdL->text(),
+                      "Documentul s-a schimbat dupa transmitere; se transmit doar pozitiile noi");
+            return onlyOrder(d);
+        });
+        seam.answerConfirm(false);
+        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{"Nu s-a trimis nimic catre Crosspoint."});
+        EXPECT_EQ(wms->resources().size(), before);
+
+        onChecklist(true, onlyOrder);
+        seam.answerConfirm(true);
+        EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+        ASSERT_EQ(seam.confirmations().size(), 1);
+        const QString q = seam.confirmations()[0];
+        EXPECT_TRUE(q.startsWith(QStringLiteral("Transmiterea documentului AVZ_C nr. %1 catre Crosspoint este "
+                                                "inregistrata (la ")
+                                     .arg(c.nr)))
+            << q.toStdString();
+        for (const QString &part : c.asks)
+            EXPECT_TRUE(q.contains(part)) << q.toStdString() << "\nmissing: " << part.toStdString();
+        EXPECT_EQ(ordersFrom(before), c.orders);
+        EXPECT_TRUE(status().startsWith(c.status)) << status().toStdString();
+        EXPECT_TRUE(status().endsWith(c.note)) << status().toStdString();
+        EXPECT_EQ(companyValue(QStringLiteral("select retur_netransmis::text from doc_stoc_extern where nr_doc = '%1'")
+                                   .arg(c.nr)),
+                  "false");
+
+        // what the note needs is with the warehouse: nothing more is offered or sent
+        const qsizetype after = wms->resources().size();
+        onChecklist(true, [&](QDialog *d) {
+            EXPECT_FALSE(wDialogAvizCrosspoint->CheckBoxCmdL->isEnabled());
+            EXPECT_EQ(wDialogAvizCrosspoint->LabelCmdL->text(), "Comanda de Livrare a fost deja transmisa");
+            return onlyOrder(d);
+        });
+        click(w->TreeViewItemMenuAvizWmsLivreaza);
+        EXPECT_EQ(wms->resources().size(), after);
+    }
 }
 
 TEST_F(DispatchTest, GuardsStopBeforeAnythingIsSent)

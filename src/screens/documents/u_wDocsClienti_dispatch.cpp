@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -256,10 +257,18 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         box->setChecked(on);
         box->setEnabled(on);
     };
-    // a delivery recorded while its return was refused leaves the return to send
-    const wmsOrder::Recorded recorded = wmsOrder::recorded(con, dataDoc, tipDoc, nrDoc);
-    const bool cmdSent = recorded.exists && !recorded.returnDue;
-    const QString returnLeft = QStringLiteral("Comanda de livrare a fost transmisa; se transmite doar comanda de retur");
+    // What the document still needs: nothing once its orders are recorded, unless a delivery was
+    // recorded while its return was refused, or the document changed since.
+    const wmsOrder::Plan plan = wmsOrder::plan(con, dataDoc, tipDoc, nrDoc);
+    const bool cmdSent = plan.recorded.exists && !plan.hasWork();
+    const QString cmdNote =
+        plan.returnOnly() ? QStringLiteral("Comanda de livrare a fost transmisa; se transmite doar comanda de retur")
+        : plan.recorded.exists && !cmdSent
+            ? QStringLiteral("Documentul s-a schimbat dupa transmitere; se transmit doar pozitiile noi")
+            : QString();
+    const QString returnGone = plan.returnNoLongerNeeded()
+                                   ? QStringLiteral("; comanda de retur nu mai este necesara")
+                                   : QString();
     const bool awbRow = t.awb->active() && !t.awb->isEmpty() && !t.awb->fieldByName(QStringLiteral("awb")).isNull();
     const bool awbFan = awbRow && str(t.awb, "firma_curier") == kFanCourier;
     const QString awbNote = awbRow ? (awbFan ? QString() : QStringLiteral("Eticheta AWB doar pentru Fan Courier"))
@@ -280,8 +289,8 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         bAwbExt = d->CheckBoxAwbExt, bDConfExt = d->CheckBoxDConfExt, bCcc = d->CheckBoxCopieCmdCl;
         bDLiv = d->CheckBoxDispLiv, bCeco = d->CheckBoxCertifEco, bCbn = d->CheckBoxCodBareNotif;
         set(bCmd, !cmdSent);
-        d->LabelCmdL->setText(cmdSent ? QStringLiteral("Comanda de Livrare a fost deja transmisa")
-                              : recorded.returnDue ? returnLeft : QString());
+        d->LabelCmdL->setText(cmdSent ? QStringLiteral("Comanda de Livrare a fost deja transmisa") + returnGone
+                                      : cmdNote);
         set(bAvizExt, has(uAviz));
         set(bAvizPdf, !has(uAviz));
         set(bFactExt, has(uFact));
@@ -309,8 +318,8 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         bAwbExt = d->CheckBoxAwbExt, bDConfExt = d->CheckBoxFactDConfExt, bCcc = d->CheckBoxFactCopieCmdCl;
         bDLiv = d->CheckBoxFactDispLiv, bCeco = d->CheckBoxFactCertifEco, bCbn = d->CheckBoxFactCodBareNotif;
         set(bCmd, !cmdSent);
-        d->LabelFactCmdL->setText(cmdSent ? QStringLiteral("Comanda de livrare a fost deja transmisa")
-                                  : recorded.returnDue ? returnLeft : QString());
+        d->LabelFactCmdL->setText(cmdSent ? QStringLiteral("Comanda de livrare a fost deja transmisa") + returnGone
+                                          : cmdNote);
         set(bAvizExt, has(uAviz));
         set(bFactExt, has(uFact));
         set(bFactPdf, !has(uFact));
@@ -369,18 +378,17 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         awbNr = str(t.awb, "awb");
     }
 
-    // another user may have sent the order while the checklist was open: refused before any attachment
-    if (bCmd->isChecked())
-        wmsOrder::requireNotSent(con, dataDoc, tipDoc, nrDoc);
-
     // read before the event loop first runs between sends
     const bool juridica = m->fieldByName(QStringLiteral("da_nu_persoana_juridica")).asBoolean();
     const bool arePL = !m->fieldByName(QStringLiteral("partener_punct_lucru")).isNull();
 
     const QString metoda = QStringLiteral("PostLivrare");
     InputLock lock(this);
-    auto progress = [this](const char *text) {
-        setStatus(status() + QString::fromUtf8(text));
+    QStringList attached; // what went to the warehouse at this press
+    auto progress = [&](const char *text) {
+        const QString said = QString::fromUtf8(text);
+        attached << said.chopped(2);
+        setStatus(status() + said);
         QCoreApplication::processEvents();
     };
     auto link = [&](QCheckBox *box, int url, const char *tip, const char *suffix, const char *text) {
@@ -429,31 +437,45 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
         progress("DConf transmis, ");
     };
 
-    if (aviz) {
-        avizPdf();
-        link(bAvizExt, uAviz, "AVIZ", "_Aviz", "AvizUrlExt transmis, ");
-        awbPdf();
-        link(bAwbExt, uAwb, "AWB", "_Awb", "AwbUrlExt transmis, ");
-        factPdf();
-        link(bFactExt, uFact, "FACTURA", "_Fact", "FacturaUrlExt transmisa, ");
-    } else {
-        factPdf();
-        link(bFactExt, uFact, "FACTURA", "_Fact", "FacturaUrlExt transmisa, ");
-        awbPdf();
-        link(bAwbExt, uAwb, "AWB", "_Awb", "AwbUrlExt transmis, ");
-        link(bAvizExt, uAviz, "AVIZ", "_Aviz", "AvizUrlExt transmis, ");
-    }
-    dconfPdf();
-    link(bDConfExt, uDConf, "DConf", "_DConf", "DConfExt transmis, ");
-    link(bCcc, uCmdCL, "CCC", "_CCC", "CopieCmdCl transmis, ");
-    link(bDLiv, uDispLiv, "DLiv", "_DLiv", "DispLiv transmis, ");
-    link(bCeco, uCertECO, "CECO", "_CECO", "CertECO transmis, ");
-    link(bCbn, uCBNotif, "CBN", "_CBN", "CB/Notif transmis, ");
+    const auto attachments = [&] {
+        if (aviz) {
+            avizPdf();
+            link(bAvizExt, uAviz, "AVIZ", "_Aviz", "AvizUrlExt transmis, ");
+            awbPdf();
+            link(bAwbExt, uAwb, "AWB", "_Awb", "AwbUrlExt transmis, ");
+            factPdf();
+            link(bFactExt, uFact, "FACTURA", "_Fact", "FacturaUrlExt transmisa, ");
+        } else {
+            factPdf();
+            link(bFactExt, uFact, "FACTURA", "_Fact", "FacturaUrlExt transmisa, ");
+            awbPdf();
+            link(bAwbExt, uAwb, "AWB", "_Awb", "AwbUrlExt transmis, ");
+            link(bAvizExt, uAviz, "AVIZ", "_Aviz", "AvizUrlExt transmis, ");
+        }
+        dconfPdf();
+        link(bDConfExt, uDConf, "DConf", "_DConf", "DConfExt transmis, ");
+        link(bCcc, uCmdCL, "CCC", "_CCC", "CopieCmdCl transmis, ");
+        link(bDLiv, uDispLiv, "DLiv", "_DLiv", "DispLiv transmis, ");
+        link(bCeco, uCertECO, "CECO", "_CECO", "CertECO transmis, ");
+        link(bCbn, uCBNotif, "CBN", "_CBN", "CB/Notif transmis, ");
+    };
+    const std::array<const QCheckBox *, 12> boxes{bAvizPdf, bFactPdf, bAwbPdf, bDConfPdf, bAvizExt, bFactExt,
+                                                  bAwbExt,  bDConfExt, bCcc,  bDLiv,  bCeco,    bCbn};
+    const bool anyAttachment =
+        std::any_of(boxes.begin(), boxes.end(), [](const QCheckBox *b) { return b && b->isChecked(); });
 
-    if (bCmd->isChecked()) {
-        // Each order is claimed for the document before it goes to the warehouse and recorded
-        // with its answer (see wmsOrder::send): a second user, a second press or a failed
-        // recording never sends it twice.
+    if (!bCmd->isChecked()) {
+        attachments();
+        refreshAndReload(m, t.link);
+        collapseMenu(t.expander);
+        return;
+    }
+    {
+        // The attachments travel with the order: they go once its pending work is settled and the
+        // document claimed, right before the order itself (see wmsOrder::send), so that a press
+        // that sends no order sends no attachment either. Each order is claimed for the document
+        // before it goes to the warehouse and recorded with its answer: a second user, a second
+        // press or a failed recording never sends it twice.
         const auto prepare = [&] {
             QString mesaj;
             if (juridica) {
@@ -486,17 +508,31 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
             }
             if (at > 0)
                 l->setRecNo(at);
+            attachments();
         };
+        const QString notAttached = anyAttachment ? QStringLiteral(" Documentele bifate nu au fost transmise.")
+                                                  : QString();
         try {
             const wmsOrder::Press done = wmsOrder::send(*con, wms, dataDoc, tipDoc, nrDoc, prepare, confirm);
             setStatus(status() + wmsOrder::statusText(done, wms,
                                                       aviz ? QStringLiteral("Comanda de Livrare")
-                                                           : QStringLiteral("Comanda")));
-            for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
-                t.urls[i]->clear();
+                                                           : QStringLiteral("Comanda")) +
+                      (done.sent ? QString() : notAttached));
+            if (done.sent)
+                for (int i : {uDConf, uCmdCL, uDispLiv, uCertECO, uCBNotif})
+                    t.urls[i]->clear();
         } catch (const wmsOrder::NothingToSend &) {
             setStatus(status() + QStringLiteral("Nimic de transmis catre ") + wms +
-                      QStringLiteral(": documentul nu are pozitii de livrat sau de returnat."));
+                      QStringLiteral(": documentul nu are pozitii de livrat sau de returnat.") + notAttached);
+        } catch (const std::exception &e) {
+            // the message says what went with the order that stopped, and what did not
+            const QString what = attached.isEmpty()
+                                     ? notAttached.trimmed()
+                                     : QStringLiteral("Documente transmise catre %1 la aceasta apasare: %2.")
+                                           .arg(wms, attached.join(QStringLiteral(", ")));
+            if (what.isEmpty())
+                throw;
+            throw ui::UserError(ui::errorText(e) + u'\n' + what, ui::errorDetails(e));
         }
     }
 

@@ -337,13 +337,6 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     const QString service = text("wms_serviciu");
     const DocKey k = currentKey();
     data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
-    try {
-        // a delivery recorded while its return was refused still lets the return go
-        wmsOrder::requireNotSent(con, k.dataDoc, k.tipDoc, k.nrDoc);
-    } catch (...) {
-        clearStatus();
-        throw;
-    }
     if (service != kCrosspoint) {
         clearStatus();
         throw ui::UserError(QStringLiteral("Serviciu WMS necunoscut = ") + service +

@@ -30,19 +30,106 @@ std::optional<QString> recordKept(data::Connection &con, const QDate &dataDoc, c
     return keptText(con, dataDoc, tipDoc, nrDoc, p->reference, p->service);
 }
 
+namespace {
+
+QString indented(const QString &lines)
+{
+    QString out;
+    for (const QString &l : lines.split(u'\n', Qt::SkipEmptyParts))
+        out += QStringLiteral("\n - ") + l;
+    return out;
+}
+
+// What a recorded document's press finds changed since its orders were recorded.
+QString changesText(const Plan &p, const QString &service)
+{
+    QString text;
+    if (!p.newDelivery.isEmpty())
+        text += QStringLiteral("\nPozitii noi de livrat:") + indented(p.newDelivery);
+    if (!p.newReceipt.isEmpty())
+        text += QStringLiteral("\nPozitii noi de returnat:") + indented(p.newReceipt);
+    if (!p.changed.isEmpty())
+        text += QStringLiteral("\nPozitii pe care %1 le are altfel decat documentul (nu se trimit din nou; "
+                               "modificati-le la %1):")
+                    .arg(service) +
+                indented(p.changed);
+    if (p.returnNoLongerNeeded())
+        text += QStringLiteral("\nComanda de retur nu mai este necesara: documentul nu mai are pozitii de returnat.");
+    return text;
+}
+
+Press recordedOnly(const QString &text)
+{
+    Press p;
+    p.recorded = text;
+    return p;
+}
+
+QString recordedHead(const Recorded &r, const QString &tipDoc, const QString &nrDoc)
+{
+    return QStringLiteral("Transmiterea documentului %1 catre %2 este inregistrata (la %3); de atunci documentul s-a "
+                          "schimbat.")
+        .arg(orderName(tipDoc, nrDoc), r.firma, r.sentAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+}
+
+} // namespace
+
 Press send(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
            const QString &nrDoc, const std::function<void()> &prepare, const Confirm &confirm)
 {
     if (auto text = recordKept(con, dataDoc, tipDoc, nrDoc, confirm))
-        return {false, false, {}, *text};
-    const bool returnDue = requireNotSent(&con, dataDoc, tipDoc, nrDoc).returnDue;
-    const TfmxProcWmsCrosspoint::OrderBodies bodies = fmxProcWmsCrosspoint->orderBodies(dataDoc, tipDoc, nrDoc);
-    const bool delivery = !returnDue && !bodies.delivery.isEmpty();
-    const bool receipt = !bodies.receipt.isEmpty();
+        return recordedOnly(*text);
+    const Plan plan = wmsOrder::plan(&con, dataDoc, tipDoc, nrDoc);
+    const Recorded &rec = plan.recorded;
+    const bool returnDue = rec.returnDue;
+    QString note; // what the press says besides the warehouse's replies
+    // recorded, and nothing of it is left to send
+    const bool nothing = rec.exists && (!plan.hasWork() || (!plan.linesKnown && plan.receipt.isEmpty()));
+    if (nothing) {
+        // an order still out (being sent, or its outcome unknown) is told before anything is judged
+        if (const auto p = outside::Ledger(con).pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}}))
+            throw ui::UserError(outside::Ledger::notice(*p));
+    }
+    if (rec.exists) {
+        // a return left due that the document no longer has is not due: cleared once the user was told
+        if (nothing) {
+            if (plan.returnNoLongerNeeded())
+                clearReturnDue(&con, dataDoc, tipDoc, nrDoc);
+            if (!plan.returnNoLongerNeeded() && plan.changed.isEmpty())
+                throw ui::UserError(alreadySentText(rec, tipDoc, nrDoc));
+            QString text = recordedHead(rec, tipDoc, nrDoc) + changesText(plan, service);
+            if (!plan.linesKnown)
+                text += QStringLiteral("\nPozitiile trimise atunci nu sunt cunoscute: daca documentul are acum "
+                                       "pozitii noi de livrat, verificati comanda la %1.")
+                            .arg(rec.firma);
+            throw ui::UserError(text + QStringLiteral("\nNu s-a trimis nimic."));
+        }
+        if (plan.beyondRecorded()) {
+            const QString q = recordedHead(rec, tipDoc, nrDoc) + changesText(plan, service) +
+                              QStringLiteral("\n\nSe trimit catre %1 doar pozitiile noi, intr-o comanda separata. "
+                                             "Trimiteti?")
+                                  .arg(service);
+            if (!confirm || !confirm(q))
+                throw ui::UserError(QStringLiteral("Nu s-a trimis nimic catre %1.").arg(service));
+            if (!plan.changed.isEmpty())
+                note = QStringLiteral(" Pozitii pe care %1 le are altfel decat documentul, de modificat la %1: ")
+                           .arg(service) +
+                       QString(plan.changed).replace(u'\n', QStringLiteral("; "));
+            if (plan.returnNoLongerNeeded())
+                note += QStringLiteral(" Comanda de retur nu mai este necesara.");
+        }
+        if (plan.returnNoLongerNeeded())
+            clearReturnDue(&con, dataDoc, tipDoc, nrDoc);
+    }
+    // a recorded document sends only what its first orders did not hold
+    const bool addition = rec.exists;
+    const QString deliveryBody = rec.exists && !plan.linesKnown ? QString() : plan.delivery;
+    const bool delivery = !deliveryBody.isEmpty();
+    const bool receipt = !plan.receipt.isEmpty();
     if (!delivery && !receipt)
         throw NothingToSend();
     // a document with both orders names each; one with a single order names the document's
-    const bool two = returnDue || (delivery && receipt);
+    const bool two = rec.exists || (delivery && receipt);
 
     outside::Ledger ledger(con);
     const QList<outside::DocKey> docs{{dataDoc, tipDoc, nrDoc}};
@@ -50,8 +137,9 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
     bool reached = false; // the order itself went out to the warehouse
     QString mesaj;
     const auto run = [&](Part part, const QString &body, bool returnFollows, const Confirm &ask) {
+        const QString suffix = Plan::suffixOf(body);
         const Part named = two ? part : Part::Whole;
-        const QString reference = orderName(tipDoc, nrDoc, named);
+        const QString reference = orderName(tipDoc, nrDoc, named) + (suffix.isEmpty() ? QString() : u' ' + suffix);
         const auto post = [&]() -> QString {
             if (!prepared) {
                 try {
@@ -67,24 +155,27 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
         };
         reached = false;
         mesaj.clear();
-        return ledger.run(work(service, dataDoc, tipDoc, nrDoc, part, returnFollows),
+        return ledger.run(work(service, dataDoc, tipDoc, nrDoc, part, returnFollows, body, addition),
                           {post, [reference](const QString &) { return reference; }, ask});
     };
     const auto kept = [&](const outside::Outcome &o) {
-        return Press{false, false, {}, keptText(con, dataDoc, tipDoc, nrDoc, o.reference, service)};
+        return recordedOnly(keptText(con, dataDoc, tipDoc, nrDoc, o.reference, service));
     };
 
     Press press;
+    press.note = note;
     if (delivery) {
-        const outside::Outcome o = run(Part::Delivery, bodies.delivery, receipt, confirm);
+        const outside::Outcome o = run(Part::Delivery, deliveryBody, receipt, confirm);
         if (!o.sent)
             return kept(o);
         press.sent = true;
         press.replies = mesaj;
+        if (addition)
+            press.sentName = QStringLiteral("Comanda ") + o.reference;
         if (!receipt)
             return press;
         try {
-            run(Part::Return, bodies.receipt, false, confirm);
+            run(Part::Return, plan.receipt, false, confirm);
             press.replies += mesaj;
             return press;
         } catch (const std::exception &e) {
@@ -115,11 +206,13 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
                                           .arg(orderName(tipDoc, nrDoc, Part::Delivery)) +
                                       q);
         };
-    const outside::Outcome o = run(Part::Return, bodies.receipt, false, ask);
+    const outside::Outcome o = run(Part::Return, plan.receipt, false, ask);
     if (!o.sent)
         return kept(o);
     press.sent = true;
     press.returnOnly = returnDue;
+    if (addition && !returnDue)
+        press.sentName = QStringLiteral("Comanda ") + o.reference;
     press.replies = mesaj;
     return press;
 }
@@ -128,8 +221,11 @@ QString statusText(const Press &press, const QString &service, const QString &se
 {
     if (!press.sent)
         return press.recorded;
-    return (press.returnOnly ? QStringLiteral("Comanda de retur") : sentWhat) + QStringLiteral(" transmisa catre ") +
-           service + QStringLiteral(", raspuns=") + press.replies;
+    const QString what = !press.sentName.isEmpty() ? press.sentName
+                         : press.returnOnly        ? QStringLiteral("Comanda de retur")
+                                                   : sentWhat;
+    return what + QStringLiteral(" transmisa catre ") + service + QStringLiteral(", raspuns=") + press.replies +
+           press.note;
 }
 
 } // namespace wmsOrder

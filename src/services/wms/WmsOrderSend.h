@@ -28,6 +28,8 @@ struct Press
     bool returnOnly = false; // only the return went: an earlier press recorded the delivery
     QString replies;         // the warehouse's messages of what was sent, delivery then return
     QString recorded;        // when nothing was sent: what was recorded
+    QString sentName;        // the order sent, for a document recorded before ("Comanda de livrare ... (L2)")
+    QString note;            // what differs from what the warehouse has, not sent
 };
 
 using Confirm = std::function<bool(const QString &question)>;
@@ -39,7 +41,10 @@ std::optional<QString> recordKept(data::Connection &con, const QDate &dataDoc, c
 
 // Sends what the document still needs: its delivery order, then its return order, each claimed,
 // checked and recorded on its own (outside::Ledger), so that a delivery accepted is kept whatever
-// becomes of the return, and the next press sends only the return. `prepare` sends what the
+// becomes of the return, and the next press sends only the return. A document changed since its
+// orders were recorded sends, after the user's yes, only the lines the warehouse does not have
+// (an order of its own, "(L2)"), and says what the warehouse has otherwise; a return it no longer
+// has is no longer due. `prepare` sends what the
 // orders need first (partner, articles): it runs once, after the first claim, and its failure is
 // a refusal (no order went out). Throws NothingToSend when there is nothing for the warehouse.
 Press send(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
