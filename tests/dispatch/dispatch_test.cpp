@@ -24,6 +24,7 @@
 #include "TestPaths.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>

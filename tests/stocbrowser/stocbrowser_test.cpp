@@ -34,6 +34,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -723,6 +725,76 @@ TEST_F(StocBrowserTest, WmsTransmiteAKeptDeliveryIsRecordedWithItsReturnStillToS
     EXPECT_EQ(wmsResources().mid(3), (QStringList{"PostProdus", "PostProdus", "PostReceptie"}));
     EXPECT_TRUE(w->status().startsWith("Comanda de retur transmisa catre Crosspoint, raspuns=Receptia ")) << w->status().toStdString();
     EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P3'"), "false");
+}
+
+// A delivery recorded while its return was refused, then the document's lines change. A returning
+// line now leaving: the press says what is recorded and what changed, and (after a yes) orders
+// only that line, in a delivery of its own; the return is no longer due. A returning line deleted:
+// the press says the delivery is recorded and the return no longer needed, and sends nothing. In
+// neither case is the first delivery sent again, nor "WMS - anuleaza" needed.
+TEST_F(StocBrowserTest, WmsTransmiteAfterTheDocumentChangedSendsWhatItNowNeedsAndNothingTheWarehouseHas)
+{
+    useWms();
+    const auto refusedReturn = [this](const QString &nr) {
+        doc("CmdWmsR", nr, "SBX", "NULL");
+        line("CmdWmsR", nr, "SB Surub", 10, 1);   // received: the return
+        line("CmdWmsR", nr, "SB Piulita", -3, 1); // leaving: the delivery
+        current("CmdWmsR", nr);
+        wms->fail("PostReceptie", wmstest::Fault::Refuse);
+        EXPECT_FALSE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).isEmpty());
+        wms->fail("PostReceptie", wmstest::Fault::None);
+        EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = '" + nr + "'"), "true");
+    };
+    const auto orders = [this] { return wmsResources().count("PostLivrare") + wmsResources().count("PostReceptie"); };
+
+    // the returning line now leaves
+    refusedReturn("SB-C1");
+    companySql("update doc_poz set cant = -10 where nr_doc = 'SB-C1' and articol = 'SB Surub'");
+    current("CmdWmsR", "SB-C1");
+    const qsizetype before = wms->resources().size();
+    const qsizetype sentBefore = orders();
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Transmiterea documentului CmdWmsR nr. SB-C1 catre Crosspoint este "
+                                                   "inregistrata (la "))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("Pozitii noi de livrat:\n - pozitia 1: 10 buc SB Surub\n"
+                                                 "Comanda de retur nu mai este necesara"))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(orders() - sentBefore, 1);
+    const QJsonObject order = wms->json(int(wms->resources().lastIndexOf("PostLivrare")));
+    EXPECT_GT(wms->resources().lastIndexOf("PostLivrare"), before);
+    EXPECT_EQ(order.value("IdDocumentERP").toString(), "2024-05-06CmdWmsRSB-C1(L2)");
+    ASSERT_EQ(order.value("Linii").toArray().size(), 1);
+    EXPECT_EQ(order.value("Linii").toArray()[0].toObject().value("CodProdus").toString(), "SB Surub");
+    EXPECT_EQ(w->status(), "Comanda de livrare CmdWmsR nr. SB-C1 (L2) transmisa catre Crosspoint, raspuns=Livrarea "
+                           "2024-05-06CmdWmsRSB-C1(L2) inregistrata; Comanda de retur nu mai este necesara.");
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-C1'"), "false");
+    EXPECT_EQ(stored("select string_agg(id_erp, ' ' order by id_erp) from doc_stoc_extern_comanda where nr_doc = 'SB-C1'"),
+              "2024-05-06CmdWmsRSB-C1(L) 2024-05-06CmdWmsRSB-C1(L2)");
+    // all of it is with the warehouse now
+    const QString again = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(again.startsWith("Document deja trimis catre Crosspoint")) << again.toStdString();
+    EXPECT_EQ(orders() - sentBefore, 1);
+
+    // the returning line is deleted
+    refusedReturn("SB-C2");
+    companySql("delete from doc_poz where nr_doc = 'SB-C2' and articol = 'SB Surub'");
+    current("CmdWmsR", "SB-C2");
+    const qsizetype sentThen = orders();
+    const QString told = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(told.startsWith("Transmiterea documentului CmdWmsR nr. SB-C2 catre Crosspoint este inregistrata (la "))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith("s-a schimbat.\nComanda de retur nu mai este necesara: documentul nu mai are pozitii de "
+                              "returnat.\nNu s-a trimis nimic."))
+        << told.toStdString();
+    EXPECT_TRUE(seam.confirmations().isEmpty());
+    EXPECT_EQ(orders(), sentThen);
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-C2'"), "false");
+    const QString last = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(last.startsWith("Document deja trimis catre Crosspoint")) << last.toStdString();
+    EXPECT_EQ(orders(), sentThen);
 }
 
 TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)
