@@ -797,6 +797,53 @@ TEST_F(StocBrowserTest, WmsTransmiteAfterTheDocumentChangedSendsWhatItNowNeedsAn
     EXPECT_EQ(orders(), sentThen);
 }
 
+// A recorded document whose lines the warehouse has otherwise (a quantity changed) and nothing new:
+// the press names the line and sends nothing. One whose new line another window records just as
+// this press claims it: the claim's check refuses, naming that order, and nothing goes out.
+TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileIsNotSentAgain)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C3", "SBX", "NULL");
+    line("CmdWmsR", "SB-C3", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-C3");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(wmsResources().count("PostLivrare"), 1);
+
+    companySql("update doc_poz set cant = -5 where nr_doc = 'SB-C3'");
+    current("CmdWmsR", "SB-C3");
+    const QString told = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(told.endsWith("s-a schimbat.\nPozitii pe care Crosspoint le are altfel decat documentul (nu se trimit "
+                              "din nou; modificati-le la Crosspoint):\n - pozitia 1: 3 buc SB Piulita, trimisa in "
+                              "comanda 2024-05-06CmdWmsRSB-C3(L), este acum 5 buc SB Piulita\nNu s-a trimis nimic."))
+        << told.toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 1);
+
+    // a new line, recorded by another window as this press claims it
+    line("CmdWmsR", "SB-C3", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C3");
+    companySql(R"SQL(
+        create function t_alta_fereastra_l2() returns trigger language plpgsql as
+        $$ begin
+             insert into doc_stoc_extern_comanda (data_doc, tip_doc, nr_doc, id_erp, parte, linii)
+             values (new.data_doc, new.tip_doc, new.nr_doc, '2024-05-06CmdWmsRSB-C3(L2)', 'livrare',
+                     '[{"NrLinie": 2, "CodProdus": "SB Surub", "Cantitate": 2}]');
+             return new;
+           end $$;
+        create trigger t_alta_fereastra_l2 before insert on lucru_extern_doc
+            for each row when (new.nr_doc = 'SB-C3') execute function t_alta_fereastra_l2();)SQL");
+    seam.answerConfirm(true);
+    const QString refused = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_alta_fereastra_l2 on lucru_extern_doc; drop function t_alta_fereastra_l2();");
+    EXPECT_EQ(refused, "Pozitiile comenzii 2024-05-06CmdWmsRSB-C3(L2) au fost inregistrate intre timp in comanda "
+                       "2024-05-06CmdWmsRSB-C3(L2) catre Crosspoint. Nu s-a trimis nimic.");
+    EXPECT_EQ(seam.confirmations().size(), 1);
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 1);
+    EXPECT_EQ(stored("select l.stare from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
+                     " where d.nr_doc = 'SB-C3' order by l.id desc limit 1"),
+              "esuat")
+        << "the claim is closed";
+}
+
 TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)
 {
     doc("CmdWmsR", "SB-A1", "SBX");
