@@ -205,7 +205,7 @@ bool Plan::returnOnly() const
 bool Plan::hasWork() const
 {
     if (recorded.exists && !linesKnown)
-        return recorded.returnDue;
+        return recorded.returnDue && !receipt.isEmpty();
     return !delivery.isEmpty() || !receipt.isEmpty();
 }
 
@@ -300,9 +300,12 @@ void setRecorder(const QString &service, data::Sql *ins)
         const QString part = c.value(kPart).toString();
         data::Connection *con = stmt->connection();
         if (c.value(kAddition).toBool()) {
-            // the document's row is there: the order adds its lines (and closes a return left due)
+            // the document's row is there: the order adds its lines (and closes a return left due,
+            // or leaves one due that is still to go)
             if (part == partKey(Part::Return))
                 closeReturn(con, k);
+            else if (c.value(kReturnFollows).toBool())
+                setReturnDue(con, k, true);
         } else if (!(part == partKey(Part::Return) && closeReturn(con, k))) {
             setKey(*stmt, k.dataDoc, k.tipDoc, k.nrDoc);
             stmt->setParam(QStringLiteral("pFirmaWMS"), service);

@@ -844,6 +844,30 @@ TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileI
         << "the claim is closed";
 }
 
+// A delivery recorded before the lines of orders were kept, its return left due, and the document
+// no longer has a return: the press says the return is no longer needed and that the lines sent
+// then are not known, and sends nothing.
+TEST_F(StocBrowserTest, WmsTransmiteARecordWithoutItsLinesSendsOnlyAReturnStillDue)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C4", "SBX", "NULL");
+    line("CmdWmsR", "SB-C4", "SB Piulita", -3, 1);
+    companySql("insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc, retur_netransmis)"
+               " values ('2024-05-06', 'CmdWmsR', 'SB-C4', 'Crosspoint', true)");
+    current("CmdWmsR", "SB-C4");
+    const QString told = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(told.startsWith("Transmiterea documentului CmdWmsR nr. SB-C4 catre Crosspoint este inregistrata (la "))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith("\nComanda de retur nu mai este necesara: documentul nu mai are pozitii de returnat.\n"
+                              "Pozitiile trimise atunci nu sunt cunoscute: daca documentul are acum pozitii noi de "
+                              "livrat, verificati comanda la Crosspoint.\nNu s-a trimis nimic."))
+        << told.toStdString();
+    EXPECT_EQ(wmsResources(), QStringList());
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-C4'"), "false");
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).startsWith("Document deja trimis catre Crosspoint"));
+    EXPECT_EQ(wmsResources(), QStringList());
+}
+
 TEST_F(StocBrowserTest, WmsAnuleazaAsksAndForgetsTheTransmissionAllOrNothing)
 {
     doc("CmdWmsR", "SB-A1", "SBX");

@@ -84,7 +84,7 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
     const bool returnDue = rec.returnDue;
     QString note; // what the press says besides the warehouse's replies
     // recorded, and nothing of it is left to send
-    const bool nothing = rec.exists && (!plan.hasWork() || (!plan.linesKnown && plan.receipt.isEmpty()));
+    const bool nothing = rec.exists && !plan.hasWork();
     if (nothing) {
         // an order still out (being sent, or its outcome unknown) is told before anything is judged
         if (const auto p = outside::Ledger(con).pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}}))
