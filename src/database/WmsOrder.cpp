@@ -326,7 +326,8 @@ void setRecorder(const QString &service, data::Sql *ins)
         data::Connection *con = newestStatement()->connection();
         if (w.context.value(kAddition).toBool()) {
             const Key k = keyOf(w.context);
-            if (recorded(con, k.dataDoc, k.tipDoc, k.nrDoc).exists && linesKnown(con, k)) {
+            // an addition to a record forgotten meanwhile ("WMS - anuleaza") is refused too
+            if (!recorded(con, k.dataDoc, k.tipDoc, k.nrDoc).exists || linesKnown(con, k)) {
                 requireLinesNotSent(con, w);
                 return;
             }

@@ -842,6 +842,24 @@ TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileI
                      " where d.nr_doc = 'SB-C3' order by l.id desc limit 1"),
               "esuat")
         << "the claim is closed";
+
+    // the transmission forgotten ("WMS - anuleaza" in another window) as this press claims the new line
+    companySql("delete from doc_stoc_extern_comanda where nr_doc = 'SB-C3' and id_erp like '%(L2)'");
+    companySql(R"SQL(
+        create function t_alta_fereastra_anuleaza() returns trigger language plpgsql as
+        $$ begin
+             delete from doc_stoc_extern where data_doc = new.data_doc and tip_doc = new.tip_doc
+                                           and nr_doc = new.nr_doc;
+             return new;
+           end $$;
+        create trigger t_alta_fereastra_anuleaza before insert on lucru_extern_doc
+            for each row when (new.nr_doc = 'SB-C3') execute function t_alta_fereastra_anuleaza();)SQL");
+    seam.answerConfirm(true);
+    const QString forgotten = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_alta_fereastra_anuleaza on lucru_extern_doc; drop function t_alta_fereastra_anuleaza();");
+    EXPECT_EQ(forgotten, "Transmiterea documentului CmdWmsR nr. SB-C3 a fost anulata intre timp; nu s-a trimis nimic. "
+                         "Apasati din nou butonul.");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 1) << "not half an order on a forgotten record";
 }
 
 // A delivery recorded before the lines of orders were kept, its return left due, and the document
