@@ -739,6 +739,29 @@ TEST_F(DispatchTest, ChangedNoteAfterARecordedDeliverySendsOnlyWhatTheWarehouseL
         click(w->TreeViewItemMenuAvizWmsLivreaza);
         EXPECT_EQ(wms->resources().size(), after);
     }
+
+    // the returning line deleted: nothing is left to send, and the checklist no longer offers the return
+    companySql("INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+               " VALUES ('2025-04-15', 'AVZ_C', 'D35', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+               " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+               " VALUES ('2025-04-15', 'AVZ_C', 'D35', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D35', 2, 'DSP Surub', -2, 1)");
+    current(true, "D35");
+    onChecklist(true, onlyOrder);
+    wms->fail("PostReceptie", Fault::Refuse);
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
+    wms->fail("PostReceptie", Fault::None);
+    companySql("DELETE FROM doc_poz WHERE nr_doc = 'D35' AND scv = 2");
+    current(true, "D35");
+    bool shown = false;
+    onChecklist(true, [&](QDialog *) {
+        shown = true;
+        EXPECT_FALSE(wDialogAvizCrosspoint->CheckBoxCmdL->isChecked() || wDialogAvizCrosspoint->CheckBoxCmdL->isEnabled());
+        EXPECT_EQ(wDialogAvizCrosspoint->LabelCmdL->text(),
+                  "Comanda de Livrare a fost deja transmisa; comanda de retur nu mai este necesara");
+        return int(ui::mrCancel);
+    });
+    click(w->TreeViewItemMenuAvizWmsLivreaza);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(DispatchTest, GuardsStopBeforeAnythingIsSent)
