@@ -7,6 +7,7 @@
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/couriers/u_wFanPickLists.h"
+#include "services/couriers/AwbShipmentSums.h"
 #include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/data/DisplayFormat.h"
@@ -620,6 +621,57 @@ TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
     EXPECT_TRUE(waited.contains("Pozitiile 1 (ALT-3) au primit intre timp AWB")) << waited.toStdString();
     EXPECT_EQ(awbRequests(), 1);
     EXPECT_EQ(marked("FT-1"), "1:ALT-3:Fan Courier");
+}
+
+// The lines picked for a one-document AWB are pinned as they were when their weight and cash on
+// delivery were added up: a line deleted and another added under its number is not one of them.
+TEST_F(FanDialogTest, PickedLinesAreKnownByWhatTheyWereNotByTheirNumber)
+{
+    ui::ScriptedDialogs seam;
+    makeDoc("AVZ_C", "FP-1", "FD-Firma SRL", 2);
+    const auto pick = [&] {
+        // as the documents browser hands the picker's ticked lines to the dialog
+        wAwbTrimite->paramDataDoc = kDate;
+        wAwbTrimite->paramTipDoc = QStringLiteral("AVZ_C");
+        wAwbTrimite->paramNrDoc = QStringLiteral("FP-1");
+        wAwbTrimite->FormShow();
+        const awb::LiniiBifate alese = awb::liniiBifate(dmAWB->dsAwbPoz);
+        oneDoc("AVZ_C", "FP-1", alese.secvente());
+        dlg->paramUnDocCuScv = TdmAWB::docLinesList({kDate, "AVZ_C", "FP-1"}, alese.linii);
+        show();
+    };
+    const auto replace = [](int scv, int cant) {
+        sql(QStringLiteral("delete from doc_poz where nr_doc = 'FP-1' and scv = %1;"
+                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva)"
+                           " values ('2025-06-02', 'AVZ_C', 'FP-1', %1, 'FD-Art', %2, 10, 19)")
+                .arg(scv)
+                .arg(cant));
+    };
+    const auto press = [&] { return failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }); };
+
+    pick();
+    EXPECT_TRUE(dlg->paramUnDocCuScv.contains(R"("scv":"2","art":"FD-Art","cant":"2","semn":")"))
+        << dlg->paramUnDocCuScv.toStdString();
+    replace(2, 50);
+    EXPECT_EQ(press(), "Documentul AVZ_C nr. FP-1: pozitia 2 era FD-Art x 2, acum este FD-Art x 50.\n"
+                       "Nu s-a trimis nimic: documentul s-a schimbat de cand s-a deschis fereastra; redeschideti.");
+    EXPECT_EQ(awbRequests(), 0);
+
+    // picked again; the AWB made, its recording failed; line 1 replaced before the next press
+    pick();
+    sql("insert into fd_test_blocare values (true)");
+    EXPECT_FALSE(press().isEmpty());
+    sql("delete from fd_test_blocare");
+    ASSERT_TRUE(dlg->sending().hasPendingReply());
+    const QString made = dlg->sending().pendingAwb();
+    replace(1, 7);
+    seam.clear();
+    EXPECT_EQ(press(), "");
+    EXPECT_EQ(awbRequests(), 1);
+    EXPECT_EQ(marked("FP-1"), "2:" + made + ":Fan Courier");
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].contains("Documentul AVZ_C nr. FP-1: pozitia 1 era FD-Art x 1, acum este FD-Art x 7."))
+        << seam.messages()[0].toStdString();
 }
 
 TEST_F(FanDialogTest, SeveralDocumentsAreRecordedByTheServerFunction)
