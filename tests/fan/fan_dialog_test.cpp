@@ -628,22 +628,22 @@ TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
 TEST_F(FanDialogTest, PickedLinesAreKnownByWhatTheyWereNotByTheirNumber)
 {
     ui::ScriptedDialogs seam;
-    makeDoc("AVZ_C", "FP-1", "FD-Firma SRL", 2);
+    makeDoc("AVZ_C", "FLN-1", "FD-Firma SRL", 2);
     const auto pick = [&] {
         // as the documents browser hands the picker's ticked lines to the dialog
         wAwbTrimite->paramDataDoc = kDate;
         wAwbTrimite->paramTipDoc = QStringLiteral("AVZ_C");
-        wAwbTrimite->paramNrDoc = QStringLiteral("FP-1");
+        wAwbTrimite->paramNrDoc = QStringLiteral("FLN-1");
         wAwbTrimite->FormShow();
         const awb::LiniiBifate alese = awb::liniiBifate(dmAWB->dsAwbPoz);
-        oneDoc("AVZ_C", "FP-1", alese.secvente());
-        dlg->paramUnDocCuScv = TdmAWB::docLinesList({kDate, "AVZ_C", "FP-1"}, alese.linii);
+        oneDoc("AVZ_C", "FLN-1", alese.secvente());
+        dlg->paramUnDocCuScv = TdmAWB::docLinesList({kDate, "AVZ_C", "FLN-1"}, alese.linii);
         show();
     };
     const auto replace = [](int scv, int cant) {
-        sql(QStringLiteral("delete from doc_poz where nr_doc = 'FP-1' and scv = %1;"
+        sql(QStringLiteral("delete from doc_poz where nr_doc = 'FLN-1' and scv = %1;"
                            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva)"
-                           " values ('2025-06-02', 'AVZ_C', 'FP-1', %1, 'FD-Art', %2, 10, 19)")
+                           " values ('2025-06-02', 'AVZ_C', 'FLN-1', %1, 'FD-Art', %2, 10, 19)")
                 .arg(scv)
                 .arg(cant));
     };
@@ -653,7 +653,7 @@ TEST_F(FanDialogTest, PickedLinesAreKnownByWhatTheyWereNotByTheirNumber)
     EXPECT_TRUE(dlg->paramUnDocCuScv.contains(R"("scv":"2","art":"FD-Art","cant":"2","semn":")"))
         << dlg->paramUnDocCuScv.toStdString();
     replace(2, 50);
-    EXPECT_EQ(press(), "Documentul AVZ_C nr. FP-1: pozitia 2 era FD-Art x 2, acum este FD-Art x 50.\n"
+    EXPECT_EQ(press(), "Documentul AVZ_C nr. FLN-1: pozitia 2 era FD-Art x 2, acum este FD-Art x 50.\n"
                        "Nu s-a trimis nimic: documentul s-a schimbat de cand s-a deschis fereastra; redeschideti.");
     EXPECT_EQ(awbRequests(), 0);
 
@@ -668,9 +668,9 @@ TEST_F(FanDialogTest, PickedLinesAreKnownByWhatTheyWereNotByTheirNumber)
     seam.clear();
     EXPECT_EQ(press(), "");
     EXPECT_EQ(awbRequests(), 1);
-    EXPECT_EQ(marked("FP-1"), "2:" + made + ":Fan Courier");
+    EXPECT_EQ(marked("FLN-1"), "2:" + made + ":Fan Courier");
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_TRUE(seam.messages()[0].contains("Documentul AVZ_C nr. FP-1: pozitia 1 era FD-Art x 1, acum este FD-Art x 7."))
+    EXPECT_TRUE(seam.messages()[0].contains("Documentul AVZ_C nr. FLN-1: pozitia 1 era FD-Art x 1, acum este FD-Art x 7."))
         << seam.messages()[0].toStdString();
 }
 
