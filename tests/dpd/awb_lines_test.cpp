@@ -5,6 +5,7 @@
 
 #include "database/u_dmAWB.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
+#include "screens/couriers/u_wAwbSamedayTrimite.h"
 
 #include "DpdTestSupport.h"
 
@@ -37,6 +38,10 @@ protected:
     // Presses "Scrie AWB"; `meanwhile` runs while DPD holds its answer. The failure, or empty.
     QString pressWhileDpdAnswers(const std::function<void()> &meanwhile)
     {
+        return pressWhileHeld([this] { dlg()->ButtonTrimiteAwbClick(); }, meanwhile);
+    }
+    QString pressWhileHeld(const std::function<void()> &press, const std::function<void()> &meanwhile)
+    {
         fake->holdShipments();
         bool changed = false;
         QTimer watch;
@@ -49,7 +54,7 @@ protected:
             }
         });
         watch.start();
-        const QString failure = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        const QString failure = failureOf(press);
         fake->release();
         EXPECT_TRUE(changed) << "the lines were changed while DPD held its answer";
         return failure;
@@ -174,6 +179,27 @@ TEST_F(AwbLinesTest, WhenNoLineIsLeftAsDpdWasToldTheReplyIsKeptAndNothingIsSentA
     EXPECT_FALSE(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }).isEmpty());
     EXPECT_EQ(fake->shipmentRequests(), 1);
     EXPECT_EQ(lines("LK"), "1:D-Art x 2:MANUAL-2 2:D-Art x 50:-");
+}
+
+// Sameday's reply is recorded through the server function every other courier's goes through.
+TEST_F(AwbLinesTest, ASamedayReplyGoesOnlyOnTheLinesStillAsSameDayWasTold)
+{
+    accounts();
+    doc("AVZ_C", "LS", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    TwAwbSamedayTrimite *sd = wAwbSamedayTrimite;
+    const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(keys({"AVZ_C LS"}));
+    sd->paramDocumente = info.documente;
+    sd->paramGreutateTotala = 1; // D-Art has no weight of its own
+    sd->paramRamburs = info.valRamburs;
+    sd->paramNrDocBaza.clear();
+    sd->FormShow();
+    EXPECT_EQ(pressWhileHeld([sd] { sd->ButtonScrieAwbClick(); }, [] { replaceLineTwo("LS"); }), "");
+    EXPECT_EQ(fake->shipmentRequests(), 1);
+    EXPECT_EQ(lines("LS"), "1:D-Art x 2:1SDA100001 2:D-Art x 50:-");
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("AWB-ul 1SDA100001 de la SameDay a fost inregistrat doar pe "))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains("pozitia 2 era D-Art x 1, acum este D-Art x 50"));
 }
 
 } // namespace
