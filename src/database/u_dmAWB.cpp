@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QScopeGuard>
 
+#include <utility>
+
 TdmAWB *dmAWB = nullptr;
 
 namespace {
@@ -72,7 +74,7 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
                               QStringLiteral("um"), QStringLiteral("cant"), QStringLiteral("pret"),
                               QStringLiteral("proc_tva"), QStringLiteral("den_scurta"),
                               QStringLiteral("da_nu_stocabil"), QStringLiteral("greutate_poz"),
-                              QStringLiteral("ramburs")},
+                              QStringLiteral("ramburs"), QStringLiteral("cant_text"), QStringLiteral("semn")},
                              this);
     named(dsAwbPoz, "dsAwbPoz");
     dsAwbPoz->setSQL(QStringLiteral(
@@ -82,7 +84,9 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
         " (abs(doc_poz.cant) * articol.greutate_bruta)::double precision as greutate_poz,"
         " (o_doc_poz_valoare(doc_poz.cant, doc_poz.pret, doc_poz.proc_discont_emitent)"
         "  * (1 + doc_poz.proc_tva / 100))::double precision as ramburs,"
-        " true as selectat"
+        " true as selectat,"
+        // what the line is, for a shipment pinned to it (TdmAWB::LineRef)
+        " trim_scale(doc_poz.cant)::text as cant_text, o_awb_linie_semn(doc_poz) as semn"
         " from doc_poz left join articol on doc_poz.articol = articol.articol"
         " where doc_poz.data_doc = :pDataDoc and doc_poz.tip_doc = :pTipDoc and doc_poz.nr_doc = :pNrDoc"
         " and doc_poz.awb is null"
@@ -227,7 +231,12 @@ QString TdmAWB::docLinesList(const DocKey &doc, const std::vector<LineRef> &line
         if (i)
             out += u',';
         out += QStringLiteral("{\"scv\":") + jsonString(QString::number(lines[i].scv)) + QStringLiteral(",\"art\":") +
-               jsonString(lines[i].art) + u'}';
+               jsonString(lines[i].art);
+        if (!lines[i].cant.isEmpty())
+            out += QStringLiteral(",\"cant\":") + jsonString(lines[i].cant);
+        if (!lines[i].semn.isEmpty())
+            out += QStringLiteral(",\"semn\":") + jsonString(lines[i].semn);
+        out += u'}';
     }
     return out + QStringLiteral("]}]");
 }
@@ -301,38 +310,66 @@ QString TdmAWB::liniiCuAwb(const QDate &dataDoc, const QString &tipDoc, const QS
     return taken;
 }
 
+namespace {
+
+// The lines a shipment's recording would take: the list of its context (its lines pinned), one
+// document's ticked line numbers (a context kept before lines were pinned), or the documents whole.
+QString linesOfShipment(const QJsonObject &c, const QList<outside::DocKey> &documents)
+{
+    const QString list = c.value(QStringLiteral("documente")).toString();
+    if (!list.trimmed().isEmpty())
+        return list;
+    QJsonArray docs;
+    const QString secvente = c.value(QStringLiteral("secvente")).toString();
+    if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty()) {
+        QJsonArray lines;
+        for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
+            lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
+        docs.append(QJsonObject{{QStringLiteral("dataDoc"), c.value(QStringLiteral("dataDoc")).toString()},
+                                {QStringLiteral("tipDoc"), c.value(QStringLiteral("tipDoc")).toString()},
+                                {QStringLiteral("nrDoc"), c.value(QStringLiteral("nrDoc")).toString()},
+                                {QStringLiteral("secvente"), lines}});
+    } else {
+        for (const outside::DocKey &k : documents)
+            docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
+                                    {QStringLiteral("tipDoc"), k.tipDoc},
+                                    {QStringLiteral("nrDoc"), k.nrDoc}});
+    }
+    return QString::fromUtf8(QJsonDocument(docs).toJson(QJsonDocument::Compact));
+}
+
+QString serverText(data::Connection *con, const QString &sql, const QString &list, const QString &awb = {})
+{
+    data::Sql q(con);
+    q.setSQL(sql);
+    q.setParam(QStringLiteral("pjson"), list);
+    if (!awb.isNull())
+        q.setParam(QStringLiteral("pawb"), awb);
+    q.execute();
+    return q.outputByName(QStringLiteral("t")).toString();
+}
+
+} // namespace
+
 void TdmAWB::refuseShipped(const QJsonObject &c, const QList<outside::DocKey> &documents)
 {
-    // the lines the recording would take: the list's own, one document's ticked lines, or the
-    // documents whole
-    QString list = c.value(QStringLiteral("documente")).toString();
-    if (list.trimmed().isEmpty()) {
-        QJsonArray docs;
-        const QString secvente = c.value(QStringLiteral("secvente")).toString();
-        if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty()) {
-            QJsonArray lines;
-            for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
-                lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
-            docs.append(QJsonObject{{QStringLiteral("dataDoc"), c.value(QStringLiteral("dataDoc")).toString()},
-                                    {QStringLiteral("tipDoc"), c.value(QStringLiteral("tipDoc")).toString()},
-                                    {QStringLiteral("nrDoc"), c.value(QStringLiteral("nrDoc")).toString()},
-                                    {QStringLiteral("secvente"), lines}});
-        } else {
-            for (const outside::DocKey &k : documents)
-                docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
-                                        {QStringLiteral("tipDoc"), k.tipDoc},
-                                        {QStringLiteral("nrDoc"), k.nrDoc}});
-        }
-        list = QString::fromUtf8(QJsonDocument(docs).toJson(QJsonDocument::Compact));
-    }
-    data::Sql q(dsAwbDocumente->connection());
-    q.setSQL(QStringLiteral("select o_awb_linii_luate(:pjson) as luate"));
-    q.setParam(QStringLiteral("pjson"), list);
-    q.execute();
-    const QString taken = q.outputByName(QStringLiteral("luate")).toString();
+    const QString list = linesOfShipment(c, documents);
+    data::Connection *con = dsAwbDocumente->connection();
+    const QString taken = serverText(con, QStringLiteral("select o_awb_linii_luate(:pjson) as t"), list);
     if (!taken.isEmpty())
         throw ui::UserError(taken + QStringLiteral("\nNu s-a trimis nimic. Inchideti fereastra si alegeti din nou "
                                                    "documentele."));
+    // a line deleted and another added takes its number: the courier would be told of goods
+    // that are gone, and the AWB put on goods it was never told of
+    const QString changed = serverText(con, QStringLiteral("select o_awb_linii_schimbate(:pjson) as t"), list);
+    if (!changed.isEmpty())
+        throw ui::UserError(changed + QStringLiteral("\nNu s-a trimis nimic: documentul s-a schimbat de cand s-a "
+                                                     "deschis fereastra; redeschideti."));
+}
+
+QStringList TdmAWB::takeRecordingNotes()
+{
+    return std::exchange(m_recordingNotes, {});
 }
 
 void TdmAWB::recordShipment(const QString &firmaCurier, const QJsonObject &c, const QString &reply,
@@ -340,37 +377,54 @@ void TdmAWB::recordShipment(const QString &firmaCurier, const QJsonObject &c, co
 {
     const auto text = [&c](const char *key) { return c.value(QString::fromLatin1(key)).toString(); };
     const QString trimitere = QStringLiteral("trimitere");
+    const QString pinned = text("documente");
     if (firmaCurier == QLatin1String("DPD")) {
         data::StoredProc *p = o_awb_multi_doc_scrie_awb_dpd;
-        p->setParam(QStringLiteral("pJsonDocs"), text("documente"));
+        p->setParam(QStringLiteral("pJsonDocs"), pinned);
         p->setParam(QStringLiteral("pJsonAwb"), reply);
         p->setParam(QStringLiteral("pTipFluxAwb"), trimitere);
         p->setParam(QStringLiteral("pTipAwb"), text("tipAwb"));
         p->setParam(QStringLiteral("pLocEmitereAwb"), text("locEmitere"));
         p->execute();
-        return;
-    }
-    if (firmaCurier != QLatin1String("Fan Courier")) {
+    } else if (firmaCurier != QLatin1String("Fan Courier")) {
         data::StoredProc *p = o_awb_multi_doc_scrie_awb_gen;
-        p->setParam(QStringLiteral("pJsonDocs"), text("documente"));
+        p->setParam(QStringLiteral("pJsonDocs"), pinned);
         p->setParam(QStringLiteral("pJsonAwb"), reply);
         p->setParam(QStringLiteral("pFirmaCurier"), firmaCurier);
         p->setParam(QStringLiteral("pTipFluxAwb"), trimitere);
         p->setParam(QStringLiteral("pTipAwb"), text("tipAwb"));
         p->setParam(QStringLiteral("pLocEmitereAwb"), text("locEmitere"));
         p->execute();
-        return;
-    }
-    if (c.value(QStringLiteral("multi")).toBool()) {
+    } else if (c.value(QStringLiteral("multi")).toBool() || !pinned.trimmed().isEmpty()) {
+        // several documents, or one document's lines pinned
         data::StoredProc *p = o_awb_multi_doc_scrie_awb;
-        p->setParam(QStringLiteral("pJson"), text("documente"));
+        p->setParam(QStringLiteral("pJson"), pinned);
         p->setParam(QStringLiteral("pAwb"), awb);
         p->setParam(QStringLiteral("pTipFluxAwb"), trimitere);
         p->setParam(QStringLiteral("pTipAwb"), text("tipAwb"));
         p->setParam(QStringLiteral("pLocEmitereAwb"), text("locEmitere"));
         p->execute();
+    } else {
+        recordTickedLines(c, awb);
         return;
     }
+    // The lines that changed during the call kept what they have; the user is told which.
+    const QString missed = serverText(dsAwbDocumente->connection(),
+                                      QStringLiteral("select o_awb_linii_fara_awb(:pjson, :pawb) as t"), pinned, awb);
+    if (!missed.isEmpty())
+        m_recordingNotes << QStringLiteral("AWB-ul %1 de la %2 a fost inregistrat doar pe pozitiile ramase asa cum "
+                                           "au fost trimise curierului. Nu l-au primit (s-au schimbat in timp ce se "
+                                           "astepta raspunsul):\n%3\nVerificati la %2 expeditia (continut, greutate, "
+                                           "ramburs) si trimiteti separat ce a ramas.")
+                                .arg(awb, firmaCurier, missed);
+}
+
+void TdmAWB::recordTickedLines(const QJsonObject &c, const QString &awb)
+{
+    // a shipment kept before lines were pinned: its lines by number
+    const auto text = [&c](const char *key) { return c.value(QString::fromLatin1(key)).toString(); };
+    const QString firmaCurier = QStringLiteral("Fan Courier");
+    const QString trimitere = QStringLiteral("trimitere");
     const QDate dataDoc = QDate::fromString(text("dataDoc"), Qt::ISODate);
     // Each line travels once: another user's AWB for the same lines is not overwritten.
     const QString taken = liniiCuAwb(dataDoc, text("tipDoc"), text("nrDoc"), text("secvente"));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
 #include <vector>
 
 // Data module of courier shipments: the lines of a document still to ship, the documents still
@@ -42,15 +43,25 @@ public:
         QString tipDoc;
         QString nrDoc;
     };
+    // A line a shipment is prepared for, known by what it was (a deleted line's number is
+    // given to the next line added): its number, article, quantity and "semn", what the line's
+    // weight and cash on delivery come from (o_awb_linie_semn). cant and semn may be empty.
     struct LineRef
     {
+        LineRef(int scv, QString art, QString cant = {}, QString semn = {})
+            : scv(scv), art(std::move(art)), cant(std::move(cant)), semn(std::move(semn))
+        {
+        }
         int scv = 0;
         QString art;
+        QString cant;
+        QString semn;
     };
 
     // [{"dataDoc":"YYYY-MM-DD","tipDoc":..,"nrDoc":..},..] in the order given, no white space.
     static QString docKeyList(const std::vector<DocKey> &docs);
-    // The one-document list with "secvente": [{"scv":"3","art":..},..] in the order given.
+    // The one-document list with "secvente": [{"scv":"3","art":..,"cant":..,"semn":..},..] in the
+    // order given (cant and semn when known).
     static QString docLinesList(const DocKey &doc, const std::vector<LineRef> &lines);
     // The AWB numbers the documents of a document-key list carry, in order.
     QStringList awbsOfDocuments(const QString &docKeyListJson);
@@ -77,24 +88,36 @@ public:
     // alone, after the dialog closed or the program restarted.
     //   all:          "documente" (document-key list), "tipAwb", "locEmitere"
     //   Fan Courier:  "multi" (bool); one document: "dataDoc", "tipDoc", "nrDoc", "secvente"
-    //                 (ticked line numbers joined by ", ")
+    //                 (ticked line numbers joined by ", "), and in "documente" its lines pinned
+    // The lines a list pins get the AWB only while they are as they were pinned and without an
+    // AWB; what the others are now is kept for takeRecordingNotes().
     // DPD and Sameday record the courier's reply through their server functions; Fan Courier
     // records the AWB number (several documents: the server function; one document: the awb row
     // and the ticked lines, refused when another AWB took one of them meanwhile).
     void recordShipment(const QString &firmaCurier, const QJsonObject &context, const QString &reply,
                         const QString &awb);
+    // What the recordings since the last call could not do as the courier was told (the lines
+    // that changed meanwhile and did not get the AWB), one message per AWB; emptied. Read after
+    // the transaction of the recording committed.
+    QStringList takeRecordingNotes();
     // One document's ticked lines that already carry an AWB, as "scv (awb)" joined by ", ";
     // inside a transaction they stay locked until it ends.
     QString liniiCuAwb(const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc, const QString &scv);
     data::Query *dsPozCuAwb;
     // Refuses a shipment whose documents (the lines of its recording context) already travel
-    // with an AWB, naming the documents, lines and AWBs: run once the shipment is claimed, before
-    // any courier is asked (registered with outside::setCheck).
+    // with an AWB, naming the documents, lines and AWBs, or whose pinned lines changed since the
+    // window was prepared: run once the shipment is claimed, before any courier is asked
+    // (registered with outside::setCheck).
     void refuseShipped(const QJsonObject &context, const QList<outside::DocKey> &documents);
 
     // Removes an AWB the courier has just deleted or cancelled (o_awb_sterge). When that fails the
     // AWB is gone at the courier but still stored: the error says so and names the AWB.
     void stergeAwbStersLaCurier(const QString &awb, const QString &firmaCurier);
+
+private:
+    void recordTickedLines(const QJsonObject &context, const QString &awb);
+
+    QStringList m_recordingNotes;
 };
 
 extern TdmAWB *dmAWB;

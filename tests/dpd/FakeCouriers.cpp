@@ -96,10 +96,40 @@ void FakeCouriers::fail(const QByteArray &prefix, Fault f, int status, const QBy
     faultBody = body;
 }
 
+void FakeCouriers::holdShipments()
+{
+    std::lock_guard l(holdMutex);
+    holding = true;
+}
+
+int FakeCouriers::heldShipments() const
+{
+    std::lock_guard l(holdMutex);
+    return held;
+}
+
+void FakeCouriers::release()
+{
+    {
+        std::lock_guard l(holdMutex);
+        holding = false;
+    }
+    holdChanged.notify_all();
+}
+
 QByteArray FakeCouriers::handle(const FakeRequest &r)
 {
     if (replyDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs.load()));
+    if (const QByteArray p = pathOf(r.target); (r.method == "GET" && p == "/shipment") ||
+                                               (r.method == "POST" && p == "/api/awb")) {
+        std::unique_lock l(holdMutex);
+        if (holding) {
+            ++held;
+            holdChanged.wait_for(l, std::chrono::seconds(20), [this] { return !holding; });
+            --held;
+        }
+    }
     std::lock_guard l(m);
     const QByteArray path = pathOf(r.target);
     if ((r.method == "GET" && path == "/shipment") || (r.method == "POST" && path == "/api/awb"))

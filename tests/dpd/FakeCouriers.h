@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,12 @@ public:
     QStringList tokens() const;
     // Every reply waits that long before it is sent (a slow service); 0: at once.
     void delayReplies(int ms) { replyDelayMs = ms; }
+    // While held, a shipment-creating request waits before it is answered, until release() (or
+    // 20 s, so that a test that never releases fails instead of hanging); heldShipments() says
+    // how many are waiting, so that a test can change the documents during the call.
+    void holdShipments();
+    int heldShipments() const;
+    void release();
     // The next requests whose path starts with `prefix` get this answer.
     void fail(const QByteArray &prefix, Fault f, int status = 0, const QByteArray &body = {});
 
@@ -72,6 +79,10 @@ private:
     QStringList issued;
     int created = 0;
     std::atomic<int> replyDelayMs = 0;
+    mutable std::mutex holdMutex;
+    std::condition_variable holdChanged;
+    bool holding = false;
+    int held = 0;
     int shipmentCalls = 0;
     Fault fault = Fault::None;
     QByteArray faultPrefix;

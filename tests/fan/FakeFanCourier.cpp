@@ -240,6 +240,10 @@ QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
         return reply(404, "Not Found", "text/html", "<h1>404</h1>");
     case Fault::Status500:
         return reply(500, "Internal Server Error", "text/html", "<h1>500</h1>");
+    case Fault::Status502:
+        return reply(502, "Bad Gateway", "text/html", "<h1>502</h1>");
+    case Fault::Status504:
+        return reply(504, "Gateway Timeout", "text/html", "<h1>504</h1>");
     case Fault::Status503:
         return reply(503, "Service Unavailable", "text/html", "<h1>503</h1>");
     case Fault::NotJson:

@@ -46,7 +46,8 @@ struct Request : wqivtest::HttpRequestParts
 using wqivtest::FormPart;
 using wqivtest::parseMultipart;
 
-enum class Fault { None, Status400, Status401, Status404, Status500, Status503, NotJson, NoToken, HangUp, Custom };
+enum class Fault { None, Status400, Status401, Status404, Status500, Status502, Status503, Status504, NotJson, NoToken,
+                   HangUp, Custom };
 
 class FakeFanCourier
 {

@@ -7,6 +7,7 @@
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbTrimite.h"
 #include "screens/couriers/u_wFanPickLists.h"
+#include "services/couriers/AwbShipmentSums.h"
 #include "services/couriers/u_fmxProcAWB.h"
 
 #include "platform/data/DisplayFormat.h"
@@ -137,6 +138,7 @@ protected:
     {
         dlg->paramMultiDoc = false;
         dlg->paramDocumente.clear();
+        dlg->paramUnDocCuScv.clear(); // the lines of paramSecvente, pinned when shown
         dlg->paramDataDoc = kDate;
         dlg->paramTipDoc = kind;
         dlg->paramNrDoc = nr;
@@ -584,16 +586,24 @@ TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
     ASSERT_TRUE(dlg->sending().hasPendingReply());
     sql("delete from fd_test_blocare");
     sql("update doc_poz set awb = 'ALT-2', firma_curier = 'Fan Courier' where nr_doc = 'FT-1' and scv = 1");
-    const QString msg = failureOf(press);
-    EXPECT_TRUE(msg.contains("Pozitiile 1 (ALT-2) au primit intre timp AWB")) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(dlg->sending().pendingAwb())) << "the AWB made at the courier is named";
+    const QString made = dlg->sending().pendingAwb();
+    seam.clear();
+    EXPECT_EQ(failureOf(press), "");
+    // the AWB goes on the line still as the courier was told, and the user reads which did not
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].startsWith("AWB-ul " + made + " de la Fan Courier a fost inregistrat doar pe "
+                                              "pozitiile ramase"))
+        << seam.messages()[0].toStdString();
+    EXPECT_TRUE(seam.messages()[0].contains("Documentul AVZ_C nr. FT-1: pozitia 1 (FD-Art x 1) are AWB-ul ALT-2 "
+                                            "(Fan Courier)."))
+        << seam.messages()[0].toStdString();
     EXPECT_EQ(awbRequests(), 1);
-    EXPECT_EQ(marked("FT-1"), "1:ALT-2:Fan Courier");
-    EXPECT_EQ(awbRows("FT-1"), "");
+    EXPECT_EQ(marked("FT-1"), "1:ALT-2:Fan Courier 2:" + made + ":Fan Courier");
 
     // a marking still in another session's open transaction is waited for, then seen
-    show();
+    sql("select o_awb_sterge('" + made + "', 'Fan Courier')");
     sql("update doc_poz set awb = null, firma_curier = null where nr_doc = 'FT-1'");
+    show();
     auto &dbs = wqivtest::TestDatabases::instance();
     PGconn *other = dbs.newSession(dbs.companyDb());
     PGresult *marking = PQexec(other, "begin; update doc_poz set awb = 'ALT-3', firma_curier = 'Fan Courier'"
@@ -611,6 +621,57 @@ TEST_F(FanDialogTest, LinesAnotherAwbTookMeanwhileAreNeitherSentNorOverwritten)
     EXPECT_TRUE(waited.contains("Pozitiile 1 (ALT-3) au primit intre timp AWB")) << waited.toStdString();
     EXPECT_EQ(awbRequests(), 1);
     EXPECT_EQ(marked("FT-1"), "1:ALT-3:Fan Courier");
+}
+
+// The lines picked for a one-document AWB are pinned as they were when their weight and cash on
+// delivery were added up: a line deleted and another added under its number is not one of them.
+TEST_F(FanDialogTest, PickedLinesAreKnownByWhatTheyWereNotByTheirNumber)
+{
+    ui::ScriptedDialogs seam;
+    makeDoc("AVZ_C", "FLN-1", "FD-Firma SRL", 2);
+    const auto pick = [&] {
+        // as the documents browser hands the picker's ticked lines to the dialog
+        wAwbTrimite->paramDataDoc = kDate;
+        wAwbTrimite->paramTipDoc = QStringLiteral("AVZ_C");
+        wAwbTrimite->paramNrDoc = QStringLiteral("FLN-1");
+        wAwbTrimite->FormShow();
+        const awb::LiniiBifate alese = awb::liniiBifate(dmAWB->dsAwbPoz);
+        oneDoc("AVZ_C", "FLN-1", alese.secvente());
+        dlg->paramUnDocCuScv = TdmAWB::docLinesList({kDate, "AVZ_C", "FLN-1"}, alese.linii);
+        show();
+    };
+    const auto replace = [](int scv, int cant) {
+        sql(QStringLiteral("delete from doc_poz where nr_doc = 'FLN-1' and scv = %1;"
+                           "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, proc_tva)"
+                           " values ('2025-06-02', 'AVZ_C', 'FLN-1', %1, 'FD-Art', %2, 10, 19)")
+                .arg(scv)
+                .arg(cant));
+    };
+    const auto press = [&] { return failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); }); };
+
+    pick();
+    EXPECT_TRUE(dlg->paramUnDocCuScv.contains(R"("scv":"2","art":"FD-Art","cant":"2","semn":")"))
+        << dlg->paramUnDocCuScv.toStdString();
+    replace(2, 50);
+    EXPECT_EQ(press(), "Documentul AVZ_C nr. FLN-1: pozitia 2 era FD-Art x 2, acum este FD-Art x 50.\n"
+                       "Nu s-a trimis nimic: documentul s-a schimbat de cand s-a deschis fereastra; redeschideti.");
+    EXPECT_EQ(awbRequests(), 0);
+
+    // picked again; the AWB made, its recording failed; line 1 replaced before the next press
+    pick();
+    sql("insert into fd_test_blocare values (true)");
+    EXPECT_FALSE(press().isEmpty());
+    sql("delete from fd_test_blocare");
+    ASSERT_TRUE(dlg->sending().hasPendingReply());
+    const QString made = dlg->sending().pendingAwb();
+    replace(1, 7);
+    seam.clear();
+    EXPECT_EQ(press(), "");
+    EXPECT_EQ(awbRequests(), 1);
+    EXPECT_EQ(marked("FLN-1"), "2:" + made + ":Fan Courier");
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].contains("Documentul AVZ_C nr. FLN-1: pozitia 1 era FD-Art x 1, acum este FD-Art x 7."))
+        << seam.messages()[0].toStdString();
 }
 
 TEST_F(FanDialogTest, SeveralDocumentsAreRecordedByTheServerFunction)
@@ -769,15 +830,104 @@ TEST_F(FanDialogTest, HiddenCsvWriterUploadsTheLineAndReadsTheCouriersAnswer)
                   "documentele.");
     EXPECT_EQ(fake->csvLines().size(), requests);
 
-    // the courier's refusals, the AWB deleted
+    // the courier's own refusal of the line, the AWB deleted
     wqivtest::companySql("select o_awb_sterge('" + awbNr + "', 'Fan Courier')");
     show();
     dlg->EditTelefonDestinatar->clear();
     EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Mesaj FanCourier (scriereAWB): Telefon destinatar lipsa");
-    fake->fail("/import_awb_integrat.php", Fault::Custom, "1,7,ceva");
-    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Raspuns eronat= 1,7,ceva");
-    fake->fail("/import_awb_integrat.php", Fault::Custom, "Autentificare esuata");
-    EXPECT_EQ(failureOf([&] { dlg->ButtonScrieAwbClick(); }), "Autentificare esuata");
+}
+
+// The hidden writers decide as every creating request does: a server error that may come after
+// the AWB was made, or a success that does not read, is unknown and the next press asks before
+// anything is sent again; a refusal sends again without asking; an AWB named on any line of the
+// import's answer is recorded.
+TEST_F(FanDialogTest, HiddenWritersTellRefusalsFromUnknownOutcomesAndReadEveryLineOfTheImport)
+{
+    enum Outcome { Refused, Unknown, Made };
+    struct Case
+    {
+        const char *what;
+        bool csv; // the CSV upload, else the second API client
+        Fault fault;
+        QByteArray body;
+        Outcome outcome;
+        QString said; // the start of the message, or the AWB recorded
+    };
+    const QString unknown = QStringLiteral("Nu se stie daca Fan Courier a creat AWB-ul.");
+    const Case cases[] = {
+        {"csv: line read and made, no number", true, Fault::Custom, "1,1,,18.45", Unknown,
+         "FAN Courier a raspuns fara numarul AWB, intr-o forma care nu poate fi citita: 1,1,,18.45"},
+        {"csv: a page", true, Fault::NotJson, {}, Unknown, "FAN Courier a raspuns fara numarul AWB"},
+        {"csv: nothing", true, Fault::Custom, "", Unknown, "FAN Courier a raspuns fara numarul AWB"},
+        {"csv: a status the import does not use", true, Fault::Custom, "1,7,ceva", Unknown,
+         "FAN Courier a raspuns fara numarul AWB"},
+        {"csv: 500", true, Fault::Status500, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 500"},
+        {"csv: 502", true, Fault::Status502, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 502"},
+        {"csv: 504", true, Fault::Status504, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 504"},
+        {"csv: 503", true, Fault::Status503, {}, Refused, {}},
+        {"csv: 400", true, Fault::Status400, {}, Refused, {}},
+        {"csv: every line refused", true, Fault::Custom, "1,0,Fisier invalid\r\n2,0,Telefon lipsa", Refused,
+         "Mesaj FanCourier (scriereAWB): Fisier invalid; Telefon lipsa"},
+        {"csv: the account refused", true, Fault::Custom, "Autentificare esuata", Refused, "Autentificare esuata"},
+        {"csv: one line refused, the next made", true, Fault::Custom, "1,0,Antet ignorat\r\n2,1,300000077,18.45\r\n",
+         Made, "300000077"},
+        {"csv: the first line made, the next refused", true, Fault::Custom, "1,1,\"300000078\",9\n2,0,Linie goala",
+         Made, "300000078"},
+        {"csv: two AWBs for one shipment", true, Fault::Custom, "1,1,300000079,9\n2,1,300000080,9", Unknown,
+         "FAN Courier a raspuns cu mai multe AWB-uri (300000079, 300000080)"},
+        {"v2: 500", false, Fault::Status500, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 500"},
+        {"v2: 502", false, Fault::Status502, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 502"},
+        {"v2: 504", false, Fault::Status504, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 504"},
+        {"v2: 503", false, Fault::Status503, {}, Refused, {}},
+        {"v2: 400", false, Fault::Status400, {}, Refused, "StatusCode = 400, content = {"},
+        {"v2: a page", false, Fault::NotJson, {}, Unknown, "FAN Courier a raspuns fara numarul AWB"},
+        {"v2: made", false, Fault::Custom, R"({"response":[{"errors":null,"awbNumber":"2000000099"}]})", Made,
+         "2000000099"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("FHW-%1").arg(++n);
+        makeDoc("AVZ_C", nr, "FD-Firma SRL", 1);
+        oneDoc("AVZ_C", nr);
+        show();
+        const QByteArray path = c.csv ? "/import_awb_integrat.php" : "/intern-awb";
+        const QString creating = c.csv ? QStringLiteral("POST /import_awb_integrat.php") : QStringLiteral("POST /intern-awb");
+        const auto press = [&] { c.csv ? dlg->ButtonScrieAwbClick() : dlg->ButtonScrieAwbV2Click(); };
+        ui::ScriptedDialogs seam; // every question answered No
+        const int before = fake->count(creating);
+        fake->fail(path, c.fault, c.body);
+        const QString msg = failureOf(press);
+        fake->fail(path, Fault::None);
+        EXPECT_EQ(fake->count(creating), before + 1);
+        switch (c.outcome) {
+        case Made:
+            EXPECT_EQ(msg, "");
+            EXPECT_EQ(marked(nr), "1:" + c.said + ":Fan Courier");
+            EXPECT_EQ(awbRows(nr), c.said + "/Standard/FD-Sediu/trimitere/true");
+            break;
+        case Refused:
+            EXPECT_TRUE(msg.startsWith(c.said)) << msg.toStdString();
+            EXPECT_FALSE(msg.contains("Nu se stie")) << msg.toStdString();
+            // nothing made: the next press sends without asking
+            EXPECT_EQ(failureOf(press), "");
+            EXPECT_TRUE(seam.confirmations().isEmpty());
+            EXPECT_EQ(fake->count(creating), before + 2);
+            EXPECT_FALSE(marked(nr).isEmpty());
+            break;
+        case Unknown:
+            EXPECT_TRUE(msg.startsWith(c.said)) << msg.toStdString();
+            EXPECT_TRUE(msg.endsWith(unknown + " Verificati la Fan Courier inainte de a trimite din nou."))
+                << msg.toStdString();
+            // the next press asks first; No sends nothing
+            EXPECT_EQ(failureOf(press), "Nu s-a trimis nimic catre Fan Courier.");
+            ASSERT_EQ(seam.confirmations().size(), 1);
+            EXPECT_TRUE(seam.confirmations()[0].contains("Trimiteti din nou?")) << seam.confirmations()[0].toStdString();
+            EXPECT_EQ(fake->count(creating), before + 1);
+            EXPECT_EQ(marked(nr), "");
+            break;
+        }
+    }
 }
 
 TEST_F(FanDialogTest, HiddenSecondClientLogsInByFormAndWrites)

@@ -1,6 +1,7 @@
 #include "screens/app/u_mLogin.h"
 
 #include "database/OutsideWork.h"
+#include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
 #include "settings/AppConfig.h"
 
@@ -285,7 +286,11 @@ void TmLogin::recordKeptReplies()
     // What a courier or the warehouse accepted while the database could not record it is
     // recorded now, before anything can be sent again.
     try {
-        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal();
+        if (dmAWB)
+            dmAWB->takeRecordingNotes();
+        QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal();
+        if (dmAWB)
+            said << dmAWB->takeRecordingNotes(); // AWBs recorded on fewer lines than the courier was told of
         if (!said.isEmpty())
             ui::showMessage(said.join(u'\n'));
     } catch (const std::exception &e) {

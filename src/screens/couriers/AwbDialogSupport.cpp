@@ -1,5 +1,7 @@
 #include "screens/couriers/AwbDialogSupport.h"
 
+#include "database/u_dmAWB.h"
+
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/NumberBox.h"
@@ -173,6 +175,8 @@ void AwbSending::run(data::Connection &con, const outside::Work &work, const Sen
     outside::Ledger ledger(con);
     const auto confirm = [](const QString &q) { return ui::confirm(q); };
     const QList<outside::DocKey> documents = work.documents.isEmpty() ? m_documents : work.documents;
+    if (dmAWB)
+        dmAWB->takeRecordingNotes(); // only this press's are told
     try {
         if (hasPendingReply()) {
             // A press on a kept reply only records it, never sends: when another window recorded
@@ -198,6 +202,10 @@ void AwbSending::run(data::Connection &con, const outside::Work &work, const Sen
         throw;
     }
     m_pending.reset();
+    // recorded, but not on every line the courier was told of
+    if (dmAWB)
+        if (const QStringList notes = dmAWB->takeRecordingNotes(); !notes.isEmpty())
+            ui::showMessage(notes.join(u'\n'));
 }
 
 } // namespace awb

@@ -277,6 +277,7 @@ void TwAwbFanCourierTrimite::FormShow()
                         QStringLiteral("  "));
         GroupBoxDocumente->hide();
     }
+    m_liniiFixate = paramMultiDoc ? QString() : pinnedLines();
 
     // 3. the services
     forms::refreshOrOpen(*dsFcTipServiciu);
@@ -533,6 +534,29 @@ void refuseTakenLines(const QString &taken)
 
 } // namespace
 
+QString TwAwbFanCourierTrimite::pinnedLines() const
+{
+    // The line picker's list names each line with what it was when the weight and cash on
+    // delivery were added up; ticked numbers alone are pinned to what the lines are now.
+    QString list = paramUnDocCuScv;
+    if (list.isEmpty() ||
+        outside::keysOfJson(list) != QList<outside::DocKey>{{paramDataDoc, paramTipDoc, paramNrDoc}}) {
+        QJsonArray lines;
+        for (const QString &scv : paramSecvente.split(u',', Qt::SkipEmptyParts))
+            lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
+        const QJsonObject doc{{QStringLiteral("dataDoc"), paramDataDoc.toString(Qt::ISODate)},
+                              {QStringLiteral("tipDoc"), paramTipDoc},
+                              {QStringLiteral("nrDoc"), paramNrDoc},
+                              {QStringLiteral("secvente"), lines}};
+        list = QString::fromUtf8(QJsonDocument(QJsonArray{doc}).toJson(QJsonDocument::Compact));
+    }
+    data::Sql fix(dmCon->conQiv);
+    fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
+    fix.setParam(QStringLiteral("pjson"), list);
+    fix.execute();
+    return fix.outputByName(QStringLiteral("documente")).toString();
+}
+
 QList<outside::DocKey> TwAwbFanCourierTrimite::documents() const
 {
     if (paramMultiDoc)
@@ -550,7 +574,7 @@ void TwAwbFanCourierTrimite::write(const std::function<std::function<QString()>(
         send = prepare();
         work.documents = documents();
         work.context = QJsonObject{{QStringLiteral("multi"), paramMultiDoc},
-                                   {QStringLiteral("documente"), paramDocumente},
+                                   {QStringLiteral("documente"), paramMultiDoc ? paramDocumente : m_liniiFixate},
                                    {QStringLiteral("dataDoc"), paramDataDoc.toString(Qt::ISODate)},
                                    {QStringLiteral("tipDoc"), paramTipDoc},
                                    {QStringLiteral("nrDoc"), paramNrDoc},
@@ -600,19 +624,9 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
             };
         },
         [this](const QString &reply) {
-            // "1,1,<awb>,<tariff>": the line was read, the AWB made
-            QStringList fields = reply.trimmed().split(u',');
-            for (QString &v : fields)
-                if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
-                    v = v.mid(1, v.size() - 2);
-            if (fields.value(0) != QStringLiteral("1"))
-                throw ui::UserError(ui::quoteServer(QString(), fields.value(0).isEmpty() ? reply : fields.value(0)));
-            if (fields.value(1) == QStringLiteral("0"))
-                throw ui::UserError(ui::quoteServer(QStringLiteral("Mesaj FanCourier (scriereAWB): "), fields.value(2)));
-            if (fields.value(1) != QStringLiteral("1") || fields.value(2).trimmed().isEmpty())
-                throw ui::UserError(ui::quoteServer(QStringLiteral("Raspuns eronat= "), reply));
-            pAWBnr = fields.value(2).trimmed();
-            pAWBtarif = fields.value(3).trimmed();
+            const FanCsvAwb made = fanCsvImportAwb(reply);
+            pAWBnr = made.awb;
+            pAWBtarif = made.tarif;
             return pAWBnr;
         });
 }

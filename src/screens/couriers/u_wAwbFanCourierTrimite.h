@@ -124,6 +124,9 @@ private:
     // One document: the ticked lines another AWB took meanwhile, as "scv (awb)" joined by ", ";
     // inside a transaction the lines stay locked until it ends.
     QString linesAlreadySent();
+    // One document: its lines as the shipment is prepared for them, pinned (TdmAWB::LineRef):
+    // paramUnDocCuScv, or the lines of paramSecvente as they are when the dialog is shown.
+    QString pinnedLines() const;
     // The documents of the shipment: the key list, or the one document.
     QList<outside::DocKey> documents() const;
     // One write: unless a reply is kept, prepare() checks what is sent and gives the courier
@@ -134,6 +137,7 @@ private:
     void pickPayer(QLineEdit *box);
 
     awb::AwbSending m_sending;
+    QString m_liniiFixate; // one document: pinnedLines() at show
     QString m_sentService;   // what the kept AWB was created with
     QString m_sentClientDen;
 };

@@ -55,7 +55,12 @@ LiniiBifate liniiBifate(data::Dataset *ds)
         const int scv = ds->fieldByName(QStringLiteral("scv")).asInteger();
         const QString articol = ds->fieldByName(QStringLiteral("articol")).asString();
         const QString den = ds->fieldByName(QStringLiteral("den_scurta")).asString();
-        out.linii.push_back({scv, articol});
+        // what the line is, so that a line deleted and another added under its number is told apart
+        const auto text = [ds](const char *name) {
+            const data::Field *f = ds->findField(QString::fromLatin1(name));
+            return f ? f->asString() : QString();
+        };
+        out.linii.push_back({scv, articol, text("cant_text"), text("semn")});
         out.scv << QString::number(scv);
         out.continut << (den.isEmpty() ? articol : den);
     });

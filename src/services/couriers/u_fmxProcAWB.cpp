@@ -1,5 +1,6 @@
 #include "services/couriers/u_fmxProcAWB.h"
 
+#include "database/OutsideWork.h"
 #include "database/u_dmAWB.h"
 #include "database/u_dmCon.h"
 #include "settings/AppConfig.h"
@@ -396,6 +397,46 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
     return checked(net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form, fanOptions())).text();
 }
 
+FanCsvAwb fanCsvImportAwb(const QString &reply)
+{
+    const auto unknown = [&reply](const QString &why) {
+        return outside::OutcomeUnknown(ui::quoteServer(why, reply.trimmed().isEmpty() ? QStringLiteral("(nimic)") : reply));
+    };
+    if (reply.trimmed() == QLatin1String("Autentificare esuata")) // the account was refused: nothing read
+        throw ui::UserError(reply.trimmed());
+    QStringList made, tarife, refused;
+    bool unreadable = false;
+    for (const QString &line : reply.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList f = line.trimmed().split(u',');
+        for (QString &v : f)
+            if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+                v = v.mid(1, v.size() - 2);
+        bool numbered = false;
+        f.value(0).trimmed().toInt(&numbered);
+        const QString status = f.value(1).trimmed();
+        if (numbered && status == QLatin1String("1") && !f.value(2).trimmed().isEmpty()) {
+            if (!made.contains(f.value(2).trimmed())) {
+                made << f.value(2).trimmed();
+                tarife << f.value(3).trimmed();
+            }
+        } else if (numbered && status == QLatin1String("0")) {
+            refused << f.mid(2).join(u',').trimmed();
+        } else {
+            unreadable = true; // a line read and made without its number, or no line of the import
+        }
+    }
+    if (made.size() == 1)
+        return {made[0], tarife[0]};
+    if (made.size() > 1)
+        throw unknown(QStringLiteral("FAN Courier a raspuns cu mai multe AWB-uri (%1) pentru o singura expeditie: ")
+                          .arg(made.join(QStringLiteral(", "))));
+    if (unreadable || refused.isEmpty())
+        throw unknown(QStringLiteral("FAN Courier a raspuns fara numarul AWB, intr-o forma care nu poate fi citita: "));
+    throw ui::UserError(ui::quoteServer(QStringLiteral("Mesaj FanCourier (scriereAWB): "), refused.join(QStringLiteral("; "))));
+}
+
 QString TfmxProcAWB::GetToken(const QString &pURL, const QString &pUserName, const QString &pUserPass)
 {
     net::Multipart form;
@@ -421,7 +462,9 @@ QString TfmxProcAWB::fncFanCourierScrieAWB_V2(const QString &pClientID, const QS
     const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/intern-awb"), bearer(),
                                                  fanAwbBody(pClientID, f, localitate), "application/json",
                                                  fanOptions());
-    if (reply.status != 200)
+    // the ledger's one list of gateway statuses tells an unknown outcome from a refusal
+    net::Http::throwIfStatusAtLeast(reply, 500);
+    if (reply.status < 200 || reply.status > 299)
         throw ui::UserError(ui::quoteServer(QStringLiteral("StatusCode = ") + QString::number(reply.status) +
                                                 QStringLiteral(", content = "),
                                             reply.body));

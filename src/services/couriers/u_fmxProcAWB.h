@@ -35,6 +35,20 @@ QStringList fanAwbParamNames();
 // Sets those parameters of p from f, with the locality given apart.
 void setFanAwbParams(data::StoredProc *p, const FanAwbFields &f, const QString &localitate);
 
+// The AWB an answer of FAN Courier's CSV import names, and its tariff. The import answers one
+// line per line of the file: "<line>,1,<awb>,<tariff>" when it made an AWB, "<line>,0,<message>"
+// when it refused the line. An AWB made on any line is the answer, whatever the other lines say;
+// lines that all refuse, or the interface's "Autentificare esuata", are a refusal (ui::UserError).
+// Anything else said with a success status may have come after an AWB was made (a line read and
+// made without a number, a status the import does not use, a page, nothing): the outcome is
+// unknown (outside::OutcomeUnknown).
+struct FanCsvAwb
+{
+    QString awb;
+    QString tarif;
+};
+FanCsvAwb fanCsvImportAwb(const QString &reply);
+
 // The courier service client: each public operation is one exchange with a courier's web
 // service and returns its outcome to the caller. The form is never shown; it only holds the
 // queries and the HTTP settings the operations share.
@@ -106,7 +120,9 @@ public:
                                   const QString &pURL, const FanAwbFields &f);
     // Token through the form login at pURL + "/login" into vTokenFanCourier.
     QString GetToken(const QString &pURL, const QString &pUserName, const QString &pUserPass);
-    // The live write's body with the token of the last GetToken; the reply when the status is 200.
+    // The live write's body with the token of the last GetToken; the reply of a 2xx status. A
+    // server error is raised with its status (net::HttpStatusError: a gateway's may come after
+    // the AWB was made), any other status as a refusal.
     QString fncFanCourierScrieAWB_V2(const QString &pClientID, const QString &pURL, const FanAwbFields &f);
     QString fncFanCourierPrintAWB_html(const QString &pClientID, const QString &pUserName, const QString &pUserPass,
                                        const QString &pURL, const QString &pNrAWB);
