@@ -1,6 +1,7 @@
 #include "platform/ui/Seams.h"
 
 #include "platform/data/ErrorReport.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -23,50 +24,27 @@ namespace ui {
 
 namespace {
 
-QString boxTitle()
-{
-    const QString t = QGuiApplication::applicationDisplayName();
-    return t.isEmpty() ? QCoreApplication::applicationName() : t;
-}
-
 class DefaultDialogs : public DialogSeam
 {
 public:
-    void showMessage(const QString &text) override
-    {
-        QMessageBox::information(QApplication::activeWindow(), boxTitle(), text);
-    }
+    void showMessage(const QString &text) override { showMessage(text, QString()); }
     void showMessage(const QString &text, const QString &details) override
     {
-        if (details.isEmpty()) {
-            showMessage(text);
-            return;
-        }
-        QMessageBox box(QMessageBox::Information, boxTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.setDetailedText(details);
-        box.exec();
+        messageBox(QMessageBox::Information, text, details, QMessageBox::Ok, QApplication::activeWindow())->exec();
     }
-    void showError(const QString &text) override
-    {
-        QMessageBox::warning(QApplication::activeWindow(), boxTitle(), text);
-    }
+    void showError(const QString &text) override { showError(text, QString()); }
     void showError(const QString &text, const QString &details) override
     {
-        if (details.isEmpty()) {
-            showError(text);
-            return;
-        }
-        QMessageBox box(QMessageBox::Warning, boxTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.setDetailedText(details);
-        box.exec();
+        messageBox(QMessageBox::Warning, text, details, QMessageBox::Ok, QApplication::activeWindow())->exec();
     }
-    bool confirm(const QString &text) override
+    bool confirm(const QString &text) override { return confirm(text, QString()); }
+    bool confirm(const QString &text, const QString &details) override
     {
-        QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                        QApplication::activeWindow());
-        box.setDefaultButton(QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
+        const auto box = messageBox(QMessageBox::Question, text, details, QMessageBox::Yes | QMessageBox::No,
+                                    QApplication::activeWindow());
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+        return box->exec() == QMessageBox::Yes;
     }
     int runModal(QDialog *dialog) override
     {
