@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,17 +227,6 @@ TEST(Navigator, ARequiredFieldIsNamedByTheLabelOfItsBox)
     nav.click(ui::Navigator::Insert);
     EXPECT_FALSE(nav.click(ui::Navigator::Post));
     EXPECT_EQ(s.errors(), QStringList{"Campul \"Observatii\" trebuie completat."});
-}
-
-// What a tooltip's text shows, as the tooltip lays it out (its break opportunities aside).
-QString shownAsText(const QString &tip)
-{
-    QTextDocument doc;
-    if (Qt::mightBeRichText(tip))
-        doc.setHtml(tip);
-    else
-        doc.setPlainText(tip);
-    return doc.toPlainText().remove(QChar(0x200B));
 }
 
 TEST(Grid, ACutCellShowsItsWholeTextAsTooltip)
