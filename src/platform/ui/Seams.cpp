@@ -9,6 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -75,16 +77,38 @@ class DefaultNotifier : public NotifierSeam
 public:
     void notify(const QString &name, const QString &title, const QString &text) override
     {
-        static const QString service = QStringLiteral("org.freedesktop.Notifications");
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
-            // Fire and forget: nothing waits on the notification server (no introspection either).
-            QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
-                                                               service, QStringLiteral("Notify"));
-            call << name << uint(0) << QString() << title << text << QStringList() << QVariantMap() << int(-1);
-            if (bus.send(call))
-                return;
+        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service())) {
+            // A server that supports markup lays the body out as markup, and the body is often a
+            // server's text: asked first, it gets the text escaped. Nothing waits on the answer.
+            const QDBusMessage ask = QDBusMessage::createMethodCall(service(), path(), service(),
+                                                                    QStringLiteral("GetCapabilities"));
+            auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, 5000));
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                             [bus, name, title, text](QDBusPendingCallWatcher *w) {
+                                 const QDBusPendingReply<QStringList> caps = *w;
+                                 const bool markup = caps.isError()
+                                                     || caps.value().contains(QStringLiteral("body-markup"));
+                                 QDBusMessage call = QDBusMessage::createMethodCall(
+                                     service(), path(), service(), QStringLiteral("Notify"));
+                                 call << name << uint(0) << QString() << title
+                                      << (markup ? text.toHtmlEscaped() : text) << QStringList() << QVariantMap()
+                                      << int(-1);
+                                 if (!QDBusConnection(bus).send(call))
+                                     withoutService(name, title, text);
+                                 w->deleteLater();
+                             });
+            return;
         }
+        withoutService(name, title, text);
+    }
+
+private:
+    static QString service() { return QStringLiteral("org.freedesktop.Notifications"); }
+    static QString path() { return QStringLiteral("/org/freedesktop/Notifications"); }
+
+    static void withoutService(const QString &name, const QString &title, const QString &text)
+    {
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable()) {
             static QPointer<QSystemTrayIcon> tray;
             if (!tray) {
