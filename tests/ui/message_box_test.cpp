@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -152,7 +153,7 @@ TEST(MessageBoxLaidOut, AServersTextShowsAsTypedWithinTheScreenAndNothingIsLost)
     {
         const char *name;
         QString text;
-        bool whole; // shown entirely, without "Detalii"
+        std::optional<bool> whole; // shown entirely, without "Detalii" (none: as wide as the font makes it)
     } cases[] = {
         {"an image tag", QStringLiteral("Eroare de la DPD= <img width=4000 height=3000>"), true},
         {"a proxy's page of line breaks",
@@ -166,7 +167,7 @@ TEST(MessageBoxLaidOut, AServersTextShowsAsTypedWithinTheScreenAndNothingIsLost)
         {"form feeds and vertical tabs", QStringLiteral("a\f").repeated(100) + QStringLiteral("a\v").repeated(100), false},
         {"590 tabs", QString(590, u'\t') + QStringLiteral("sfarsit"), false},
         {"a 600-character word", QStringLiteral("token=") + QString(594, u'x'), true},
-        {"a 600-character word of wide letters", sign.repeated(600), false},
+        {"a 600-character word of wide letters", sign.repeated(600), std::nullopt},
         {"a long text", QStringLiteral("Raspuns invalid de la server ").repeated(300), false},
     };
     for (const auto &c : cases) {
@@ -178,7 +179,8 @@ TEST(MessageBoxLaidOut, AServersTextShowsAsTypedWithinTheScreenAndNothingIsLost)
         for (const LaidOut &l : boxes.boxes)
             expectFitsAndShowsAsText(l);
         const LaidOut &error = boxes.boxes[0];
-        EXPECT_EQ(error.details.isEmpty(), c.whole);
+        if (c.whole)
+            EXPECT_EQ(error.details.isEmpty(), *c.whole);
         EXPECT_EQ(shownAndBehind(error).toStdString(), c.text.toStdString()) << "what is not shown is behind \"Detalii\"";
         EXPECT_EQ(shownAndBehind(boxes.boxes[1]).toStdString(),
                   (c.text + QStringLiteral("\n\n<b>tehnic</b>")).toStdString());
