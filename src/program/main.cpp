@@ -5,6 +5,7 @@
 
 #include "platform/ui/QtTexts.h"
 #include "platform/ui/SecretStore.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/WindowFit.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     // every window opens inside the screen's free area, also on a small laptop display
     app.installEventFilter(new ui::WindowFit(&app));
+    // labels and tooltips show text from outside (servers, the database) as text, never as markup
+    app.installEventFilter(new ui::PlainTextFilter(&app));
     // calls to couriers, mail, the report server... show they are busy and keep windows painted
     installOutsideCallSupport();
     // the standard buttons and dialogs speak the program's language

@@ -18,8 +18,11 @@ class FakeNotifications : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     QStringList received;
+    QStringList capabilities{QStringLiteral("body")};
 
 public slots:
+    QStringList GetCapabilities() { return capabilities; }
+
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &hints, int timeout)
     {
@@ -58,12 +61,26 @@ TEST(Notifier, SendsAFreedesktopNotificationOverDBus)
         ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &fake, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
 
+        const auto received = [&](int n) {
+            QElapsedTimer waited;
+            waited.start();
+            while (fake.received.size() < n && waited.elapsed() < 10000)
+                app.processEvents(QEventLoop::AllEvents, 50);
+            return fake.received;
+        };
         ui::notify("nume", "wms crosspoint scanat partial", "AVZ_C 123");
-        QElapsedTimer waited;
-        waited.start();
-        while (fake.received.isEmpty() && waited.elapsed() < 10000)
-            app.processEvents(QEventLoop::AllEvents, 50);
-        EXPECT_EQ(fake.received, QStringList{"nume|wms crosspoint scanat partial|AVZ_C 123|-1"});
+        EXPECT_EQ(received(1), QStringList{"nume|wms crosspoint scanat partial|AVZ_C 123|-1"});
+
+        // a body from outside reaches a server that lays out markup escaped, one that does not as it is
+        const QString payload = QStringLiteral("AVZ_C <img src=\"/tmp/x.png\"> & <b>co</b>");
+        ui::notify("nume", "wms", payload);
+        received(2);
+        fake.capabilities << QStringLiteral("body-markup");
+        ui::notify("nume", "wms", payload);
+        const QStringList got = received(3);
+        ASSERT_EQ(got.size(), 3);
+        EXPECT_EQ(got[1], "nume|wms|" + payload + "|-1");
+        EXPECT_EQ(got[2], "nume|wms|AVZ_C &lt;img src=&quot;/tmp/x.png&quot;&gt; &amp; &lt;b&gt;co&lt;/b&gt;|-1");
         server.unregisterService("org.freedesktop.Notifications");
     }
     QDBusConnection::disconnectFromBus("fake-server");

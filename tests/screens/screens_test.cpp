@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QHeaderView>
@@ -86,6 +87,25 @@ TEST_F(Screens, EveryWindowFitsASmallLaptopScreen)
         EXPECT_LE(minimum.width(), kRoom.width());
         EXPECT_LE(minimum.height(), kRoom.height());
     }
+}
+
+// A status line quotes a server's reply, which may be of any length.
+TEST_F(Screens, AStatusQuotingALongReplyKeepsItsWindowWithinTheScreen)
+{
+    const QString reply = QStringLiteral("Comanda transmisa catre Crosspoint, raspuns=") + QString(5000, u'x');
+    int statuses = 0;
+    for (QWidget *w : windows())
+        for (QLabel *status : w->findChildren<QLabel *>(QStringLiteral("LabelStatus"))) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            ++statuses;
+            const QString before = status->text();
+            status->setText(reply);
+            const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
+            EXPECT_LE(minimum.width(), kRoom.width());
+            EXPECT_LE(minimum.height(), kRoom.height());
+            status->setText(before);
+        }
+    EXPECT_GE(statuses, 2);
 }
 
 TEST_F(Screens, EveryGridIsTheSharedGridAndShowsItsHeadingRow)

@@ -5,6 +5,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "platform/ui/PlainText.h"
 
 #include "AppFixture.h"
 #include "TestPaths.h"
@@ -41,8 +42,10 @@ QApplication &application(const char *name)
         argv[0] = program.data();
         g_app = new QApplication(argc, argv);
         QCoreApplication::setApplicationName(QString::fromLatin1(name));
-        // as the program does at start: outside calls run as the user meets them
+        // as the program does at start: outside calls run as the user meets them, labels and
+        // tooltips show outside text as text
         installOutsideCallSupport();
+        g_app->installEventFilter(new ui::PlainTextFilter(g_app));
     }
     return *g_app;
 }

@@ -231,7 +231,9 @@ TEST(Navigator, ARequiredFieldIsNamedByTheLabelOfItsBox)
 
 TEST(Grid, ACutCellShowsItsWholeTextAsTooltip)
 {
-    const QString whole = QStringLiteral("Articolul 12345 nu exista in nomenclator; verificati codul furnizorului");
+    // a cell's markup is shown as typed
+    const QString whole = QStringLiteral("Articolul <b>12345</b> &amp; <img width=4000 height=3000> nu exista in "
+                                         "nomenclator; verificati codul furnizorului");
     auto t = makeTable({{"nr", FieldType::Integer}, {"err", FieldType::String}}, {{1, whole}, {2, "ok"}, {3, QVariant()}});
     data::DatasetModel model(t.get());
     ui::Grid grid;
@@ -248,7 +250,7 @@ TEST(Grid, ACutCellShowsItsWholeTextAsTooltip)
     const QPoint at = grid.visualRect(model.index(0, 1)).center();
     QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(grid.viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), whole);
+    EXPECT_EQ(shownAsText(QToolTip::text()), whole);
     QToolTip::hideText();
     grid.setColumnWidth(1, grid.fontMetrics().horizontalAdvance(whole) + 40);
     EXPECT_EQ(grid.cutCellText(model.index(0, 1)), QString());

@@ -78,9 +78,36 @@ TEST(MessageBox, ManyLinesAreCutLikeManyCharactersAndACutNeverSplitsACharacter)
     EXPECT_TRUE(wholeCharacters(s.messageDetails().last()));
     EXPECT_TRUE(s.messageDetails().last().endsWith(QStringLiteral("c\n[... restul textului nu este afisat]")));
 
-    // a question has no "Detalii": its text is only cut
-    ui::confirm(numbered(100000));
+    // a question without a paragraph of its own is cut the same, its rest behind "Detalii"
+    const QString question = numbered(100000);
+    ui::confirm(question);
     EXPECT_LE(s.confirmations()[0].size(), ui::messageShownMaxChars + kNoteRoom);
+    EXPECT_TRUE(s.confirmationDetails()[0].startsWith(question.mid(ui::messageShownMaxChars, 1000)));
+}
+
+TEST(MessageBox, EveryLineSeparatorCountsAsALineAndATabAsTheRoomItTakes)
+{
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("linia %1").arg(i);
+    const int maxLines = int(ui::messageShownMaxLines);
+    for (const QString separator : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+                                    QStringLiteral("\f"), QStringLiteral("\v"), QStringLiteral("\u0085"),
+                                    QStringLiteral("\u2028"), QStringLiteral("\u2029")}) {
+        SCOPED_TRACE(separator.toStdString());
+        const ui::MessageText m = ui::boundedMessage(lines.join(separator));
+        EXPECT_EQ(m.text, lines.mid(0, maxLines).join(separator) +
+                              QStringLiteral("\n[... text trunchiat; restul este la \"Detalii\"]"));
+        EXPECT_EQ(m.details, separator + lines.mid(maxLines).join(separator));
+        // as many lines as shown are shown whole
+        EXPECT_EQ(ui::boundedMessage(lines.mid(0, maxLines).join(separator)).details, "");
+    }
+    // a tab takes the room of several characters
+    const QString tabs = QString(100, u'\t');
+    const ui::MessageText t = ui::boundedMessage(tabs + QStringLiteral("x"));
+    const qsizetype shownTabs = ui::messageShownMaxChars / ui::messageTabChars;
+    EXPECT_EQ(t.text, QString(shownTabs, u'\t') + QStringLiteral("\n[... text trunchiat; restul este la \"Detalii\"]"));
+    EXPECT_EQ(t.details, QString(100 - shownTabs, u'\t') + QStringLiteral("x"));
 }
 
 TEST(MessageBox, AServersTextIsQuotedWithinItsBoundBetweenTheLeadAndTheTail)

@@ -2,6 +2,7 @@
 
 #include "platform/data/MemTable.h"
 
+#include <QTextDocument>
 #include <QVariantList>
 
 #include <memory>
@@ -27,4 +28,16 @@ inline std::unique_ptr<data::MemTable> makeTable(const std::vector<std::pair<QSt
     }
     t->first();
     return t;
+}
+
+// What a tooltip's text shows as the tooltip lays it out (markup when it looks like markup), its
+// invisible break opportunities aside.
+inline QString shownAsText(const QString &tip)
+{
+    QTextDocument doc;
+    if (Qt::mightBeRichText(tip))
+        doc.setHtml(tip);
+    else
+        doc.setPlainText(tip);
+    return doc.toPlainText().remove(QChar(0x200B));
 }

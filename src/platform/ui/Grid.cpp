@@ -3,6 +3,7 @@
 #include "platform/data/DatasetModel.h"
 #include "platform/data/FieldLink.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QHelpEvent>
@@ -190,7 +191,7 @@ bool Grid::viewportEvent(QEvent *event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(indexAt(help->pos())));
+            QToolTip::showText(help->globalPos(), plainToolTip(text), viewport(), visualRect(indexAt(help->pos())));
         return true;
     }
     return QTableView::viewportEvent(event);

@@ -1,7 +1,10 @@
 #include "platform/ui/Messages.h"
 
 #include "platform/data/DataError.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Seams.h"
+
+#include <limits>
 
 namespace ui {
 
@@ -18,18 +21,51 @@ qsizetype cutAt(QStringView s, qsizetype n)
     return n > 0 && s.at(n - 1).isHighSurrogate() ? n - 1 : n;
 }
 
-// Where the part of `s` to show ends: at most maxChars characters and maxLines lines.
-qsizetype shownEnd(QStringView s, qsizetype maxChars, qsizetype maxLines)
+bool isLineSeparator(char16_t c)
 {
-    qsizetype end = qMin(s.size(), maxChars);
+    switch (c) {
+    case u'\n': case u'\r': case u'\v': case u'\f': case 0x0085: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What `s` takes of a box: characters (a tab as the room it takes) and lines.
+struct Extent
+{
+    qsizetype chars = 0;
     qsizetype lines = 1;
-    for (qsizetype i = 0; i < end; ++i) {
-        if (s.at(i) == u'\n' && ++lines > maxLines) {
-            end = i;
+};
+
+// Where the part of `s` to show ends: at most maxChars characters and maxLines lines (a line
+// separator that would start one line too many is not shown). With `extent`, what the shown
+// part takes.
+qsizetype shownEnd(QStringView s, qsizetype maxChars, qsizetype maxLines, Extent *extent = nullptr)
+{
+    Extent e;
+    qsizetype end = s.size();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        const bool newLine = isLineSeparator(c) && !(c == u'\n' && i > 0 && s.at(i - 1) == u'\r');
+        const qsizetype width = c == u'\t' ? messageTabChars : 1;
+        if ((newLine && e.lines + 1 > maxLines) || e.chars + width > maxChars) {
+            end = cutAt(s, i);
             break;
         }
+        e.lines += newLine ? 1 : 0;
+        e.chars += width;
     }
-    return cutAt(s, end);
+    if (extent)
+        *extent = e;
+    return end;
+}
+
+Extent extentOf(QStringView s)
+{
+    Extent e;
+    shownEnd(s, std::numeric_limits<qsizetype>::max() / 2, std::numeric_limits<qsizetype>::max() / 2, &e);
+    return e;
 }
 
 // rest, a blank line, then details; at most messageDetailsMaxChars of them, saying when cut.
@@ -57,12 +93,89 @@ const QString kQuoteCut = QStringLiteral("... [raspuns trunchiat; restul este la
 
 } // namespace
 
+namespace {
+
+// What a box shows of `body` between `before` and `after`, which are shown whole: as much of
+// body as the bounds leave room for (cut at a character, saying so), the rest of it and then
+// `details` behind "Detalii".
+MessageText fitBox(const QString &before, QStringView body, const QString &after, const QString &details)
+{
+    const Extent fixed = extentOf(QString(before + after));
+    const qsizetype chars = messageShownMaxChars - fixed.chars;
+    const qsizetype lines = messageShownMaxLines - (fixed.lines - 1);
+    qsizetype end = chars > 0 && lines > 0 ? shownEnd(body, chars, lines) : 0;
+    const auto shown = [&](qsizetype e) {
+        QString s = before;
+        s += body.left(e);
+        if (e < body.size())
+            s += kBoxCut;
+        return s += after;
+    };
+    if (!fitsBoxText(shown(end))) {
+        // characters too wide or too tall for the box: the longest start that fits
+        qsizetype fits = 0, tooMuch = end;
+        while (tooMuch - fits > 1) {
+            const qsizetype mid = cutAt(body, fits + (tooMuch - fits) / 2);
+            if (mid <= fits)
+                break;
+            (fitsBoxText(shown(mid)) ? fits : tooMuch) = mid;
+        }
+        end = fits;
+    }
+    if (end == body.size())
+        return {shown(end), details.size() <= messageDetailsMaxChars ? details : boundedDetails({}, details)};
+    return {shown(end), boundedDetails(body.mid(end), details)};
+}
+
+// Whether `question` leaves a box room for some of what it is about.
+bool fitsAsQuestion(const QString &question)
+{
+    const Extent e = extentOf(question);
+    return e.chars <= messageShownMaxChars / 2 && e.lines <= messageShownMaxLines / 2 && fitsBoxText(question);
+}
+
+// Where the last paragraph of `text` starts: after its last blank line, else its last line
+// separator; -1 when it has one line only.
+qsizetype lastParagraph(const QString &text)
+{
+    const qsizetype blank = text.lastIndexOf(QLatin1String("\n\n"));
+    if (blank >= 0)
+        return blank;
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (isLineSeparator(text.at(i).unicode()))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+qsizetype shownLength(QStringView text, qsizetype maxChars, qsizetype maxLines)
+{
+    return shownEnd(text, maxChars, maxLines);
+}
+
 MessageText boundedMessage(const QString &text, const QString &details)
 {
-    const qsizetype end = shownEnd(text, messageShownMaxChars, messageShownMaxLines);
-    if (end == text.size())
-        return {text, details.size() <= messageDetailsMaxChars ? details : boundedDetails({}, details)};
-    return {text.left(end) + kBoxCut, boundedDetails(QStringView(text).mid(end), details)};
+    return fitBox({}, text, {}, details);
+}
+
+MessageText boundedQuestion(const QString &text)
+{
+    const qsizetype at = lastParagraph(text);
+    const QString question = at < 0 ? QString() : text.mid(at); // with the separator before it
+    if (at < 0 || !fitsAsQuestion(question))
+        return boundedMessage(text);
+    return fitBox({}, QStringView(text).left(at), question, {});
+}
+
+MessageText boundedQuestion(const QString &question, const MessageText &context)
+{
+    if (context.text.isEmpty())
+        return boundedMessage(question, context.details);
+    const QString before = question + QStringLiteral("\n\n");
+    if (!fitsAsQuestion(before))
+        return boundedMessage(before + context.text, context.details);
+    return fitBox(before, context.text, {}, context.details);
 }
 
 MessageText quoteServer(const QString &lead, const QString &serverText, const QString &tail)
@@ -121,7 +234,17 @@ QString errorDetails(const std::exception &e)
         return u->details();
     return detailsReader() ? detailsReader()(e) : QString();
 }
-bool confirm(const QString &text) { return dialogSeam().confirm(boundedMessage(text).text); }
+bool confirm(const QString &text)
+{
+    const MessageText m = boundedQuestion(text);
+    return dialogSeam().confirm(m.text, m.details);
+}
+
+bool confirm(const QString &question, const MessageText &context)
+{
+    const MessageText m = boundedQuestion(question, context);
+    return dialogSeam().confirm(m.text, m.details);
+}
 
 QString errorText(const std::exception &e)
 {

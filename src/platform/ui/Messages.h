@@ -18,12 +18,20 @@ struct MessageText
 
 // A box shows at most this many characters (and lines) of its text: a longer text is cut there,
 // says so, and the rest goes behind "Detalii", which itself holds at most messageDetailsMaxChars
-// (a server's refusal can be megabytes: laid out whole, it froze the window).
+// (a server's refusal can be megabytes: laid out whole, it froze the window). A tab counts as
+// the room it takes on a line (messageTabChars); every line separator counts as a line (\n,
+// \r, \r\n, form feed, vertical tab, U+0085, U+2028, U+2029); and the text is cut sooner where
+// its characters are so wide or tall that the box would not fit a 1366x768 screen.
 inline constexpr qsizetype messageShownMaxChars = 600;
 inline constexpr qsizetype messageShownMaxLines = 20;
+inline constexpr qsizetype messageTabChars = 12;
 inline constexpr qsizetype messageDetailsMaxChars = 32 * 1024;
 // Of a server's text quoted inside a message, at most this many characters show.
 inline constexpr qsizetype serverQuoteMaxChars = 300;
+
+// How many of text's characters (UTF-16 units, not splitting a character) a box of these bounds
+// shows, counting tabs and line separators as above.
+qsizetype shownLength(QStringView text, qsizetype maxChars, qsizetype maxLines);
 
 // What a box shows for text and details: within the bounds above, the cut rest of the text
 // first in the details, then the details given.
@@ -63,8 +71,18 @@ void showMessage(const MessageText &m);
 void showError(const QString &text);
 // Error box with technical detail behind a "Detalii" button (a plain box when `details` is empty).
 void showError(const QString &text, const QString &details);
-// Yes/No box with No as the default button; true only for Yes.
+// Yes/No box with No as the default button; true only for Yes. The text's last paragraph (after
+// its last blank line, else its last line) is the question and is always shown whole: what is
+// cut to keep the box within its bounds comes from before it and waits behind "Detalii".
 bool confirm(const QString &text);
+// Yes/No box asking `question` (shown first, whole) about `context` (a message, such as a
+// quoteServer() of a server's refusal): the context is bounded to the room the question leaves,
+// its rest and its details behind "Detalii".
+bool confirm(const QString &question, const MessageText &context);
+// What a Yes/No box shows for the text of confirm(text), and behind "Detalii".
+MessageText boundedQuestion(const QString &text);
+// What a Yes/No box shows for confirm(question, context), and behind "Detalii".
+MessageText boundedQuestion(const QString &question, const MessageText &context);
 // How many error boxes this program has shown: a screen tells by it whether an action it
 // handed to a dialog met a failure there (the dialog shows it and stays open).
 quint64 errorBoxesShown();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Caption.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PlainText.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -159,7 +160,7 @@ void NumberBox::refuse(const QString &reason, bool asMessage)
         setValue(m_value); // the box keeps the value it had
         showError(reason);
     } else if (isVisible()) {
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), plainToolTip(reason), this);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Seams.h"
 
 #include "platform/data/ErrorReport.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
 
@@ -8,6 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -23,50 +26,27 @@ namespace ui {
 
 namespace {
 
-QString boxTitle()
-{
-    const QString t = QGuiApplication::applicationDisplayName();
-    return t.isEmpty() ? QCoreApplication::applicationName() : t;
-}
-
 class DefaultDialogs : public DialogSeam
 {
 public:
-    void showMessage(const QString &text) override
-    {
-        QMessageBox::information(QApplication::activeWindow(), boxTitle(), text);
-    }
+    void showMessage(const QString &text) override { showMessage(text, QString()); }
     void showMessage(const QString &text, const QString &details) override
     {
-        if (details.isEmpty()) {
-            showMessage(text);
-            return;
-        }
-        QMessageBox box(QMessageBox::Information, boxTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.setDetailedText(details);
-        box.exec();
+        messageBox(QMessageBox::Information, text, details, QMessageBox::Ok, QApplication::activeWindow())->exec();
     }
-    void showError(const QString &text) override
-    {
-        QMessageBox::warning(QApplication::activeWindow(), boxTitle(), text);
-    }
+    void showError(const QString &text) override { showError(text, QString()); }
     void showError(const QString &text, const QString &details) override
     {
-        if (details.isEmpty()) {
-            showError(text);
-            return;
-        }
-        QMessageBox box(QMessageBox::Warning, boxTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-        box.setDetailedText(details);
-        box.exec();
+        messageBox(QMessageBox::Warning, text, details, QMessageBox::Ok, QApplication::activeWindow())->exec();
     }
-    bool confirm(const QString &text) override
+    bool confirm(const QString &text) override { return confirm(text, QString()); }
+    bool confirm(const QString &text, const QString &details) override
     {
-        QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,
-                        QApplication::activeWindow());
-        box.setDefaultButton(QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
+        const auto box = messageBox(QMessageBox::Question, text, details, QMessageBox::Yes | QMessageBox::No,
+                                    QApplication::activeWindow());
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+        return box->exec() == QMessageBox::Yes;
     }
     int runModal(QDialog *dialog) override
     {
@@ -97,16 +77,38 @@ class DefaultNotifier : public NotifierSeam
 public:
     void notify(const QString &name, const QString &title, const QString &text) override
     {
-        static const QString service = QStringLiteral("org.freedesktop.Notifications");
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
-            // Fire and forget: nothing waits on the notification server (no introspection either).
-            QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
-                                                               service, QStringLiteral("Notify"));
-            call << name << uint(0) << QString() << title << text << QStringList() << QVariantMap() << int(-1);
-            if (bus.send(call))
-                return;
+        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service())) {
+            // A server that supports markup lays the body out as markup, and the body is often a
+            // server's text: asked first, it gets the text escaped. Nothing waits on the answer.
+            const QDBusMessage ask = QDBusMessage::createMethodCall(service(), path(), service(),
+                                                                    QStringLiteral("GetCapabilities"));
+            auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, 5000));
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                             [bus, name, title, text](QDBusPendingCallWatcher *w) {
+                                 const QDBusPendingReply<QStringList> caps = *w;
+                                 const bool markup = caps.isError()
+                                                     || caps.value().contains(QStringLiteral("body-markup"));
+                                 QDBusMessage call = QDBusMessage::createMethodCall(
+                                     service(), path(), service(), QStringLiteral("Notify"));
+                                 call << name << uint(0) << QString() << title
+                                      << (markup ? text.toHtmlEscaped() : text) << QStringList() << QVariantMap()
+                                      << int(-1);
+                                 if (!QDBusConnection(bus).send(call))
+                                     withoutService(name, title, text);
+                                 w->deleteLater();
+                             });
+            return;
         }
+        withoutService(name, title, text);
+    }
+
+private:
+    static QString service() { return QStringLiteral("org.freedesktop.Notifications"); }
+    static QString path() { return QStringLiteral("/org/freedesktop/Notifications"); }
+
+    static void withoutService(const QString &name, const QString &title, const QString &text)
+    {
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable()) {
             static QPointer<QSystemTrayIcon> tray;
             if (!tray) {

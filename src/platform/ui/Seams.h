@@ -22,6 +22,8 @@ public:
     virtual void showError(const QString &text, const QString &details) = 0;
     // Yes/No question; the default button is No and only Yes returns true.
     virtual bool confirm(const QString &text) = 0;
+    // Yes/No question whose cut context waits behind a "Detalii" button.
+    virtual bool confirm(const QString &text, const QString &details) = 0;
     // Runs the dialog modally and returns its modal result (closing the window gives Cancel).
     virtual int runModal(QDialog *dialog) = 0;
 };

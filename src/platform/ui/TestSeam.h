@@ -63,6 +63,7 @@ public:
     QStringList errorDetails() const { return m_details; }   // behind "Detalii", one per error box
     QStringList messageDetails() const { return m_messageDetails; } // behind "Detalii", one per box of messages()
     QStringList confirmations() const { return m_questions; }
+    QStringList confirmationDetails() const { return m_questionDetails; } // behind "Detalii", one per question
     QStringList modals() const { return m_modals; }          // object names of dialogs shown
     QStringList unscriptedModals() const { return m_unscripted; }
     QStringList opened() const { return m_opened; }
@@ -74,6 +75,7 @@ public:
         m_details.clear();
         m_messageDetails.clear();
         m_questions.clear();
+        m_questionDetails.clear();
         m_modals.clear();
         m_unscripted.clear();
         m_opened.clear();
@@ -95,9 +97,11 @@ public:
         m_errors << text;
         m_details << details;
     }
-    bool confirm(const QString &text) override
+    bool confirm(const QString &text) override { return confirm(text, QString()); }
+    bool confirm(const QString &text, const QString &details) override
     {
         m_questions << text;
+        m_questionDetails << details;
         if (m_answers.empty())
             return false;
         const bool yes = m_answers.front();
@@ -138,7 +142,7 @@ private:
     std::deque<bool> m_answers;
     QHash<QString, ModalScript> m_scripts;
     bool m_openResult = true;
-    QStringList m_messages, m_errors, m_details, m_messageDetails, m_questions, m_modals, m_unscripted, m_opened;
+    QStringList m_messages, m_errors, m_details, m_messageDetails, m_questions, m_questionDetails, m_modals, m_unscripted, m_opened;
     std::vector<Notification> m_notifications;
 };
 

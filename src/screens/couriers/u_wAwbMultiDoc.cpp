@@ -44,6 +44,9 @@ TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
     LabelStatus = new QLabel(this);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
     LabelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // the AWBs a courier made for many documents can be a long line: it takes the room there is
+    // (the window stays within the screen), and the whole shows as its tooltip
+    LabelStatus->setSizePolicy(QSizePolicy::Ignored, LabelStatus->sizePolicy().verticalPolicy());
 
     using C = data::DatasetModel::Column;
     // the data module may be made after this form: the grid meets its list at the first showing
@@ -138,8 +141,10 @@ bool TwAwbMultiDoc::emite(const QString &documente, const std::function<bool()> 
     const quint64 errors = ui::errorBoxesShown();
     if (!dialog()) {
         // a send that failed in the dialog (it showed why): the earlier AWB is no longer the news
-        if (ui::errorBoxesShown() != errors)
+        if (ui::errorBoxesShown() != errors) {
             LabelStatus->clear();
+            LabelStatus->setToolTip(QString());
+        }
         return false;
     }
     QStringList noi;
@@ -154,6 +159,7 @@ bool TwAwbMultiDoc::emite(const QString &documente, const std::function<bool()> 
                                  .arg(noi.size() == 1 ? QStringLiteral("S-a emis AWB-ul") : QStringLiteral("S-au emis AWB-urile"),
                                       noi.join(QStringLiteral(", ")),
                                       n == 1 ? QStringLiteral("un document") : QStringLiteral("%1 documente").arg(n)));
+    LabelStatus->setToolTip(LabelStatus->text());
     reincarca();
     return true;
 }

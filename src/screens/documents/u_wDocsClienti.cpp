@@ -439,6 +439,9 @@ TwDocsClienti::TwDocsClienti(QWidget *parent) : QWidget(parent)
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
     LabelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LabelStatus->setMinimumHeight(22);
+    // a status can quote a server's reply at any length: it takes the room there is (the window
+    // stays within the screen), and the whole shows as its tooltip
+    LabelStatus->setSizePolicy(QSizePolicy::Ignored, LabelStatus->sizePolicy().verticalPolicy());
 
     buildComenzi();
     buildAvize();
@@ -852,6 +855,7 @@ void TwDocsClienti::requireOpen(const data::Dataset *ds) { browser::requireOpen(
 void TwDocsClienti::setStatus(const QString &text)
 {
     LabelStatus->setText(text);
+    LabelStatus->setToolTip(text);
 }
 
 QString TwDocsClienti::status() const

@@ -175,6 +175,9 @@ void TwDocsStoc::build()
     LabelStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LabelStatus->setStyleSheet(QStringLiteral("color: #1a4d8f; font-weight: bold"));
+    // a status can quote the warehouse's reply at any length: it takes the room there is (the
+    // window stays within the screen), and the whole shows as its tooltip
+    LabelStatus->setSizePolicy(QSizePolicy::Ignored, LabelStatus->sizePolicy().verticalPolicy());
 
     // ---- search row and actions
     DateEditCautaDocs = new ui::DateEdit(t);
@@ -405,6 +408,7 @@ void TwDocsStoc::MenuItemClick(QTreeWidgetItem *item)
 void TwDocsStoc::setStatus(const QString &text)
 {
     LabelStatus->setText(text);
+    LabelStatus->setToolTip(text);
 }
 
 QString TwDocsStoc::status() const
