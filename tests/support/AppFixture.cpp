@@ -32,6 +32,9 @@ QApplication *g_app = nullptr;
 QApplication &application(const char *name)
 {
     if (!g_app) {
+        // A test binary never writes into the real home: its settings, journal and downloads
+        // would outlive the run and meet another run of the same binary.
+        isolateHome();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         // QApplication keeps argc and argv for its whole life.

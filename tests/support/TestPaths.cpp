@@ -49,16 +49,22 @@ TempDirs &tempDirs()
 
 } // namespace
 
-QString isolateStandardPaths()
+QString isolateHome()
 {
     TempDirs &t = tempDirs();
     std::lock_guard lock(t.mutex);
     if (t.home.isEmpty()) {
         t.home = t.make();
         qputenv("HOME", t.home.toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
     }
     return t.home;
+}
+
+QString isolateStandardPaths()
+{
+    const QString home = isolateHome();
+    QStandardPaths::setTestModeEnabled(true);
+    return home;
 }
 
 QString freshTempDir()

@@ -23,6 +23,11 @@ namespace wqivtest {
 // Also calls isolateStandardPaths().
 QString freshTempDir();
 
+// Idempotent: HOME set to a private per-process directory (kept by isolateStandardPaths), the
+// standard paths otherwise as the program reads them, so XDG_DATA_HOME set by a test still
+// counts. Every QApplication made by wqivtest::application() does this first.
+QString isolateHome();
+
 // Idempotent: QStandardPaths test mode on, HOME set to a private per-process directory.
 // Returns that home directory.
 QString isolateStandardPaths();
