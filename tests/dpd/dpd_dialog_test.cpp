@@ -310,7 +310,8 @@ void cut(const QString &how)
         wqivtest::companySql(R"sql(
             create function t_taie() returns trigger language plpgsql as
             $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
-            create trigger t_taie before update on lucru_extern for each row execute function t_taie();)sql");
+            create trigger t_taie before update on lucru_extern for each row
+                when (new.stare is distinct from old.stare) execute function t_taie();)sql");
 }
 void heal()
 {
@@ -435,6 +436,34 @@ TEST_F(DpdDialogTest, AnotherCouriersDialogRecordsTheKeptShipmentInsteadOfCreati
     EXPECT_EQ(recorded(), "F11:81000000001|DPD|2505|Vanzari|2");
 }
 
+// The DPD dialog's press finds the document's Sameday shipment without an answer: the question
+// names the courier a Yes sends to, and Yes sends through DPD once.
+TEST_F(DpdDialogTest, AfterAnotherCouriersUnknownShipmentTheQuestionNamesTheCourierItSendsTo)
+{
+    accounts();
+    doc("FactCI", "F13", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    TwAwbSamedayTrimite *sameday = wAwbSamedayTrimite;
+    sameday->paramDocumente = keys({"FactCI F13"});
+    sameday->paramGreutateTotala = 10;
+    sameday->paramRamburs = 250.4;
+    sameday->FormShow();
+    fake->fail("/api/awb", Fault::HangUp);
+    EXPECT_TRUE(failureOf([&] { sameday->ButtonScrieAwbClick(); }).contains("Nu se stie daca SameDay a creat"));
+    fake->fail("/api/awb", Fault::None);
+    ASSERT_EQ(fake->shipmentRequests(), 1);
+
+    dialogs.clear();
+    show(keys({"FactCI F13"}));
+    dialogs.answerConfirm(true);
+    dlg()->ButtonTrimiteAwbClick();
+    ASSERT_EQ(dialogs.confirmations().size(), 1);
+    EXPECT_TRUE(dialogs.confirmations()[0].startsWith(
+        "Trimiteti catre DPD? Raspundeti Da doar daca ati verificat ca SameDay nu are un AWB pentru aceste documente"))
+        << dialogs.confirmations()[0].toStdString();
+    EXPECT_EQ(fake->shipmentRequests(), 2) << "the Sameday request without an answer, and one at DPD";
+    EXPECT_EQ(recorded(), "F13:81000000001|DPD|2505|Vanzari|2");
+}
+
 // Two windows opened on one document (two users, or one user twice): the first one's shipment is
 // recorded; the second one's press, claimed afterwards, finds the lines it was prepared for
 // shipped and asks no courier, whichever courier its dialog is for. Lines added since the second
@@ -482,7 +511,7 @@ TEST_F(DpdDialogTest, WhileAnotherUserSendsTheSameDocumentNothingGoesToDpd)
     doc("FactCI", "F10", "D-Client SRL");
     data::Connection other;
     wqivtest::pointAtCompany(&other);
-    const auto theirs = [&]() -> QString {
+    const auto theirs = [&](outside::Call &) -> QString {
         // this user's list overlaps theirs in one document
         show(keys({"FactCI F10", "FactCI F9"}));
         const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });

@@ -379,7 +379,8 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
             companySql(R"SQL(
                 create function t_taie() returns trigger language plpgsql as
                 $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
-                create trigger t_taie before update on lucru_extern for each row execute function t_taie();)SQL");
+                create trigger t_taie before update on lucru_extern for each row
+                when (new.stare is distinct from old.stare) execute function t_taie();)SQL");
         const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
         companySql("drop trigger if exists t_dse_refuz on doc_stoc_extern; drop function if exists t_dse_refuz();"
                    " drop trigger if exists t_taie on lucru_extern; drop function if exists t_taie();");
@@ -455,7 +456,7 @@ TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNot
     data::Connection other;
     wqivtest::pointAtCompany(&other);
     // the other user's transmission is under way: claimed, the warehouse has not answered yet
-    const auto theirs = [&]() -> QString {
+    const auto theirs = [&](outside::Call &) -> QString {
         const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
         EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre Crosspoint (trimisa de ")) << msg.toStdString();
         EXPECT_TRUE(wms->resources().isEmpty());

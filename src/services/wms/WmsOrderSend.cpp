@@ -52,16 +52,14 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
     const auto run = [&](Part part, const QString &body, bool returnFollows, const Confirm &ask) {
         const Part named = two ? part : Part::Whole;
         const QString reference = orderName(tipDoc, nrDoc, named);
-        const auto post = [&]() -> QString {
+        const auto post = [&](outside::Call &call) -> QString {
             if (!prepared) {
-                try {
-                    prepare();
-                } catch (const std::exception &e) {
-                    // nothing of the order went out
-                    throw ui::UserError(ui::errorText(e), ui::errorDetails(e));
-                }
+                // what the order needs first: its failure sent no order
+                call.renew();
+                prepare();
                 prepared = true;
             }
+            call.creating(); // renews the claim for the order's own time-out
             reached = true;
             return fmxProcWmsCrosspoint->PostComanda(part == Part::Return, body, mesaj);
         };
