@@ -491,6 +491,31 @@ TEST_F(AwbSendingTest, ASenderIsGoneOnlyWhenItCanNoLongerBeCalling)
     }
 }
 
+// A sender taken for gone before its creating request (its session ended and its deadline passed
+// while it logged in) sends nothing: the renewal before that request finds the claim no longer
+// its own.
+TEST_F(AwbSendingTest, ASenderTakenForGoneBeforeItsCreatingRequestSendsNothing)
+{
+    failLines = false;
+    QString otherSaw;
+    courier = [&](outside::Call &call) {
+        endSenderSession();
+        sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        outside::Ledger ledger(*dmCon->conQiv);
+        otherSaw = failureOf([&] {
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return false; });
+        });
+        call.creating();
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString msg = failureOf([&] { press(); });
+    EXPECT_EQ(otherSaw, "Nu s-a trimis nimic catre FAN Courier.");
+    EXPECT_EQ(msg, "Trimiterea catre FAN Courier a fost luata drept oprita de alta sesiune (legatura cu baza de "
+                   "date s-a pierdut); nu s-a trimis nimic.");
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(value("select stare from lucru_extern"), "necunoscut") << "as the other user was told";
+}
+
 // While the other user is asked whether to send again (the sender taken for gone), the sender's
 // reply arrives and is recorded: the Yes discards nothing and sends nothing, and says what it found.
 TEST_F(AwbSendingTest, AYesToSendAgainNeverDiscardsAReplyKeptMeanwhile)
