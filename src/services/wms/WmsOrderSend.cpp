@@ -4,6 +4,8 @@
 
 #include "platform/ui/Messages.h"
 
+#include <QScopeGuard>
+
 namespace wmsOrder {
 
 namespace {
@@ -53,13 +55,15 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
         const Part named = two ? part : Part::Whole;
         const QString reference = orderName(tipDoc, nrDoc, named);
         const auto post = [&](outside::Call &call) -> QString {
+            // every request (partner, articles, login, the order) renews the claim first
+            fmxProcWmsCrosspoint->beforeRequest = [&call] { call.renew(); };
+            const auto unhook = qScopeGuard([] { fmxProcWmsCrosspoint->beforeRequest = {}; });
             if (!prepared) {
                 // what the order needs first: its failure sent no order
-                call.renew();
                 prepare();
                 prepared = true;
             }
-            call.creating(); // renews the claim for the order's own time-out
+            call.creating(); // from here on what happens to the order may be unknown
             reached = true;
             return fmxProcWmsCrosspoint->PostComanda(part == Part::Return, body, mesaj);
         };
