@@ -46,6 +46,7 @@ struct Words
     QString cancelled; // "anulat" / "anulata"
     QString toRecord;  // "a-l inregistra" / "a o inregistra"
     QString another;   // "alt AWB" / "alta comanda"
+    QString oneMore;   // "inca unul" / "inca una"
 };
 
 Words wordsOf(const QString &domain)
@@ -53,10 +54,11 @@ Words wordsOf(const QString &domain)
     if (domain == kWms)
         return {QStringLiteral("comanda"), QStringLiteral("comenzii"), QStringLiteral("o comanda"),
                 QStringLiteral("creat"), QStringLiteral("trimisa"), QStringLiteral("inregistrata"),
-                QStringLiteral("anulata"), QStringLiteral("a o inregistra"), QStringLiteral("alta comanda")};
+                QStringLiteral("anulata"), QStringLiteral("a o inregistra"), QStringLiteral("alta comanda"),
+                QStringLiteral("inca una")};
     return {QStringLiteral("AWB-ul"), QStringLiteral("AWB-ului"), QStringLiteral("un AWB"), QStringLiteral("creat"),
             QStringLiteral("trimis"), QStringLiteral("inregistrat"), QStringLiteral("anulat"),
-            QStringLiteral("a-l inregistra"), QStringLiteral("alt AWB")};
+            QStringLiteral("a-l inregistra"), QStringLiteral("alt AWB"), QStringLiteral("inca unul")};
 }
 
 // "AWB-ul 123" / "comanda X", or "AWB-ului 123" with ofThe.
@@ -354,8 +356,8 @@ QString sendAgain(const Pending &p, const QString &sendsTo, const QString &note)
     const Words w = wordsOf(p.domain);
     QString q = sendsTo.isEmpty() || sendsTo == p.service
                     ? QStringLiteral("Trimiteti din nou catre %1? Raspundeti Da doar daca ati verificat ca %1 nu are "
-                                     "%2 pentru aceste documente (altfel se creeaza inca unul).")
-                          .arg(p.service, w.a)
+                                     "%2 pentru aceste documente (altfel se creeaza %3).")
+                          .arg(p.service, w.a, w.oneMore)
                     : QStringLiteral("Trimiteti catre %1? Raspundeti Da doar daca ati verificat ca %2 nu are %3 "
                                      "pentru aceste documente (altfel documentele vor avea %3 si la %2, si la %1).")
                           .arg(sendsTo, p.service, w.a);
@@ -407,7 +409,7 @@ QString notDiscarded(const Pending &p, const std::optional<State> &found, const 
     const Words w = wordsOf(p.domain);
     const QString ref = named(p.domain, reference.isEmpty() ? p.reference : reference);
     if (found == State::Recorded)
-        return QStringLiteral("%1 de la %2 a fost %3 intre timp; nu s-a renuntat la el.")
+        return QStringLiteral("%1 de la %2 a fost %3 intre timp; nu s-a renuntat la nimic.")
             .arg(capitalized(ref), p.service, w.recorded);
     return foundOtherwise(p, found, reference);
 }

@@ -579,7 +579,7 @@ TEST_F(AwbSendingTest, ADiscardThatFindsTheReplyRecordedSaysSo)
                                                });
     });
     EXPECT_TRUE(question.startsWith("Renuntati la AWB-ul 2001? Renuntati doar daca")) << "the question comes first";
-    EXPECT_EQ(msg, "AWB-ul 2001 de la FAN Courier a fost inregistrat intre timp; nu s-a renuntat la el.");
+    EXPECT_EQ(msg, "AWB-ul 2001 de la FAN Courier a fost inregistrat intre timp; nu s-a renuntat la nimic.");
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(stored(), "1/1");
 }
