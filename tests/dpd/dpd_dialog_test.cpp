@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -462,6 +463,74 @@ TEST_F(DpdDialogTest, AfterAnotherCouriersUnknownShipmentTheQuestionNamesTheCour
         << dialogs.confirmations()[0].toStdString();
     EXPECT_EQ(fake->shipmentRequests(), 2) << "the Sameday request without an answer, and one at DPD";
     EXPECT_EQ(recorded(), "F13:81000000001|DPD|2505|Vanzari|2");
+}
+
+// The sender's database session ends while DPD has its request (a server restart, a cut
+// network): another user pressing meanwhile is not offered a second shipment while the call may
+// still be answered; past the claim's deadline he is asked (and here answers No). Either way the
+// reply that then arrives is recorded, and DPD made one shipment.
+TEST_F(DpdDialogTest, ASenderWhoseSessionEndedIsNotTakenForGoneWhileItsCallMayBeAnswered)
+{
+    accounts();
+    struct Case
+    {
+        const char *nr;
+        bool pastDeadline;
+        const char *told; // what the other user reads (the question when asked)
+    };
+    const Case cases[] = {
+        {"F14", false, "a pierdut legatura cu baza de date, iar raspunsul lui DPD mai poate veni pana la "},
+        {"F15", true, "Trimiteti din nou catre DPD? Raspundeti Da doar daca ati verificat ca DPD nu are un AWB"},
+    };
+    int shipments = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nr);
+        doc("FactCI", c.nr, "D-Client SRL");
+        const QString docs = keys({QStringLiteral("FactCI ") + c.nr});
+        show(docs);
+        QString told, otherOutcome;
+        int otherSends = 0;
+        fake->onRequest = [&](const QByteArray &request) {
+            if (request != "GET /shipment")
+                return;
+            const QString locks = QStringLiteral(" from pg_locks where locktype = 'advisory' and classid = %1 and"
+                                                 " database = (select oid from pg_database where datname = current_database())")
+                                      .arg(outside::Ledger::kLockClass);
+            wqivtest::companySql("select pg_terminate_backend(pid)" + locks);
+            for (int i = 0; i < 200 && wqivtest::companyValue("select count(*)" + locks) != "0"; ++i)
+                QThread::msleep(10);
+            if (c.pastDeadline)
+                wqivtest::companySql("update lucru_extern set raspuns_pana = now() - interval '1 second'"
+                                     " where stare = 'trimis'");
+            data::Connection con;
+            wqivtest::pointAtCompany(&con);
+            otherOutcome = failureOf([&] {
+                outside::Ledger(con).run({outside::kAwb, "DPD", outside::keysOfJson(docs), {}, {}},
+                                         {[&](outside::Call &) {
+                                              ++otherSends;
+                                              return QString();
+                                          },
+                                          [](const QString &r) { return r; },
+                                          [&](const QString &q) {
+                                              told = q;
+                                              return false;
+                                          }});
+            });
+            if (told.isEmpty())
+                told = otherOutcome;
+        };
+        const QString mine = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        fake->onRequest = {};
+        ++shipments;
+        EXPECT_EQ(mine, "");
+        EXPECT_TRUE(told.contains(QString::fromLatin1(c.told))) << told.toStdString();
+        EXPECT_EQ(otherOutcome, c.pastDeadline ? QStringLiteral("Nu s-a trimis nimic catre DPD.") : told);
+        EXPECT_EQ(otherSends, 0);
+        EXPECT_EQ(fake->shipmentRequests(), shipments) << "one shipment at DPD";
+        EXPECT_TRUE(recorded().contains(QStringLiteral("%1:8100000000%2|DPD").arg(c.nr).arg(shipments)))
+            << recorded().toStdString();
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"), "inregistrat");
+    }
 }
 
 // Two windows opened on one document (two users, or one user twice): the first one's shipment is
