@@ -198,13 +198,17 @@ protected:
         QDir(outside::Ledger::journalDir()).removeRecursively();
     }
     // The two statements of a one-document recording; failLines makes the second one fail.
+    // The connection a recording runs on: the module's, or that of a ledger on another thread
+    // (another instance of the program).
+    static inline thread_local data::Connection *recordingOn = nullptr;
     void record(const QString &awbNr, bool failLines)
     {
-        dmCon->conQiv->exec(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc)"
+        data::Connection *con = recordingOn ? recordingOn : dmCon->conQiv;
+        con->exec(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc)"
                                            " values ('%1', 'Fan Courier', '2025-03-02', 'AVZ_C', '%2')")
                                 .arg(awbNr, nr)
                                 .toUtf8());
-        dmCon->conQiv->exec(QStringLiteral("update doc_poz set awb = '%1', firma_curier = 'Fan Courier'"
+        con->exec(QStringLiteral("update doc_poz set awb = '%1', firma_curier = 'Fan Courier'"
                                            " where nr_doc = '%2' and scv = %3")
                                 .arg(awbNr, nr, failLines ? QStringLiteral("'x'") : QStringLiteral("1"))
                                 .toUtf8());
@@ -614,6 +618,67 @@ TEST_F(AwbSendingTest, AJournalEntryIsRecordedOnlyOnceItsSenderIsDone)
     start.join();
     EXPECT_EQ(said, QStringList()) << "the live sender's entry is left to it";
     EXPECT_EQ(mine, "");
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// The sender's session ends as it goes to keep its reply, past the claim's deadline: another
+// instance of the program for the same user takes it for gone and records the reply from the
+// journal while the sender keeps it in the row. The sender then says truly that the AWB is
+// recorded, once; it never advises cancelling what is "too much".
+TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
+{
+    failLines = false;
+    sql(QStringLiteral(R"sql(
+        create function t_zabava() returns trigger language plpgsql as $$
+        begin
+            -- the claim's own session ends here; the sender then tries again on its module's,
+            -- which goes on once the other instance waits for the row
+            if exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
+                       and classid = %1) then
+                perform pg_terminate_backend(pg_backend_pid());
+            end if;
+            for i in 1..500 loop
+                perform pg_stat_clear_snapshot();
+                exit when exists (select 1 from pg_locks where not granted and pid <> pg_backend_pid()
+                                  and pid in (select pid from pg_stat_activity where datname = current_database()));
+                perform pg_sleep(0.01);
+            end loop;
+            return new;
+        end $$;
+        create trigger t_zabava before update on lucru_extern for each row
+            when (old.stare = 'trimis' and new.stare is distinct from old.stare) execute function t_zabava();)sql")
+            .arg(outside::Ledger::kLockClass));
+    QStringList said{QStringLiteral("not run")};
+    std::thread start;
+    courier = [&](outside::Call &call) {
+        call.creating();
+        sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        start = std::thread([&] {
+            // a second instance starting: it reads the journal once the claim's lock is gone
+            const QString locks = QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
+                                                 " and classid = %1")
+                                      .arg(outside::Ledger::kLockClass);
+            for (int i = 0; i < 500 && (journalFiles().isEmpty() || value(locks) != "0"); ++i)
+                QThread::msleep(10);
+            data::Connection con;
+            wqivtest::pointAtCompany(&con);
+            recordingOn = &con;
+            said = outside::Ledger(con).recordJournal();
+        });
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString mine = failureOf([&] { press(); });
+    start.join();
+    sql("drop trigger t_zabava on lucru_extern; drop function t_zabava()");
+    EXPECT_EQ(said, QStringList{"AWB-ul 2001 de la FAN Courier a fost inregistrat (raspuns pastrat de la o trimitere "
+                                "anterioara)."});
+    EXPECT_EQ(mine, "");
+    EXPECT_EQ(dialogs.messages(), QStringList{"FAN Courier a acceptat AWB-ul 2001, iar raspunsul pastrat a fost "
+                                              "inregistrat intre timp de alta sesiune. Documentele au AWB-ul 2001, o "
+                                              "singura data."});
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(stored(), "1/1");
     EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
