@@ -98,10 +98,10 @@ void FakeCouriers::fail(const QByteArray &prefix, Fault f, int status, const QBy
 
 QByteArray FakeCouriers::handle(const FakeRequest &r)
 {
-    if (replyDelayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs.load()));
     if (onRequest)
         onRequest(r.method + ' ' + pathOf(r.target));
+    if (replyDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs.load()));
     std::lock_guard l(m);
     const QByteArray path = pathOf(r.target);
     if ((r.method == "GET" && path == "/shipment") || (r.method == "POST" && path == "/api/awb"))

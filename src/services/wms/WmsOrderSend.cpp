@@ -59,8 +59,12 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
             fmxProcWmsCrosspoint->beforeRequest = [&call] { call.renew(); };
             const auto unhook = qScopeGuard([] { fmxProcWmsCrosspoint->beforeRequest = {}; });
             if (!prepared) {
-                // what the order needs first: its failure sent no order
-                prepare();
+                try {
+                    prepare();
+                } catch (const std::exception &e) {
+                    // nothing of the order went out
+                    throw ui::UserError(ui::errorText(e), ui::errorDetails(e));
+                }
                 prepared = true;
             }
             call.creating(); // from here on what happens to the order may be unknown
