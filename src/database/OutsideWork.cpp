@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace outside {
 
@@ -45,6 +46,7 @@ struct Words
     QString cancelled; // "anulat" / "anulata"
     QString toRecord;  // "a-l inregistra" / "a o inregistra"
     QString another;   // "alt AWB" / "alta comanda"
+    QString oneMore;   // "inca unul" / "inca una"
 };
 
 Words wordsOf(const QString &domain)
@@ -52,10 +54,11 @@ Words wordsOf(const QString &domain)
     if (domain == kWms)
         return {QStringLiteral("comanda"), QStringLiteral("comenzii"), QStringLiteral("o comanda"),
                 QStringLiteral("creat"), QStringLiteral("trimisa"), QStringLiteral("inregistrata"),
-                QStringLiteral("anulata"), QStringLiteral("a o inregistra"), QStringLiteral("alta comanda")};
+                QStringLiteral("anulata"), QStringLiteral("a o inregistra"), QStringLiteral("alta comanda"),
+                QStringLiteral("inca una")};
     return {QStringLiteral("AWB-ul"), QStringLiteral("AWB-ului"), QStringLiteral("un AWB"), QStringLiteral("creat"),
             QStringLiteral("trimis"), QStringLiteral("inregistrat"), QStringLiteral("anulat"),
-            QStringLiteral("a-l inregistra"), QStringLiteral("alt AWB")};
+            QStringLiteral("a-l inregistra"), QStringLiteral("alt AWB"), QStringLiteral("inca unul")};
 }
 
 // "AWB-ul 123" / "comanda X", or "AWB-ului 123" with ofThe.
@@ -66,22 +69,124 @@ QString named(const QString &domain, const QString &reference, bool ofThe = fals
     return reference.isEmpty() ? word : word + u' ' + reference;
 }
 
-// The failure of a recording after the outside system accepted the work; `kept` says whether
-// the reply is kept anywhere a next press finds it.
-ui::UserError notRecorded(const QString &domain, const QString &reference, const QString &service,
-                          const QString &error, bool kept = true)
+// ---------------------------------------------------------------- the life of a claim
+//
+//   (none) --claim--> trimis --accept--> acceptat --record--> inregistrat
+//                       |  \                 \--discard--> renuntat
+//                       |   \--fail--> esuat  (refused, or nothing sent)
+//                       |    \--lose--> necunoscut --discard--> renuntat
+//                       |                 |  \--accept (the sender's late reply)--> acceptat
+//                       |                 \--record (a reply kept in the sender's journal)--> inregistrat
+//                       \--abandon (no session holds its lock, past raspuns_pana)--> necunoscut
+//
+// Every change of a row is one of these steps and one guarded statement: it changes the row only
+// from the state the actor saw, and only the claim of its token. A row found otherwise is not
+// touched; the actor says what it found. The sender alone renews, accepts, fails and loses.
+
+struct StateRow
 {
-    const bool order = domain == kWms;
-    const QString accepted = order ? QStringLiteral("Comanda %1 a fost acceptata de %2, dar nu a fost inregistrata: %3")
-                                   : QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3");
-    QString text = accepted.arg(reference, service, error);
-    if (kept)
-        text += order ? QStringLiteral("\nApasati din nou butonul pentru a reincerca doar inregistrarea "
-                                       "(fara o comanda noua).")
-                      : QStringLiteral("\nApasati din nou butonul pentru a reincerca doar inregistrarea "
-                                       "(fara un AWB nou).");
-    return ui::UserError(text);
+    State state;
+    const char *name; // lucru_extern.stare; the check constraint and o_lucru_extern_deschis() list the same
+    bool open;        // the documents stay claimed
+};
+constexpr StateRow kStates[] = {
+    {State::Sending, "trimis", true},         {State::Accepted, "acceptat", true},
+    {State::Unknown, "necunoscut", true},     {State::Recorded, "inregistrat", false},
+    {State::Failed, "esuat", false},          {State::Discarded, "renuntat", false},
+};
+
+enum class Step { Renew, Accept, Fail, Lose, Abandon, Record, Discard };
+struct Transition
+{
+    Step step;
+    State from;
+    State to;
+};
+constexpr Transition kLife[] = {
+    {Step::Renew, State::Sending, State::Sending},     // the sender, before its creating request
+    {Step::Accept, State::Sending, State::Accepted},   // the sender keeps its reply
+    {Step::Accept, State::Unknown, State::Accepted},   // ... arrived after it was taken for gone
+    {Step::Fail, State::Sending, State::Failed},       // the sender: refused, or nothing sent
+    {Step::Lose, State::Sending, State::Unknown},      // the sender: ended without a reply
+    {Step::Abandon, State::Sending, State::Unknown},   // anyone: the sender can no longer be calling
+    {Step::Record, State::Accepted, State::Recorded},  // anyone
+    {Step::Record, State::Unknown, State::Recorded},   // the reply in the journal of a sender taken for gone
+    {Step::Record, State::Sending, State::Recorded},   // the sender, whose reply did not reach the row
+    {Step::Discard, State::Accepted, State::Discarded}, // a user, knowingly
+    {Step::Discard, State::Unknown, State::Discarded},  // a user who checked at the outside system
+};
+
+QString name(State s)
+{
+    for (const StateRow &r : kStates)
+        if (r.state == s)
+            return QString::fromLatin1(r.name);
+    return {};
 }
+
+QString openStatesSql()
+{
+    QStringList names;
+    for (const StateRow &r : kStates)
+        if (r.open)
+            names << u'\'' + QString::fromLatin1(r.name) + u'\'';
+    return names.join(QStringLiteral(", "));
+}
+
+using detail::Moved;
+
+// The one statement of a step, inside the caller's transaction. `set` writes what the step
+// keeps besides the state (", raspuns = :pRaspuns"), `guard` what it needs besides the state and
+// token; `bind` sets their parameters.
+Moved move(data::Connection &con, qint64 id, const QString &token, Step step, State from, State to,
+           const QString &set = {}, const QString &guard = {}, const std::function<void(data::Sql &)> &bind = {})
+{
+    const bool known = std::any_of(std::begin(kLife), std::end(kLife), [&](const Transition &t) {
+        return t.step == step && t.from == from && t.to == to;
+    });
+    if (!known)
+        throw std::logic_error("lucru_extern: pas nepermis");
+    data::Sql q(&con);
+    q.setSQL(QStringLiteral("update lucru_extern set stare = :pLa%1 where id = :pId and jeton = :pJeton"
+                            " and stare = :pDin%2 returning stare")
+                 .arg(set, guard));
+    q.setParam(QStringLiteral("pLa"), name(to));
+    q.setParam(QStringLiteral("pDin"), name(from));
+    q.setParam(QStringLiteral("pId"), id);
+    q.setParam(QStringLiteral("pJeton"), token);
+    if (bind)
+        bind(q);
+    q.execute();
+    if (q.outputRowCount() > 0)
+        return {true, true, to, {}};
+    data::Sql now(&con);
+    now.setSQL(QStringLiteral("select stare, referinta from lucru_extern where id = :pId and jeton = :pJeton"));
+    now.setParam(QStringLiteral("pId"), id);
+    now.setParam(QStringLiteral("pJeton"), token);
+    now.execute();
+    if (now.outputRowCount() == 0)
+        return {false, true, std::nullopt, {}};
+    return {false, true, stateOf(now.outputByName(QStringLiteral("stare")).toString()),
+            now.outputByName(QStringLiteral("referinta")).toString()};
+}
+
+// Takes, for the caller's transaction, the lock a live sender holds on its claim: false when a
+// session holds it (the sender is alive). What is read after it is read after the lock was seen
+// free: a sender that finished meanwhile shows its row's new state.
+bool senderLockFree(data::Connection &con, qint64 id)
+{
+    data::Sql q(&con);
+    q.setSQL(QStringLiteral("select pg_try_advisory_xact_lock(%1, cast(cast(:pId as bigint) % 2147483647 as integer))"
+                            " as libera")
+                 .arg(Ledger::kLockClass));
+    q.setParam(QStringLiteral("pId"), id);
+    q.execute();
+    return q.outputByName(QStringLiteral("libera")).toBool();
+}
+
+// The condition of an abandon besides the free lock: the sender's last request can no longer be
+// answered (a claim from before deadlines were kept has none).
+const QString kPastDeadline = QStringLiteral(" and coalesce(raspuns_pana, '-infinity') < now()");
 
 QString capitalized(QString text)
 {
@@ -158,13 +263,6 @@ bool lockTimedOut(const std::exception &e)
     return d && d->sqlState() == QLatin1String("55P03");
 }
 
-QString lockedText()
-{
-    return QStringLiteral("Documentele sunt blocate de alta sesiune de lucru (asteptare de peste %1 s); "
-                          "nu s-a trimis nimic. Incercati din nou peste cateva minute.")
-        .arg(AppConfig::databaseLockTimeoutMs() / 1000.0);
-}
-
 // Runs fn in one transaction whose lock waits are bounded.
 template<typename Fn> auto bounded(data::Connection &con, Fn &&fn)
 {
@@ -174,13 +272,271 @@ template<typename Fn> auto bounded(data::Connection &con, Fn &&fn)
     });
 }
 
+// ---------------------------------------------------------------- what the user reads
+//
+// Every text of the ledger. A question comes first and whole; what it quotes (an error, the state
+// of the work) follows, bounded, so that the question is on screen however long that is.
+namespace say {
+
+QString by(const Pending &p)
+{
+    return QStringLiteral("%1 de %2 la %3").arg(wordsOf(p.domain).sent, p.user, when(p.created));
+}
+
+// A quoted text cut to what a box shows beside its question.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype max = ui::serverQuoteMaxChars;
+    return text.size() <= max ? text : text.left(max) + QStringLiteral(" [...]");
+}
+
+QString notice(const Pending &p)
+{
+    const Words w = wordsOf(p.domain);
+    switch (p.state) {
+    case State::Accepted:
+        return QStringLiteral("%1 a acceptat deja %2 pentru aceste documente (%3), dar nu este %4.\n"
+                              "Apasati butonul de trimitere pentru %5; nu se trimite nimic la %1.")
+            .arg(p.service, Ledger::referenceText(p), by(p), w.recorded, w.toRecord);
+    case State::Unknown:
+        return QStringLiteral("Trimiterea catre %1 (%2) s-a incheiat fara raspuns: nu se stie daca %1 a %3 %4.\n"
+                              "Verificati la %1 inainte de a trimite din nou.")
+            .arg(p.service, by(p), w.created, w.the);
+    case State::Sending:
+        switch (p.sender) {
+        case Sender::Gone:
+            return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimitea s-a oprit "
+                                  "inainte de raspuns, deci nu se stie daca %1 a %3 %4.\n"
+                                  "Verificati la %1 inainte de a trimite din nou.")
+                .arg(p.service, by(p), w.created, w.the);
+        case Sender::Disconnected:
+            return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimite a pierdut "
+                                  "legatura cu baza de date, iar raspunsul lui %1 mai poate veni pana la %3.\n"
+                                  "Nu se trimite nimic pana atunci; apasati din nou dupa %3.")
+                .arg(p.service, by(p), p.answerBy.toLocalTime().toString(QStringLiteral("HH:mm")));
+        case Sender::Live:
+            break;
+        }
+        return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
+            .arg(p.service, by(p));
+    case State::Recorded:
+    case State::Failed:
+    case State::Discarded:
+        break;
+    }
+    return {};
+}
+
+QString locked()
+{
+    return QStringLiteral("Documentele sunt blocate de alta sesiune de lucru (asteptare de peste %1 s); "
+                          "nu s-a trimis nimic. Incercati din nou peste cateva minute.")
+        .arg(AppConfig::databaseLockTimeoutMs() / 1000.0);
+}
+
+// The failure of a recording after the outside system accepted the work; `kept` says whether
+// the reply is kept anywhere a next press finds it.
+ui::UserError notRecorded(const QString &domain, const QString &reference, const QString &service,
+                          const QString &error, bool kept = true)
+{
+    const bool order = domain == kWms;
+    const QString accepted = order ? QStringLiteral("Comanda %1 a fost acceptata de %2, dar nu a fost inregistrata: %3")
+                                   : QStringLiteral("AWB-ul %1 a fost creat la %2, dar nu a fost inregistrat: %3");
+    QString text = accepted.arg(reference, service, error);
+    if (kept)
+        text += order ? QStringLiteral("\nApasati din nou butonul pentru a reincerca doar inregistrarea "
+                                       "(fara o comanda noua).")
+                      : QStringLiteral("\nApasati din nou butonul pentru a reincerca doar inregistrarea "
+                                       "(fara un AWB nou).");
+    return ui::UserError(text);
+}
+
+QString sendAgain(const Pending &p, const QString &sendsTo, const QString &note)
+{
+    const Words w = wordsOf(p.domain);
+    QString q = sendsTo.isEmpty() || sendsTo == p.service
+                    ? QStringLiteral("Trimiteti din nou catre %1? Raspundeti Da doar daca ati verificat ca %1 nu are "
+                                     "%2 pentru aceste documente (altfel se creeaza %3).")
+                          .arg(p.service, w.a, w.oneMore)
+                    : QStringLiteral("Trimiteti catre %1? Raspundeti Da doar daca ati verificat ca %2 nu are %3 "
+                                     "pentru aceste documente (altfel documentele vor avea %3 si la %2, si la %1).")
+                          .arg(sendsTo, p.service, w.a);
+    q += QStringLiteral("\n\n") + quoted(notice(p));
+    if (!note.isEmpty())
+        q += u'\n' + note;
+    return q;
+}
+
+QString discardQuestion(const Pending &p, const QString &error)
+{
+    const Words w = wordsOf(p.domain);
+    const QString ref = Ledger::referenceText(p);
+    return QStringLiteral("Renuntati la %1? Renuntati doar daca %1 a fost %3 la %2 sau %4 altfel: "
+                          "documentele vor putea fi trimise din nou.\n\n%5 nu a putut fi %4: %6")
+        .arg(ref, p.service, w.cancelled, w.recorded, capitalized(ref), quoted(error));
+}
+
+QString discarded(const Pending &p)
+{
+    return QStringLiteral("Ati renuntat la %1 de la %2. Nu s-a trimis nimic.").arg(Ledger::referenceText(p), p.service);
+}
+
+QString sentNothing(const QString &service) { return QStringLiteral("Nu s-a trimis nimic catre %1.").arg(service); }
+
+// What a step found instead of the state the user saw.
+QString foundOtherwise(const Pending &p, const std::optional<State> &found, const QString &reference)
+{
+    const Words w = wordsOf(p.domain);
+    const QString ref = named(p.domain, reference.isEmpty() ? p.reference : reference);
+    if (found == State::Recorded)
+        return QStringLiteral("%1 de la %2 a fost %3 intre timp; nu s-a trimis nimic.")
+            .arg(capitalized(ref), p.service, w.recorded);
+    if (found == State::Accepted)
+        return QStringLiteral("%1 a acceptat intre timp %2 pentru aceste documente; nu s-a trimis nimic. "
+                              "Apasati din nou butonul pentru %3.")
+            .arg(p.service, ref, w.toRecord);
+    if (found == State::Sending)
+        return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
+            .arg(p.service, by(p));
+    return QStringLiteral("Intre timp trimiterea catre %1 a fost rezolvata de alta sesiune; nu s-a trimis nimic. "
+                          "Verificati documentele inainte de a apasa din nou.")
+        .arg(p.service);
+}
+
+// A discard the user answered Yes to found the work otherwise.
+QString notDiscarded(const Pending &p, const std::optional<State> &found, const QString &reference)
+{
+    const Words w = wordsOf(p.domain);
+    const QString ref = named(p.domain, reference.isEmpty() ? p.reference : reference);
+    if (found == State::Recorded)
+        return QStringLiteral("%1 de la %2 a fost %3 intre timp; nu s-a renuntat la nimic.")
+            .arg(capitalized(ref), p.service, w.recorded);
+    return foundOtherwise(p, found, reference);
+}
+
+QString partlyCovered(const Pending &p, const QList<DocKey> &chosen)
+{
+    return QStringLiteral("Documentele %1 au o trimitere catre %2 neterminata (%3), iar cele alese sunt %4.\n"
+                          "Deschideti fereastra pentru documentele %1 ca sa o incheiati; nu s-a trimis nimic.")
+        .arg(documentList(p.documents), p.service, Ledger::referenceText(p), documentList(chosen));
+}
+
+QString documentsGone(const QList<DocKey> &gone)
+{
+    return QStringLiteral("Documentele %1 nu mai exista (au fost sterse intre timp); trimiterea neterminata "
+                          "se incheie pentru documentele ramase.")
+        .arg(documentList(gone));
+}
+
+QString notSent(const QString &service, const QString &error)
+{
+    return error + QStringLiteral("\nNu s-a trimis nimic catre %1; apasati din nou butonul cand %1 raspunde.")
+                       .arg(service);
+}
+
+QString takenOver(const QString &service)
+{
+    return QStringLiteral("Trimiterea catre %1 a fost luata drept oprita de alta sesiune (legatura cu baza de date "
+                          "s-a pierdut); nu s-a trimis nimic.")
+        .arg(service);
+}
+
+QString cannotRenew(const QString &service, const QString &error)
+{
+    return QStringLiteral("Legatura cu baza de date s-a pierdut inainte de trimitere (%1); nu s-a trimis nimic "
+                          "catre %2.")
+        .arg(error, service);
+}
+
+QString unknown(const Work &work, const std::exception &e)
+{
+    const Words w = wordsOf(work.domain);
+    // A network failure's or a reply's text names the service already; the technical words
+    // stay behind "Detalii".
+    QString what = ui::errorText(e);
+    if (const auto *h = dynamic_cast<const net::HttpStatusError *>(&e))
+        what = QStringLiteral("%1 a raspuns cu o eroare a serverului (HTTP %2 %3), care poate veni dupa ce "
+                              "cererea a fost primita.")
+                   .arg(work.service)
+                   .arg(h->status())
+                   .arg(QString::fromUtf8(h->statusText()))
+                   .replace(QStringLiteral(" )"), QStringLiteral(")"));
+    return what + u'\n' +
+           QStringLiteral("Nu se stie daca %1 a %2 %3. Verificati la %1 inainte de a trimite din nou.")
+               .arg(work.service, w.created, w.the);
+}
+
+// A reply that arrived for a claim settled otherwise meanwhile.
+QString lateReply(const Work &work, const QString &reference, State found)
+{
+    const Words w = wordsOf(work.domain);
+    if (found == State::Recorded)
+        return QStringLiteral("%1 a acceptat %2, iar raspunsul pastrat a fost %3 intre timp de alta sesiune. "
+                              "Documentele au %2, o singura data.")
+            .arg(work.service, named(work.domain, reference), w.recorded);
+    return QStringLiteral("%1 a acceptat %2, dar intre timp s-a renuntat la aceasta trimitere din alta sesiune; "
+                          "nu a fost %3. Raspunsul este pastrat. Verificati la %1 daca documentele au acum %4 "
+                          "si anulati ce este de prisos.")
+        .arg(work.service, named(work.domain, reference), w.recorded, w.another);
+}
+
+QString keptNowhere(const Work &work, const QString &reference, const QString &error, const QString &journalError)
+{
+    return notRecorded(work.domain, reference, work.service, error, false).message() +
+           QStringLiteral("\nRaspunsul nu a putut fi pastrat nici in baza de date, nici in jurnal (%1). "
+                          "Notati %2 si verificati la %3 inainte de orice alta trimitere: o noua apasare ar "
+                          "trimite din nou.")
+               .arg(journalError, named(work.domain, reference), work.service);
+}
+
+QString claimedMeanwhile(const Pending &p)
+{
+    return QStringLiteral("%1 de la %2 fusese acceptat chiar acum pentru aceste documente, de alta sesiune; "
+                          "a fost %3. Nu s-a trimis nimic.")
+        .arg(capitalized(Ledger::referenceText(p)), p.service, wordsOf(p.domain).recorded);
+}
+
+QString sentMeanwhile(const Work &work, const std::optional<Pending> &last)
+{
+    const Words w = wordsOf(work.domain);
+    return QStringLiteral("Documentele tocmai au fost trimise catre %1 de alta sesiune (%2, %3); nu s-a trimis nimic.")
+        .arg(last ? last->service : work.service, last ? Ledger::referenceText(*last) : w.the,
+             last && !last->user.isEmpty() ? QStringLiteral("de %1").arg(last->user) : w.sent);
+}
+
+QString notInDatabase(const Pending &p)
+{
+    return QStringLiteral("Trimiterea %1 catre %2 nu mai apare in baza de date; nu a fost %3.")
+        .arg(named(p.domain, p.reference, true), p.service, wordsOf(p.domain).recorded);
+}
+
+QString givenUp(const Pending &p)
+{
+    return QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost %3.")
+        .arg(Ledger::referenceText(p), p.service, wordsOf(p.domain).recorded);
+}
+
+QString journalRecorded(const Pending &p)
+{
+    return QStringLiteral("%1 de la %2 a fost %3 (raspuns pastrat de la o trimitere anterioara).")
+        .arg(capitalized(Ledger::referenceText(p)), p.service, wordsOf(p.domain).recorded);
+}
+
+QString journalNotRecorded(const Pending &p, const QString &error)
+{
+    return QStringLiteral("%1 de la %2 nu a putut fi %3: %4")
+        .arg(capitalized(Ledger::referenceText(p)), p.service, wordsOf(p.domain).recorded, error);
+}
+
+} // namespace say
+
 // A recording that found its row no longer open: recorded (by another window), discarded or
 // failed meanwhile, or gone (a database put back from an older copy).
 class NotOpen : public ui::UserError
 {
 public:
-    NotOpen(const QString &message, const QString &state) : ui::UserError(message), state(state) {}
-    QString state; // empty: no row of this claim
+    NotOpen(const QString &message, std::optional<State> state) : ui::UserError(message), state(state) {}
+    std::optional<State> state; // nothing: no row of this claim
 };
 
 } // namespace
@@ -225,7 +581,8 @@ QString Ledger::journalFile(const QString &token) const
     return QDir(journalDir()).filePath(tag + QStringLiteral(".json"));
 }
 
-QString Ledger::writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference)
+QString Ledger::writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference,
+                             bool senderDone)
 {
     const QString dir = journalDir();
     if (!QDir().mkpath(dir))
@@ -241,6 +598,7 @@ QString Ledger::writeJournal(const Work &work, const Claim &c, const QString &re
                             {QStringLiteral("reply"), reply},
                             {QStringLiteral("reference"), reference},
                             {QStringLiteral("user"), userName()},
+                            {QStringLiteral("senderDone"), senderDone},
                             {QStringLiteral("created"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
     QSaveFile f(journalFile(c.token));
     const QByteArray bytes = QJsonDocument(entry).toJson();
@@ -276,6 +634,7 @@ QList<Pending> Ledger::journal() const
         p.user = o.value(QStringLiteral("user")).toString();
         p.created = QDateTime::fromString(o.value(QStringLiteral("created")).toString(), Qt::ISODate);
         p.inJournal = true;
+        p.senderDone = o.value(QStringLiteral("senderDone")).toBool();
         if (p.id > 0 && !p.token.isEmpty())
             out.append(p);
     }
@@ -290,17 +649,31 @@ std::optional<Pending> Ledger::fromJournal(const QString &domain, const QList<Do
     return std::nullopt;
 }
 
+
+QString stateName(State s) { return name(s); }
+
+std::optional<State> stateOf(const QString &text)
+{
+    for (const StateRow &r : kStates)
+        if (text == QLatin1String(r.name))
+            return r.state;
+    return std::nullopt;
+}
+
+QStringList stateNames()
+{
+    QStringList names;
+    for (const StateRow &r : kStates)
+        names << QString::fromLatin1(r.name);
+    return names;
+}
+
 std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<DocKey> &documents, bool openOnly)
 {
-    // The sender of a claim still being sent is alive exactly while its session holds the
-    // claim's advisory lock (pg_locks shows it to every session).
     data::Sql q(&m_con);
     q.setSQL(QStringLiteral(
                  "select l.id, l.jeton, l.domeniu, l.serviciu, l.stare, l.raspuns, l.referinta, l.context, l.utilizator,"
-                 " l.creat, l.stare = 'trimis' and not exists (select 1 from pg_locks k where k.locktype = 'advisory'"
-                 "   and k.database = (select oid from pg_database where datname = current_database())"
-                 "   and k.classid = %2 and cast(k.objid as bigint) = l.id % 2147483647 and k.objsubid = 2 and k.granted)"
-                 "   as plecat,"
+                 " l.creat,"
                  " (select json_agg(json_build_object('dataDoc', d.data_doc, 'tipDoc', d.tip_doc, 'nrDoc', d.nr_doc))"
                  "    from lucru_extern_doc d where d.id_lucru = l.id)::text as documente"
                  " from lucru_extern l"
@@ -309,9 +682,8 @@ std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<D
                  "                 join json_to_recordset(cast(:pDocs as json)) as x(\"dataDoc\" date, \"tipDoc\" text, \"nrDoc\" text)"
                  "                   on x.\"dataDoc\" = d.data_doc and x.\"tipDoc\" = d.tip_doc and x.\"nrDoc\" = d.nr_doc"
                  "                where d.id_lucru = l.id and (d.deschis or not :pDeschis))"
-                 " order by %3 limit 1")
-                 .arg(openOnly ? QStringLiteral("and l.stare in ('trimis', 'acceptat', 'necunoscut')") : QString())
-                 .arg(kLockClass)
+                 " order by %2 limit 1")
+                 .arg(openOnly ? QStringLiteral("and l.stare in (%1)").arg(openStatesSql()) : QString())
                  .arg(openOnly ? QStringLiteral("l.id") : QStringLiteral("l.id desc")));
     q.setParam(QStringLiteral("pDomeniu"), domain);
     q.setParam(QStringLiteral("pDocs"), compact(keysJson(documents)));
@@ -324,74 +696,95 @@ std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<D
     p.token = q.outputByName(QStringLiteral("jeton")).toString();
     p.domain = q.outputByName(QStringLiteral("domeniu")).toString();
     p.service = q.outputByName(QStringLiteral("serviciu")).toString();
-    const QString state = q.outputByName(QStringLiteral("stare")).toString();
-    p.state = state == QLatin1String("acceptat")     ? Pending::State::Accepted
-              : state == QLatin1String("necunoscut") ? Pending::State::Unknown
-                                                     : Pending::State::Sending;
+    p.state = stateOf(q.outputByName(QStringLiteral("stare")).toString()).value_or(State::Sending);
     p.reply = q.outputByName(QStringLiteral("raspuns")).toString();
     p.reference = q.outputByName(QStringLiteral("referinta")).toString();
     p.context = QJsonDocument::fromJson(q.outputByName(QStringLiteral("context")).toString().toUtf8()).object();
     p.user = q.outputByName(QStringLiteral("utilizator")).toString();
     p.created = q.outputByName(QStringLiteral("creat")).toDateTime();
-    p.senderGone = q.outputByName(QStringLiteral("plecat")).toBool();
     p.documents = keysOfJson(q.outputByName(QStringLiteral("documente")).toString());
+    if (p.state == State::Sending)
+        judgeSender(p);
+    if (openOnly && p.state != State::Sending && p.state != State::Accepted && p.state != State::Unknown)
+        return fromDatabase(domain, documents, openOnly); // settled while it was judged
     return p;
+}
+
+void Ledger::judgeSender(Pending &p)
+{
+    // The lock first, the row after: a sender that finished meanwhile shows its row's new state,
+    // and a row still being sent whose lock was free is one whose sender's session is gone.
+    bounded(m_con, [&] {
+        const bool free = senderLockFree(m_con, p.id);
+        data::Sql q(&m_con);
+        q.setSQL(QStringLiteral("select stare, raspuns, referinta, raspuns_pana,"
+                                " coalesce(raspuns_pana < now(), true) as trecut"
+                                " from lucru_extern where id = :pId and jeton = :pJeton"));
+        q.setParam(QStringLiteral("pId"), p.id);
+        q.setParam(QStringLiteral("pJeton"), p.token);
+        q.execute();
+        if (q.outputRowCount() == 0)
+            return;
+        const State now = stateOf(q.outputByName(QStringLiteral("stare")).toString()).value_or(State::Sending);
+        if (!p.inJournal) {
+            p.state = now;
+            p.reply = q.outputByName(QStringLiteral("raspuns")).toString();
+            p.reference = q.outputByName(QStringLiteral("referinta")).toString();
+        }
+        if (now != State::Sending)
+            return;
+        p.answerBy = q.outputByName(QStringLiteral("raspuns_pana")).toDateTime();
+        p.sender = !free ? Sender::Live
+                   : q.outputByName(QStringLiteral("trecut")).toBool() ? Sender::Gone
+                                                                      : Sender::Disconnected;
+        // a reply in this user's journal is the work of a sender that is still at it (another
+        // instance of the program), or that has ended or can no longer be calling: then it is
+        // recorded as any kept reply
+        if (p.inJournal)
+            p.state = p.senderDone || p.sender == Sender::Gone ? State::Accepted : State::Sending;
+    });
 }
 
 std::optional<Pending> Ledger::pendingFor(const QString &domain, const QList<DocKey> &documents)
 {
-    if (auto j = fromJournal(domain, documents))
+    if (auto j = fromJournal(domain, documents)) {
+        judgeSender(*j);
         return j;
+    }
     return fromDatabase(domain, documents);
 }
 
 QString Ledger::referenceText(const Pending &p) { return named(p.domain, p.reference); }
 
-QString Ledger::notice(const Pending &p)
-{
-    const Words w = wordsOf(p.domain);
-    const QString by = QStringLiteral("%1 de %2 la %3").arg(w.sent, p.user, when(p.created));
-    switch (p.state) {
-    case Pending::State::Accepted:
-        return QStringLiteral("%1 a acceptat deja %2 pentru aceste documente (%3), dar nu este %4.\n"
-                              "Apasati butonul de trimitere pentru %5; nu se trimite nimic la %1.")
-            .arg(p.service, referenceText(p), by, w.recorded, w.toRecord);
-    case Pending::State::Unknown:
-        return QStringLiteral("Trimiterea catre %1 (%2) s-a incheiat fara raspuns: nu se stie daca %1 a %3 %4.\n"
-                              "Verificati la %1 inainte de a trimite din nou.")
-            .arg(p.service, by, w.created, w.the);
-    case Pending::State::Sending:
-        if (p.senderGone)
-            return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimitea s-a oprit "
-                                  "inainte de raspuns, deci nu se stie daca %1 a %3 %4.\n"
-                                  "Verificati la %1 inainte de a trimite din nou.")
-                .arg(p.service, by, w.created, w.the);
-        return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
-            .arg(p.service, by);
-    }
-    return {};
-}
+QString Ledger::notice(const Pending &p) { return say::notice(p); }
 
 Ledger::Claim Ledger::claim(const Work &work)
 {
     // The claim is made on a session of its own, which keeps the claim's lock until the call
-    // ends: while it lives, everybody sees the sender alive.
+    // ends: while it lives, everybody sees the sender alive. Its deadline covers the first
+    // request; the creating one renews it.
     Claim c;
+    c.service = work.service;
     c.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.requestMs = AppConfig::timeouts(work.domain == kWms ? AppConfig::Service::Warehouse : AppConfig::Service::Couriers)
+                      .totalMs;
     c.session = m_con.twin();
     c.session->open();
     data::Connection &con = *c.session;
     c.id = bounded(con, [&] {
         data::Sql ins(&con);
-        ins.setSQL(QStringLiteral("insert into lucru_extern (domeniu, serviciu, cerere, context, utilizator, jeton)"
+        ins.setSQL(QStringLiteral("insert into lucru_extern (domeniu, serviciu, cerere, context, utilizator, jeton,"
+                                  " raspuns_pana)"
                                   " values (:pDomeniu, :pServiciu, :pCerere, :pContext,"
-                                  " coalesce(nullif(:pUser, ''), current_user), :pJeton) returning id"));
+                                  " coalesce(nullif(:pUser, ''), current_user), :pJeton,"
+                                  " now() + cast(:pMs as bigint) * interval '1 millisecond') returning id"));
         ins.setParam(QStringLiteral("pDomeniu"), work.domain);
         ins.setParam(QStringLiteral("pServiciu"), work.service);
         ins.setParam(QStringLiteral("pCerere"), work.request);
         ins.setParam(QStringLiteral("pContext"), compact(work.context));
         ins.setParam(QStringLiteral("pUser"), userName());
         ins.setParam(QStringLiteral("pJeton"), c.token);
+        ins.setParam(QStringLiteral("pMs"), QString::number(qint64(c.requestMs) + kDeadlineMarginMs));
         ins.execute();
         const qint64 id = ins.outputByName(QStringLiteral("id")).toLongLong();
         data::Sql docs(&con);
@@ -417,226 +810,307 @@ Ledger::Claim Ledger::claim(const Work &work)
 void Ledger::refuseClaim(const Work &work, const data::DataError &e)
 {
     if (lockTimedOut(e))
-        throw ui::UserError(lockedText());
+        throw ui::UserError(say::locked());
     if (e.sqlState() != QLatin1String("23505"))
         throw e;
     // Another session claimed one of the documents in the meantime, and may have recorded its
     // work already: say what became of them.
     if (const auto p = fromDatabase(work.domain, work.documents)) {
-        if (p->state == Pending::State::Accepted && sameDocuments(p->documents, work.documents)) {
+        if (p->state == State::Accepted && sameDocuments(p->documents, work.documents)) {
             recordReply(*p);
-            throw ui::UserError(QStringLiteral("%1 de la %2 fusese acceptat chiar acum pentru aceste documente, "
-                                               "de alta sesiune; a fost %3. Nu s-a trimis nimic.")
-                                    .arg(capitalized(referenceText(*p)), p->service, wordsOf(p->domain).recorded));
+            throw ui::UserError(say::claimedMeanwhile(*p));
         }
         throw ui::UserError(notice(*p));
     }
-    const auto last = fromDatabase(work.domain, work.documents, false);
-    const Words w = wordsOf(work.domain);
-    throw ui::UserError(
-        QStringLiteral("Documentele tocmai au fost trimise catre %1 de alta sesiune (%2, %3); nu s-a trimis nimic.")
-            .arg(last ? last->service : work.service,
-                 last ? referenceText(*last) : w.the,
-                 last && !last->user.isEmpty() ? QStringLiteral("de %1").arg(last->user) : w.sent));
+    throw ui::UserError(say::sentMeanwhile(work, fromDatabase(work.domain, work.documents, false)));
 }
 
-void Ledger::setState(const Claim &c, const char *state, const QString &error)
+void Ledger::renew(const Claim &c)
+{
+    // On the claim's own session, or, when that one is lost, on the module's: a renewal before
+    // the deadline keeps the claim the sender's (an abandon needs the deadline passed), and one
+    // that finds the claim taken for gone stops the send.
+    QString error;
+    for (data::Connection *con : {c.session.get(), &m_con}) {
+        Moved m;
+        try {
+            m = bounded(*con, [&] {
+                return move(*con, c.id, c.token, Step::Renew, State::Sending, State::Sending,
+                            QStringLiteral(", raspuns_pana = now() + cast(:pMs as bigint) * interval '1 millisecond'"),
+                            {}, [&](data::Sql &q) {
+                                q.setParam(QStringLiteral("pMs"), QString::number(qint64(c.requestMs) + kDeadlineMarginMs));
+                            });
+            });
+        } catch (const std::exception &e) {
+            error = ui::errorText(e);
+            continue;
+        }
+        if (!m.done)
+            throw ui::UserError(say::takenOver(c.service));
+        return;
+    }
+    throw ui::UserError(say::cannotRenew(c.service, error));
+}
+
+void Ledger::end(const Claim &c, State to, const QString &error)
 {
     // on the claim's own session, or, when that one is lost, on the module's
+    const Step step = to == State::Failed ? Step::Fail : Step::Lose;
     for (data::Connection *con : {c.session.get(), &m_con}) {
         try {
             bounded(*con, [&] {
-                data::Sql q(con);
-                q.setSQL(QStringLiteral("update lucru_extern set stare = :pStare, eroare = :pEroare"
-                                        " where id = :pId and jeton = :pJeton and stare = 'trimis'"));
-                q.setParam(QStringLiteral("pStare"), QString::fromLatin1(state));
-                q.setParam(QStringLiteral("pEroare"), error);
-                q.setParam(QStringLiteral("pId"), c.id);
-                q.setParam(QStringLiteral("pJeton"), c.token);
-                q.execute();
+                move(*con, c.id, c.token, step, State::Sending, to, QStringLiteral(", eroare = :pEroare"), {},
+                     [&](data::Sql &q) { q.setParam(QStringLiteral("pEroare"), error); });
             });
             return;
         } catch (const std::exception &) {
             // tried on the next; when neither can, the row stays "being sent" and its lock
-            // goes with the session: it reads as unknown, which errs on the safe side
+            // goes with the session: past its deadline it reads as unknown, which errs on the
+            // safe side
         }
     }
 }
 
-QString Ledger::keepReply(const Claim &c, const QString &reply, const QString &reference)
+Moved Ledger::keepReply(const Claim &c, const QString &reply, const QString &reference)
 {
-    // The reply goes into the row whatever its state: a row discarded meanwhile (its sender
-    // was judged gone) still keeps what the outside system accepted. Empty when the row is
-    // now 'acceptat' (as it should), else the state found ("renuntat"), or "?" when the row
-    // could not be written.
     for (data::Connection *con : {c.session.get(), &m_con}) {
         try {
             return bounded(*con, [&] {
-                data::Sql q(con);
-                q.setSQL(QStringLiteral("update lucru_extern set raspuns = :pRaspuns, referinta = :pRef,"
-                                        " stare = case when stare = 'trimis' then 'acceptat' else stare end"
-                                        " where id = :pId and jeton = :pJeton returning stare"));
-                q.setParam(QStringLiteral("pRaspuns"), reply);
-                q.setParam(QStringLiteral("pRef"), reference);
-                q.setParam(QStringLiteral("pId"), c.id);
-                q.setParam(QStringLiteral("pJeton"), c.token);
-                q.execute();
-                if (q.outputRowCount() == 0)
-                    return QStringLiteral("?");
-                const QString state = q.outputByName(QStringLiteral("stare")).toString();
-                return state == QLatin1String("acceptat") ? QString() : state;
+                const auto bind = [&](data::Sql &q) {
+                    q.setParam(QStringLiteral("pRaspuns"), reply);
+                    q.setParam(QStringLiteral("pRef"), reference);
+                };
+                const QString set = QStringLiteral(", raspuns = :pRaspuns, referinta = :pRef");
+                Moved m = move(*con, c.id, c.token, Step::Accept, State::Sending, State::Accepted, set, {}, bind);
+                if (!m.done && m.found == State::Unknown) // taken for gone meanwhile: the reply settles it
+                    m = move(*con, c.id, c.token, Step::Accept, State::Unknown, State::Accepted, set, {}, bind);
+                if (!m.done && m.found) {
+                    // settled otherwise meanwhile: the row still keeps what the outside system accepted
+                    data::Sql note(con);
+                    note.setSQL(QStringLiteral("update lucru_extern set raspuns = coalesce(raspuns, :pRaspuns),"
+                                               " referinta = coalesce(referinta, :pRef)"
+                                               " where id = :pId and jeton = :pJeton"));
+                    bind(note);
+                    note.setParam(QStringLiteral("pId"), c.id);
+                    note.setParam(QStringLiteral("pJeton"), c.token);
+                    note.execute();
+                }
+                return m;
             });
         } catch (const std::exception &) {
             // tried on the next
         }
     }
-    return QStringLiteral("?");
+    return {false, false, std::nullopt, {}};
 }
 
-Outcome Ledger::recordReply(const Pending &p)
+QList<DocKey> Ledger::existing(const QList<DocKey> &documents)
+{
+    data::Sql q(&m_con);
+    q.setSQL(QStringLiteral(
+        "select json_agg(json_build_object('dataDoc', x.\"dataDoc\", 'tipDoc', x.\"tipDoc\", 'nrDoc', x.\"nrDoc\"))::text"
+        " as documente"
+        " from json_to_recordset(cast(:pDocs as json)) as x(\"dataDoc\" date, \"tipDoc\" text, \"nrDoc\" text)"
+        " where exists (select 1 from doc d where d.data_doc = x.\"dataDoc\" and d.tip_doc = x.\"tipDoc\""
+        "               and d.nr_doc = x.\"nrDoc\")"));
+    q.setParam(QStringLiteral("pDocs"), compact(keysJson(documents)));
+    q.execute();
+    return keysOfJson(q.outputByName(QStringLiteral("documente")).toString());
+}
+
+Outcome Ledger::recordReply(const Pending &p, bool bySender)
 {
     const auto recorder = recorders().value(p.service);
     if (!recorder)
         throw ui::UserError(QStringLiteral("Nu se stie inregistra raspunsul de la %1.").arg(p.service));
-    std::optional<QString> notOpen; // the row's state when it was no longer open; empty when it is gone
+    std::optional<Moved> notOpen;
     bounded(m_con, [&] {
-        // Marking it first locks the row: a second session recording the same reply waits here,
-        // then finds it recorded.
-        data::Sql mark(&m_con);
-        mark.setSQL(QStringLiteral("update lucru_extern set stare = 'inregistrat', eroare = null,"
-                                   " raspuns = coalesce(raspuns, :pRaspuns), referinta = coalesce(referinta, :pRef)"
-                                   " where id = :pId and jeton = :pJeton"
-                                   " and stare in ('trimis', 'acceptat', 'necunoscut') returning id"));
-        mark.setParam(QStringLiteral("pRaspuns"), p.reply);
-        mark.setParam(QStringLiteral("pRef"), p.reference);
-        mark.setParam(QStringLiteral("pId"), p.id);
-        mark.setParam(QStringLiteral("pJeton"), p.token);
-        mark.execute();
-        if (mark.outputRowCount() == 0) {
+        // The state the user was shown is where the recording starts from. A reply from the
+        // journal was shown as kept: it is recorded from whichever open state its row holds,
+        // once its sender is done (accepted, lost, or gone: abandoned here first).
+        State from = p.state;
+        const bool asSender = bySender || p.senderDone;
+        if (p.inJournal || bySender) {
+            const bool free = asSender || senderLockFree(m_con, p.id);
             data::Sql now(&m_con);
-            now.setSQL(QStringLiteral("select coalesce((select stare from lucru_extern"
-                                      " where id = :pId and jeton = :pJeton), '') as stare"));
+            now.setSQL(QStringLiteral("select stare from lucru_extern where id = :pId and jeton = :pJeton for update"));
             now.setParam(QStringLiteral("pId"), p.id);
             now.setParam(QStringLiteral("pJeton"), p.token);
             now.execute();
-            notOpen = now.outputByName(QStringLiteral("stare")).toString();
+            if (now.outputRowCount() == 0) {
+                notOpen = Moved{false, true, std::nullopt, {}};
+                return;
+            }
+            from = stateOf(now.outputByName(QStringLiteral("stare")).toString()).value_or(State::Sending);
+            if (from == State::Sending && !asSender) {
+                const Moved m = free ? move(m_con, p.id, p.token, Step::Abandon, State::Sending, State::Unknown,
+                                            QStringLiteral(", eroare = 'expeditor oprit'"), kPastDeadline)
+                                     : Moved{false, true, State::Sending, {}};
+                if (!m.done) {
+                    // its sender may still be calling: it records its own reply
+                    Pending shown = p;
+                    shown.state = State::Sending;
+                    shown.sender = free ? Sender::Disconnected : Sender::Live;
+                    throw ui::UserError(say::notice(shown));
+                }
+                from = State::Unknown;
+            }
+        }
+        const Moved m = from == State::Recorded || from == State::Failed || from == State::Discarded
+                            ? Moved{false, true, from, {}}
+                            : move(m_con, p.id, p.token, Step::Record, from, State::Recorded,
+                                   QStringLiteral(", eroare = null, raspuns = coalesce(raspuns, :pRaspuns),"
+                                                  " referinta = coalesce(referinta, :pRef)"),
+                                   {}, [&](data::Sql &q) {
+                                       q.setParam(QStringLiteral("pRaspuns"), p.reply);
+                                       q.setParam(QStringLiteral("pRef"), p.reference);
+                                   });
+        if (!m.done) {
+            notOpen = m;
             return;
         }
         recorder(p.context, p.reply, p.reference);
     });
-    const Words w = wordsOf(p.domain);
     // A kept reply whose claim is not in the database (put back from a copy older than the call)
     // or was given up meanwhile is not recorded: its journal entry stays until it is recorded or
     // discarded knowingly.
-    if (notOpen && notOpen->isEmpty())
-        throw NotOpen(QStringLiteral("Trimiterea %1 catre %2 nu mai apare in baza de date; nu a fost %3.")
-                          .arg(named(p.domain, p.reference, true), p.service, w.recorded),
-                      {});
-    if (notOpen && *notOpen != QLatin1String("inregistrat"))
-        throw NotOpen(QStringLiteral("S-a renuntat intre timp la %1 de la %2; nu a fost %3.")
-                          .arg(referenceText(p), p.service, w.recorded),
-                      *notOpen);
+    if (notOpen && !notOpen->found)
+        throw NotOpen(say::notInDatabase(p), std::nullopt);
+    if (notOpen && notOpen->found != State::Recorded)
+        throw NotOpen(notOpen->found == State::Discarded || notOpen->found == State::Failed
+                          ? say::givenUp(p)
+                          : say::foundOtherwise(p, notOpen->found, notOpen->reference),
+                      notOpen->found);
     QFile::remove(journalFile(p.token));
-    return {false, bool(notOpen), p.reply, p.reference};
+    Outcome o;
+    o.recordedMeanwhile = bool(notOpen);
+    o.reply = p.reply;
+    o.reference = p.reference;
+    return o;
 }
 
 Outcome Ledger::record(const Pending &p)
 {
-    if (p.state != Pending::State::Accepted)
+    if (p.state != State::Accepted)
         throw ui::UserError(notice(p));
     return recordReply(p);
 }
 
 bool Ledger::discard(const Pending &p)
 {
-    const bool changed = bounded(m_con, [&] {
-        data::Sql q(&m_con);
-        q.setSQL(QStringLiteral("update lucru_extern set stare = 'renuntat', eroare = :pCine"
-                                " where id = :pId and jeton = :pJeton and stare in ('trimis', 'acceptat', 'necunoscut')"
-                                " returning id"));
-        q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
-        q.setParam(QStringLiteral("pId"), p.id);
-        q.setParam(QStringLiteral("pJeton"), p.token);
-        q.execute();
-        return q.outputRowCount() > 0;
-    });
-    // a kept copy of a reply is the user's own to give up, whatever became of its row
-    if (p.inJournal)
-        return QFile::remove(journalFile(p.token)) || changed;
-    return changed;
+    // A reply kept in this user's journal is the user's own to give up, whatever became of its
+    // row; a row is given up only from the state the user was shown.
+    Moved m;
+    if (p.state == State::Accepted || p.state == State::Unknown)
+        m = bounded(m_con, [&] {
+            return move(m_con, p.id, p.token, Step::Discard, p.state, State::Discarded,
+                        QStringLiteral(", eroare = :pCine"), {}, [&](data::Sql &q) {
+                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
+                        });
+        });
+    if (p.inJournal && !m.done && (m.found == State::Accepted || m.found == State::Unknown))
+        // the user was shown the journal's reply: its row is given up from whichever open state it holds
+        m = bounded(m_con, [&] {
+            return move(m_con, p.id, p.token, Step::Discard, *m.found, State::Discarded,
+                        QStringLiteral(", eroare = :pCine"), {}, [&](data::Sql &q) {
+                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
+                        });
+        });
+    if (p.inJournal && (m.done || !m.found || m.found == State::Discarded || m.found == State::Failed))
+        return QFile::remove(journalFile(p.token)) || m.done;
+    return m.done;
 }
 
-std::optional<Outcome> Ledger::settle(const Pending &p, const std::function<bool(const QString &)> &confirm,
-                                      const QList<DocKey> &chosen)
+std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<bool(const QString &)> &confirm,
+                                      const QList<DocKey> &chosen, const QString &sendsTo)
 {
-    const Words w = wordsOf(p.domain);
+    Pending p = shown;
+    const QString service = sendsTo.isEmpty() ? p.service : sendsTo;
     // Pending work is settled for exactly its own documents: a list that only partly covers
-    // them would record (or send) for documents the user did not choose.
-    if (!chosen.isEmpty() && !sameDocuments(p.documents, chosen))
-        throw ui::UserError(
-            QStringLiteral("Documentele %1 au o trimitere catre %2 neterminata (%3), iar cele alese sunt %4.\n"
-                           "Deschideti fereastra pentru documentele %1 ca sa o incheiati; nu s-a trimis nimic.")
-                .arg(documentList(p.documents), p.service, referenceText(p), documentList(chosen)));
+    // them would record (or send) for documents the user did not choose. Documents deleted since
+    // the work was claimed cannot be chosen any more: it is settled from those that remain.
+    QString note;
+    if (!chosen.isEmpty() && !sameDocuments(p.documents, chosen)) {
+        const QList<DocKey> remaining = existing(p.documents);
+        if (remaining.isEmpty() || remaining.size() == p.documents.size() || !sameDocuments(remaining, chosen))
+            throw ui::UserError(say::partlyCovered(p, chosen));
+        QList<DocKey> gone;
+        for (const DocKey &k : p.documents)
+            if (!remaining.contains(k))
+                gone << k;
+        note = say::documentsGone(gone);
+    }
     switch (p.state) {
-    case Pending::State::Accepted:
+    case State::Accepted:
         try {
-            return record(p);
+            Outcome o = record(p);
+            o.note = note;
+            return o;
         } catch (const std::exception &e) {
             if (lockTimedOut(e))
-                throw ui::UserError(lockedText());
+                throw ui::UserError(say::locked());
             const auto *gone = dynamic_cast<const NotOpen *>(&e);
             // a row settled by another session, with no copy of this user's to give up
             if (gone && !p.inJournal)
                 throw ui::UserError(gone->message());
-            const QString ref = referenceText(p);
-            const QString q = QStringLiteral("%1 de la %2 nu a putut fi %3: %4\n\n"
-                                             "Renuntati la %5? Renuntati doar daca %5 a fost %6 la %2 sau "
-                                             "%3 altfel: documentele vor putea fi trimise din nou.")
-                                  .arg(capitalized(ref), p.service, w.recorded, ui::errorText(e), ref, w.cancelled);
-            if (confirm && confirm(q)) {
-                discard(p);
-                throw ui::UserError(QStringLiteral("Ati renuntat la %1 de la %2. Nu s-a trimis nimic.")
-                                        .arg(ref, p.service));
+            if (confirm && confirm(say::discardQuestion(p, ui::errorText(e)))) {
+                if (discard(p))
+                    throw ui::UserError(say::discarded(p));
+                const auto now = fromDatabase(p.domain, p.documents, false);
+                throw ui::UserError(say::notDiscarded(p, now && now->id == p.id ? std::optional(now->state) : std::nullopt,
+                                                      now ? now->reference : QString()));
             }
             if (gone) // pressing again would not record it: only a knowing discard ends it
                 throw ui::UserError(gone->message() +
                                     QStringLiteral("\nRaspunsul ramane pastrat pana cand renuntati la el."));
-            throw notRecorded(p.domain, p.reference, p.service, ui::errorText(e));
+            throw say::notRecorded(p.domain, p.reference, p.service, ui::errorText(e));
         }
-    case Pending::State::Sending:
-        if (!p.senderGone)
+    case State::Sending: {
+        if (p.sender != Sender::Gone)
             throw ui::UserError(notice(p));
-        [[fallthrough]];
-    case Pending::State::Unknown: {
-        const QString q = notice(p) +
-                          QStringLiteral("\n\nTrimiteti din nou? Raspundeti Da doar daca ati verificat ca %1 "
-                                         "nu are %2 pentru aceste documente (altfel se creeaza inca unul).")
-                              .arg(p.service, w.a);
-        if (!confirm || !confirm(q))
-            throw ui::UserError(QStringLiteral("Nu s-a trimis nimic catre %1.").arg(p.service));
-        if (!discard(p)) {
-            // Settled by another session while the user checked (recorded, or given up and sent
-            // again by someone else): nothing is sent on an answer to a question no longer true.
+        // taken for gone in one step with what it rests on: the lock free and the deadline past
+        const Moved m = bounded(m_con, [&] {
+            if (!senderLockFree(m_con, p.id))
+                return Moved{false, true, State::Sending, {}};
+            return move(m_con, p.id, p.token, Step::Abandon, State::Sending, State::Unknown,
+                        QStringLiteral(", eroare = 'expeditor oprit'"), kPastDeadline);
+        });
+        if (!m.done) {
             if (const auto now = fromDatabase(p.domain, p.documents))
                 throw ui::UserError(notice(*now));
-            throw ui::UserError(QStringLiteral("Intre timp trimiterea catre %1 a fost rezolvata de alta sesiune; "
-                                               "nu s-a trimis nimic. Verificati documentele inainte de a apasa "
-                                               "din nou.")
-                                    .arg(p.service));
+            throw ui::UserError(say::foundOtherwise(p, m.found, m.reference));
+        }
+        p.state = State::Unknown;
+        [[fallthrough]];
+    }
+    case State::Unknown: {
+        if (!confirm || !confirm(say::sendAgain(shown, service, note)))
+            throw ui::UserError(say::sentNothing(service));
+        if (!discard(p)) {
+            // Settled by another session while the user checked (accepted, recorded, or given
+            // up and sent again by someone else): nothing is sent on an answer to a question no
+            // longer true.
+            const auto now = fromDatabase(p.domain, p.documents, false);
+            const bool same = now && now->id == p.id;
+            throw ui::UserError(say::foundOtherwise(p, same ? std::optional(now->state) : std::nullopt,
+                                                    same ? now->reference : QString()));
         }
         return std::nullopt;
     }
+    case State::Recorded:
+    case State::Failed:
+    case State::Discarded:
+        break;
     }
     return std::nullopt;
 }
 
 Outcome Ledger::run(const Work &work, const Calls &calls)
 {
-    const Words w = wordsOf(work.domain);
     if (const auto p = pendingFor(work.domain, work.documents)) {
-        if (p->state == Pending::State::Sending && !p->senderGone)
+        if (p->state == State::Sending && p->sender != Sender::Gone)
             throw ui::UserError(notice(*p));
-        if (auto done = settle(*p, calls.confirm, work.documents))
+        if (auto done = settle(*p, calls.confirm, work.documents, work.service))
             return *done;
     }
 
@@ -652,97 +1126,114 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         try {
             check(work);
         } catch (const std::exception &e) {
-            setState(c, "esuat", ui::errorText(e));
+            end(c, State::Failed, ui::errorText(e));
             if (lockTimedOut(e))
-                throw ui::UserError(lockedText());
+                throw ui::UserError(say::locked());
             throw;
         }
     }
 
+    Call call(*this, c);
     QString reply, reference;
     try {
-        reply = calls.send();
+        reply = calls.send(call);
         reference = calls.referenceOf(reply);
         if (reference.isEmpty())
             reference = QStringLiteral("?");
     } catch (const std::exception &e) {
-        const QString text = ui::errorText(e);
-        if (endedWithoutReply(e)) {
-            setState(c, "necunoscut", text);
-            // A network failure's or a reply's text names the service already; the technical
-            // words stay behind "Detalii".
-            QString what = text;
-            if (const auto *h = dynamic_cast<const net::HttpStatusError *>(&e))
-                what = QStringLiteral("%1 a raspuns cu o eroare a serverului (HTTP %2 %3), care poate veni dupa ce "
-                                      "cererea a fost primita.")
-                           .arg(work.service)
-                           .arg(h->status())
-                           .arg(QString::fromUtf8(h->statusText()))
-                           .replace(QStringLiteral(" )"), QStringLiteral(")"));
-            const QString after =
-                QStringLiteral("Nu se stie daca %1 a %2 %3. Verificati la %1 inainte de a trimite din nou.")
-                    .arg(work.service, w.created, w.the);
-            throw ui::UserError(what + u'\n' + after, ui::errorDetails(e));
+        if (!call.started()) {
+            // nothing that creates the work left: a failure, whatever the reason
+            end(c, State::Failed, ui::errorText(e));
+            if (endedWithoutReply(e))
+                throw ui::UserError(say::notSent(work.service, ui::errorText(e)), ui::errorDetails(e));
+            throw;
         }
-        setState(c, "esuat", text);
+        if (endedWithoutReply(e)) {
+            end(c, State::Unknown, ui::errorText(e));
+            throw ui::UserError(say::unknown(work, e), ui::errorDetails(e));
+        }
+        end(c, State::Failed, ui::errorText(e));
         throw;
     }
 
     // Kept at once where no lost database connection can take it, and in the row.
     const QString journalError = writeJournal(work, c, reply, reference);
-    const QString rowState = keepReply(c, reply, reference);
-    if (!rowState.isEmpty() && rowState != QLatin1String("?"))
+    const Moved kept = keepReply(c, reply, reference);
+    if (kept.found == State::Recorded) {
+        // recorded from the journal by another instance of the program, once its sender was
+        // taken for gone: done, once
+        QFile::remove(journalFile(c.token));
+        Outcome o;
+        o.sent = true;
+        o.recordedMeanwhile = true;
+        o.note = say::lateReply(work, reference, State::Recorded);
+        o.reply = reply;
+        o.reference = reference;
+        return o;
+    }
+    // From here on this sender is done whatever happens: its journal entry says so, for the
+    // next press or start that records it.
+    const auto done = [&] {
+        if (journalError.isEmpty())
+            writeJournal(work, c, reply, reference, true);
+    };
+    if (!kept.done && kept.found) {
         // given up meanwhile by another session that judged this one gone: kept, not recorded
-        throw ui::UserError(
-            QStringLiteral("%1 a acceptat %2, dar intre timp s-a renuntat la aceasta trimitere din alta sesiune; "
-                           "nu a fost %3. Raspunsul este pastrat. Verificati la %1 daca documentele au acum %4 "
-                           "si anulati ce este de prisos.")
-                .arg(work.service, named(work.domain, reference), w.recorded, w.another));
+        done();
+        throw ui::UserError(say::lateReply(work, reference, *kept.found));
+    }
 
     Pending p;
     p.id = c.id;
     p.token = c.token;
     p.domain = work.domain;
     p.service = work.service;
-    p.state = Pending::State::Accepted;
+    p.state = kept.done ? State::Accepted : State::Sending;
     p.reply = reply;
     p.reference = reference;
     p.context = work.context;
     p.documents = work.documents;
     p.inJournal = journalError.isEmpty();
     try {
-        Outcome o = recordReply(p);
+        Outcome o = recordReply(p, true);
         o.sent = true;
+        if (o.recordedMeanwhile)
+            o.note = say::lateReply(work, reference, State::Recorded);
         return o;
     } catch (const std::exception &e) {
-        const QString error = lockTimedOut(e) ? lockedText() : ui::errorText(e);
-        if (journalError.isEmpty() || rowState.isEmpty())
-            throw notRecorded(work.domain, reference, work.service, error);
+        done();
+        const QString error = lockTimedOut(e) ? say::locked() : ui::errorText(e);
+        if (journalError.isEmpty() || kept.done)
+            throw say::notRecorded(work.domain, reference, work.service, error);
         // Kept nowhere a next press would find it: the user must note it.
-        throw ui::UserError(
-            notRecorded(work.domain, reference, work.service, error, false).message() +
-            QStringLiteral("\nRaspunsul nu a putut fi pastrat nici in baza de date, nici in jurnal (%1). "
-                           "Notati %2 si verificati la %3 inainte de orice alta trimitere: o noua apasare ar "
-                           "trimite din nou.")
-                .arg(journalError, named(work.domain, reference), work.service));
+        throw ui::UserError(say::keptNowhere(work, reference, error, journalError));
     }
 }
 
 QStringList Ledger::recordJournal()
 {
     QStringList said;
-    for (const Pending &p : journal()) {
+    for (Pending p : journal()) {
         try {
+            judgeSender(p);
+            if (p.state == State::Sending)
+                continue; // its sender may still be at it (another instance): it records its own reply
             record(p);
-            said << QStringLiteral("%1 de la %2 a fost %3 (raspuns pastrat de la o trimitere anterioara).")
-                        .arg(capitalized(referenceText(p)), p.service, wordsOf(p.domain).recorded);
+            said << say::journalRecorded(p);
         } catch (const std::exception &e) {
             // it stays for the next start or press
-            said << QStringLiteral("%1 de la %2 nu a putut fi %3: %4")
-                        .arg(capitalized(referenceText(p)), p.service, wordsOf(p.domain).recorded, ui::errorText(e));
+            said << say::journalNotRecorded(p, ui::errorText(e));
         }
     }
     return said;
 }
+
+void Call::creating()
+{
+    m_ledger.renew(m_claim);
+    m_started = true;
+}
+
+void Call::renew() { m_ledger.renew(m_claim); }
 
 } // namespace outside

@@ -7,9 +7,16 @@
 // session claiming one of them fails at the unique index), with a token of its own; after the
 // call it holds the reply, and it is marked recorded in the same transaction as the recording of
 // that reply. Once claimed, the documents are checked again (setCheck): what another window
-// recorded meanwhile is refused, nothing sent. While the call runs, the sender's own database
-// session holds an advisory lock on the claim: a claim still "being sent" whose lock nobody holds
-// was left by a sender that is gone (its process or connection ended), whatever the clock says.
+// recorded meanwhile is refused, nothing sent. The states a claim goes through, and who moves it
+// from which to which, are listed once, in OutsideWork.cpp ("The life of a claim").
+//
+// A sender is gone only when it can no longer be calling. While the call runs, the sender's own
+// database session holds an advisory lock on the claim, and the row says until when (server
+// time) its outstanding request may still be answered: the service's time-out from the moment it
+// was made, renewed before the request that creates the work (Call::creating). A claim whose
+// lock nobody holds is taken for gone only past that moment; before it the sender has lost its
+// database session (a server restart, a cut network) but its call may still be answered, and
+// nothing is offered to anyone.
 // The reply is also written at once to a journal file in the user's data folder (owner-only), so
 // that it survives a database connection lost before the recording; the file goes once the reply
 // is recorded. Until then the documents get no second request: the next press (from any window,
@@ -17,7 +24,11 @@
 // user to check at the outside system first.
 //
 //     outside::Ledger ledger(*dmCon->conQiv);
-//     const outside::Outcome o = ledger.run(work, {send, referenceOf, ui::confirm});
+//     const outside::Outcome o = ledger.run(work, {[&](outside::Call &call) {
+//                                                       login();          // a failure here sent nothing
+//                                                       call.creating();  // the request that creates it leaves now
+//                                                       return post();
+//                                                   }, referenceOf, ui::confirm});
 //
 // The recording of each service is registered once (setRecorder) by the data module that owns
 // its statements, so that a reply can be recorded without the window that sent it.
@@ -30,6 +41,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -63,30 +75,53 @@ struct Work
     QString request;         // what is sent, for the record; no passwords
 };
 
+// The states of a claim (lucru_extern.stare), in the order of its life.
+enum class State {
+    Sending,   // "trimis": claimed, its call may be out
+    Accepted,  // "acceptat": the outside system accepted; the reply is kept, not recorded yet
+    Unknown,   // "necunoscut": the call ended without a reply, or its sender is gone
+    Recorded,  // "inregistrat"
+    Failed,    // "esuat": refused, or nothing was sent
+    Discarded, // "renuntat": given up knowingly by a user
+};
+QString stateName(State s); // as stored
+std::optional<State> stateOf(const QString &name);
+QStringList stateNames(); // every state, as stored
+
+// The sender of a claim still being sent, as its lock and its deadline show it.
+enum class Sender {
+    Live,         // its session holds the claim's lock
+    Disconnected, // its session is gone, but its call may still be answered (before answerBy)
+    Gone,         // no lock, and past answerBy: it can no longer be calling
+};
+
 // Work not finished: being sent, accepted but not recorded, or ended without a reply.
 struct Pending
 {
-    enum class State { Sending, Accepted, Unknown };
+    using State = outside::State;
 
     qint64 id = 0;
     QString token; // the claim's own, in its row and its journal file
     QString domain;
     QString service;
-    State state = State::Sending;
+    State state = State::Sending; // as the user is shown it; a journal entry's reply reads Accepted
     QString reply;
     QString reference; // the AWB or order the reply names
     QJsonObject context;
     QList<DocKey> documents;
     QString user;
     QDateTime created;
-    bool senderGone = false;  // Sending, but no session holds its lock: the sender ended during the call
-    bool inJournal = false;   // the reply comes from this user's journal
+    Sender sender = Sender::Live; // Sending only
+    QDateTime answerBy;           // Sending only: until when its call may still be answered
+    bool inJournal = false;       // the reply comes from this user's journal
+    bool senderDone = false;      // ... written by a sender that has ended its send
 };
 
 struct Outcome
 {
     bool sent = false; // false: a kept reply was recorded, nothing was sent
     bool recordedMeanwhile = false; // the kept reply had been recorded by another window already
+    QString note; // what the user reads besides (a document gone since, a reply recorded elsewhere)
     QString reply;
     QString reference;
 };
@@ -111,17 +146,26 @@ public:
     using ui::UserError::UserError;
 };
 
-// Whether a failed call ended without the outside system's answer (time-out, connection lost):
-// what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not,
-// nor a request that never left (name not found, connection refused, TLS handshake failed).
-bool endedWithoutReply(const std::exception &e);
+class Call;
+
+namespace detail {
+// What a guarded step did: moved the row, or found it in another state (nothing: no row of its
+// token, or the database could not be reached).
+struct Moved
+{
+    bool done = false;
+    bool reached = true;
+    std::optional<State> found;
+    QString reference; // the row's, when it was found otherwise
+};
+} // namespace detail
 
 class Ledger
 {
 public:
     struct Calls
     {
-        std::function<QString()> send;                           // the reply text; throws when refused
+        std::function<QString(Call &)> send;                     // the reply text; throws when refused
         std::function<QString(const QString &)> referenceOf;     // the AWB/order in it; throws when none
         std::function<bool(const QString &question)> confirm;    // the user's yes (default no)
     };
@@ -140,14 +184,16 @@ public:
     // Settles pending work before anything is sent: records an accepted reply (and asks whether
     // to discard it when that fails), refuses while another session sends, asks before a new
     // send after an unknown outcome. An outcome when it recorded; nothing when the caller may send.
-    // With `chosen`, the documents the user chose: refused unless they are the work's own.
+    // With `chosen`, the documents the user chose: refused unless they are the work's own (those
+    // of them that still exist). `sendsTo` names the service a Yes to "send again?" sends to.
     std::optional<Outcome> settle(const Pending &p, const std::function<bool(const QString &)> &confirm,
-                                  const QList<DocKey> &chosen = {});
+                                  const QList<DocKey> &chosen = {}, const QString &sendsTo = {});
 
     // Records a pending accepted reply (nothing is sent).
     Outcome record(const Pending &p);
-    // Forgets a pending piece of work: the documents may be sent again. False when the work was
-    // settled meanwhile by another session (recorded, discarded): nothing was changed then.
+    // Forgets a pending piece of work, from the state the user was shown (p.state): the documents
+    // may be sent again. False when the row is found in another state (settled, or accepted
+    // meanwhile): nothing was changed then.
     bool discard(const Pending &p);
 
     // Records every reply of this user's journal for this database; one line per reply saying
@@ -160,32 +206,70 @@ public:
 
     // The advisory lock a sender holds on its claim for the length of the call: (kLockClass, id).
     static constexpr int kLockClass = 0x4C455854;
+    // Added to a request's time-out for the deadline of its claim: the commit before the request
+    // and the writing of its reply after it.
+    static constexpr int kDeadlineMarginMs = 30000;
 
     // The folder of the journal: <user data folder>/raspunsuri-neinregistrate.
     static QString journalDir();
 
 private:
+    friend class Call;
     struct Claim
     {
         qint64 id = 0;
         QString token;
+        QString service;
+        int requestMs = 0; // the longest a request of this claim's service may take
         std::unique_ptr<data::Connection> session; // holds the claim's lock until the call ends
     };
-
     std::optional<Pending> fromDatabase(const QString &domain, const QList<DocKey> &documents,
                                         bool openOnly = true);
+    void judgeSender(Pending &p);
     QList<Pending> journal() const; // this database's entries
     std::optional<Pending> fromJournal(const QString &domain, const QList<DocKey> &documents);
     Claim claim(const Work &work);
     [[noreturn]] void refuseClaim(const Work &work, const data::DataError &e);
-    void setState(const Claim &c, const char *state, const QString &error);
-    QString keepReply(const Claim &c, const QString &reply, const QString &reference);
-    Outcome recordReply(const Pending &p);
+    void renew(const Claim &c);
+    void end(const Claim &c, State to, const QString &error);
+    detail::Moved keepReply(const Claim &c, const QString &reply, const QString &reference);
+    Outcome recordReply(const Pending &p, bool bySender = false);
+    QList<DocKey> existing(const QList<DocKey> &documents);
     QString databaseTag() const;
     QString journalFile(const QString &token) const;
-    QString writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference);
+    QString writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference,
+                         bool senderDone = false);
 
     data::Connection &m_con;
 };
+
+// One send's hold on its claim, handed to the send. Whatever the send throws before creating()
+// is a failure with nothing sent (a login refused or unanswered): the claim ends failed and the
+// next press sends without asking. Only what is thrown after creating() can leave the outcome
+// unknown.
+class Call
+{
+public:
+    // The request that creates the work leaves now: the claim is renewed for the time that
+    // request may take (the service's time-out). Throws ui::UserError, nothing sent, when the
+    // claim is no longer this sender's to send (taken for gone meanwhile) or cannot be renewed.
+    void creating();
+    // Renews the claim before a request that does not create the work yet, so that a sender
+    // making several is not taken for gone between them. Throws as creating() does.
+    void renew();
+    bool started() const { return m_started; }
+
+private:
+    friend class Ledger;
+    Call(Ledger &ledger, const Ledger::Claim &claim) : m_ledger(ledger), m_claim(claim) {}
+    Ledger &m_ledger;
+    const Ledger::Claim &m_claim;
+    bool m_started = false;
+};
+
+// Whether a failed call ended without the outside system's answer (time-out, connection lost):
+// what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not,
+// nor a request that never left (name not found, connection refused, TLS handshake failed).
+bool endedWithoutReply(const std::exception &e);
 
 } // namespace outside

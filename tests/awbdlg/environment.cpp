@@ -7,6 +7,8 @@
 #include "AwbDlgTestSupport.h"
 #include "TestDatabases.h"
 
+#include <QTemporaryDir>
+
 namespace awbdlgtest {
 
 void genSql(const QString &text)
@@ -42,6 +44,15 @@ class Environment : public wqivtest::SharedInstancesEnvironment
 {
 public:
     Environment() : SharedInstancesEnvironment("test_awbdlg", QStringLiteral("d-tester")) {}
+
+    void SetUp() override
+    {
+        // the journal of kept replies in a data folder of this process's own: another run of
+        // these tests at the same time (another checkout) never sees or removes its files
+        static QTemporaryDir dataHome;
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        SharedInstancesEnvironment::SetUp();
+    }
 
 protected:
     void createReference() override

@@ -16,9 +16,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <future>
+#include <thread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -194,13 +198,17 @@ protected:
         QDir(outside::Ledger::journalDir()).removeRecursively();
     }
     // The two statements of a one-document recording; failLines makes the second one fail.
+    // The connection a recording runs on: the module's, or that of a ledger on another thread
+    // (another instance of the program).
+    static inline thread_local data::Connection *recordingOn = nullptr;
     void record(const QString &awbNr, bool failLines)
     {
-        dmCon->conQiv->exec(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc)"
+        data::Connection *con = recordingOn ? recordingOn : dmCon->conQiv;
+        con->exec(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc)"
                                            " values ('%1', 'Fan Courier', '2025-03-02', 'AVZ_C', '%2')")
                                 .arg(awbNr, nr)
                                 .toUtf8());
-        dmCon->conQiv->exec(QStringLiteral("update doc_poz set awb = '%1', firma_curier = 'Fan Courier'"
+        con->exec(QStringLiteral("update doc_poz set awb = '%1', firma_curier = 'Fan Courier'"
                                            " where nr_doc = '%2' and scv = %3")
                                 .arg(awbNr, nr, failLines ? QStringLiteral("'x'") : QStringLiteral("1"))
                                 .toUtf8());
@@ -219,7 +227,10 @@ protected:
     ui::ScriptedDialogs dialogs;
     int sent = 0;
     bool failLines = true;
-    std::function<QString()> courier = [this] { return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent); };
+    awb::AwbSending::Send courier = [this](outside::Call &call) {
+        call.creating();
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
     void press(awb::AwbSending &s)
     {
         s.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}}, courier,
@@ -282,7 +293,7 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
     // no AWB in the reply: nothing was created, the next press asks the courier again
     EXPECT_EQ(failureOf([&] {
                   sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
-                              [] { return QStringLiteral("{}"); },
+                              [](outside::Call &call) { call.creating(); return QStringLiteral("{}"); },
                               [](const QString &) -> QString { throw ui::UserError(QStringLiteral("Eroare={}")); });
               }),
               "Eroare={}");
@@ -295,7 +306,8 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
             .markNothingSent();
     EXPECT_EQ(failureOf([&] {
                   sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
-                              [&]() -> QString { throw refused; }, [](const QString &r) { return r; });
+                              [&](outside::Call &call) -> QString { call.creating(); throw refused; },
+                              [](const QString &r) { return r; });
               }),
               "FAN Courier: conexiunea a fost refuzata.");
     EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "esuat,esuat");
@@ -303,7 +315,10 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
     // the courier did not answer: unknown, not failed
     const QString unknown = failureOf([&] {
         sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
-                    []() -> QString { throw net::NetError(QStringLiteral("Operation timed out"), 28); },
+                    [](outside::Call &call) -> QString {
+                        call.creating();
+                        throw net::NetError(QStringLiteral("Operation timed out"), 28);
+                    },
                     [](const QString &r) { return r; });
     });
     EXPECT_EQ(unknown, "Operation timed out\nNu se stie daca FAN Courier a creat AWB-ul. "
@@ -348,7 +363,10 @@ TEST_F(AwbSendingTest, OfTwoYesesToOneUnknownOutcomeOnlyTheFirstSends)
     failLines = false;
     failureOf([&] {
         sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
-                    []() -> QString { throw net::NetError(QStringLiteral("FAN Courier: nu a raspuns in 60 s."), 28); },
+                    [](outside::Call &call) -> QString {
+                        call.creating();
+                        throw net::NetError(QStringLiteral("FAN Courier: nu a raspuns in 60 s."), 28);
+                    },
                     [](const QString &r) { return r; });
     });
     ASSERT_EQ(value("select stare from lucru_extern"), "necunoscut");
@@ -395,10 +413,12 @@ TEST_F(AwbSendingTest, APressThatOnlyRecordsNeverSendsEvenWhenTheReplyWasRecorde
     EXPECT_EQ(stored(), "1/1");
 }
 
-// A sender is alive while its session holds the claim's lock, however long the call takes; once
-// that session is gone the claim reads as unknown, and a reply that then arrives for a claim
-// another user gave up is kept (row and journal) and told, not recorded and not deleted.
-TEST_F(AwbSendingTest, ASenderIsProvedAliveByItsSessionNotJudgedByTheClock)
+// A sender is gone only when it can no longer be calling. Its session's lock proves it alive
+// however old the claim; without the lock (its session ended during the call, the program still
+// waiting for the courier) it is not gone before the claim's deadline: the other user is told
+// until when the call may still be answered, and nothing is offered. Only past the deadline is
+// the other user asked; a reply that then arrives for the claim given up is kept and told.
+TEST_F(AwbSendingTest, ASenderIsGoneOnlyWhenItCanNoLongerBeCalling)
 {
     failLines = false;
     awb::AwbSending other;
@@ -406,46 +426,310 @@ TEST_F(AwbSendingTest, ASenderIsProvedAliveByItsSessionNotJudgedByTheClock)
     const auto otherPress = [&] {
         return failureOf([&] {
             other.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
-                      [&] { return QStringLiteral("{\"awb\":\"%1\"}").arg(3000 + ++otherSent); },
+                      [&](outside::Call &call) {
+                          call.creating();
+                          return QStringLiteral("{\"awb\":\"%1\"}").arg(3000 + ++otherSent);
+                      },
                       [](const QString &reply) { return reply.mid(8, 4); });
         });
     };
-    QString whileSending;
-    courier = [&] {
-        // a call longer than any time-out would allow, by the clock
-        sql("update lucru_extern set creat = now() - interval '1 day'");
-        whileSending = otherPress();
-        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    struct Case
+    {
+        const char *what;
+        bool endSession;    // the sender's database session ends during its call
+        bool pastDeadline;  // ... and its call can no longer be answered
+        const char *told;   // the start of what the other user reads (a question when asked)
+        const char *states; // the claims afterwards
+        const char *awbs;   // recorded on the document
     };
-    press();
-    EXPECT_TRUE(whileSending.startsWith("Documentele sunt trimise acum catre FAN Courier (trimis de "))
-        << whileSending.toStdString();
-    EXPECT_TRUE(dialogs.confirmations().isEmpty());
-    EXPECT_EQ(otherSent, 0);
-    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "inregistrat");
-
-    // the sender's session ends during its call (the program killed, the connection lost): the
-    // other user is asked, checks at the courier, answers Yes and sends
-    sql("delete from lucru_extern; update doc_poz set awb = null, firma_curier = null where nr_doc = 'DS-1';"
-        " delete from awb where nr_doc = 'DS-1'");
-    courier = [&] {
-        endSenderSession();
+    const Case cases[] = {
+        {"live, a day old by the clock", false, true, "Documentele sunt trimise acum catre FAN Courier (trimis de ",
+         "inregistrat", "2001"},
+        {"session ended, call still answerable", true, false,
+         "Trimiterea catre FAN Courier (trimis de ", "inregistrat", "2002"},
+        {"session ended, past the deadline", true, true,
+         "Trimiteti din nou catre FAN Courier? Raspundeti Da doar daca ati verificat", "renuntat,inregistrat", "3001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from lucru_extern; update doc_poz set awb = null, firma_curier = null where nr_doc = 'DS-1';"
+            " delete from awb where nr_doc = 'DS-1'");
+        QDir(outside::Ledger::journalDir()).removeRecursively();
+        dialogs.clear();
         dialogs.answerConfirm(true);
-        whileSending = otherPress();
+        QString whileSending;
+        courier = [&](outside::Call &call) {
+            call.creating();
+            sql("update lucru_extern set creat = now() - interval '1 day'");
+            if (c.endSession)
+                endSenderSession();
+            if (c.pastDeadline)
+                sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+            whileSending = otherPress();
+            return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+        };
+        const int before = otherSent;
+        const QString mine = failureOf([&] { press(); });
+        const QString told = dialogs.confirmations().isEmpty() ? whileSending : dialogs.confirmations()[0];
+        EXPECT_TRUE(told.startsWith(QString::fromLatin1(c.told))) << told.toStdString();
+        EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), c.states);
+        EXPECT_EQ(value("select string_agg(awb, ',') from awb where nr_doc = 'DS-1'"), c.awbs);
+        if (!c.pastDeadline) {
+            EXPECT_TRUE(dialogs.confirmations().isEmpty()) << "nothing is offered while the call may be answered";
+            EXPECT_TRUE(whileSending.contains("a pierdut legatura cu baza de date, iar raspunsul lui FAN Courier mai "
+                                              "poate veni pana la "))
+                << whileSending.toStdString();
+            EXPECT_EQ(otherSent, before);
+            EXPECT_EQ(mine, "");
+        }
+        if (c.endSession && c.pastDeadline) {
+            EXPECT_TRUE(told.contains("programul care o trimitea s-a oprit")) << told.toStdString();
+            EXPECT_EQ(otherSent, before + 1);
+            // the late reply is kept (row and journal) and told: the two AWBs exist at the courier
+            EXPECT_TRUE(mine.startsWith("FAN Courier a acceptat AWB-ul 2003, dar intre timp s-a renuntat la aceasta "
+                                        "trimitere din alta sesiune"))
+                << mine.toStdString();
+            EXPECT_EQ(value("select referinta from lucru_extern where raspuns like '%2003%'"), "2003");
+            EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
+        }
+    }
+}
+
+// A sender taken for gone before its creating request (its session ended and its deadline passed
+// while it logged in) sends nothing: the renewal before that request finds the claim no longer
+// its own.
+TEST_F(AwbSendingTest, ASenderTakenForGoneBeforeItsCreatingRequestSendsNothing)
+{
+    failLines = false;
+    QString otherSaw;
+    courier = [&](outside::Call &call) {
+        endSenderSession();
+        sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        outside::Ledger ledger(*dmCon->conQiv);
+        otherSaw = failureOf([&] {
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return false; });
+        });
+        call.creating();
         return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
     };
-    const QString late = failureOf([&] { press(); });
-    EXPECT_EQ(whileSending, "");
+    const QString msg = failureOf([&] { press(); });
+    EXPECT_EQ(otherSaw, "Nu s-a trimis nimic catre FAN Courier.");
+    EXPECT_EQ(msg, "Trimiterea catre FAN Courier a fost luata drept oprita de alta sesiune (legatura cu baza de "
+                   "date s-a pierdut); nu s-a trimis nimic.");
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(value("select stare from lucru_extern"), "necunoscut") << "as the other user was told";
+}
+
+// While the other user is asked whether to send again (the sender taken for gone), the sender's
+// reply arrives and is recorded: the Yes discards nothing and sends nothing, and says what it found.
+TEST_F(AwbSendingTest, AYesToSendAgainNeverDiscardsAReplyKeptMeanwhile)
+{
+    failLines = false;
+    std::promise<void> asked, answer;
+    QString theirs;
+    int theirSends = 0;
+    std::thread other;
+    courier = [&](outside::Call &call) {
+        call.creating();
+        endSenderSession();
+        sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        other = std::thread([&] {
+            data::Connection con;
+            wqivtest::pointAtCompany(&con);
+            theirs = failureOf([&] {
+                outside::Ledger(con).run({outside::kAwb, kCourier, docs(), {}, {}},
+                                         {[&](outside::Call &c) {
+                                              c.creating();
+                                              ++theirSends;
+                                              return QStringLiteral("{\"awb\":\"9999\"}");
+                                          },
+                                          [](const QString &reply) { return reply.mid(8, 4); },
+                                          [&](const QString &) {
+                                              asked.set_value();
+                                              answer.get_future().wait();
+                                              return true;
+                                          }});
+            });
+        });
+        asked.get_future().wait();
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString mine = failureOf([&] { press(); });
+    answer.set_value();
+    other.join();
+    EXPECT_EQ(mine, "");
+    EXPECT_EQ(theirs, "AWB-ul 2001 de la FAN Courier a fost inregistrat intre timp; nu s-a trimis nimic.");
+    EXPECT_EQ(theirSends, 0);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "inregistrat");
+}
+
+// A kept reply that cannot be recorded: its user is asked whether to discard it, and meanwhile
+// another window records it. The Yes is not reported as a discard.
+TEST_F(AwbSendingTest, ADiscardThatFindsTheReplyRecordedSaysSo)
+{
+    failureOf([&] { press(); });
+    ASSERT_TRUE(sending.hasPendingReply());
+    awb::AwbSending window;
+    window.open(*dmCon->conQiv, docs());
+    QString question;
+    const QString msg = failureOf([&] {
+        outside::Ledger(*dmCon->conQiv).settle(*outside::Ledger(*dmCon->conQiv).pendingFor(outside::kAwb, docs()),
+                                               [&](const QString &q) {
+                                                   question = q;
+                                                   failLines = false;
+                                                   EXPECT_EQ(failureOf([&] { press(window); }), "");
+                                                   return true;
+                                               });
+    });
+    EXPECT_TRUE(question.startsWith("Renuntati la AWB-ul 2001? Renuntati doar daca")) << "the question comes first";
+    EXPECT_EQ(msg, "AWB-ul 2001 de la FAN Courier a fost inregistrat intre timp; nu s-a renuntat la nimic.");
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+}
+
+// A second instance of the program for the same user, starting while the sender has written its
+// journal but not yet its row, leaves the entry to the sender, which records it once.
+TEST_F(AwbSendingTest, AJournalEntryIsRecordedOnlyOnceItsSenderIsDone)
+{
+    failLines = false;
+    std::promise<void> holding;
+    QStringList said{QStringLiteral("not run")};
+    std::thread start;
+    courier = [&](outside::Call &call) {
+        call.creating();
+        start = std::thread([&] {
+            // the row is held, so that the sender stops between its journal and its row
+            data::Connection holder, con;
+            wqivtest::pointAtCompany(&holder);
+            wqivtest::pointAtCompany(&con);
+            holder.begin();
+            holder.exec("select 1 from lucru_extern for update");
+            holding.set_value();
+            for (int i = 0; i < 500 && journalFiles().isEmpty(); ++i)
+                QThread::msleep(10);
+            said = outside::Ledger(con).recordJournal();
+            holder.commit();
+        });
+        holding.get_future().wait();
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString mine = failureOf([&] { press(); });
+    start.join();
+    EXPECT_EQ(said, QStringList()) << "the live sender's entry is left to it";
+    EXPECT_EQ(mine, "");
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// The sender's session ends as it goes to keep its reply, past the claim's deadline: another
+// instance of the program for the same user takes it for gone and records the reply from the
+// journal while the sender keeps it in the row. The sender then says truly that the AWB is
+// recorded, once; it never advises cancelling what is "too much".
+TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
+{
+    failLines = false;
+    sql(QStringLiteral(R"sql(
+        create function t_zabava() returns trigger language plpgsql as $$
+        begin
+            -- the claim's own session ends here; the sender then tries again on its module's,
+            -- which goes on once the other instance waits for the row
+            if exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
+                       and classid = %1) then
+                perform pg_terminate_backend(pg_backend_pid());
+            end if;
+            for i in 1..500 loop
+                perform pg_stat_clear_snapshot();
+                exit when exists (select 1 from pg_locks where not granted and pid <> pg_backend_pid()
+                                  and pid in (select pid from pg_stat_activity where datname = current_database()));
+                perform pg_sleep(0.01);
+            end loop;
+            return new;
+        end $$;
+        create trigger t_zabava before update on lucru_extern for each row
+            when (old.stare = 'trimis' and new.stare is distinct from old.stare) execute function t_zabava();)sql")
+            .arg(outside::Ledger::kLockClass));
+    QStringList said{QStringLiteral("not run")};
+    std::thread start;
+    courier = [&](outside::Call &call) {
+        call.creating();
+        sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        start = std::thread([&] {
+            // a second instance starting: it reads the journal once the claim's lock is gone
+            const QString locks = QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
+                                                 " and classid = %1")
+                                      .arg(outside::Ledger::kLockClass);
+            for (int i = 0; i < 500 && (journalFiles().isEmpty() || value(locks) != "0"); ++i)
+                QThread::msleep(10);
+            data::Connection con;
+            wqivtest::pointAtCompany(&con);
+            recordingOn = &con;
+            said = outside::Ledger(con).recordJournal();
+        });
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString mine = failureOf([&] { press(); });
+    start.join();
+    sql("drop trigger t_zabava on lucru_extern; drop function t_zabava()");
+    EXPECT_EQ(said, QStringList{"AWB-ul 2001 de la FAN Courier a fost inregistrat (raspuns pastrat de la o trimitere "
+                                "anterioara)."});
+    EXPECT_EQ(mine, "");
+    EXPECT_EQ(dialogs.messages(), QStringList{"FAN Courier a acceptat AWB-ul 2001, iar raspunsul pastrat a fost "
+                                              "inregistrat intre timp de alta sesiune. Documentele au AWB-ul 2001, o "
+                                              "singura data."});
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// Pending work over two documents, one of them deleted since: it is settled from the one that
+// remains, with a message; a list that still names the deleted one cannot be chosen.
+TEST_F(AwbSendingTest, PendingWorkOverADeletedDocumentIsSettledFromTheRest)
+{
+    failLines = false;
+    doc("2025-03-02", "AVZ_C", "DS-2", "D-Firma SRL");
+    const outside::DocKey f2{QDate(2025, 3, 2), QStringLiteral("AVZ_C"), QStringLiteral("DS-2")};
+    failureOf([&] {
+        sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, {docs()[0], f2}, {}, {}},
+                    [](outside::Call &call) -> QString {
+                        call.creating();
+                        throw net::NetError(QStringLiteral("Operation timed out"), 28);
+                    },
+                    [](const QString &r) { return r; });
+    });
+    ASSERT_EQ(value("select stare from lucru_extern"), "necunoscut");
+    sql("delete from doc where nr_doc = 'DS-2'");
+    dialogs.answerConfirm(true);
+    EXPECT_EQ(failureOf([&] { press(); }), "");
     ASSERT_EQ(dialogs.confirmations().size(), 1);
-    EXPECT_TRUE(dialogs.confirmations()[0].contains("programul care o trimitea s-a oprit"))
+    EXPECT_TRUE(dialogs.confirmations()[0].contains(
+        "Documentele AVZ_C DS-2 nu mai exista (au fost sterse intre timp); trimiterea neterminata se incheie pentru "
+        "documentele ramase."))
         << dialogs.confirmations()[0].toStdString();
-    EXPECT_EQ(otherSent, 1);
-    EXPECT_EQ(value("select string_agg(awb, ',') from awb where nr_doc = 'DS-1'"), "3001");
-    EXPECT_TRUE(late.startsWith("FAN Courier a acceptat AWB-ul 2002, dar intre timp s-a renuntat la aceasta "
-                                "trimitere din alta sesiune"))
-        << late.toStdString();
-    EXPECT_EQ(value("select stare || ' ' || referinta from lucru_extern where raspuns like '%2002%'"), "renuntat 2002");
-    EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "renuntat,inregistrat");
+}
+
+// The states the client knows are the ones the table allows.
+TEST_F(AwbSendingTest, TheClientsStatesAreTheTables)
+{
+    const QString def = value("select pg_get_constraintdef(oid) from pg_constraint"
+                              " where conrelid = 'lucru_extern'::regclass and contype = 'c'"
+                              " and pg_get_constraintdef(oid) like '%stare%'");
+    QStringList inTable;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("'([a-z]+)'")).globalMatch(def))
+        inTable << m.captured(1);
+    QStringList mine = outside::stateNames();
+    inTable.sort();
+    mine.sort();
+    EXPECT_EQ(inTable.join(','), mine.join(',')) << def.toStdString();
+    EXPECT_EQ(value("select string_agg(s, ',' order by s) from unnest(array['trimis','acceptat','necunoscut',"
+                    "'inregistrat','esuat','renuntat']) s where o_lucru_extern_deschis(s)"),
+              "acceptat,necunoscut,trimis");
 }
 
 // A database put back from an older copy hands the same claim ids out again: a journal entry is
@@ -500,7 +784,8 @@ TEST_F(AwbSendingTest, AReplyKeptNowhereIsNamedToBeNotedAndNoPressIsAdvised)
     blocker.close();
     sql(R"sql(create function t_taie() returns trigger language plpgsql as
               $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
-              create trigger t_taie before update on lucru_extern for each row execute function t_taie();)sql");
+              create trigger t_taie before update on lucru_extern for each row
+                when (new.stare is distinct from old.stare) execute function t_taie();)sql");
     const QString msg = failureOf([&] { press(); });
     sql("drop trigger t_taie on lucru_extern; drop function t_taie()");
     qputenv("XDG_DATA_HOME", oldHome);
@@ -619,7 +904,12 @@ TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreN
         SCOPED_TRACE(c.what);
         sql("delete from lucru_extern");
         const QString msg = failureOf([&] {
-            sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}}, c.send, c.awbOf);
+            sending.run(*dmCon->conQiv, {outside::kAwb, kCourier, docs(), {}, {}},
+                        [&](outside::Call &call) {
+                            call.creating();
+                            return c.send();
+                        },
+                        c.awbOf);
         });
         EXPECT_EQ(value("select stare from lucru_extern"), c.state);
         EXPECT_EQ(msg.contains("Nu se stie daca FAN Courier a creat AWB-ul."), QString::fromLatin1(c.state) == "necunoscut")

@@ -399,7 +399,7 @@ TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
     data::Connection other;
     wqivtest::pointAtCompany(&other);
     // the other user's dispatch is under way: claimed, the warehouse has not answered yet
-    const auto theirs = [&]() -> QString {
+    const auto theirs = [&](outside::Call &) -> QString {
         onChecklist(true, onlyOrder);
         const QStringList msgs = click(w->TreeViewItemMenuAvizWmsLivreaza);
         EXPECT_EQ(msgs.size(), 1);

@@ -119,6 +119,8 @@ void FakeCouriers::release()
 
 QByteArray FakeCouriers::handle(const FakeRequest &r)
 {
+    if (onRequest)
+        onRequest(r.method + ' ' + pathOf(r.target));
     if (replyDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs.load()));
     if (const QByteArray p = pathOf(r.target); (r.method == "GET" && p == "/shipment") ||

@@ -68,6 +68,9 @@ public:
     void release();
     // The next requests whose path starts with `prefix` get this answer.
     void fail(const QByteArray &prefix, Fault f, int status = 0, const QByteArray &body = {});
+    // Called (on the server's thread) with each request's "METHOD /path" before it is answered:
+    // what happens while a call is out.
+    std::function<void(const QByteArray &request)> onRequest;
 
 private:
     QByteArray handle(const nettest::FakeRequest &r);

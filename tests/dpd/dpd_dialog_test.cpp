@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -310,7 +311,8 @@ void cut(const QString &how)
         wqivtest::companySql(R"sql(
             create function t_taie() returns trigger language plpgsql as
             $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
-            create trigger t_taie before update on lucru_extern for each row execute function t_taie();)sql");
+            create trigger t_taie before update on lucru_extern for each row
+                when (new.stare is distinct from old.stare) execute function t_taie();)sql");
 }
 void heal()
 {
@@ -435,6 +437,102 @@ TEST_F(DpdDialogTest, AnotherCouriersDialogRecordsTheKeptShipmentInsteadOfCreati
     EXPECT_EQ(recorded(), "F11:81000000001|DPD|2505|Vanzari|2");
 }
 
+// The DPD dialog's press finds the document's Sameday shipment without an answer: the question
+// names the courier a Yes sends to, and Yes sends through DPD once.
+TEST_F(DpdDialogTest, AfterAnotherCouriersUnknownShipmentTheQuestionNamesTheCourierItSendsTo)
+{
+    accounts();
+    doc("FactCI", "F13", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    TwAwbSamedayTrimite *sameday = wAwbSamedayTrimite;
+    sameday->paramDocumente = keys({"FactCI F13"});
+    sameday->paramGreutateTotala = 10;
+    sameday->paramRamburs = 250.4;
+    sameday->FormShow();
+    fake->fail("/api/awb", Fault::HangUp);
+    EXPECT_TRUE(failureOf([&] { sameday->ButtonScrieAwbClick(); }).contains("Nu se stie daca SameDay a creat"));
+    fake->fail("/api/awb", Fault::None);
+    ASSERT_EQ(fake->shipmentRequests(), 1);
+
+    dialogs.clear();
+    show(keys({"FactCI F13"}));
+    dialogs.answerConfirm(true);
+    dlg()->ButtonTrimiteAwbClick();
+    ASSERT_EQ(dialogs.confirmations().size(), 1);
+    EXPECT_TRUE(dialogs.confirmations()[0].startsWith(
+        "Trimiteti catre DPD? Raspundeti Da doar daca ati verificat ca SameDay nu are un AWB pentru aceste documente"))
+        << dialogs.confirmations()[0].toStdString();
+    EXPECT_EQ(fake->shipmentRequests(), 2) << "the Sameday request without an answer, and one at DPD";
+    EXPECT_EQ(recorded(), "F13:81000000001|DPD|2505|Vanzari|2");
+}
+
+// The sender's database session ends while DPD has its request (a server restart, a cut
+// network): another user pressing meanwhile is not offered a second shipment while the call may
+// still be answered; past the claim's deadline he is asked (and here answers No). Either way the
+// reply that then arrives is recorded, and DPD made one shipment.
+TEST_F(DpdDialogTest, ASenderWhoseSessionEndedIsNotTakenForGoneWhileItsCallMayBeAnswered)
+{
+    accounts();
+    struct Case
+    {
+        const char *nr;
+        bool pastDeadline;
+        const char *told; // what the other user reads (the question when asked)
+    };
+    const Case cases[] = {
+        {"F14", false, "a pierdut legatura cu baza de date, iar raspunsul lui DPD mai poate veni pana la "},
+        {"F15", true, "Trimiteti din nou catre DPD? Raspundeti Da doar daca ati verificat ca DPD nu are un AWB"},
+    };
+    int shipments = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nr);
+        doc("FactCI", c.nr, "D-Client SRL");
+        const QString docs = keys({QStringLiteral("FactCI ") + c.nr});
+        show(docs);
+        QString told, otherOutcome;
+        int otherSends = 0;
+        fake->onRequest = [&](const QByteArray &request) {
+            if (request != "GET /shipment")
+                return;
+            const QString locks = QStringLiteral(" from pg_locks where locktype = 'advisory' and classid = %1 and"
+                                                 " database = (select oid from pg_database where datname = current_database())")
+                                      .arg(outside::Ledger::kLockClass);
+            wqivtest::companySql("select pg_terminate_backend(pid)" + locks);
+            for (int i = 0; i < 200 && wqivtest::companyValue("select count(*)" + locks) != "0"; ++i)
+                QThread::msleep(10);
+            if (c.pastDeadline)
+                wqivtest::companySql("update lucru_extern set raspuns_pana = now() - interval '1 second'"
+                                     " where stare = 'trimis'");
+            data::Connection con;
+            wqivtest::pointAtCompany(&con);
+            otherOutcome = failureOf([&] {
+                outside::Ledger(con).run({outside::kAwb, "DPD", outside::keysOfJson(docs), {}, {}},
+                                         {[&](outside::Call &) {
+                                              ++otherSends;
+                                              return QString();
+                                          },
+                                          [](const QString &r) { return r; },
+                                          [&](const QString &q) {
+                                              told = q;
+                                              return false;
+                                          }});
+            });
+            if (told.isEmpty())
+                told = otherOutcome;
+        };
+        const QString mine = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        fake->onRequest = {};
+        ++shipments;
+        EXPECT_EQ(mine, "");
+        EXPECT_TRUE(told.contains(QString::fromLatin1(c.told))) << told.toStdString();
+        EXPECT_EQ(otherOutcome, c.pastDeadline ? QStringLiteral("Nu s-a trimis nimic catre DPD.") : told);
+        EXPECT_EQ(otherSends, 0);
+        EXPECT_EQ(fake->shipmentRequests(), shipments) << "one shipment at DPD";
+        EXPECT_TRUE(recorded().contains(QStringLiteral("%1:8100000000%2|DPD").arg(c.nr).arg(shipments)))
+            << recorded().toStdString();
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"), "inregistrat");
+    }
+}
+
 // Two windows opened on one document (two users, or one user twice): the first one's shipment is
 // recorded; the second one's press, claimed afterwards, finds the lines it was prepared for
 // shipped and asks no courier, whichever courier its dialog is for. Lines added since the second
@@ -482,7 +580,7 @@ TEST_F(DpdDialogTest, WhileAnotherUserSendsTheSameDocumentNothingGoesToDpd)
     doc("FactCI", "F10", "D-Client SRL");
     data::Connection other;
     wqivtest::pointAtCompany(&other);
-    const auto theirs = [&]() -> QString {
+    const auto theirs = [&](outside::Call &) -> QString {
         // this user's list overlaps theirs in one document
         show(keys({"FactCI F10", "FactCI F9"}));
         const QString msg = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });

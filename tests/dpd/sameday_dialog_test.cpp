@@ -285,6 +285,55 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
     EXPECT_EQ(fake->shipmentRequests(), before);
 }
 
+// A login that failed (a gateway's error, a hang-up) sent no shipment: the write failed, never
+// "unknown", and the next press sends without asking. A refused login (401, no token) stays a
+// refusal.
+TEST_F(SamedayDialogTest, AFailedLoginSendsNothingAndTheNextPressSendsWithoutAsking)
+{
+    accounts();
+    struct Case
+    {
+        const char *what;
+        Fault fault;
+        int status;
+        QByteArray body;
+        QString message; // empty: the transport's or server's failure, with "nothing sent"
+    };
+    const Case cases[] = {
+        {"502", Fault::Status, 502, "", {}},
+        {"500", Fault::Status, 500, "", {}},
+        {"hang-up", Fault::HangUp, 0, {}, {}},
+        {"401", Fault::Status, 401, "{}", "Eroare token, StatusCode = 401"},
+        {"200 without a token", Fault::Body, 200, "{}", "Error Message"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nr = QStringLiteral("L%1").arg(++n);
+        doc("FactCI", nr, "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+        show(keys({"FactCI " + nr}));
+        const int before = fake->shipmentRequests();
+        fake->fail("/api/authenticate", c.fault, c.status, c.body);
+        const QString msg = failureOf([&] { dlg()->ButtonScrieAwbClick(); });
+        if (c.message.isEmpty())
+            EXPECT_TRUE(msg.endsWith("\nNu s-a trimis nimic catre SameDay; apasati din nou butonul cand SameDay "
+                                     "raspunde."))
+                << msg.toStdString();
+        else
+            EXPECT_EQ(msg, c.message);
+        EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"), "esuat");
+        EXPECT_EQ(fake->shipmentRequests(), before);
+
+        fake->fail("/api/authenticate", Fault::None);
+        dialogs.clear();
+        show(keys({"FactCI " + nr}));
+        EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }), "");
+        EXPECT_TRUE(dialogs.confirmations().isEmpty());
+        EXPECT_EQ(fake->shipmentRequests(), before + 1);
+        EXPECT_TRUE(recorded().contains(nr + ":")) << recorded().toStdString();
+    }
+}
+
 TEST_F(SamedayDialogTest, WithoutASamedayAccountTheWriteStopsAtTheLogin)
 {
     doc("FactCI", "F10", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");

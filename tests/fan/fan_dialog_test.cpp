@@ -440,6 +440,39 @@ TEST_F(FanDialogTest, RepliesWithoutAnAwbNumberFailAndRecordNothing)
     EXPECT_EQ(marked("FY-1"), "");
 }
 
+// The login before the AWB request failed: no AWB was asked for, so the write failed (never
+// "unknown"), and the next press sends without asking. A refused login (401, no token) says so.
+TEST_F(FanDialogTest, AFailedLoginSendsNothingAndTheNextPressSendsWithoutAsking)
+{
+    ui::ScriptedDialogs seam;
+    makeDoc("AVZ_C", "FQ-9", "FD-Firma SRL");
+    oneDoc("AVZ_C", "FQ-9");
+    const struct
+    {
+        const char *what;
+        Fault fault;
+    } cases[] = {{"500", Fault::Status500}, {"hang-up", Fault::HangUp}, {"401", Fault::Status401},
+                 {"200 without a token", Fault::NoToken}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        show();
+        fake->fail("/login", c.fault);
+        const QString msg = failureOf([&] { dlg->ButtonScrieAwbApiSBClick(); });
+        EXPECT_FALSE(msg.isEmpty());
+        EXPECT_FALSE(msg.contains("Nu se stie")) << msg.toStdString();
+        EXPECT_EQ(value("select stare from lucru_extern order by id desc limit 1"), "esuat");
+        EXPECT_EQ(awbRequests(), 0);
+        EXPECT_FALSE(dlg->sending().hasPendingReply());
+    }
+    fake->fail("/login", Fault::None);
+    seam.clear();
+    show();
+    dlg->ButtonScrieAwbApiSBClick();
+    EXPECT_TRUE(seam.confirmations().isEmpty()) << "nothing to check at the courier";
+    EXPECT_EQ(awbRequests(), 1);
+    EXPECT_FALSE(marked("FQ-9").isEmpty());
+}
+
 // --- recording
 
 TEST_F(FanDialogTest, LinesThreeAndFiveTickedMarkOnlyThoseAndTheDialogClosesWithOk)

@@ -26,6 +26,8 @@
 
 #include "../net/FakeHttpServer.h"
 #include "../wms/FakeWms.h"
+
+#include <QThread>
 #include "AppFixture.h"
 #include "FakeReportServer.h"
 #include "QtPrinters.h"
@@ -345,6 +347,63 @@ TEST_F(StocBrowserTest, WmsTransmiteSendsPartnerArticlesAndOrderOnceAndRecordsIt
     EXPECT_EQ(wmsResources().size(), 4); // nothing more sent
 }
 
+// An order renews its claim before every request it makes (partner, article, each login, the
+// order), so that its sender is never taken for gone between them; a sender taken for gone
+// before its order (its session ended, its deadline passed) sends no order.
+TEST_F(StocBrowserTest, WmsTransmiteRenewsItsClaimBeforeEveryRequestAndAfterItWasTakenForGoneSendsNoOrder)
+{
+    useWms();
+    doc("CmdWmsR", "SB-W8", "SBX");
+    line("CmdWmsR", "SB-W8", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-W8");
+    const QString deadline = "select coalesce((select extract(epoch from raspuns_pana)::text from lucru_extern"
+                             " where stare = 'trimis' order by id desc limit 1), '-')";
+    QList<double> deadlines;
+    wms->onRequest = [&](const QString &) { deadlines << companyValue(deadline).toDouble(); };
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_TRUE(wms->resources().endsWith("PostReceptie")) << wms->resources().join(',').toStdString();
+    ASSERT_EQ(deadlines.size(), wms->resources().size());
+    for (qsizetype i = 1; i < deadlines.size(); ++i)
+        EXPECT_LT(deadlines[i - 1], deadlines[i]) << "renewed before request " << i;
+
+    // taken for gone by another user while the articles were sent: the order does not go
+    doc("CmdWmsR", "SB-W9", "SBX");
+    line("CmdWmsR", "SB-W9", "SB Surub", 10, 1);
+    current("CmdWmsR", "SB-W9");
+    const qsizetype before = wms->resources().size();
+    QString otherSaw;
+    wms->onRequest = [&](const QString &resource) {
+        if (resource != QLatin1String("PostProdus"))
+            return;
+        companySql(QStringLiteral("select pg_terminate_backend(pid) from pg_locks where locktype = 'advisory'"
+                                  " and classid = %1 and database = (select oid from pg_database"
+                                  " where datname = current_database());"
+                                  " update lucru_extern set raspuns_pana = now() - interval '1 second'"
+                                  " where stare = 'trimis'")
+                       .arg(outside::Ledger::kLockClass));
+        for (int i = 0; i < 200 && companyValue(QStringLiteral("select count(*) from pg_locks where locktype ="
+                                                               " 'advisory' and classid = %1")
+                                                    .arg(outside::Ledger::kLockClass)) != "0";
+             ++i)
+            QThread::msleep(10);
+        data::Connection con;
+        wqivtest::pointAtCompany(&con);
+        outside::Ledger other(con);
+        otherSaw = wqivtest::failureOf([&] {
+            other.settle(*other.pendingFor(outside::kWms, {{QDate(2024, 5, 6), "CmdWmsR", "SB-W9"}}),
+                         [](const QString &) { return false; });
+        });
+    };
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    wms->onRequest = {};
+    EXPECT_EQ(otherSaw, "Nu s-a trimis nimic catre Crosspoint.");
+    EXPECT_TRUE(msg.contains("Trimiterea catre Crosspoint a fost luata drept oprita de alta sesiune (legatura cu baza"
+                             " de date s-a pierdut); nu s-a trimis nimic."))
+        << msg.toStdString();
+    EXPECT_FALSE(wms->resources().mid(before).contains("PostReceptie")) << wms->resources().join(',').toStdString();
+    EXPECT_EQ(stored("select stare from lucru_extern where cerere like '%SB-W9%'"), "necunoscut");
+}
+
 // The warehouse accepted the order but it was not recorded: the refused recording, or the
 // database connection lost right after the answer. Pressing again, or starting the program again,
 // records it; the warehouse gets one order.
@@ -381,7 +440,8 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
             companySql(R"SQL(
                 create function t_taie() returns trigger language plpgsql as
                 $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
-                create trigger t_taie before update on lucru_extern for each row execute function t_taie();)SQL");
+                create trigger t_taie before update on lucru_extern for each row
+                when (new.stare is distinct from old.stare) execute function t_taie();)SQL");
         const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
         companySql("drop trigger if exists t_dse_refuz on doc_stoc_extern; drop function if exists t_dse_refuz();"
                    " drop trigger if exists t_taie on lucru_extern; drop function if exists t_taie();");
@@ -457,7 +517,7 @@ TEST_F(StocBrowserTest, WmsTransmiteWhileAnotherUserSendsTheSameDocumentSendsNot
     data::Connection other;
     wqivtest::pointAtCompany(&other);
     // the other user's transmission is under way: claimed, the warehouse has not answered yet
-    const auto theirs = [&]() -> QString {
+    const auto theirs = [&](outside::Call &) -> QString {
         const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
         EXPECT_TRUE(msg.startsWith("Documentele sunt trimise acum catre Crosspoint (trimisa de ")) << msg.toStdString();
         EXPECT_TRUE(wms->resources().isEmpty());

@@ -65,6 +65,8 @@ QByteArray FakeWms::handle(const nettest::FakeRequest &r)
     if (r.method != "POST" || !target.startsWith(kPath))
         return nettest::httpResponse(404, "Not Found", "text/html", "<html><body>Endpoint not found.</body></html>");
     const QString resource = target.mid(int(strlen(kPath)));
+    if (onRequest)
+        onRequest(resource);
 
     Fault fault;
     {

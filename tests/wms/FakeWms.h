@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -48,6 +49,8 @@ public:
     // The body of the n-th request as a JSON object.
     QJsonObject json(int n) const;
     QSet<QString> issuedTokens() const;
+    // Called (on the server's thread) with each request's resource before it is answered.
+    std::function<void(const QString &resource)> onRequest;
 
     static constexpr const char *kPath = "/CrosspointInterfaceREST/Interface.svc/";
     static constexpr int kSlowMs = 11500;

@@ -183,6 +183,8 @@ void AwbSending::run(data::Connection &con, const outside::Work &work, const Sen
             // it meanwhile, that is said and the dialog's work is done.
             const outside::Pending kept = *m_pending;
             const std::optional<outside::Outcome> o = ledger.settle(kept, confirm, documents);
+            if (o && !o->note.isEmpty())
+                ui::showMessage(o->note);
             if (o && o->recordedMeanwhile)
                 ui::showMessage(QStringLiteral("%1 de la %2 a fost inregistrat intre timp din alta fereastra; "
                                                "nu s-a trimis nimic.")
@@ -190,7 +192,9 @@ void AwbSending::run(data::Connection &con, const outside::Work &work, const Sen
         } else {
             outside::Work w = work;
             w.documents = documents;
-            ledger.run(w, {send, awbOf, confirm});
+            const outside::Outcome o = ledger.run(w, {send, awbOf, confirm});
+            if (!o.note.isEmpty())
+                ui::showMessage(o.note);
         }
     } catch (...) {
         // what is pending now, for the next press and for the caller's view

@@ -21,7 +21,10 @@
 //    const QString nume = awb::numeDestinatarGdpr(EditNume->text(), awb::isLegalPerson(*dsDocPartener));
 //    ...checks...
 //    sending.run(*dmCon->conQiv, {outside::kAwb, QStringLiteral("DPD"), documents, context, request},
-//                [&] { return ...courier request...; },              // the reply text
+//                [&](outside::Call &call) {                            // the reply text
+//                    ...login...;            // a failure here sent nothing
+//                    call.creating();        // the request that creates the AWB leaves now
+//                    return ...courier request...; },
 //                [&](const QString &reply) { return ...AWB number in it, or throw...; });
 //    // the recording: TdmAWB::recordShipment, from the context and the reply
 //    // only now: disable the button, close with OK
@@ -124,7 +127,7 @@ outside::OutcomeUnknown unreadableReply(const QString &courier, const QString &r
 class AwbSending
 {
 public:
-    using Send = std::function<QString()>;
+    using Send = std::function<QString(outside::Call &call)>;
     using AwbOf = std::function<QString(const QString &reply)>;
 
     // Looks up the unfinished shipment of any of these documents (any courier, any user, this
@@ -139,7 +142,8 @@ public:
     QString pendingAwb() const { return hasPendingReply() ? m_pending->reference : QString(); }
     QString pendingReply() const { return hasPendingReply() ? m_pending->reply : QString(); }
 
-    // Without a kept reply: send() asks the courier and awbOf() reads the AWB number out of its
+    // Without a kept reply: send() asks the courier (calling call.creating() just before the
+    // request that creates the AWB: what fails before it sent nothing) and awbOf() reads the AWB number out of its
     // reply (throwing when the courier created none); the shipment is claimed for its documents
     // before and recorded after, through outside::Ledger with the recorder registered for
     // work.service. With a kept reply it is only recorded. When the recording fails the failure

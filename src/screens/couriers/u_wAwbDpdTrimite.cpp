@@ -254,7 +254,8 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
         m_shipment = {outside::kAwb, QStringLiteral("DPD"), {}, {}, {}};
     sending.run(
         *dmCon->conQiv, m_shipment,
-        [this] {
+        [this](outside::Call &call) {
+            call.creating(); // the one request creates the shipment
             const net::HttpReply reply = net::Http::get(m_shipmentUrl, {}, courierOptions(QStringLiteral("DPD")));
             // The REST client fails by itself on 500 or more, with the server's status text.
             net::Http::throwIfStatusAtLeast(reply, 500);

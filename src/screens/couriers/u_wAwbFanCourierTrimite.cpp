@@ -564,12 +564,12 @@ QList<outside::DocKey> TwAwbFanCourierTrimite::documents() const
     return {{paramDataDoc, paramTipDoc, paramNrDoc}};
 }
 
-void TwAwbFanCourierTrimite::write(const std::function<std::function<QString()>()> &prepare,
+void TwAwbFanCourierTrimite::write(const std::function<awb::AwbSending::Send()> &prepare,
                                    const std::function<QString(const QString &)> &awbOf)
 {
     // An AWB the courier created but that is not recorded is only recorded: no second AWB.
     outside::Work work{outside::kAwb, kFirma, {}, {}, {}};
-    std::function<QString()> send;
+    awb::AwbSending::Send send;
     if (!m_sending.hasPendingReply()) {
         send = prepare();
         work.documents = documents();
@@ -590,21 +590,21 @@ void TwAwbFanCourierTrimite::write(const std::function<std::function<QString()>(
 void TwAwbFanCourierTrimite::ButtonScrieAwbApiSBClick()
 {
     write(
-        [this]() -> std::function<QString()> {
+        [this]() -> awb::AwbSending::Send {
             const Account a = account();
             const FanAwbFields f = readFields(true);
             if (!paramMultiDoc)
                 refuseTakenLines(linesAlreadySent());
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
-            return [a, f] {
+            return [a, f](outside::Call &call) {
                 const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();
                 return fmxProcAWB->fncFanCourierScrieAWBApi(
                     a.clientId, a.userName, a.userPass, url, f.tipServiciu, f.banca, f.iban, f.plataExpeditie,
                     f.plataRambursLa, f.observatii, f.continut, f.numeDestinatar, f.persoanaContact, f.telefon,
                     f.email, f.judet, f.localitate, f.strada, QString(), QString(), f.restituire, QString(),
                     QString(), f.nrPlicuri, f.nrColete, f.greutate, f.ramburs, f.valoareDeclarata, f.inaltime,
-                    f.latime, f.lungime);
+                    f.latime, f.lungime, [&] { call.creating(); });
             };
         },
         &awbFromReply);
@@ -613,12 +613,13 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbApiSBClick()
 void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
 {
     write(
-        [this]() -> std::function<QString()> {
+        [this]() -> awb::AwbSending::Send {
             const Account a = account();
             const FanAwbFields f = readFields(false);
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
-            return [a, f] {
+            return [a, f](outside::Call &call) {
+                call.creating();
                 return fmxProcAWB->fncFanCourierScrieAWB(a.clientId, a.userName, a.userPass,
                                                          a.protocol + QStringLiteral("://") + a.adresaIp, f);
             };
@@ -634,14 +635,15 @@ void TwAwbFanCourierTrimite::ButtonScrieAwbClick()
 void TwAwbFanCourierTrimite::ButtonScrieAwbV2Click()
 {
     write(
-        [this]() -> std::function<QString()> {
+        [this]() -> awb::AwbSending::Send {
             const Account a = account();
             const FanAwbFields f = readFields(true);
             m_sentService = f.tipServiciu;
             m_sentClientDen = a.clientDen;
-            return [a, f] {
+            return [a, f](outside::Call &call) {
                 const QString url = a.protocol + QStringLiteral("://") + TfmxProcAWB::fanCourierApiHost();
                 fmxProcAWB->GetToken(url, a.userName, a.userPass);
+                call.creating();
                 return fmxProcAWB->fncFanCourierScrieAWB_V2(a.clientId, url, f);
             };
         },

@@ -131,7 +131,7 @@ private:
     QList<outside::DocKey> documents() const;
     // One write: unless a reply is kept, prepare() checks what is sent and gives the courier
     // request; the AWB is then recorded (TdmAWB::recordShipment), and the button disabled.
-    void write(const std::function<std::function<QString()>()> &prepare,
+    void write(const std::function<awb::AwbSending::Send()> &prepare,
                const std::function<QString(const QString &)> &awbOf);
     void pickLocality();
     void pickPayer(QLineEdit *box);

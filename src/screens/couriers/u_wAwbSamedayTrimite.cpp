@@ -310,8 +310,9 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
         m_shipment = {outside::kAwb, QStringLiteral("SameDay"), {}, {}, {}};
     sending.run(
         *dmCon->conQiv, m_shipment,
-        [this] {
-            fmxProcAWB->GetTokenSameDay();
+        [this](outside::Call &call) {
+            fmxProcAWB->GetTokenSameDay(); // a failed login sent nothing
+            call.creating();
             const net::HttpReply reply =
                 net::Http::post(fmxProcAWB->vBaseUrlSameDay + QStringLiteral("/api/awb"),
                                 {{"X-AUTH-TOKEN", fmxProcAWB->vTokenSameDay.toUtf8()}}, m_form,

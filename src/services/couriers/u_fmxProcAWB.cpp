@@ -152,7 +152,7 @@ QString TfmxProcAWB::fncFanCourierScrieAWBApi(
     const QString &pJudet, const QString &pLocalitatea, const QString &pStrada, const QString &pNr,
     const QString &pCodPostal, const QString &pRestituire, const QString &pCentruCost, const QString &pOptiuni,
     int pNrPlicuri, int pNrColete, double pGreutate, double pCod, double pValoareDeclarata, double pInaltimePachet,
-    double pLatimePachet, double pLungimePachet)
+    double pLatimePachet, double pLungimePachet, const std::function<void()> &creating)
 {
     GetTokenFanCourierApi(pUserName, pUserPass);
 
@@ -189,6 +189,8 @@ QString TfmxProcAWB::fncFanCourierScrieAWBApi(
     f.lungime = pLungimePachet;
     const QByteArray body = fanAwbBody(pClientID, f, localitate);
 
+    if (creating)
+        creating();
     const net::HttpReply reply = checked(net::Http::post(pURL + QStringLiteral("/intern-awb"), bearer(), body,
                                                          "application/json", fanOptions()));
     return reply.text();

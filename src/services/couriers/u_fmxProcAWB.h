@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 // The values of one FAN Courier shipment as the shipment dialog hands them to the writers
@@ -100,7 +102,10 @@ public:
                                      const QString &pRestituire, const QString &pCentruCost,
                                      const QString &pOptiuni, int pNrPlicuri, int pNrColete, double pGreutate,
                                      double pCod, double pValoareDeclarata, double pInaltimePachet,
-                                     double pLatimePachet, double pLungimePachet);
+                                     double pLatimePachet, double pLungimePachet,
+                                     const std::function<void()> &creating = {});
+    // creating: called after the login, just before the request that creates the AWB (what
+    // fails before it sent nothing).
     QString fncFanCourierPrintAWB_htmlApi(const QString &pClientID, const QString &pUserName,
                                           const QString &pUserPass, const QString &pURL, const QString &pNrAWB);
     QString fncFanCourierPrintAWBApi(const QString &pClientID, const QString &pUserName, const QString &pUserPass,

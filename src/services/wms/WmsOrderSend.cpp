@@ -4,6 +4,8 @@
 
 #include "platform/ui/Messages.h"
 
+#include <QScopeGuard>
+
 namespace wmsOrder {
 
 namespace {
@@ -140,7 +142,10 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
         const QString suffix = Plan::suffixOf(body);
         const Part named = two ? part : Part::Whole;
         const QString reference = orderName(tipDoc, nrDoc, named) + (suffix.isEmpty() ? QString() : u' ' + suffix);
-        const auto post = [&]() -> QString {
+        const auto post = [&](outside::Call &call) -> QString {
+            // every request (partner, articles, login, attachments, the order) renews the claim first
+            fmxProcWmsCrosspoint->beforeRequest = [&call] { call.renew(); };
+            const auto unhook = qScopeGuard([] { fmxProcWmsCrosspoint->beforeRequest = {}; });
             if (!prepared) {
                 try {
                     prepare();
@@ -150,6 +155,7 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
                 }
                 prepared = true;
             }
+            call.creating(); // from here on what happens to the order may be unknown
             reached = true;
             return fmxProcWmsCrosspoint->PostComanda(part == Part::Return, body, mesaj);
         };

@@ -114,6 +114,8 @@ void TfmxProcWmsCrosspoint::loadConfig(const QString &message)
 QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArray &body,
                                         const QString &token, const Messages &m, QByteArray *replyText)
 {
+    if (beforeRequest)
+        beforeRequest();
     net::HttpHeaders headers{{"Accept", "application/json, text/plain; q=0.9, text/html;q=0.8,"},
                              {"Accept-Charset", "utf-8, *;q=0.8"}};
     if (!token.isNull()) {

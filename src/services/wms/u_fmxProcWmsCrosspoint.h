@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 // The single row of config_crosspoint: where the WMS is and how to log in.
 struct CrosspointConfig
 {
@@ -78,6 +80,10 @@ public:
 
     // Both time-outs of every request (connecting, and waiting for data).
     static constexpr int timeoutMs = 10000;
+
+    // Called before every request when set: an order being sent renews its claim there
+    // (outside::Call), so that its sender is never taken for gone between two requests.
+    std::function<void()> beforeRequest;
 
 private:
     // Messages of one operation; an empty sendFailed lets transport errors through unchanged.
