@@ -479,19 +479,19 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     } cases[] = {
         {"a 1,000-character name repeated by a million rows", zipped(oneSheet(nameAndFarValue(1000))),
          "Foaia ar da la conversie un text JSON de 1056963602 caractere (fiecare rand repeta numele coloanelor); "
-         "pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei 2084 octeti XML cititi, intre "
-         "1048576 si 33554432)."},
+         "pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei 2084 octeti XML cititi, dar cel "
+         "putin 1048576)."},
         {"a 100,000-character name repeated by a million rows", zipped(oneSheet(nameAndFarValue(100'000))),
          "Foaia ar da la conversie un text JSON de 104865888602 caractere (fiecare rand repeta numele coloanelor); "
-         "pentru acest registru se pot da cel mult 1617344 caractere (de 16 ori cei 101084 octeti XML cititi, intre "
-         "1048576 si 33554432)."},
+         "pentru acest registru se pot da cel mult 1617344 caractere (de 16 ori cei 101084 octeti XML cititi, dar cel "
+         "putin 1048576)."},
         {"5,000 cells naming one 100,000-character shared string",
          zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "Nume") + "</row>"
                              + QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(5000),
                          "<si><t>" + QByteArray(100'000, 's') + "</t></si>")),
          "Foaia ar da la conversie un text JSON de 500060001 caractere (fiecare rand repeta numele coloanelor); "
-         "pentru acest registru se pot da cel mult 4176848 caractere (de 16 ori cei 261053 octeti XML cititi, intre "
-         "1048576 si 33554432)."},
+         "pentru acest registru se pot da cel mult 4176848 caractere (de 16 ori cei 261053 octeti XML cititi, dar cel "
+         "putin 1048576)."},
         {"an entity referenced 30,000 times", withDoctype("xl/sharedStrings.xml", QByteArray("&e;").repeated(30'000)),
          doctypeRefused.arg("xl/sharedStrings.xml")},
         {"a DOCTYPE in the workbook", withDoctype("xl/workbook.xml"), doctypeRefused.arg("xl/workbook.xml")},
@@ -577,18 +577,96 @@ TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
     EXPECT_EQ(companyValue("select count(*) from awb where firma_curier = 'DPD' and val_fara_tva is not null"), "0");
 }
 
-TEST(CostImport, LowercaseAwbHeaderSendsEveryRowWithoutAwb)
+// The file chosen in the import, with the messages it gave.
+QStringList imported(const QString &path)
 {
-    RomanianLocale ro;
-    resetInvoices();
     ui::ScriptedDialogs dialogs;
-    TwImportCheltAwb_Fan::setOpenFileAsker([](QWidget *) { return book("lowercase.xlsx"); });
+    TwImportCheltAwb_Fan::setOpenFileAsker([&](QWidget *) { return path; });
     wImportCheltAwb_Fan->ButtonImport->click();
     TwImportCheltAwb_Fan::setOpenFileAsker({});
-    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
-    EXPECT_EQ(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "AWB"), QStringList{""});
-    EXPECT_TRUE(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err").value(0).contains("Numarul AWB lipseste."));
-    EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null"), "0");
+    return dialogs.messages();
+}
+
+// A header row of inline strings in columns A, B, ...
+QByteArray headerRow(const QStringList &names)
+{
+    QByteArray row = "<row r=\"1\">";
+    for (int c = 0; c < names.size(); ++c)
+        row += inlineCell(workbook::columnLetters(c + 1).toLatin1() + "1", names[c].toUtf8());
+    return row + "</row>";
+}
+
+// A header that does not name a column the import reads is refused once, naming what is
+// missing and what is there, before any row reaches the database.
+TEST(CostImport, AHeaderWithoutAColumnTheImportReadsIsRefusedOnce)
+{
+    resetInvoices();
+    const QByteArray row2 = "<row r=\"2\">" + inlineCell("A2", "03.03.2025") + inlineCell("B2", "IMP-AWB-1")
+                            + inlineCell("C2", "Demo") + inlineCell("D2", "A") + "<c r=\"E2\"><v>10.5</v></c></row>";
+    const struct
+    {
+        QStringList header;
+        QString message;
+    } cases[] = {
+        {{"Data", "Nr AWB", "Expeditor", "Destinatar", "Valoare"},
+         "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
+         "\"Data\", \"Nr AWB\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
+        {{"Data", "awb", "Expeditor", "Destinatar", "Valoare"},
+         "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
+         "\"Data\", \"awb\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
+        {{"Data factura", "AWB", "", "Destinatar"},
+         "Capul de tabel al foii 1 nu are coloanele \"Data\", \"Expeditor\", \"Valoare\" (numele se scriu exact asa, cu "
+         "litere mari si mici); are: \"Data factura\", \"AWB\", \"Destinatar\". Nu s-a importat nimic."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(imported(zipped(oneSheet(headerRow(c.header) + row2))), QStringList{c.message}) << c.header.join(u'|').toStdString();
+    EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null or data_awb_fact is not null"), "0");
+}
+
+// Dates and amounts reach the server as they were meant whatever the user's regional settings:
+// the conversion writes them in the regional formats, and the import reads them back with the
+// same formats. 13.03 and 03.04 tell a day-first reading from a month-first one.
+TEST(CostImport, DatesAndAmountsAreRecordedAlikeUnderAnyRegionalSettings)
+{
+    Parts parts = oneSheet(headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"})
+                           // a date cell, a date-time cell, and a date and an amount written as text
+                           + "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45364</v></c>" + inlineCell("B2", "IMP-AWB-1")
+                           + "<c r=\"E2\"><v>1234.5</v></c></row>"
+                           + "<row r=\"3\"><c r=\"A3\" s=\"2\"><v>45385.75</v></c>" + inlineCell("B3", "IMP-AWB-2")
+                           + "<c r=\"E3\"><v>0.1</v></c></row>"
+                           + "<row r=\"4\">" + inlineCell("A4", "05.04.2024") + inlineCell("B4", "IMP-AWB-T")
+                           + inlineCell("E4", "7,25") + "</row>");
+    parts["xl/styles.xml"] = kDecl + "<styleSheet" + kMain + "><cellXfs><xf numFmtId=\"0\"/>"
+                             "<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"22\" applyNumberFormat=\"1\"/>"
+                             "</cellXfs></styleSheet>";
+    const QString path = zipped(parts);
+    companySql(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc) "
+                              "values ('IMP-AWB-T', 'Fan Courier', '2025-03-01', 'AVZ_C', 'CST1')"));
+    const struct
+    {
+        QLocale locale;
+        QString shown; // the first row's date in the list, as the conversion wrote it
+    } cases[] = {
+        {QLocale(QLocale::Romanian, QLocale::Romania), "13.03.2024"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/13/2024"},
+        {QLocale::c(), QLocale::c().toString(QDate(2024, 3, 13), QLocale::c().dateFormat(QLocale::ShortFormat))},
+        {QLocale(QLocale::German, QLocale::Germany), "13.03.2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        resetInvoices();
+        QLocale::setDefault(c.locale);
+        const QStringList messages = imported(path);
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(messages, QStringList{"Fisierul a fost importat."});
+        EXPECT_EQ(companyValue("select string_agg(awb || ' ' || nr_doc || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ' "
+                               "order by awb, nr_doc) from awb where val_fara_tva is not null or data_awb_fact is not null"),
+                  "IMP-AWB-1 CST1 2024-03-13 1234.5; IMP-AWB-2 CST2 2024-04-03 0.1; IMP-AWB-2 CST3 2024-04-03 0.1; "
+                  "IMP-AWB-T CST1 2024-04-05 7.25");
+        EXPECT_EQ(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "Data").value(0), c.shown);
+    }
+    companySql(QStringLiteral("delete from awb where awb = 'IMP-AWB-T'"));
+    resetInvoices();
 }
 
 TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
