@@ -5,9 +5,11 @@
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
+#include "services/couriers/CourierInvoiceImport.h"
 #include "services/workbook/WorkbookReader.h"
 #include "services/workbook/u_fmxProcConversie.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/TestSeam.h"
@@ -16,6 +18,8 @@
 #include "ChildBudget.h"
 
 #include <QBuffer>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFont>
 #include <QJsonArray>
@@ -26,12 +30,15 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <ctime>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <map>
+#include <set>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -692,6 +699,71 @@ TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
 
 // A cell holding a NUL (written "_x0000_") is refused for its row, naming it, as the database
 // could not hold it; the other rows are listed and imported.
+// Rows go to the server a few thousand per statement: each refused row keeps its own message
+// across the statements' boundaries, a row refused while read is never sent and shifts no
+// other row's message, the later of two rows of one AWB stands, and the window stays alive
+// meanwhile (a timer fires while the import runs, under the wait cursor).
+TEST(CostImport, RowsSentManyAtATimeKeepEachRowsMessage)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    const int rows = 2 * CourierInvoiceImport::kRowsPerStatement + 500;
+    const std::set<int> unknown{1, CourierInvoiceImport::kRowsPerStatement, CourierInvoiceImport::kRowsPerStatement + 1, rows};
+    const int withNul = 1000;
+    QByteArray xml = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        xml += "<row r=\"" + r + "\">" + inlineCell("A" + r, "05.03.2025")
+               + inlineCell("B" + r, unknown.count(i) ? "LIPSA-" + QByteArray::number(i) : QByteArray("IMP-AWB-1"))
+               + (i == withNul ? inlineCell("E" + r, "1_x0000_") : "<c r=\"E" + r + "\"><v>" + QByteArray::number(i) + "</v></c>")
+               + "</row>";
+    }
+    const QString path = zipped(oneSheet(xml));
+    bool busyWhileImporting = false;
+    QTimer::singleShot(0, [&] {
+        busyWhileImporting = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    EXPECT_EQ(imported(path), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_TRUE(busyWhileImporting);
+
+    const QStringList err = wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err");
+    ASSERT_EQ(err.size(), rows); // IMP-AWB-1 has one document, the unknown AWBs none
+    std::map<int, QString> refused;
+    for (int i = 0; i < rows; ++i)
+        if (!err[i].isEmpty())
+            refused[i + 1] = err[i];
+    std::map<int, QString> expected;
+    for (int i : unknown)
+        expected[i] = QStringLiteral("AWB LIPSA-%1 (Fan Courier) nu exista in baza de date.").arg(i);
+    expected[withNul] = QStringLiteral("Celula E%1 (randul %1, coloana E \"Valoare\") contine caracterul NUL (U+0000), pe "
+                                       "care baza de date nu il poate pastra.").arg(withNul + 1);
+    EXPECT_EQ(refused, expected);
+    EXPECT_EQ(companyValue("select string_agg(awb || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ') from awb "
+                           "where val_fara_tva is not null or data_awb_fact is not null"),
+              QStringLiteral("IMP-AWB-1 2025-03-05 %1").arg(rows - 1));
+    resetInvoices();
+}
+
+// A statement that fails as a whole (the server out of reach) stops the import with a message
+// naming the first row not recorded; the rows before it stay recorded.
+TEST(CostImport, AConnectionLostStopsTheImportNamingTheFirstRowNotRecorded)
+{
+    RomanianLocale ro;
+    CourierInvoiceImport import(QStringLiteral("Fan Courier"));
+    import.read(book("import.xlsx"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    const auto gone = dmCon->conQiv->twin();
+    gone->setPort(port);
+    gone->setConnectTimeout(2);
+    const QString msg = failureOf([&] { import.record(*gone, [](qint64, qint64) {}); });
+    EXPECT_TRUE(msg.startsWith("Importul s-a oprit la randul 2 al fisierului: ")) << msg.toStdString();
+    EXPECT_TRUE(msg.endsWith("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu; reluati importul."))
+        << msg.toStdString();
+}
+
 TEST(CostImport, CellWithANulIsRefusedForItsRowAlone)
 {
     RomanianLocale ro;

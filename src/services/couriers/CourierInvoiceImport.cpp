@@ -6,6 +6,8 @@
 
 #include <libpq-fe.h>
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -65,8 +67,26 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
 {
     // What the server reads unambiguously: the regional texts read back as the conversion
     // wrote them, then ISO 8601 dates and numbers with a decimal point. A non-finite number
-    // stays as written, for the server to refuse by its own words.
+    // stays as written, for the server to refuse by its own words. An invoice repeats its few
+    // dates and many of its amounts: each text is read once.
     const TfmxProcConversie::RegionalTexts regional;
+    QHash<QString, QString> dates, numbers;
+    const auto isoDate = [&](const QString &text) {
+        auto it = dates.constFind(text);
+        if (it == dates.cend()) {
+            const QDate day = regional.date(text);
+            it = dates.insert(text, day.isValid() ? day.toString(Qt::ISODate) : text);
+        }
+        return *it;
+    };
+    const auto plainNumber = [&](const QString &text) {
+        auto it = numbers.constFind(text);
+        if (it == numbers.cend()) {
+            const std::optional<double> v = regional.number(text);
+            it = numbers.insert(text, v && std::isfinite(*v) ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : text);
+        }
+        return *it;
+    };
     QStringList awb, date, value;
     std::vector<int> line; // each row sent: its position in the sheet (from 1)
     const int rows = rowCount();
@@ -74,12 +94,8 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
         if (m_errors.contains(i + 1))
             continue; // refused while read
         awb << m_rows.values[Awb][i];
-        const QString &d = m_rows.values[Data][i];
-        const QDate day = regional.date(d);
-        date << (day.isValid() ? day.toString(Qt::ISODate) : d);
-        const QString &v = m_rows.values[Valoare][i];
-        const std::optional<double> number = regional.number(v);
-        value << (number && std::isfinite(*number) ? QString::number(*number, 'g', QLocale::FloatingPointShortest) : v);
+        date << isoDate(m_rows.values[Data][i]);
+        value << plainNumber(m_rows.values[Valoare][i]);
         line.push_back(i + 1);
     }
 

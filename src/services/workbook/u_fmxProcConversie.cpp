@@ -217,8 +217,7 @@ private:
 };
 
 // A worksheet read for conversion: its header's names, then its rows' texts as the regional
-// settings write them. The sheet is refused, before any row is given, when its JSON would pass
-// the bound (the JSON is what the texts cost at most: a caller keeping fewer keeps less).
+// settings write them.
 class SheetTexts
 {
 public:
@@ -243,15 +242,47 @@ public:
                                         .arg(cellName(0, cell->column)));
         }
         m_firstValue = cell - m_sheet.cells.cbegin();
-        checkJsonSize();
     }
 
     const QStringList &names() const { return m_names; }
     int rowCount() const { return std::max(0, m_sheet.rowCount - 1); }
     // The workbook's number of the header row (0 for an empty sheet).
     int firstRow() const { return m_sheet.firstRow; }
-    // What the sheet's JSON will hold, in characters.
-    qint64 jsonSize() const { return m_jsonSize; }
+    qint64 xmlBytes() const { return m_sheet.xmlBytes; }
+    // How many characters a conversion may give for this sheet (see kJsonCharsPerXmlByte).
+    qint64 limit() const
+    {
+        return std::max(TfmxProcConversie::kJsonCharsPerXmlByte * m_sheet.xmlBytes, TfmxProcConversie::kMinJsonChars);
+    }
+
+    // The size of the JSON before any of it is written, refused past limit(): every row repeats
+    // every name, so a few bytes of file can stand for gigabytes of it. Only amplification is
+    // refused: the JSON may be as large as the XML read, and several times larger, however
+    // large that is.
+    qint64 checkedJsonSize()
+    {
+        const qint64 rows = rowCount();
+        qint64 rowSize = 2 + std::max(0, m_sheet.columnCount - 1); // braces and commas
+        for (const QString &name : std::as_const(m_names))
+            rowSize += m_costs.of(name).json + 1 + 2; // the name, a colon and an empty value
+        qint64 size = 2 + rows * rowSize + std::max<qint64>(0, rows - 1);
+        for (auto c = m_sheet.cells.cbegin() + m_firstValue; c != m_sheet.cells.cend(); ++c) {
+            const TextCosts::Cost cost = m_costs.of(m_text(c->value));
+            if (!(cost.nul && m_refusesNul))
+                size += cost.json - 2;
+        }
+        using C = TfmxProcConversie;
+        if (size > limit())
+            throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand "
+                                               "repeta numele coloanelor); pentru acest registru se pot da cel mult "
+                                               "%2 caractere (de %3 ori cei %4 octeti XML cititi, dar cel putin %5).")
+                                    .arg(size).arg(limit()).arg(C::kJsonCharsPerXmlByte).arg(m_sheet.xmlBytes)
+                                    .arg(C::kMinJsonChars));
+        return size;
+    }
+
+    // What a text costs written in JSON (quotes included), and whether it holds a NUL.
+    TextCosts::Cost cost(const QString &text) { return m_costs.of(text); }
 
     // Calls row(r, texts) for each row after the header, r counted from 1, texts holding each
     // column's text ("" when empty). Only the columns marked in `wanted` are read (all of them
@@ -298,39 +329,12 @@ private:
                    .arg(cellName(r, c), QString::number(m_sheet.firstRow + r), column);
     }
 
-    // The size of the JSON before any of it is written: every row repeats every name, so a
-    // few bytes of file can stand for gigabytes of it. Only amplification is refused: the JSON
-    // may be as large as the XML read, and several times larger, however large that is.
-    void checkJsonSize()
-    {
-        const qint64 rows = rowCount();
-        qint64 rowSize = 2 + std::max(0, m_sheet.columnCount - 1); // braces and commas
-        for (const QString &name : std::as_const(m_names))
-            rowSize += m_costs.of(name).json + 1 + 2; // the name, a colon and an empty value
-        qint64 size = 2 + rows * rowSize + std::max<qint64>(0, rows - 1);
-        for (auto c = m_sheet.cells.cbegin() + m_firstValue; c != m_sheet.cells.cend(); ++c) {
-            const TextCosts::Cost cost = m_costs.of(m_text(c->value));
-            if (!(cost.nul && m_refusesNul))
-                size += cost.json - 2;
-        }
-        using C = TfmxProcConversie;
-        const qint64 limit = std::max(C::kJsonCharsPerXmlByte * m_sheet.xmlBytes, C::kMinJsonChars);
-        if (size > limit)
-            throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand "
-                                               "repeta numele coloanelor); pentru acest registru se pot da cel mult "
-                                               "%2 caractere (de %3 ori cei %4 octeti XML cititi, dar cel putin %5).")
-                                    .arg(size).arg(limit).arg(C::kJsonCharsPerXmlByte).arg(m_sheet.xmlBytes)
-                                    .arg(C::kMinJsonChars));
-        m_jsonSize = size;
-    }
-
     const CellTexts m_text;
     workbook::Sheet m_sheet;
     QStringList m_names;
     qsizetype m_firstValue = 0;
     bool m_refusesNul;
     TextCosts m_costs;
-    qint64 m_jsonSize = 0;
 };
 
 } // namespace
@@ -347,7 +351,7 @@ QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSh
     SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr);
     const QStringList &names = sheet.names();
     JsonRows json;
-    json.reserve(sheet.jsonSize());
+    json.reserve(sheet.checkedJsonSize());
     sheet.forEachRow(
         [&](int, const QStringList &texts) {
             json.beginRow();
@@ -388,15 +392,36 @@ TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pF
     std::vector<bool> wanted(names.size(), false);
     for (int c : at)
         wanted[c] = true;
+
+    // What the columns cost as the import sends them (each text quoted, with a comma), bounded
+    // as the JSON is: the rows' share first, before any row is read (a used range of empty rows
+    // from a few bytes of file), then the texts as they are read; the texts of the other columns
+    // are never made.
+    const qint64 rows = sheet.rowCount();
+    qint64 size = rows * 3 * qint64(at.size());
+    const auto refuse = [&] {
+        throw ui::UserError(QStringLiteral("Coloanele %1 ale foii ar da la import %2 caractere (fiecare rand le "
+                                           "repeta); pentru acest registru se pot da cel mult %3 caractere (de %4 ori "
+                                           "cei %5 octeti XML cititi, dar cel putin %6).")
+                                .arg(columns.join(QStringLiteral(", "))).arg(size).arg(sheet.limit())
+                                .arg(kJsonCharsPerXmlByte).arg(sheet.xmlBytes()).arg(kMinJsonChars));
+    };
+    if (size > sheet.limit())
+        refuse();
     SheetColumns out;
     out.firstRow = sheet.firstRow() + 1;
     out.values.resize(columns.size());
     for (QStringList &v : out.values)
-        v.reserve(sheet.rowCount());
+        v.reserve(rows);
     sheet.forEachRow(
         [&](int, const QStringList &texts) {
-            for (size_t i = 0; i < at.size(); ++i)
-                out.values[i] << texts[at[i]];
+            for (size_t i = 0; i < at.size(); ++i) {
+                const QString &t = texts[at[i]];
+                size += sheet.cost(t).json - 2;
+                out.values[i] << t;
+            }
+            if (size > sheet.limit())
+                refuse();
         },
         pRefuzate, wanted);
     return out;

@@ -40,13 +40,14 @@ public:
     static constexpr qint64 kJsonCharsPerXmlByte = 16;
     static constexpr qint64 kMinJsonChars = 1024 * 1024;
 
-    // The texts of some columns of worksheet pSheetindex, as OExcelInArieJson gives them and
-    // within its bounds, for a caller that needs only those: one list per name in pColumns,
-    // each with one text per row after the header. A name is matched with the header cells as
-    // written (case included; of a name written twice, the last column, as a JSON reader keeps
-    // the last member). A name missing from the header throws ui::UserError naming it and the
-    // columns found, before any row is read. pRefuzate as for OExcelInArieJson, for the cells of
-    // these columns.
+    // The texts of some columns of worksheet pSheetindex, as OExcelInArieJson gives them, for a
+    // caller that needs only those: one list per name in pColumns, each with one text per row
+    // after the header. A name is matched with the header cells as written (case included; of a
+    // name written twice, the last column, as a JSON reader keeps the last member). A name
+    // missing from the header throws ui::UserError naming it and the columns found, before any
+    // row is read. What these columns cost (each text quoted, and a comma) is bounded as the
+    // JSON is, by the XML read: the other columns' texts are never made. pRefuzate as for
+    // OExcelInArieJson, for the cells of these columns.
     struct SheetColumns
     {
         int firstRow = 0;                // the workbook's number of the first row given
