@@ -422,6 +422,15 @@ QByteArray inlineCell(const QByteArray &ref, const QByteArray &text)
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
 }
 
+// A header row of inline strings in columns A, B, ...
+QByteArray headerRow(const QStringList &names)
+{
+    QByteArray row = "<row r=\"1\">";
+    for (int c = 0; c < names.size(); ++c)
+        row += inlineCell(workbook::columnLetters(c + 1).toLatin1() + "1", names[c].toUtf8());
+    return row + "</row>";
+}
+
 // A name in A1 and one value far below it: every row between repeats the name.
 QByteArray nameAndFarValue(int nameLength)
 {
@@ -537,6 +546,64 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     }
 }
 
+// Only growth is bounded: a sheet whose JSON is about as long as its XML converts however long
+// that is (a real monthly invoice passes 32 Mi characters); the import's columns are bounded by
+// what they cost, so rows of empty cells or a repeated text in them are refused before they cost
+// more than the file, and a wide column the import does not read costs nothing. Each runs in a
+// child process with a budget that follows the file.
+TEST(Workbook, OnlyGrowthIsBoundedAndTheImportsColumnsByWhatTheyCost)
+{
+    const auto columnsRead = [](const QString &path) {
+        QString out;
+        const QString refusal = failureOf([&] {
+            const auto read = fmxProcConversie->readColumns(path, 1, CourierInvoiceImport::columns());
+            out = QStringLiteral("%1 randuri").arg(read.values.front().size());
+        });
+        return refusal.isEmpty() ? out : refusal;
+    };
+    const auto jsonLength = [](const QString &path) {
+        QString out;
+        const QString refusal = failureOf([&] { out = QString::number(fmxProcConversie->OExcelInArieJson(path, 1).size()); });
+        return refusal.isEmpty() ? out : refusal;
+    };
+    const QByteArray header = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    QByteArray repeated; // 5,000 rows naming one 100,000-character shared string in column `%1`
+    for (int r = 2; r <= 5001; ++r)
+        repeated += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"%1" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const QByteArray longText = "<si><t>" + QByteArray(100'000, 's') + "</t></si>";
+    const struct
+    {
+        const char *what;
+        std::function<QString(const QString &)> run;
+        QString path;
+        int memoryMiB;
+        QString result; // the start of the result or of the refusal
+    } cases[] = {
+        {"15 rows of a 2.4-million-character text: 36 million characters of JSON", jsonLength,
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>"
+                             + QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(15),
+                         "<si><t>" + QByteArray(2'400'000, 'x') + "</t></si>"), 0),
+         192, QString::number(2 + 15 * 8 + 14 + 15 * 2'400'000)},
+        {"the import's columns and a value 300,000 rows below", columnsRead,
+         zipped(oneSheet(header + "<row r=\"300000\"><c r=\"A300000\"><v>1</v></c></row>")), 64,
+         "Coloanele Data, AWB, Expeditor, Destinatar, Valoare ale foii ar da la import 4499985 caractere (fiecare rand "
+         "le repeta); pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei "},
+        {"a 100,000-character text repeated in an imported column", columnsRead,
+         zipped(oneSheet(header + QByteArray(repeated).replace("%1", "C"), longText)), 64,
+         "Coloanele Data, AWB, Expeditor, Destinatar, Valoare ale foii ar da la import "},
+        {"the same in a column the import does not read", columnsRead,
+         zipped(oneSheet(headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare", "Observatii"})
+                             + QByteArray(repeated).replace("%1", "F"),
+                         longText)),
+         64, "5000 randuri"},
+    };
+    for (const auto &c : cases) {
+        const auto run = wqivtest::runWithinBudget([&] { return c.run(c.path); }, c.memoryMiB, 2);
+        EXPECT_TRUE(run.result.startsWith(c.result))
+            << c.what << "\n  got: " << run.result.left(400).toStdString() << "\n  want: " << c.result.toStdString();
+    }
+}
+
 // Cells written bottom-up, and one of them again at the end, keep their places and the last
 // value written (the reader sorts them as they come, thousands at a time).
 TEST(Workbook, CellsOutOfOrderKeepTheirPlacesAndTheLastValueWritten)
@@ -592,15 +659,6 @@ QStringList imported(const QString &path)
     wImportCheltAwb_Fan->ButtonImport->click();
     TwImportCheltAwb_Fan::setOpenFileAsker({});
     return dialogs.messages();
-}
-
-// A header row of inline strings in columns A, B, ...
-QByteArray headerRow(const QStringList &names)
-{
-    QByteArray row = "<row r=\"1\">";
-    for (int c = 0; c < names.size(); ++c)
-        row += inlineCell(workbook::columnLetters(c + 1).toLatin1() + "1", names[c].toUtf8());
-    return row + "</row>";
 }
 
 // A header that does not name a column the import reads is refused once, naming what is
