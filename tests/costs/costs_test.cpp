@@ -818,7 +818,7 @@ TEST(CostImport, AConnectionLostStopsTheImportNamingTheFirstRowNotRecorded)
     gone->setConnectTimeout(2);
     const QString msg = failureOf([&] { import.record(*gone, [](qint64, qint64) {}); });
     EXPECT_TRUE(msg.startsWith("Importul s-a oprit la randul 2 al fisierului: ")) << msg.toStdString();
-    EXPECT_TRUE(msg.endsWith("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu; reluati importul."))
+    EXPECT_TRUE(msg.endsWith("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu toate; reluati importul."))
         << msg.toStdString();
 }
 

@@ -8,7 +8,10 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -99,29 +102,60 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
         line.push_back(i + 1);
     }
 
+    // Two sessions record at once, each the rows of its own AWBs in file order: no two rows of
+    // one AWB go to different sessions, so neither waits on the other's row locks and of two
+    // rows of an AWB the later stands (an AWB is matched trimmed, so it is split trimmed).
+    std::vector<int> part[kSessions];
+    for (int i = 0; i < int(line.size()); ++i)
+        part[qHash(QStringView(awb[i]).trimmed()) % kSessions].push_back(i);
     const qint64 total = qint64(line.size());
     const QByteArray courier = m_courier.toUtf8();
+    std::mutex guard; // over m_errors, lostAt and lostWhy
+    std::atomic<qint64> done = 0;
+    int lostAt = -1; // the first row of the first statement lost
+    QString lostWhy;
+    const auto send = [&](data::Connection &session, const std::vector<int> &rowsOf) {
+        for (size_t from = 0; from < rowsOf.size(); from += kRowsPerStatement) {
+            const size_t to = std::min(rowsOf.size(), from + kRowsPerStatement);
+            QStringList a, d, v;
+            for (size_t k = from; k < to; ++k) {
+                a << awb[rowsOf[k]];
+                d << date[rowsOf[k]];
+                v << value[rowsOf[k]];
+            }
+            data::PgResult res;
+            try {
+                res = session.exec("select nr_linie, err from o_upsert_awb_facturi_curier($1, $2::text[], $3::text[], "
+                                   "$4::text[])",
+                                   {courier, textArray(a).toUtf8(), textArray(d).toUtf8(), textArray(v).toUtf8()});
+            } catch (const std::exception &e) {
+                const std::lock_guard lock(guard);
+                if (lostAt < 0 || line[rowsOf[from]] < lostAt) {
+                    lostAt = line[rowsOf[from]];
+                    lostWhy = ui::errorText(e);
+                }
+                return;
+            }
+            {
+                const std::lock_guard lock(guard);
+                for (int r = 0; r < PQntuples(res.get()); ++r)
+                    m_errors.insert(line[rowsOf[from + std::atoi(PQgetvalue(res.get(), r, 0)) - 1]],
+                                    QString::fromUtf8(PQgetvalue(res.get(), r, 1)));
+            }
+            progress(done += qint64(to - from), total);
+        }
+    };
     progress(0, total);
-    for (qsizetype from = 0; from < total; from += kRowsPerStatement) {
-        data::PgResult res;
-        try {
-            res = con.exec("select nr_linie, err from o_upsert_awb_facturi_curier($1, $2::text[], $3::text[], $4::text[])",
-                           {courier, textArray(awb, from, kRowsPerStatement).toUtf8(),
-                            textArray(date, from, kRowsPerStatement).toUtf8(),
-                            textArray(value, from, kRowsPerStatement).toUtf8()});
-        } catch (const std::exception &e) {
-            throw ui::UserError(QStringLiteral("Importul s-a oprit la randul %1 al fisierului: %2\nRandurile de "
-                                               "dinaintea lui au fost inregistrate, de la el incolo nu; reluati "
-                                               "importul.")
-                                    .arg(m_rows.firstRow + line[from] - 1)
-                                    .arg(ui::errorText(e)));
-        }
-        for (int r = 0; r < PQntuples(res.get()); ++r) {
-            const qsizetype sent = from + std::atoi(PQgetvalue(res.get(), r, 0)) - 1;
-            m_errors.insert(line[sent], QString::fromUtf8(PQgetvalue(res.get(), r, 1)));
-        }
-        progress(std::min<qint64>(from + kRowsPerStatement, total), total);
+    {
+        const auto second = con.twin();
+        std::jthread other([&] { send(*second, part[1]); });
+        send(con, part[0]);
     }
+    if (lostAt > 0)
+        throw ui::UserError(QStringLiteral("Importul s-a oprit la randul %1 al fisierului: %2\nRandurile de dinaintea "
+                                           "lui au fost inregistrate, de la el incolo nu toate; reluati importul.")
+                                .arg(m_rows.firstRow + lostAt - 1)
+                                .arg(lostWhy));
 }
 
 QString CourierInvoiceImport::listSql()

@@ -23,6 +23,8 @@ public:
     static const QStringList &columns(); // "Data", "AWB", "Expeditor", "Destinatar", "Valoare"
     // Rows recorded per statement: each statement is one round trip and one commit.
     static constexpr int kRowsPerStatement = 2000;
+    // Sessions recording at once (the server works on each at a time).
+    static constexpr int kSessions = 2;
 
     explicit CourierInvoiceImport(const QString &courier) : m_courier(courier) {}
 
@@ -32,13 +34,14 @@ public:
     void read(const QString &path);
     int rowCount() const;
 
-    // Records every row read and not refused, on `con`. Dates and amounts go to the server in
-    // forms it reads the same whatever the user's regional settings: a date or number the
-    // regional formats read back as ISO 8601 or with a decimal point; any other text as written,
-    // for the server to read or refuse. A row the server refuses keeps its message (errors())
-    // and stops no other. progress(done, total) follows the rows. A statement that fails as a
-    // whole (the connection lost) throws ui::UserError naming the first row it did not record:
-    // the rows before it stay recorded, as an import run again records the same values.
+    // Records every row read and not refused, on `con` and a twin of it. Dates and amounts go to
+    // the server in forms it reads the same whatever the user's regional settings: a date or
+    // number the regional formats read back as ISO 8601 or with a decimal point; any other text
+    // as written, for the server to read or refuse. A row the server refuses keeps its message
+    // (errors()) and stops no other. progress(done, total) follows the rows, called from either
+    // session's thread. A statement that fails as a whole (the connection lost) throws
+    // ui::UserError naming the first row it did not record: the rows before it stay recorded
+    // (an import run again records the same values).
     void record(data::Connection &con, const std::function<void(qint64 done, qint64 total)> &progress);
 
     // The message of each refused row, by its position in the sheet after the header (from 1).
