@@ -69,23 +69,24 @@ TwImportCheltAwb_Fan::TwImportCheltAwb_Fan(QWidget *parent) : QWidget(parent)
 void TwImportCheltAwb_Fan::ButtonImportClick()
 {
     const QString file = asker() ? asker()(this)
-                                 : QFileDialog::getOpenFileName(this, QStringLiteral("Alegeti registrul cu cheltuielile AWB Fan Courier"),
-                                                                QString(), QStringLiteral("Registre Excel (*.xlsx);;Toate fisierele (*)"));
+                                 : QFileDialog::getOpenFileName(
+                                       this, QStringLiteral("Alegeti registrul cu cheltuielile AWB Fan Courier"), QString(),
+                                       QStringLiteral("Registre Excel (*.xlsx);;Toate fisierele (*)"));
     if (file.isEmpty())
         throw ui::UserError(QStringLiteral("Nu s-a ales nici un fisier."));
 
     CourierInvoiceImport import(kCurier);
     ui::runBusyWork(QStringLiteral("Se citeste registrul %1...").arg(QFileInfo(file).fileName()),
                     [&](const ui::Progress &) { import.read(file); });
-    if (import.rowCount() == 0) {
-        if (mtJsonFactFan->active())
-            mtJsonFactFan->emptyDataset();
+    // the list shows this file from here on (nothing, for a sheet without rows)
+    if (mtJsonFactFan->active())
+        mtJsonFactFan->emptyDataset();
+    if (import.rowCount() == 0)
         throw ui::UserError(QStringLiteral("Foaia 1 a fisierului nu are nici un rand de importat sub capul de tabel; "
                                            "nu s-a importat nimic."));
-    }
 
-    // The rows are recorded, and listed, on a session of their own: the worker's statements
-    // never meet one the window makes meanwhile on the shared connection.
+    // The rows are recorded, and listed, on sessions of their own: the worker's statements never
+    // meet one the window makes meanwhile on the shared connection.
     const auto session = dmCon->conQiv->twin();
     dsJsonFactFan->close();
     dsJsonFactFan->setConnection(session.get());
