@@ -20,7 +20,9 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -732,6 +734,27 @@ TEST(CostImport, DatesAndAmountsAreRecordedAlikeUnderAnyRegionalSettings)
     }
     companySql(QStringLiteral("delete from awb where awb = 'IMP-AWB-T'"));
     resetInvoices();
+}
+
+TEST(CostImport, TheFileDialogAsksForAWorkbookInRomanian)
+{
+    ui::ScriptedDialogs dialogs;
+    QString title;
+    QStringList filters;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                title = d->windowTitle();
+                filters = d->nameFilters();
+                d->reject();
+            }
+    });
+    poll.start(20);
+    wImportCheltAwb_Fan->ButtonImport->click();
+    EXPECT_EQ(title, "Alegeti registrul cu cheltuielile AWB Fan Courier");
+    EXPECT_EQ(filters, (QStringList{"Registre Excel (*.xlsx)", "Toate fisierele (*)"}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Nu s-a ales nici un fisier."});
 }
 
 TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
