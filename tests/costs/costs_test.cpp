@@ -681,6 +681,17 @@ TEST(CostImport, AHeaderWithoutAColumnTheImportReadsIsRefusedOnce)
         {{"Data", "awb", "Expeditor", "Destinatar", "Valoare"},
          "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
          "\"Data\", \"awb\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
+        {[] {
+             QStringList many{"Data", "AWB", "Expeditor", "Destinatar"};
+             for (int i = 1; i <= 46; ++i)
+                 many << QStringLiteral("C%1").arg(i);
+             return many;
+         }(),
+         "Capul de tabel al foii 1 nu are coloana \"Valoare\" (numele se scriu exact asa, cu litere mari si mici); are: "
+         "\"Data\", \"AWB\", \"Expeditor\", \"Destinatar\", \"C1\", \"C2\", \"C3\", \"C4\", \"C5\", \"C6\", \"C7\", "
+         "\"C8\", \"C9\", \"C10\", \"C11\", \"C12\", \"C13\", \"C14\", \"C15\", \"C16\", \"C17\", \"C18\", \"C19\", "
+         "\"C20\", \"C21\", \"C22\", \"C23\", \"C24\", \"C25\", \"C26\", \"C27\", \"C28\", \"C29\", \"C30\", \"C31\", "
+         "\"C32\", \"C33\", \"C34\", \"C35\", \"C36\", si inca 10. Nu s-a importat nimic."},
         {{"Data factura", "AWB", "", "Destinatar"},
          "Capul de tabel al foii 1 nu are coloanele \"Data\", \"Expeditor\", \"Valoare\" (numele se scriu exact asa, cu "
          "litere mari si mici); are: \"Data factura\", \"AWB\", \"Destinatar\". Nu s-a importat nimic."},

@@ -379,9 +379,17 @@ TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pF
     }
     if (!missing.isEmpty()) {
         QStringList found;
-        for (const QString &name : names)
-            if (!name.isEmpty())
+        qsizetype more = 0;
+        for (const QString &name : names) {
+            if (name.isEmpty())
+                continue;
+            if (found.size() == 40)
+                ++more;
+            else
                 found << u'"' + (name.size() > 64 ? name.left(64) + QStringLiteral("...") : name) + u'"';
+        }
+        if (more)
+            found << QStringLiteral("si inca %1").arg(more);
         throw ui::UserError(QStringLiteral("Capul de tabel al foii %1 nu are %2 %3 (numele se scriu exact asa, cu "
                                            "litere mari si mici); are: %4. Nu s-a importat nimic.")
                                 .arg(pSheetindex)
@@ -438,6 +446,8 @@ TfmxProcConversie::RegionalTexts::RegionalTexts()
 
 QDate TfmxProcConversie::RegionalTexts::date(const QString &text) const
 {
+    if (text.size() > 64)
+        return {}; // no date written in any format is this long
     const QDate d = m_locale.toDate(text, m_dateFormat);
     if (d.isValid())
         return d;
