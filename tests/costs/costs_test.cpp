@@ -5,9 +5,11 @@
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
+#include "services/couriers/CourierInvoiceImport.h"
 #include "services/workbook/WorkbookReader.h"
 #include "services/workbook/u_fmxProcConversie.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/TestSeam.h"
@@ -16,7 +18,11 @@
 #include "ChildBudget.h"
 
 #include <QBuffer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,12 +32,15 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <ctime>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <map>
+#include <set>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -415,6 +424,15 @@ QByteArray inlineCell(const QByteArray &ref, const QByteArray &text)
     return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
 }
 
+// A header row of inline strings in columns A, B, ...
+QByteArray headerRow(const QStringList &names)
+{
+    QByteArray row = "<row r=\"1\">";
+    for (int c = 0; c < names.size(); ++c)
+        row += inlineCell(workbook::columnLetters(c + 1).toLatin1() + "1", names[c].toUtf8());
+    return row + "</row>";
+}
+
 // A name in A1 and one value far below it: every row between repeats the name.
 QByteArray nameAndFarValue(int nameLength)
 {
@@ -479,19 +497,19 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     } cases[] = {
         {"a 1,000-character name repeated by a million rows", zipped(oneSheet(nameAndFarValue(1000))),
          "Foaia ar da la conversie un text JSON de 1056963602 caractere (fiecare rand repeta numele coloanelor); "
-         "pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei 2084 octeti XML cititi, intre "
-         "1048576 si 33554432)."},
+         "pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei 2084 octeti XML cititi, dar cel "
+         "putin 1048576)."},
         {"a 100,000-character name repeated by a million rows", zipped(oneSheet(nameAndFarValue(100'000))),
          "Foaia ar da la conversie un text JSON de 104865888602 caractere (fiecare rand repeta numele coloanelor); "
-         "pentru acest registru se pot da cel mult 1617344 caractere (de 16 ori cei 101084 octeti XML cititi, intre "
-         "1048576 si 33554432)."},
+         "pentru acest registru se pot da cel mult 1617344 caractere (de 16 ori cei 101084 octeti XML cititi, dar cel "
+         "putin 1048576)."},
         {"5,000 cells naming one 100,000-character shared string",
          zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "Nume") + "</row>"
                              + QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(5000),
                          "<si><t>" + QByteArray(100'000, 's') + "</t></si>")),
          "Foaia ar da la conversie un text JSON de 500060001 caractere (fiecare rand repeta numele coloanelor); "
-         "pentru acest registru se pot da cel mult 4176848 caractere (de 16 ori cei 261053 octeti XML cititi, intre "
-         "1048576 si 33554432)."},
+         "pentru acest registru se pot da cel mult 4176848 caractere (de 16 ori cei 261053 octeti XML cititi, dar cel "
+         "putin 1048576)."},
         {"an entity referenced 30,000 times", withDoctype("xl/sharedStrings.xml", QByteArray("&e;").repeated(30'000)),
          doctypeRefused.arg("xl/sharedStrings.xml")},
         {"a DOCTYPE in the workbook", withDoctype("xl/workbook.xml"), doctypeRefused.arg("xl/workbook.xml")},
@@ -525,6 +543,64 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     };
     for (const auto &c : cases) {
         const auto run = wqivtest::runWithinBudget([&] { return converted(c.path); }, 64, 2);
+        EXPECT_TRUE(run.result.startsWith(c.result))
+            << c.what << "\n  got: " << run.result.left(400).toStdString() << "\n  want: " << c.result.toStdString();
+    }
+}
+
+// Only growth is bounded: a sheet whose JSON is about as long as its XML converts however long
+// that is (a real monthly invoice passes 32 Mi characters); the import's columns are bounded by
+// what they cost, so rows of empty cells or a repeated text in them are refused before they cost
+// more than the file, and a wide column the import does not read costs nothing. Each runs in a
+// child process with a budget that follows the file.
+TEST(Workbook, OnlyGrowthIsBoundedAndTheImportsColumnsByWhatTheyCost)
+{
+    const auto columnsRead = [](const QString &path) {
+        QString out;
+        const QString refusal = failureOf([&] {
+            const auto read = fmxProcConversie->readColumns(path, 1, CourierInvoiceImport::columns());
+            out = QStringLiteral("%1 randuri").arg(read.values.front().size());
+        });
+        return refusal.isEmpty() ? out : refusal;
+    };
+    const auto jsonLength = [](const QString &path) {
+        QString out;
+        const QString refusal = failureOf([&] { out = QString::number(fmxProcConversie->OExcelInArieJson(path, 1).size()); });
+        return refusal.isEmpty() ? out : refusal;
+    };
+    const QByteArray header = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    QByteArray repeated; // 5,000 rows naming one 100,000-character shared string in column `%1`
+    for (int r = 2; r <= 5001; ++r)
+        repeated += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"%1" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const QByteArray longText = "<si><t>" + QByteArray(100'000, 's') + "</t></si>";
+    const struct
+    {
+        const char *what;
+        std::function<QString(const QString &)> run;
+        QString path;
+        int memoryMiB;
+        QString result; // the start of the result or of the refusal
+    } cases[] = {
+        {"15 rows of a 2.4-million-character text: 36 million characters of JSON", jsonLength,
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>"
+                             + QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(15),
+                         "<si><t>" + QByteArray(2'400'000, 'x') + "</t></si>"), 0),
+         192, QString::number(2 + 15 * 8 + 14 + 15 * 2'400'000)},
+        {"the import's columns and a value 300,000 rows below", columnsRead,
+         zipped(oneSheet(header + "<row r=\"300000\"><c r=\"A300000\"><v>1</v></c></row>")), 64,
+         "Coloanele Data, AWB, Expeditor, Destinatar, Valoare ale foii ar da la import 4499985 caractere (fiecare rand "
+         "le repeta); pentru acest registru se pot da cel mult 1048576 caractere (de 16 ori cei "},
+        {"a 100,000-character text repeated in an imported column", columnsRead,
+         zipped(oneSheet(header + QByteArray(repeated).replace("%1", "C"), longText)), 64,
+         "Coloanele Data, AWB, Expeditor, Destinatar, Valoare ale foii ar da la import "},
+        {"the same in a column the import does not read", columnsRead,
+         zipped(oneSheet(headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare", "Observatii"})
+                             + QByteArray(repeated).replace("%1", "F"),
+                         longText)),
+         64, "5000 randuri"},
+    };
+    for (const auto &c : cases) {
+        const auto run = wqivtest::runWithinBudget([&] { return c.run(c.path); }, c.memoryMiB, 2);
         EXPECT_TRUE(run.result.startsWith(c.result))
             << c.what << "\n  got: " << run.result.left(400).toStdString() << "\n  want: " << c.result.toStdString();
     }
@@ -577,18 +653,119 @@ TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
     EXPECT_EQ(companyValue("select count(*) from awb where firma_curier = 'DPD' and val_fara_tva is not null"), "0");
 }
 
-TEST(CostImport, LowercaseAwbHeaderSendsEveryRowWithoutAwb)
+// The file chosen in the import, with the messages it gave.
+QStringList imported(const QString &path)
 {
-    RomanianLocale ro;
-    resetInvoices();
     ui::ScriptedDialogs dialogs;
-    TwImportCheltAwb_Fan::setOpenFileAsker([](QWidget *) { return book("lowercase.xlsx"); });
+    TwImportCheltAwb_Fan::setOpenFileAsker([&](QWidget *) { return path; });
     wImportCheltAwb_Fan->ButtonImport->click();
     TwImportCheltAwb_Fan::setOpenFileAsker({});
-    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
-    EXPECT_EQ(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "AWB"), QStringList{""});
-    EXPECT_TRUE(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err").value(0).contains("Numarul AWB lipseste."));
-    EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null"), "0");
+    return dialogs.messages();
+}
+
+// A header that does not name a column the import reads is refused once, naming what is
+// missing and what is there, before any row reaches the database.
+TEST(CostImport, AHeaderWithoutAColumnTheImportReadsIsRefusedOnce)
+{
+    resetInvoices();
+    const QByteArray row2 = "<row r=\"2\">" + inlineCell("A2", "03.03.2025") + inlineCell("B2", "IMP-AWB-1")
+                            + inlineCell("C2", "Demo") + inlineCell("D2", "A") + "<c r=\"E2\"><v>10.5</v></c></row>";
+    const struct
+    {
+        QStringList header;
+        QString message;
+    } cases[] = {
+        {{"Data", "Nr AWB", "Expeditor", "Destinatar", "Valoare"},
+         "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
+         "\"Data\", \"Nr AWB\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
+        {{"Data", "awb", "Expeditor", "Destinatar", "Valoare"},
+         "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
+         "\"Data\", \"awb\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
+        {[] {
+             QStringList many{"Data", "AWB", "Expeditor", "Destinatar"};
+             for (int i = 1; i <= 46; ++i)
+                 many << QStringLiteral("C%1").arg(i);
+             return many;
+         }(),
+         "Capul de tabel al foii 1 nu are coloana \"Valoare\" (numele se scriu exact asa, cu litere mari si mici); are: "
+         "\"Data\", \"AWB\", \"Expeditor\", \"Destinatar\", \"C1\", \"C2\", \"C3\", \"C4\", \"C5\", \"C6\", \"C7\", "
+         "\"C8\", \"C9\", \"C10\", \"C11\", \"C12\", \"C13\", \"C14\", \"C15\", \"C16\", \"C17\", \"C18\", \"C19\", "
+         "\"C20\", \"C21\", \"C22\", \"C23\", \"C24\", \"C25\", \"C26\", \"C27\", \"C28\", \"C29\", \"C30\", \"C31\", "
+         "\"C32\", \"C33\", \"C34\", \"C35\", \"C36\", si inca 10. Nu s-a importat nimic."},
+        {{"Data factura", "AWB", "", "Destinatar"},
+         "Capul de tabel al foii 1 nu are coloanele \"Data\", \"Expeditor\", \"Valoare\" (numele se scriu exact asa, cu "
+         "litere mari si mici); are: \"Data factura\", \"AWB\", \"Destinatar\". Nu s-a importat nimic."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(imported(zipped(oneSheet(headerRow(c.header) + row2))), QStringList{c.message}) << c.header.join(u'|').toStdString();
+    EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null or data_awb_fact is not null"), "0");
+}
+
+// Dates and amounts reach the server as they were meant whatever the user's regional settings:
+// the conversion writes them in the regional formats, and the import reads them back with the
+// same formats. 13.03 and 03.04 tell a day-first reading from a month-first one.
+TEST(CostImport, DatesAndAmountsAreRecordedAlikeUnderAnyRegionalSettings)
+{
+    Parts parts = oneSheet(headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"})
+                           // a date cell, a date-time cell, and a date and an amount written as text
+                           + "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45364</v></c>" + inlineCell("B2", "IMP-AWB-1")
+                           + "<c r=\"E2\"><v>1234.5</v></c></row>"
+                           + "<row r=\"3\"><c r=\"A3\" s=\"2\"><v>45385.75</v></c>" + inlineCell("B3", "IMP-AWB-2")
+                           + "<c r=\"E3\"><v>0.1</v></c></row>"
+                           + "<row r=\"4\">" + inlineCell("A4", "05.04.2024") + inlineCell("B4", "IMP-AWB-T")
+                           + inlineCell("E4", "7,25") + "</row>");
+    parts["xl/styles.xml"] = kDecl + "<styleSheet" + kMain + "><cellXfs><xf numFmtId=\"0\"/>"
+                             "<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"22\" applyNumberFormat=\"1\"/>"
+                             "</cellXfs></styleSheet>";
+    const QString path = zipped(parts);
+    companySql(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc) "
+                              "values ('IMP-AWB-T', 'Fan Courier', '2025-03-01', 'AVZ_C', 'CST1')"));
+    const struct
+    {
+        QLocale locale;
+        QString shown; // the first row's date in the list, as the conversion wrote it
+    } cases[] = {
+        {QLocale(QLocale::Romanian, QLocale::Romania), "13.03.2024"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/13/2024"},
+        {QLocale::c(), QLocale::c().toString(QDate(2024, 3, 13), QLocale::c().dateFormat(QLocale::ShortFormat))},
+        {QLocale(QLocale::German, QLocale::Germany), "13.03.2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        resetInvoices();
+        QLocale::setDefault(c.locale);
+        const QStringList messages = imported(path);
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(messages, QStringList{"Fisierul a fost importat."});
+        EXPECT_EQ(companyValue("select string_agg(awb || ' ' || nr_doc || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ' "
+                               "order by awb, nr_doc) from awb where val_fara_tva is not null or data_awb_fact is not null"),
+                  "IMP-AWB-1 CST1 2024-03-13 1234.5; IMP-AWB-2 CST2 2024-04-03 0.1; IMP-AWB-2 CST3 2024-04-03 0.1; "
+                  "IMP-AWB-T CST1 2024-04-05 7.25");
+        EXPECT_EQ(wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "Data").value(0), c.shown);
+    }
+    companySql(QStringLiteral("delete from awb where awb = 'IMP-AWB-T'"));
+    resetInvoices();
+}
+
+TEST(CostImport, TheFileDialogAsksForAWorkbookInRomanian)
+{
+    ui::ScriptedDialogs dialogs;
+    QString title;
+    QStringList filters;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                title = d->windowTitle();
+                filters = d->nameFilters();
+                d->reject();
+            }
+    });
+    poll.start(20);
+    wImportCheltAwb_Fan->ButtonImport->click();
+    EXPECT_EQ(title, "Alegeti registrul cu cheltuielile AWB Fan Courier");
+    EXPECT_EQ(filters, (QStringList{"Registre Excel (*.xlsx)", "Toate fisierele (*)"}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Nu s-a ales nici un fisier."});
 }
 
 TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
@@ -614,6 +791,71 @@ TEST(CostImport, CancelledChoiceEmptySheetAndUnreadableFile)
 
 // A cell holding a NUL (written "_x0000_") is refused for its row, naming it, as the database
 // could not hold it; the other rows are listed and imported.
+// Rows go to the server a few thousand per statement: each refused row keeps its own message
+// across the statements' boundaries, a row refused while read is never sent and shifts no
+// other row's message, the later of two rows of one AWB stands, and the window stays alive
+// meanwhile (a timer fires while the import runs, under the wait cursor).
+TEST(CostImport, RowsSentManyAtATimeKeepEachRowsMessage)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    const int rows = 2 * CourierInvoiceImport::kRowsPerStatement + 500;
+    const std::set<int> unknown{1, CourierInvoiceImport::kRowsPerStatement, CourierInvoiceImport::kRowsPerStatement + 1, rows};
+    const int withNul = 1000;
+    QByteArray xml = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        xml += "<row r=\"" + r + "\">" + inlineCell("A" + r, "05.03.2025")
+               + inlineCell("B" + r, unknown.count(i) ? "LIPSA-" + QByteArray::number(i) : QByteArray("IMP-AWB-1"))
+               + (i == withNul ? inlineCell("E" + r, "1_x0000_") : "<c r=\"E" + r + "\"><v>" + QByteArray::number(i) + "</v></c>")
+               + "</row>";
+    }
+    const QString path = zipped(oneSheet(xml));
+    bool busyWhileImporting = false;
+    QTimer::singleShot(0, [&] {
+        busyWhileImporting = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    EXPECT_EQ(imported(path), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_TRUE(busyWhileImporting);
+
+    const QStringList err = wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err");
+    ASSERT_EQ(err.size(), rows); // IMP-AWB-1 has one document, the unknown AWBs none
+    std::map<int, QString> refused;
+    for (int i = 0; i < rows; ++i)
+        if (!err[i].isEmpty())
+            refused[i + 1] = err[i];
+    std::map<int, QString> expected;
+    for (int i : unknown)
+        expected[i] = QStringLiteral("AWB LIPSA-%1 (Fan Courier) nu exista in baza de date.").arg(i);
+    expected[withNul] = QStringLiteral("Celula E%1 (randul %1, coloana E \"Valoare\") contine caracterul NUL (U+0000), pe "
+                                       "care baza de date nu il poate pastra.").arg(withNul + 1);
+    EXPECT_EQ(refused, expected);
+    EXPECT_EQ(companyValue("select string_agg(awb || ' ' || data_awb_fact || ' ' || val_fara_tva, '; ') from awb "
+                           "where val_fara_tva is not null or data_awb_fact is not null"),
+              QStringLiteral("IMP-AWB-1 2025-03-05 %1").arg(rows - 1));
+    resetInvoices();
+}
+
+// A statement that fails as a whole (the server out of reach) stops the import with a message
+// naming the first row not recorded; the rows before it stay recorded.
+TEST(CostImport, AConnectionLostStopsTheImportNamingTheFirstRowNotRecorded)
+{
+    RomanianLocale ro;
+    CourierInvoiceImport import(QStringLiteral("Fan Courier"));
+    import.read(book("import.xlsx"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    const auto gone = dmCon->conQiv->twin();
+    gone->setPort(port);
+    gone->setConnectTimeout(2);
+    const QString msg = failureOf([&] { import.record(*gone, [](qint64, qint64) {}); });
+    EXPECT_TRUE(msg.startsWith("Importul s-a oprit la randul 2 al fisierului: ")) << msg.toStdString();
+    EXPECT_TRUE(msg.endsWith("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu toate; reluati importul."))
+        << msg.toStdString();
+}
+
 TEST(CostImport, CellWithANulIsRefusedForItsRowAlone)
 {
     RomanianLocale ro;

@@ -12,8 +12,10 @@
 #include <QCursor>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -137,6 +139,37 @@ TEST(BusyCall, AnExceptionOutOfTheWaitingLoopLeavesOnlyOnceTheCallIsOver)
     std::thread::id ranOn;
     ui::runBusy(QString(), [&] { ranOn = std::this_thread::get_id(); });
     EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+TEST(BusyCall, LongWorkOfTheProgramShowsItsNoticeWithTheProgressReported)
+{
+    // the notice (after busyNoticeDelayMs) names the work, and its bar moves from "waiting" to
+    // the share the call reports: 1 of 4 steps
+    std::atomic<bool> seen = false;
+    QString noticeText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String(ui::busyNoticeName) || !w->isVisible())
+                continue;
+            auto *bar = w->findChild<QProgressBar *>();
+            if (auto *label = w->findChild<QLabel *>())
+                noticeText = label->text();
+            if (bar && bar->maximum() > 0 && bar->value() * 4 == bar->maximum())
+                seen = true;
+        }
+    });
+    poll.start(20);
+    std::thread::id ranOn;
+    ui::runBusyWork(QStringLiteral("Se citeste registrul factura.xlsx..."), [&](const ui::Progress &progress) {
+        ranOn = std::this_thread::get_id();
+        progress(1, 4);
+        waitFor(seen);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(noticeText, "Se citeste registrul factura.xlsx...");
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(BusyCall, ANetworkFailureShowsItsTechnicalTextBehindDetails)

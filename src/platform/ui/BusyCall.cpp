@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -119,7 +120,7 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QDialog *makeNotice(const QString &service)
+QDialog *makeNotice(const QString &text)
 {
     auto *notice = new QDialog(QApplication::activeWindow(),
                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -128,7 +129,7 @@ QDialog *makeNotice(const QString &service)
     notice->setWindowModality(Qt::ApplicationModal);
     notice->setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(notice);
-    layout->addWidget(new QLabel(busyNoticeText(service), notice));
+    layout->addWidget(new QLabel(text, notice));
     auto *bar = new QProgressBar(notice);
     bar->setRange(0, 0); // moves while waiting: the program is alive
     bar->setTextVisible(false);
@@ -137,19 +138,17 @@ QDialog *makeNotice(const QString &service)
     return notice;
 }
 
-} // namespace
-
-QString busyNoticeText(const QString &service)
+// The progress a call reports from its worker, read by the UI thread's timer.
+struct SharedProgress
 {
-    return service.isEmpty() ? QStringLiteral("Se asteapta raspunsul serverului...")
-                             : QStringLiteral("Se asteapta raspunsul de la %1...").arg(service);
-}
+    std::atomic<qint64> done = 0, total = 0;
+};
 
-void runBusy(const QString &service, const std::function<void()> &call)
+void run(const QString &noticeText, const std::function<void(const Progress &)> &call)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread() || g_depth > 0) {
-        call();
+        call([](qint64, qint64) {});
         return;
     }
     ++g_depth;
@@ -164,6 +163,7 @@ void runBusy(const QString &service, const std::function<void()> &call)
     QEventLoop loop;
     std::atomic<bool> done = false;
     std::exception_ptr failure;
+    SharedProgress shared;
     struct Notice
     {
         QPointer<QDialog> dialog;
@@ -174,14 +174,28 @@ void runBusy(const QString &service, const std::function<void()> &call)
     QObject::connect(&later, &QTimer::timeout, &loop, [&] {
         if (done)
             return;
-        notice.dialog = makeNotice(service);
+        notice.dialog = makeNotice(noticeText);
         notice.dialog->show();
     });
+    // the bar follows what the call reports, once it reports anything
+    QTimer progressShown;
+    QObject::connect(&progressShown, &QTimer::timeout, &loop, [&] {
+        const qint64 total = shared.total;
+        auto *bar = notice.dialog ? notice.dialog->findChild<QProgressBar *>() : nullptr;
+        if (!bar || total <= 0)
+            return;
+        bar->setRange(0, 1000);
+        bar->setValue(int(std::clamp<qint64>(shared.done * 1000 / total, 0, 1000)));
+    });
+    const Progress report = [&shared](qint64 d, qint64 t) {
+        shared.total = t;
+        shared.done = d;
+    };
     // Declared last, so joined first on every way out (an exception thrown out of the loop
     // included), before anything it uses is gone.
     std::jthread worker([&] {
         try {
-            call();
+            call(report);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -190,6 +204,7 @@ void runBusy(const QString &service, const std::function<void()> &call)
     });
 
     later.start(busyNoticeDelayMs);
+    progressShown.start(100);
     if (!done)
         loop.exec();
     // QCoreApplication::exit() ends every loop at once: the windows are kept alive until the
@@ -200,6 +215,24 @@ void runBusy(const QString &service, const std::function<void()> &call)
 
     if (failure)
         std::rethrow_exception(failure);
+}
+
+} // namespace
+
+QString busyNoticeText(const QString &service)
+{
+    return service.isEmpty() ? QStringLiteral("Se asteapta raspunsul serverului...")
+                             : QStringLiteral("Se asteapta raspunsul de la %1...").arg(service);
+}
+
+void runBusy(const QString &service, const std::function<void()> &call)
+{
+    run(busyNoticeText(service), [&call](const Progress &) { call(); });
+}
+
+void runBusyWork(const QString &notice, const std::function<void(const Progress &)> &call)
+{
+    run(notice, call);
 }
 
 } // namespace ui

@@ -12,6 +12,7 @@
 // worker thread, so it must touch no widget; what it throws is rethrown here.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -27,5 +28,14 @@ QString busyNoticeText(const QString &service);
 // Runs `call` as described above. Inline (no cursor, no thread) when there is no QApplication,
 // off the UI thread, or inside another busy call (a timer's handler calling out meanwhile).
 void runBusy(const QString &service, const std::function<void()> &call);
+
+// A long call's progress, reported from its worker thread: `done` of `total` steps.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// As runBusy, for long work of the program's own (a large file read, thousands of rows
+// recorded): the notice says `notice`, and its bar shows the progress the call reports (it
+// moves on its own until the first report). Inline, where runBusy runs inline, with a reporter
+// that shows nothing.
+void runBusyWork(const QString &notice, const std::function<void(const Progress &)> &call);
 
 } // namespace ui

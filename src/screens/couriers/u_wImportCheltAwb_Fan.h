@@ -15,7 +15,9 @@ class Grid;
 }
 
 // Import of a FAN Courier expense workbook: each row's invoice date and value without VAT go
-// to its AWB; rows the database refuses keep its message in the list's "err" column.
+// to its AWB (CourierInvoiceImport); rows the database refuses keep its message in the list's
+// "err" column, which is never written to the database. Reading and recording run as busy
+// calls: the window repaints and shows their progress, and takes no input meanwhile.
 class TwImportCheltAwb_Fan : public QWidget
 {
     Q_OBJECT
@@ -24,9 +26,8 @@ public:
 
     QLabel *LabelTitlu;
     QPushButton *ButtonImport;       // "Import"
-    data::Query *dsJsonFactFan;      // the workbook's rows (pJson) with the documents of their AWBs
-    data::MemTable *mtJsonFactFan;   // what the grid shows: dsJsonFactFan's rows, "err" filled in here only
-    data::StoredProc *o_upsert_un_awb_factura_curier;
+    data::Query *dsJsonFactFan;      // the workbook's rows, each with its message, and the documents of their AWBs
+    data::MemTable *mtJsonFactFan;   // what the grid shows: dsJsonFactFan's rows
     ui::Grid *Grid1;
     data::DatasetModel *LinkGridToDataSourceBindSourceDB1;
 

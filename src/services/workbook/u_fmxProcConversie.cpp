@@ -15,40 +15,51 @@ TfmxProcConversie *fmxProcConversie = nullptr;
 
 namespace {
 
-// The regional time of day with seconds, without the time zone a long format may add.
-QString timeText(const QLocale &loc, const QTime &t)
+// A cell as the user's regional settings write it; the locale and formats are taken once, as a
+// sheet has millions of cells.
+class CellTexts
 {
-    QString fmt = loc.timeFormat(QLocale::LongFormat);
-    fmt.remove(QLatin1Char('t'));
-    return loc.toString(t, fmt.trimmed());
-}
+public:
+    CellTexts() : m_numbers(m_loc), m_dateFormat(data::shortDateFormat())
+    {
+        m_numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+        // the regional time of day with seconds, without the time zone a long format may add
+        m_timeFormat = m_loc.timeFormat(QLocale::LongFormat);
+        m_timeFormat.remove(QLatin1Char('t'));
+        m_timeFormat = m_timeFormat.trimmed();
+    }
 
-// A cell as the user's regional settings write it.
-QString cellText(const workbook::Cell &cell)
-{
-    const QLocale loc;
-    switch (cell.typeId()) {
-    case QMetaType::UnknownType:
-        return {};
-    case QMetaType::Double: {
-        QLocale numbers = loc;
-        numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-        return numbers.toString(cell.toDouble(), 'g', 15);
+    QString operator()(const workbook::Cell &cell) const
+    {
+        switch (cell.typeId()) {
+        case QMetaType::UnknownType:
+            return {};
+        case QMetaType::Double:
+            return m_numbers.toString(cell.toDouble(), 'g', 15);
+        case QMetaType::Bool:
+            return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::QDate:
+            return m_loc.toString(cell.toDate(), m_dateFormat);
+        case QMetaType::QDateTime: {
+            const QDateTime dt = cell.toDateTime();
+            return m_loc.toString(dt.date(), m_dateFormat) + u' ' + m_loc.toString(dt.time(), m_timeFormat);
+        }
+        case QMetaType::QTime:
+            return m_loc.toString(cell.toTime(), m_timeFormat);
+        default:
+            return cell.toString();
+        }
     }
-    case QMetaType::Bool:
-        return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
-        return loc.toString(cell.toDate(), data::shortDateFormat());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = cell.toDateTime();
-        return loc.toString(dt.date(), data::shortDateFormat()) + u' ' + timeText(loc, dt.time());
-    }
-    case QMetaType::QTime:
-        return timeText(loc, cell.toTime());
-    default:
-        return cell.toString();
-    }
-}
+
+    const QLocale &locale() const { return m_loc; }
+    const QString &dateFormat() const { return m_dateFormat; }
+    const QString &timeFormat() const { return m_timeFormat; }
+
+private:
+    QLocale m_loc;
+    QLocale m_numbers;
+    QString m_dateFormat, m_timeFormat;
+};
 
 // The length of a string written as JSON, quotes included.
 qint64 jsonLength(QStringView s)
@@ -131,11 +142,6 @@ private:
     std::unordered_map<const QChar *, Cost> m_long; // by the shared text's data
 };
 
-QString cellName(const workbook::Sheet &sheet, int row, int column)
-{
-    return workbook::columnLetters(sheet.firstColumn + column) + QString::number(sheet.firstRow + row);
-}
-
 // Reads the records of a CSV text (RFC 4180: quoted fields may hold separators, doubled
 // quotes and line breaks). A quote never closed, a quote inside a field that is not quoted, or
 // text after a closing quote would silently merge or split records: the file is refused,
@@ -210,6 +216,127 @@ private:
     int m_line = 1;
 };
 
+// A worksheet read for conversion: its header's names, then its rows' texts as the regional
+// settings write them.
+class SheetTexts
+{
+public:
+    // refusesNul: a cell with a NUL is refused for its row (see forEachRow); in the header it
+    // refuses the sheet.
+    SheetTexts(const QString &path, int index, bool refusesNul) : m_refusesNul(refusesNul)
+    {
+        try {
+            m_sheet = workbook::readSheet(path, index);
+        } catch (const workbook::WorkbookError &e) {
+            throw ui::UserError(e.message());
+        }
+        // the reader keeps only the cells holding a value, in row order; the gaps are ""
+        auto cell = m_sheet.cells.cbegin();
+        const auto end = m_sheet.cells.cend();
+        m_names = QStringList(m_sheet.columnCount);
+        for (; cell != end && cell->row == 0; ++cell) {
+            m_names[cell->column] = m_text(cell->value);
+            if (refusesNul && m_names[cell->column].contains(QChar(0)))
+                throw ui::UserError(QStringLiteral("Celula %1 din capul de tabel contine caracterul NUL (U+0000), pe "
+                                                   "care baza de date nu il poate pastra; nu s-a citit nimic.")
+                                        .arg(cellName(0, cell->column)));
+        }
+        m_firstValue = cell - m_sheet.cells.cbegin();
+    }
+
+    const QStringList &names() const { return m_names; }
+    int rowCount() const { return std::max(0, m_sheet.rowCount - 1); }
+    // The workbook's number of the header row (0 for an empty sheet).
+    int firstRow() const { return m_sheet.firstRow; }
+    qint64 xmlBytes() const { return m_sheet.xmlBytes; }
+    // How many characters a conversion may give for this sheet (see kJsonCharsPerXmlByte).
+    qint64 limit() const
+    {
+        return std::max(TfmxProcConversie::kJsonCharsPerXmlByte * m_sheet.xmlBytes, TfmxProcConversie::kMinJsonChars);
+    }
+
+    // The size of the JSON before any of it is written, refused past limit(): every row repeats
+    // every name, so a few bytes of file can stand for gigabytes of it. Only amplification is
+    // refused: the JSON may be as large as the XML read, and several times larger, however
+    // large that is.
+    qint64 checkedJsonSize()
+    {
+        const qint64 rows = rowCount();
+        qint64 rowSize = 2 + std::max(0, m_sheet.columnCount - 1); // braces and commas
+        for (const QString &name : std::as_const(m_names))
+            rowSize += m_costs.of(name).json + 1 + 2; // the name, a colon and an empty value
+        qint64 size = 2 + rows * rowSize + std::max<qint64>(0, rows - 1);
+        for (auto c = m_sheet.cells.cbegin() + m_firstValue; c != m_sheet.cells.cend(); ++c) {
+            const TextCosts::Cost cost = m_costs.of(m_text(c->value));
+            if (!(cost.nul && m_refusesNul))
+                size += cost.json - 2;
+        }
+        using C = TfmxProcConversie;
+        if (size > limit())
+            throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand "
+                                               "repeta numele coloanelor); pentru acest registru se pot da cel mult "
+                                               "%2 caractere (de %3 ori cei %4 octeti XML cititi, dar cel putin %5).")
+                                    .arg(size).arg(limit()).arg(C::kJsonCharsPerXmlByte).arg(m_sheet.xmlBytes)
+                                    .arg(C::kMinJsonChars));
+        return size;
+    }
+
+    // What a text costs written in JSON (quotes included), and whether it holds a NUL.
+    TextCosts::Cost cost(const QString &text) { return m_costs.of(text); }
+
+    // Calls row(r, texts) for each row after the header, r counted from 1, texts holding each
+    // column's text ("" when empty). Only the columns marked in `wanted` are read (all of them
+    // when it is empty); the others stay "". A cell with a NUL, when refused, is given as "" and
+    // its row is named in *refused with a message naming the cell.
+    template<typename Fn> void forEachRow(Fn &&row, QMap<int, QString> *refused, const std::vector<bool> &wanted = {})
+    {
+        auto cell = m_sheet.cells.cbegin() + m_firstValue;
+        const auto end = m_sheet.cells.cend();
+        QStringList texts(m_sheet.columnCount);
+        for (int r = 1; r < m_sheet.rowCount; ++r) {
+            for (QString &t : texts)
+                t.clear();
+            for (; cell != end && cell->row == r; ++cell) {
+                const int c = cell->column;
+                if (!wanted.empty() && !wanted[c])
+                    continue;
+                texts[c] = m_text(cell->value);
+                if (m_refusesNul && refused && m_costs.of(texts[c]).nul) {
+                    refuse(*refused, r, c);
+                    texts[c].clear();
+                }
+            }
+            row(r, std::as_const(texts));
+        }
+    }
+
+private:
+    QString cellName(int row, int column) const
+    {
+        return workbook::columnLetters(m_sheet.firstColumn + column) + QString::number(m_sheet.firstRow + row);
+    }
+
+    void refuse(QMap<int, QString> &refused, int r, int c) const
+    {
+        const QString &name = m_names[c];
+        const QString column = workbook::columnLetters(m_sheet.firstColumn + c)
+                               + (name.isEmpty() || name.size() > 64 ? QString() : QStringLiteral(" \"") + name + u'"');
+        QString &why = refused[r];
+        if (!why.isEmpty())
+            why += u' ';
+        why += QStringLiteral("Celula %1 (randul %2, coloana %3) contine caracterul NUL (U+0000), pe care baza de "
+                              "date nu il poate pastra.")
+                   .arg(cellName(r, c), QString::number(m_sheet.firstRow + r), column);
+    }
+
+    const CellTexts m_text;
+    workbook::Sheet m_sheet;
+    QStringList m_names;
+    qsizetype m_firstValue = 0;
+    bool m_refusesNul;
+    TextCosts m_costs;
+};
+
 } // namespace
 
 TfmxProcConversie::TfmxProcConversie(QObject *parent) : QObject(parent)
@@ -219,76 +346,126 @@ TfmxProcConversie::TfmxProcConversie(QObject *parent) : QObject(parent)
 
 QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSheetindex, QMap<int, QString> *pRefuzate)
 {
-    workbook::Sheet sheet;
-    try {
-        sheet = workbook::readSheet(pFisierExcel, pSheetindex);
-    } catch (const workbook::WorkbookError &e) {
-        throw ui::UserError(e.message());
-    }
     if (pRefuzate)
         pRefuzate->clear();
-    // the reader keeps only the cells holding a value, in row order; the gaps are ""
-    auto cell = sheet.cells.cbegin();
-    const auto end = sheet.cells.cend();
-    QStringList names(sheet.columnCount);
-    for (; cell != end && cell->row == 0; ++cell) {
-        names[cell->column] = cellText(cell->value);
-        if (pRefuzate && names[cell->column].contains(QChar(0)))
-            throw ui::UserError(QStringLiteral("Celula %1 din capul de tabel contine caracterul NUL (U+0000), pe care "
-                                               "baza de date nu il poate pastra; nu s-a citit nimic.")
-                                    .arg(cellName(sheet, 0, cell->column)));
-    }
-    const auto firstValue = cell;
-
-    // The size of the JSON before any of it is written: every row repeats every name, so a
-    // few bytes of file can stand for gigabytes of it.
-    TextCosts costs;
-    const qint64 rows = std::max(0, sheet.rowCount - 1);
-    qint64 rowSize = 2 + std::max(0, sheet.columnCount - 1); // braces and commas
-    for (const QString &name : std::as_const(names))
-        rowSize += costs.of(name).json + 1 + 2; // the name, a colon and an empty value
-    qint64 size = 2 + rows * rowSize + std::max<qint64>(0, rows - 1);
-    for (auto c = firstValue; c != end; ++c) {
-        const TextCosts::Cost cost = costs.of(cellText(c->value));
-        if (!(cost.nul && pRefuzate))
-            size += cost.json - 2;
-    }
-    const qint64 limit = std::clamp(kJsonCharsPerXmlByte * sheet.xmlBytes, kMinJsonChars, kMaxJsonChars);
-    if (size > limit)
-        throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand repeta "
-                                           "numele coloanelor); pentru acest registru se pot da cel mult %2 caractere "
-                                           "(de %3 ori cei %4 octeti XML cititi, intre %5 si %6).")
-                                .arg(size).arg(limit).arg(kJsonCharsPerXmlByte).arg(sheet.xmlBytes)
-                                .arg(kMinJsonChars).arg(kMaxJsonChars));
-
+    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr);
+    const QStringList &names = sheet.names();
     JsonRows json;
-    json.reserve(size);
-    cell = firstValue;
-    for (int r = 1; r < sheet.rowCount; ++r) {
-        json.beginRow();
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            QString text;
-            if (cell != end && cell->row == r && cell->column == c) {
-                text = cellText(cell->value);
-                ++cell;
-                if (pRefuzate && costs.of(text).nul) {
-                    const QString &name = names[c];
-                    const QString column = workbook::columnLetters(sheet.firstColumn + c)
-                                           + (name.isEmpty() || name.size() > 64 ? QString() : QStringLiteral(" \"") + name + u'"');
-                    QString &why = (*pRefuzate)[r];
-                    if (!why.isEmpty())
-                        why += u' ';
-                    why += QStringLiteral("Celula %1 (randul %2, coloana %3) contine caracterul NUL (U+0000), pe care "
-                                          "baza de date nu il poate pastra.")
-                               .arg(cellName(sheet, r, c), QString::number(sheet.firstRow + r), column);
-                    text.clear();
-                }
-            }
-            json.member(names[c], text);
-        }
-        json.endRow();
-    }
+    json.reserve(sheet.checkedJsonSize());
+    sheet.forEachRow(
+        [&](int, const QStringList &texts) {
+            json.beginRow();
+            for (qsizetype c = 0; c < texts.size(); ++c)
+                json.member(names[c], texts[c]);
+            json.endRow();
+        },
+        pRefuzate);
     return json.text();
+}
+
+TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pFisierExcel, int pSheetindex,
+                                                               const QStringList &columns, QMap<int, QString> *pRefuzate)
+{
+    if (pRefuzate)
+        pRefuzate->clear();
+    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr);
+    const QStringList &names = sheet.names();
+    std::vector<int> at;
+    QStringList missing;
+    for (const QString &wanted : columns) {
+        at.push_back(int(names.lastIndexOf(wanted)));
+        if (at.back() < 0)
+            missing << u'"' + wanted + u'"';
+    }
+    if (!missing.isEmpty()) {
+        QStringList found;
+        qsizetype more = 0;
+        for (const QString &name : names) {
+            if (name.isEmpty())
+                continue;
+            if (found.size() == 40)
+                ++more;
+            else
+                found << u'"' + (name.size() > 64 ? name.left(64) + QStringLiteral("...") : name) + u'"';
+        }
+        if (more)
+            found << QStringLiteral("si inca %1").arg(more);
+        throw ui::UserError(QStringLiteral("Capul de tabel al foii %1 nu are %2 %3 (numele se scriu exact asa, cu "
+                                           "litere mari si mici); are: %4. Nu s-a importat nimic.")
+                                .arg(pSheetindex)
+                                .arg(missing.size() == 1 ? QStringLiteral("coloana") : QStringLiteral("coloanele"),
+                                     missing.join(QStringLiteral(", ")),
+                                     found.isEmpty() ? QStringLiteral("nici o coloana") : found.join(QStringLiteral(", "))));
+    }
+    std::vector<bool> wanted(names.size(), false);
+    for (int c : at)
+        wanted[c] = true;
+
+    // What the columns cost as the import sends them (each text quoted, with a comma), bounded
+    // as the JSON is: the rows' share first, before any row is read (a used range of empty rows
+    // from a few bytes of file), then the texts as they are read; the texts of the other columns
+    // are never made.
+    const qint64 rows = sheet.rowCount();
+    qint64 size = rows * 3 * qint64(at.size());
+    const auto refuse = [&] {
+        throw ui::UserError(QStringLiteral("Coloanele %1 ale foii ar da la import %2 caractere (fiecare rand le "
+                                           "repeta); pentru acest registru se pot da cel mult %3 caractere (de %4 ori "
+                                           "cei %5 octeti XML cititi, dar cel putin %6).")
+                                .arg(columns.join(QStringLiteral(", "))).arg(size).arg(sheet.limit())
+                                .arg(kJsonCharsPerXmlByte).arg(sheet.xmlBytes()).arg(kMinJsonChars));
+    };
+    if (size > sheet.limit())
+        refuse();
+    SheetColumns out;
+    out.firstRow = sheet.firstRow() + 1;
+    out.values.resize(columns.size());
+    for (QStringList &v : out.values)
+        v.reserve(rows);
+    sheet.forEachRow(
+        [&](int, const QStringList &texts) {
+            for (size_t i = 0; i < at.size(); ++i) {
+                const QString &t = texts[at[i]];
+                size += sheet.cost(t).json - 2;
+                out.values[i] << t;
+            }
+            if (size > sheet.limit())
+                refuse();
+        },
+        pRefuzate, wanted);
+    return out;
+}
+
+TfmxProcConversie::RegionalTexts::RegionalTexts()
+{
+    const CellTexts written;
+    m_locale = written.locale();
+    m_locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    m_dateFormat = written.dateFormat();
+    m_timeFormat = written.timeFormat();
+}
+
+QDate TfmxProcConversie::RegionalTexts::date(const QString &text) const
+{
+    if (text.size() > 64)
+        return {}; // no date written in any format is this long
+    const QDate d = m_locale.toDate(text, m_dateFormat);
+    if (d.isValid())
+        return d;
+    // a date-time: the date, then a space and the time (the date's own format may hold spaces)
+    for (qsizetype space = text.indexOf(u' '); space > 0; space = text.indexOf(u' ', space + 1))
+        if (m_locale.toTime(text.mid(space + 1), m_timeFormat).isValid()) {
+            const QDate day = m_locale.toDate(text.left(space), m_dateFormat);
+            if (day.isValid())
+                return day;
+        }
+    return {};
+}
+
+std::optional<double> TfmxProcConversie::RegionalTexts::number(const QString &text) const
+{
+    bool ok = false;
+    const double v = m_locale.toDouble(text, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 std::unique_ptr<QIODevice> TfmxProcConversie::CsvToJsonFanCourierFactDet(QIODevice &sourceStream)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDate>
+#include <QLocale>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -30,12 +34,42 @@ public:
 
     // The JSON of a sheet grows with its columns' names times its rows, which a small file
     // can make huge: it may hold kJsonCharsPerXmlByte characters for each byte of the
-    // workbook's XML read, at least kMinJsonChars and at most kMaxJsonChars.
-    // (A sheet's JSON is about as long as its XML, or some ten times for a sheet of mostly
-    // empty columns.)
+    // workbook's XML read, and kMinJsonChars whatever the XML. Only that growth is bounded: a
+    // sheet's JSON is about as long as its XML, or some ten times for a sheet of mostly empty
+    // columns, so a real file is converted however large it is (the reader bounds the XML).
     static constexpr qint64 kJsonCharsPerXmlByte = 16;
     static constexpr qint64 kMinJsonChars = 1024 * 1024;
-    static constexpr qint64 kMaxJsonChars = 32LL * 1024 * 1024;
+
+    // The texts of some columns of worksheet pSheetindex, as OExcelInArieJson gives them, for a
+    // caller that needs only those: one list per name in pColumns, each with one text per row
+    // after the header. A name is matched with the header cells as written (case included; of a
+    // name written twice, the last column, as a JSON reader keeps the last member). A name
+    // missing from the header throws ui::UserError naming it and the columns found, before any
+    // row is read. What these columns cost (each text quoted, and a comma) is bounded as the
+    // JSON is, by the XML read: the other columns' texts are never made. pRefuzate as for
+    // OExcelInArieJson, for the cells of these columns.
+    struct SheetColumns
+    {
+        int firstRow = 0;                // the workbook's number of the first row given
+        std::vector<QStringList> values; // in the order of pColumns
+    };
+    SheetColumns readColumns(const QString &pFisierExcel, int pSheetindex, const QStringList &pColumns,
+                             QMap<int, QString> *pRefuzate = nullptr);
+
+    // Reads back what the conversion writes, with the same regional formats: the date of a date
+    // or date-time text, and a number (without group separators, which the conversion never
+    // writes). Made once for many texts; the formats are those in force when it is made.
+    class RegionalTexts
+    {
+    public:
+        RegionalTexts();
+        QDate date(const QString &text) const;            // invalid when the text is none
+        std::optional<double> number(const QString &text) const;
+
+    private:
+        QLocale m_locale;
+        QString m_dateFormat, m_timeFormat;
+    };
 
     // The columns Data, AWB, Expeditor, Destinatar and valoare (1, 2, 3, 8 and 21 of a UTF-8
     // CSV whose first line names the fields) as a JSON array of objects with the members

@@ -1,0 +1,169 @@
+#include "services/couriers/CourierInvoiceImport.h"
+#include "services/workbook/u_fmxProcConversie.h"
+
+#include "platform/data/Connection.h"
+#include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
+
+#include "BenchSupport.h"
+
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kExtraColumns = 25;
+
+// `count` FAN Courier AWBs ("BA1", ...), a hundred per document, as a company of some 1,700
+// parcels a day has after a few months. All or nothing.
+void ensureAwbs(PGconn *c, int count)
+{
+    if (bench::rawCount(c, "select count(*) from awb where awb like 'BA%'") >= count)
+        return;
+    bench::rawExec(c, "begin");
+    bench::rawExec(c, QByteArray(R"sql(
+        set client_min_messages = warning;
+        insert into partener (partener) values ('BENCH SRL') on conflict do nothing;
+        insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener)
+        select date '2024-01-01' + (i % 365), 'AVZ_C', 'BC' || i, 'bench', 'bench', 'BENCH SRL'
+          from generate_series(1, (%1 + 99) / 100) i on conflict do nothing;
+        insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb)
+        select 'BA' || i, 'Fan Courier', date '2024-01-01' + ((i - 1) / 100 + 1) % 365, 'AVZ_C', 'BC' || ((i - 1) / 100 + 1),
+               date '2024-01-01'
+          from generate_series(1, %1) i on conflict do nothing;
+        analyze awb;
+    )sql").replace("%1", QByteArray::number(count)));
+    bench::rawExec(c, "commit");
+}
+
+QByteArray xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// A FAN Courier invoice of `rows` rows as an office suite writes it: Data (a date cell), AWB,
+// Expeditor, Destinatar (shared strings), Valoare (a number) and kExtraColumns more, numbers and
+// shared strings in turn. Every 100th AWB is unknown to the database.
+void writeInvoice(const QString &path, int rows)
+{
+    QStringList header{"Data", "AWB", "Expeditor", "Destinatar", "Valoare"};
+    for (int i = 1; i <= kExtraColumns; ++i)
+        header << QStringLiteral("Coloana %1").arg(i);
+    QStringList shared;
+    const auto share = [&](const QString &text) {
+        shared << text;
+        return QByteArray::number(shared.size() - 1);
+    };
+    QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    const auto ref = [](int column, int row) {
+        QByteArray r;
+        for (int n = column; n > 0; n = (n - 1) / 26)
+            r.prepend(char('A' + (n - 1) % 26));
+        return r + QByteArray::number(row);
+    };
+    sheet += "<row r=\"1\">";
+    for (int c = 0; c < header.size(); ++c)
+        sheet += "<c r=\"" + ref(c + 1, 1) + "\" t=\"s\"><v>" + share(header[c]) + "</v></c>";
+    sheet += "</row>";
+    const QByteArray sender = share(QStringLiteral("BENCH SRL"));
+    const QByteArray service = share(QStringLiteral("Standard"));
+    for (int r = 2; r <= rows + 1; ++r) {
+        const int i = r - 1;
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+        sheet += "<c r=\"" + ref(1, r) + "\" s=\"1\"><v>" + QByteArray::number(45292 + i % 28) + "</v></c>";
+        sheet += "<c r=\"" + ref(2, r) + "\" t=\"s\"><v>"
+                 + share(i % 100 == 0 ? QStringLiteral("NU%1").arg(i) : QStringLiteral("BA%1").arg(i)) + "</v></c>";
+        sheet += "<c r=\"" + ref(3, r) + "\" t=\"s\"><v>" + sender + "</v></c>";
+        sheet += "<c r=\"" + ref(4, r) + "\" t=\"s\"><v>" + share(QStringLiteral("Client %1, Str. Lunga %2").arg(i).arg(i % 97))
+                 + "</v></c>";
+        sheet += "<c r=\"" + ref(5, r) + "\"><v>" + QByteArray::number(12.5 + i % 300 * 0.37, 'f', 2) + "</v></c>";
+        for (int c = 6; c <= 5 + kExtraColumns; ++c)
+            sheet += c % 2 ? "<c r=\"" + ref(c, r) + "\" t=\"s\"><v>" + service + "</v></c>"
+                           : "<c r=\"" + ref(c, r) + "\"><v>" + QByteArray::number(i * c % 1000 * 0.25, 'f', 2) + "</v></c>";
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    QByteArray strings = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    for (const QString &s : std::as_const(shared))
+        strings += "<si><t>" + xmlEscaped(s) + "</t></si>";
+    strings += "</sst>";
+
+    const QByteArray decl = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    const QByteArray rels = R"( xmlns="http://schemas.openxmlformats.org/package/2006/relationships")";
+    const QByteArray types = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QByteArray main = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const std::pair<const char *, QByteArray> parts[] = {
+        {"[Content_Types].xml", decl + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                                R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
+        {"_rels/.rels", decl + "<Relationships" + rels + R"(><Relationship Id="rId1" Type=")" + types
+                            + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml", decl + "<workbook" + main + " xmlns:r=\"" + types
+                                + R"("><sheets><sheet name="Factura" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", decl + "<Relationships" + rels + R"(><Relationship Id="rId1" Type=")" + types
+                                           + R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/styles.xml", decl + "<styleSheet" + main + R"(><cellXfs><xf numFmtId="0"/>)"
+                              R"(<xf numFmtId="14" applyNumberFormat="1"/></cellXfs></styleSheet>)"},
+        {"xl/sharedStrings.xml", strings},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        throw std::runtime_error("cannot create " + path.toStdString());
+    for (const auto &[name, data] : parts) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name)), nullptr, 0, Z_DEFLATED, 6)
+            || file.write(data) != data.size())
+            throw std::runtime_error(std::string("cannot write ") + name);
+        file.close();
+    }
+    zip.close();
+}
+
+} // namespace
+
+// A FAN Courier invoice of 50,000 rows and 30 columns imported into a company of 200,000 AWBs,
+// as the import window does it, less the grid: the workbook read and converted, every row
+// recorded by the server function (a few thousand per statement, on a session of its own), the
+// list read with each AWB's documents and copied into the table the grid shows. Against the
+// target of 5 s.
+WQIV_FIGURE("cost-import")
+{
+    const int rows = env.rows(50000);
+    bench::RawConnection raw(env);
+    ensureAwbs(raw, env.rows(200000));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("factura.xlsx"));
+    writeInvoice(path, rows);
+
+    TfmxProcConversie conversion;
+    fmxProcConversie = &conversion;
+    data::Connection conQiv;
+    bench::pointAt(conQiv, env);
+    data::Query list(nullptr);
+    list.setSQL(CourierInvoiceImport::listSql());
+    data::MemTable shown;
+    int errors = 0;
+    const double ours = bench::medianMs(env.rounds(3), [&] {
+        CourierInvoiceImport import(QStringLiteral("Fan Courier"));
+        import.read(path);
+        const auto session = conQiv.twin();
+        import.record(*session, [](qint64, qint64) {});
+        list.setConnection(session.get());
+        import.openList(list);
+        shown.copyFrom(list);
+        list.close();
+        errors = int(import.errors().size());
+    });
+    fmxProcConversie = nullptr;
+    // every 100th AWB is unknown, and refused for its row alone
+    if (shown.recordCount() != rows || errors != rows / 100)
+        throw std::runtime_error("cost-import: " + std::to_string(shown.recordCount()) + " rows listed, "
+                                 + std::to_string(errors) + " refused");
+    bench::report("cost-import", ours, 5000);
+}

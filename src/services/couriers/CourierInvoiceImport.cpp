@@ -1,0 +1,187 @@
+#include "services/couriers/CourierInvoiceImport.h"
+
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Messages.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+enum Column { Data, Awb, Expeditor, Destinatar, Valoare };
+
+// Texts as a PostgreSQL array literal (text[]), from `from`, at most `count` of them; with
+// `nulls`, a null string is a NULL element (otherwise ""). The arrays carry the rows in one
+// parameter each, whatever their number.
+QString textArray(const QStringList &texts, qsizetype from = 0, qsizetype count = -1, bool nulls = false)
+{
+    const qsizetype to = count < 0 ? texts.size() : std::min(texts.size(), from + count);
+    QString out;
+    out.reserve((to - from) * 16 + 2);
+    out += u'{';
+    for (qsizetype i = from; i < to; ++i) {
+        if (i > from)
+            out += u',';
+        const QString &t = texts[i];
+        if (nulls && t.isNull()) {
+            out += QLatin1String("NULL");
+            continue;
+        }
+        out += u'"';
+        for (QChar c : t) {
+            if (c == u'"' || c == u'\\')
+                out += u'\\';
+            out += c;
+        }
+        out += u'"';
+    }
+    out += u'}';
+    return out;
+}
+
+} // namespace
+
+const QStringList &CourierInvoiceImport::columns()
+{
+    static const QStringList names{QStringLiteral("Data"), QStringLiteral("AWB"), QStringLiteral("Expeditor"),
+                                   QStringLiteral("Destinatar"), QStringLiteral("Valoare")};
+    return names;
+}
+
+void CourierInvoiceImport::read(const QString &path)
+{
+    m_errors.clear();
+    m_rows = fmxProcConversie->readColumns(path, 1, columns(), &m_errors);
+}
+
+int CourierInvoiceImport::rowCount() const
+{
+    return m_rows.values.empty() ? 0 : int(m_rows.values[Awb].size());
+}
+
+void CourierInvoiceImport::record(data::Connection &con, const std::function<void(qint64, qint64)> &progress)
+{
+    // What the server reads unambiguously: the regional texts read back as the conversion
+    // wrote them, then ISO 8601 dates and numbers with a decimal point. A non-finite number
+    // stays as written, for the server to refuse by its own words. An invoice repeats its few
+    // dates and many of its amounts: each text is read once.
+    const TfmxProcConversie::RegionalTexts regional;
+    QHash<QString, QString> dates, numbers;
+    const auto isoDate = [&](const QString &text) {
+        auto it = dates.constFind(text);
+        if (it == dates.cend()) {
+            const QDate day = regional.date(text);
+            it = dates.insert(text, day.isValid() ? day.toString(Qt::ISODate) : text);
+        }
+        return *it;
+    };
+    const auto plainNumber = [&](const QString &text) {
+        auto it = numbers.constFind(text);
+        if (it == numbers.cend()) {
+            const std::optional<double> v = regional.number(text);
+            it = numbers.insert(text, v && std::isfinite(*v) ? QString::number(*v, 'g', QLocale::FloatingPointShortest) : text);
+        }
+        return *it;
+    };
+    QStringList awb, date, value;
+    std::vector<int> line; // each row sent: its position in the sheet (from 1)
+    const int rows = rowCount();
+    for (int i = 0; i < rows; ++i) {
+        if (m_errors.contains(i + 1))
+            continue; // refused while read
+        awb << m_rows.values[Awb][i];
+        date << isoDate(m_rows.values[Data][i]);
+        value << plainNumber(m_rows.values[Valoare][i]);
+        line.push_back(i + 1);
+    }
+
+    // Two sessions record at once, each the rows of its own AWBs in file order: no two rows of
+    // one AWB go to different sessions, so neither waits on the other's row locks and of two
+    // rows of an AWB the later stands (an AWB is matched trimmed, so it is split trimmed).
+    std::vector<int> part[kSessions];
+    for (int i = 0; i < int(line.size()); ++i)
+        part[qHash(QStringView(awb[i]).trimmed()) % kSessions].push_back(i);
+    const qint64 total = qint64(line.size());
+    const QByteArray courier = m_courier.toUtf8();
+    std::mutex guard; // over m_errors, lostAt and lostWhy
+    std::atomic<qint64> done = 0;
+    int lostAt = -1; // the first row of the first statement lost
+    QString lostWhy;
+    const auto send = [&](data::Connection &session, const std::vector<int> &rowsOf) {
+        for (size_t from = 0; from < rowsOf.size(); from += kRowsPerStatement) {
+            const size_t to = std::min(rowsOf.size(), from + kRowsPerStatement);
+            QStringList a, d, v;
+            for (size_t k = from; k < to; ++k) {
+                a << awb[rowsOf[k]];
+                d << date[rowsOf[k]];
+                v << value[rowsOf[k]];
+            }
+            data::PgResult res;
+            try {
+                res = session.exec("select nr_linie, err from o_upsert_awb_facturi_curier($1, $2::text[], $3::text[], "
+                                   "$4::text[])",
+                                   {courier, textArray(a).toUtf8(), textArray(d).toUtf8(), textArray(v).toUtf8()});
+            } catch (const std::exception &e) {
+                const std::lock_guard lock(guard);
+                if (lostAt < 0 || line[rowsOf[from]] < lostAt) {
+                    lostAt = line[rowsOf[from]];
+                    lostWhy = ui::errorText(e);
+                }
+                return;
+            }
+            {
+                const std::lock_guard lock(guard);
+                for (int r = 0; r < PQntuples(res.get()); ++r)
+                    m_errors.insert(line[rowsOf[from + std::atoi(PQgetvalue(res.get(), r, 0)) - 1]],
+                                    QString::fromUtf8(PQgetvalue(res.get(), r, 1)));
+            }
+            progress(done += qint64(to - from), total);
+        }
+    };
+    progress(0, total);
+    {
+        const auto second = con.twin();
+        std::jthread other([&] { send(*second, part[1]); });
+        send(con, part[0]);
+    }
+    if (lostAt > 0)
+        throw ui::UserError(QStringLiteral("Importul s-a oprit la randul %1 al fisierului: %2\nRandurile de dinaintea "
+                                           "lui au fost inregistrate, de la el incolo nu toate; reluati importul.")
+                                .arg(m_rows.firstRow + lostAt - 1)
+                                .arg(lostWhy));
+}
+
+QString CourierInvoiceImport::listSql()
+{
+    return QStringLiteral(
+        "select cast(:pFirmaCurier as text) as firma_curier, x.\"Data\", x.\"AWB\", x.\"Expeditor\", x.\"Destinatar\", "
+        "x.\"Valoare\", x.err, a.data_doc, a.tip_doc, a.nr_doc, x.nr_linie::integer as nr_linie "
+        "from unnest(cast(:pData as text[]), cast(:pAWB as text[]), cast(:pExpeditor as text[]), "
+        "cast(:pDestinatar as text[]), cast(:pValoare as text[]), cast(:pErr as text[])) "
+        "with ordinality as x(\"Data\", \"AWB\", \"Expeditor\", \"Destinatar\", \"Valoare\", err, nr_linie) "
+        "left join awb a on a.firma_curier = cast(:pFirmaCurier as text) and a.awb = x.\"AWB\" "
+        "order by x.nr_linie, a.data_doc, a.tip_doc, a.nr_doc");
+}
+
+void CourierInvoiceImport::openList(data::Query &list) const
+{
+    const int rows = rowCount();
+    QStringList err;
+    err.reserve(rows);
+    for (int i = 1; i <= rows; ++i)
+        err << m_errors.value(i); // a null string where the row was recorded
+    static const char *params[] = {"pData", "pAWB", "pExpeditor", "pDestinatar", "pValoare"};
+    list.close();
+    list.setParam(QStringLiteral("pFirmaCurier"), m_courier);
+    for (int c = 0; c < 5; ++c)
+        list.setParam(QString::fromLatin1(params[c]), rows ? textArray(m_rows.values[c]) : QStringLiteral("{}"));
+    list.setParam(QStringLiteral("pErr"), textArray(err, 0, -1, true));
+    list.open();
+}
