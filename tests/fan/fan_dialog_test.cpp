@@ -955,7 +955,7 @@ TEST_F(FanDialogTest, HiddenWritersTellRefusalsFromUnknownOutcomesAndReadEveryLi
             // the next press asks first; No sends nothing
             EXPECT_EQ(failureOf(press), "Nu s-a trimis nimic catre Fan Courier.");
             ASSERT_EQ(seam.confirmations().size(), 1);
-            EXPECT_TRUE(seam.confirmations()[0].contains("Trimiteti din nou?")) << seam.confirmations()[0].toStdString();
+            EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Fan Courier?")) << seam.confirmations()[0].toStdString();
             EXPECT_EQ(fake->count(creating), before + 1);
             EXPECT_EQ(marked(nr), "");
             break;
