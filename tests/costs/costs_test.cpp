@@ -32,6 +32,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -284,7 +285,7 @@ TEST(Workbook, ChartSheetsAreNotCounted)
 }
 
 // A hostile file is refused before it costs more than its cells: a text nested 200,000 deep
-// (no call per level), and a used range of 49 million cells from two values (refused by the
+// (past the bound of any part's nesting; the parser keeps a frame for each level), and a used range of 49 million cells from two values (refused by the
 // reader's own bound, before one cell of the range is made).
 TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
 {
@@ -293,10 +294,10 @@ TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
         const char *file;
         QString message;
     } cases[] = {
-        {"deep-shared.xlsx", "Partea xl/sharedStrings.xml a registrului are un text cu elemente imbricate pe mai mult "
-                             "de 32 de niveluri."},
-        {"deep-inline.xlsx", "Partea xl/worksheets/foaie.xml a registrului are un text cu elemente imbricate pe mai "
-                             "mult de 32 de niveluri."},
+        {"deep-shared.xlsx", "Partea xl/sharedStrings.xml a registrului are elemente imbricate pe mai mult de 64 de "
+                             "niveluri; nu se citeste."},
+        {"deep-inline.xlsx", "Partea xl/worksheets/foaie.xml a registrului are elemente imbricate pe mai mult de 64 de "
+                             "niveluri; nu se citeste."},
         {"far-apart.xlsx", "Foaia are 3000 randuri x 16384 coloane (49152000 celule) intre prima si ultima celula "
                            "completata; se pot citi cel mult 2000000 celule."},
     };
@@ -454,6 +455,77 @@ QString converted(const QString &path)
     return refusal.isEmpty() ? json : refusal;
 }
 
+// The refusal of a part for its shape.
+QString part(const char *name, const char *what)
+{
+    return QStringLiteral("Partea %1 a registrului %2").arg(QLatin1String(name), QLatin1String(what));
+}
+
+// A sheet whose root declares prefix p with that URI, and a column "N" of `cells` cells below its
+// header, each with an attribute in p.
+Parts withNamespace(const QByteArray &uri, int cells)
+{
+    Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "N") + "</row>"
+                       + QByteArray("<row><c p:k=\"1\"><v>1</v></c></row>").repeated(cells));
+    p["xl/worksheets/sheet1.xml"].replace("<worksheet", "<worksheet xmlns:p=\"" + uri + "\"");
+    return p;
+}
+
+// A sheet whose root declares `count` prefixes of `length` characters, and a column "N" of `cells`
+// cells below its header, each with an attribute in the first.
+Parts withPrefixes(int length, int count, int cells)
+{
+    QByteArray declarations;
+    for (int i = 0; i < count; ++i)
+        declarations += " xmlns:" + QByteArray::number(i).rightJustified(length, 'p') + "=\"u\"";
+    Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "N") + "</row>"
+                       + QByteArray("<row><c " + QByteArray::number(0).rightJustified(length, 'p') + ":k=\"1\"><v>1</v></c></row>")
+                             .repeated(cells));
+    p["xl/worksheets/sheet1.xml"].replace("<worksheet", "<worksheet" + declarations);
+    return p;
+}
+
+// A sheet with `count` namespace declarations in scope at its cell (the root's default among them).
+Parts declaring(int count)
+{
+    QByteArray row = "<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"";
+    for (int i = 1; i < count; ++i)
+        row += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+    return oneSheet(row + ">" + inlineCell("A2", "Y") + "</row>");
+}
+
+// A sheet whose declaration, in ASCII and padded past 256 bytes, names `encoding`, in which the
+// rest is written.
+Parts declared(const char *encoding)
+{
+    Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\">" + inlineCell("A2", "Ş") + "</row>");
+    QByteArray &sheet = p["xl/worksheets/sheet1.xml"];
+    const QString rest = QString::fromUtf8(sheet.mid(kDecl.size()));
+    sheet = "<?xml version=\"1.0\"" + QByteArray(300, ' ') + " encoding=\"" + encoding + "\"?>" + QStringEncoder(encoding)(rest);
+    return p;
+}
+
+// Parts with the namespaces an office suite declares, prefixed attributes on rows and cells, and
+// the root's prefixes used again deeper.
+Parts officeSuiteSheet()
+{
+    const QByteArray ns = R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+                          R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" mc:Ignorable="x14ac xr xr2 xr3")"
+                          R"( xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac")"
+                          R"( xmlns:xr="http://schemas.microsoft.com/office/spreadsheetml/2014/revision")"
+                          R"( xmlns:xr2="http://schemas.microsoft.com/office/spreadsheetml/2015/revision2")"
+                          R"( xmlns:xr3="http://schemas.microsoft.com/office/spreadsheetml/2016/revision3")"
+                          R"( xr:uid="{00000000-0001-0000-0000-000000000000}")";
+    Parts p = oneSheet(R"(<row r="1" spans="1:1" x14ac:dyDescent="0.25">)" + inlineCell("A1", "X") + "</row>"
+                       R"(<row r="2" spans="1:1" x14ac:dyDescent="0.25"><c r="A2" s="0" xr3:uid="{1}"><v>2</v></c></row>)");
+    QByteArray &sheet = p["xl/worksheets/sheet1.xml"];
+    sheet.replace("<worksheet" + kMain, "<worksheet" + kMain + ns);
+    sheet.replace("</sheetData>", "</sheetData><extLst><ext uri=\"{1}\" xmlns:x14=\"http://schemas.microsoft.com/"
+                                  "office/spreadsheetml/2009/9/main\"><x14:ignoredErrors/></ext></extLst>");
+    p["xl/styles.xml"].replace("<styleSheet" + kMain, "<styleSheet" + kMain + ns);
+    return p;
+}
+
 // A small file that expands (an inflating zip entry, an entity, a name every row repeats, an
 // element the parser checks in square time) is refused before it costs more than what was read,
 // or read within a budget that follows what was read. Each runs in a child process with 64 MiB
@@ -540,6 +612,34 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
         {"20,000 cells of a row without references",
          zipped(oneSheet("<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(20'000) + "</row>")), outside},
         {"a reference past XFD", zipped(oneSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")), outside},
+        // the parser keeps a frame for each open element: 10 million of them took 1.73 GB
+        {"500,000 elements nested in the sheet's data, 3.5 MB stored",
+         zipped(oneSheet(QByteArray("<a>").repeated(500'000) + QByteArray("</a>").repeated(500'000)), 0),
+         part("xl/worksheets/sheet1.xml", "are elemente imbricate pe mai mult de 64 de niveluri; nu se citeste.")},
+        {"a text nested 40 deep", zipped(oneSheet("", "<si>" + QByteArray("<r>").repeated(40) + QByteArray("</r>").repeated(40) + "</si>")),
+         part("xl/sharedStrings.xml", "are un text cu elemente imbricate pe mai mult de 32 de niveluri.")},
+        // the attributes kept from the parser shared its storage, which then copied the URI at
+        // each cell: 100,000 cells with a 2 MB URI took 40 s
+        {"20,000 cells with an attribute in a prefix of a 1 MiB URI",
+         zipped(withNamespace(QByteArray(1024 * 1024, 'u'), 20'000), 0),
+         part("xl/worksheets/sheet1.xml", "are declaratii de spatii de nume in vigoare de peste 8192 de caractere; nu se "
+                                          "citeste.")},
+        {"1,000 cells with an attribute in a prefix of an 8,000-character URI",
+         zipped(withNamespace(QByteArray(8000, 'u'), 1'000)), R"([{"N":"1"},{"N":"1"},)"},
+        {"a prefix of 4,000 characters, 62 more and 20,000 cells with an attribute in it",
+         zipped(withPrefixes(4000, 63, 20'000), 0),
+         part("xl/worksheets/sheet1.xml", "are declaratii de spatii de nume in vigoare de peste 8192 de caractere; nu se "
+                                          "citeste.")},
+        {"65 namespace declarations in scope", zipped(declaring(65)),
+         part("xl/worksheets/sheet1.xml", "are un element cu mai mult de 64 de declaratii de spatii de nume in vigoare; "
+                                          "nu se citeste.")},
+        {"64 of them", zipped(declaring(64)), R"([{"X":"Y"}])"},
+        {"a declaration padded past 256 bytes naming EBCDIC", zipped(declared("IBM037")),
+         part("xl/worksheets/sheet1.xml", "are o declaratie XML care nu poate fi citita (numeste o codificare "
+                                          "necunoscuta sau alta decat cea in care este scrisa); nu se citeste.")},
+        {"a declaration padded past 256 bytes naming ISO-8859-2", zipped(declared("ISO-8859-2")), R"([{"X":"Ş"}])"},
+        {"the namespaces and prefixed attributes an office suite writes", zipped(officeSuiteSheet()),
+         R"([{"X":"2"}])"},
     };
     for (const auto &c : cases) {
         const auto run = wqivtest::runWithinBudget([&] { return converted(c.path); }, 64, 2);

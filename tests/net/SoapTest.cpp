@@ -4,6 +4,8 @@
 #include "FakeHttpServer.h"
 
 #include <QStringEncoder>
+
+#include <functional>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -166,24 +168,25 @@ TEST(SoapTest, DeeplyNestedRepliesAreRefusedNotOverflowingTheStack)
         }
         return envelope("<r>" + open + "x" + close + "</r>");
     };
-    for (const int depth : {40000, 300}) {
+    for (const int depth : {40000, 254}) { // Envelope, Body and r above them
         SCOPED_TRACE(depth);
         try {
             SoapClient::parseReply(nested(depth));
             FAIL() << "no error";
         } catch (const NetError &e) {
-            EXPECT_TRUE(e.message().contains("nested deeper than 256 elements")) << e.what();
+            EXPECT_EQ(e.message(), "Raspunsul are elemente imbricate pe mai mult de 256 de niveluri; raspunsul a fost "
+                                   "refuzat.");
         }
     }
-    // Within the limit the whole tree is read.
-    const SoapElement e = SoapClient::parseReply(nested(200));
+    // Within the limit (256 levels in all) the whole tree is read.
+    const SoapElement e = SoapClient::parseReply(nested(253));
     const SoapElement *leaf = &e;
     int levels = 0;
     while (!leaf->children.isEmpty()) {
         leaf = &leaf->children.first();
         ++levels;
     }
-    EXPECT_EQ(levels, 200);
+    EXPECT_EQ(levels, 253);
     EXPECT_EQ(leaf->text, "x");
 
     // Over HTTP the message also names where the reply came from.
@@ -196,17 +199,24 @@ TEST(SoapTest, DeeplyNestedRepliesAreRefusedNotOverflowingTheStack)
         SoapClient::call(endpoint(server), "", printDocBody(), options);
         FAIL() << "no error";
     } catch (const NetError &e) {
-        EXPECT_TRUE(e.message().startsWith("Report server: POST http://127.0.0.1:")) << e.what();
-        EXPECT_TRUE(e.message().contains("nested deeper")) << e.what();
+        EXPECT_EQ(e.message(), "Report server: raspunsul are elemente imbricate pe mai mult de 256 de niveluri; "
+                               "raspunsul a fost refuzat.");
+        EXPECT_TRUE(e.detail().startsWith("Report server: POST http://127.0.0.1:")) << e.detail().toStdString();
+        EXPECT_TRUE(e.detail().endsWith("the SOAP reply is nested deeper than 256 elements")) << e.detail().toStdString();
     }
 }
 
 // Replies whose shape costs the reader memory or time without end are refused before it reads
-// them, naming the service: a DTD's entities (a 1.1 KB compressed reply once took 2.3 GB as
-// text), a DOCTYPE of any kind, and a flood of attributes on one element (their pairwise
-// duplicate check grows with the square of their number: seconds for a reply of a megabyte).
+// them, naming the service, and replies that only look costly are read within the budget:
+// - a DTD's entities (a 1.1 KB compressed reply once took 2.3 GB as text), a DOCTYPE of any kind;
+// - a flood of attributes on one element (their pairwise duplicate check grows with the square of
+//   their number: seconds for a reply of a megabyte), also when a declaration the screening could
+//   not read hid it (the parser once read another encoding than the screening: 50 s);
+// - namespace declarations piling up in scope (the parser looks each prefix up among them), or
+//   with long URIs (the attributes kept from the parser shared its storage, so each element copied
+//   the URI: 1.65 GB for 100 elements), nesting and elements without end.
 // Each runs in a child process with a memory and time budget.
-TEST(SoapTest, DoctypesAndAttributeFloodsAreRefusedWithinABudget)
+TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
 {
     const QByteArray entity = "<!DOCTYPE S:Envelope [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
     QByteArray attributes;
@@ -215,21 +225,46 @@ TEST(SoapTest, DoctypesAndAttributeFloodsAreRefusedWithinABudget)
         attributes += " a" + QByteArray::number(i) + "=\"v\"";
         namespaces += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
     }
-    const QString doctype = "Serverul de rapoarte: raspunsul contine o declaratie DOCTYPE, pe care programul nu o "
-                            "accepta; raspunsul a fost refuzat.";
-    const QString tooMany = "Serverul de rapoarte: un element al raspunsului are mai mult de 64 de atribute; "
-                            "raspunsul a fost refuzat.";
+    QByteArray levels, closings; // 252 levels of 64 declarations, the deepest 256th
+    for (int level = 0; level < 252; ++level) {
+        levels += "<p:l";
+        for (int i = 0; i < 64; ++i)
+            levels += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(level) + "\"";
+        levels += ">";
+        closings += "</p:l>";
+    }
+    const QByteArray utf16Declaration = "<?xml version='1.0' encoding='UTF-16' ?>"; // 40 bytes
+    const QByteArray longUri = "urn:" + QByteArray(1024 * 1024, 'u');
+    const QString refused = QStringLiteral("Serverul de rapoarte: %1; raspunsul a fost refuzat.");
+    const QString doctype = refused.arg("raspunsul contine o declaratie DOCTYPE, pe care programul nu o accepta");
+    const QString tooMany = refused.arg("un element al raspunsului are mai mult de 64 de atribute");
+    const QString unreadable = refused.arg("raspunsul are o declaratie XML care nu poate fi citita (numeste o "
+                                           "codificare necunoscuta sau alta decat cea in care este scrisa)");
+    const QString namespacesInScope =
+        refused.arg("un element al raspunsului are in vigoare mai mult de 64 de declaratii de spatii de nume");
+    const QString uriChars = refused.arg("declaratiile de spatii de nume in vigoare pentru un element al raspunsului "
+                                         "au peste 8192 de caractere");
+    const QString tooDeep = refused.arg("raspunsul are elemente imbricate pe mai mult de 256 de niveluri");
+    const QString tooLarge = refused.arg("raspunsul are mai mult de 100000 de elemente si atribute");
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QStringEncoder utf16le(QStringConverter::Utf16LE);
+    QStringEncoder ebcdic("IBM037");
+    ASSERT_TRUE(ebcdic.isValid());
     struct Case
     {
         const char *what;
         QByteArray xml;
-        QString message;
+        QString message; // "accepted" when read
     };
     // the declaration, a DOCTYPE, then the envelope
     auto withDoctype = [](const QByteArray &declaration, const QByteArray &doctype, const QByteArray &body) {
         const QByteArray e = envelope(body);
         return declaration + doctype + e.mid(e.indexOf("<S:Envelope"));
+    };
+    // the envelope without its declaration, as text
+    auto bare = [](const QByteArray &body) {
+        const QByteArray e = envelope(body);
+        return QString::fromUtf8(e.mid(e.indexOf("<S:Envelope")));
     };
     const Case cases[] = {
         {"entities expanded 300,000 times",
@@ -239,7 +274,33 @@ TEST(SoapTest, DoctypesAndAttributeFloodsAreRefusedWithinABudget)
          utf16(QString::fromLatin1(withDoctype("<?xml version='1.0' encoding='UTF-16'?>", entity, "<r>&e;</r>"))),
          doctype},
         {"100,000 attributes on one element", envelope("<r" + attributes + ">x</r>"), tooMany},
-        {"100,000 namespace declarations on one element", envelope("<r" + namespaces + ">x</r>"), tooMany},
+        {"100,000 namespace declarations on one element", envelope("<r" + namespaces + ">x</r>"), namespacesInScope},
+        {"a declaration padded past 256 bytes naming EBCDIC, then 100,000 attributes",
+         "<?xml version='1.0'" + QByteArray(300, ' ') + " encoding='IBM037'?>"
+             + ebcdic(bare("<r" + attributes + ">x</r>")),
+         unreadable},
+        // The parser read the declaration as ASCII, then the whole reply again as UTF-16 from where it
+        // stood, 80 bytes in: a lone quote in the 40 bytes it skipped kept the screening in a quoted value.
+        {"a declaration in ASCII naming UTF-16, a lone quote, then 100,000 attributes in UTF-16",
+         utf16Declaration + QByteArray("<\0a\0\"\0", 6) + QByteArray(34, ' ') + utf16le(bare("<r" + attributes + ">x</r>")),
+         unreadable},
+        {"a declaration that does not end", "<?xml version='1.0'" + QByteArray(100000, ' '), unreadable},
+        {"an encoding nobody knows", "<?xml version='1.0' encoding='x-wqiv-none'?>" + bare("<r>x</r>").toUtf8(),
+         unreadable},
+        {"252 levels of 64 declarations, then 4,000 prefixed elements with an attribute",
+         envelope("<p:r xmlns:p=\"urn:p\">" + levels + QByteArray("<n0:e n0:a='1'/>").repeated(4000) + closings + "</p:r>"),
+         namespacesInScope},
+        {"a prefix with a 1 MiB URI, then 400 prefixed elements",
+         envelope("<p:r xmlns:p=\"" + longUri + "\">" + QByteArray("<p:e a='1'/>").repeated(400) + "</p:r>"),
+         uriChars},
+        {"40,000 levels of nesting",
+         envelope("<r>" + QByteArray("<a>").repeated(40000) + "x" + QByteArray("</a>").repeated(40000) + "</r>"),
+         tooDeep},
+        {"2 million empty elements", envelope("<r>" + QByteArray("<a/>").repeated(2'000'000) + "</r>"), tooLarge},
+        {"a prefix with an 8,000-character URI, then 20,000 elements with an attribute in it",
+         envelope("<p:r xmlns:p=\"urn:" + QByteArray(7996, 'u') + "\">"
+                  + QByteArray("<p:e p:a='1'/>").repeated(20000) + "</p:r>"),
+         "accepted"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,8 +323,10 @@ TEST(SoapTest, DoctypesAndAttributeFloodsAreRefusedWithinABudget)
         EXPECT_TRUE(o.finished) << o.describe();
         const QString output = QString::fromStdString(o.output);
         EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0).toStdString(), c.message.toStdString());
-        EXPECT_TRUE(output.section(QLatin1Char('\n'), 1).startsWith("Serverul de rapoarte: POST http://127.0.0.1:"))
-            << o.output;
+        if (c.message != QLatin1String("accepted")) {
+            EXPECT_TRUE(output.section(QLatin1Char('\n'), 1).startsWith("Serverul de rapoarte: POST http://127.0.0.1:"))
+                << o.output;
+        }
     }
 }
 
@@ -280,8 +343,8 @@ TEST(SoapTest, RepliesWithinTheShapeBoundsAreRead)
 
     const SoapElement quoted = SoapClient::parseReply(
         envelope("<!-- <!DOCTYPE a> --><?pi <!DOCTYPE b> ?><r a=\"x=y>z\" b='1=2=3=4'><![CDATA[<!DOCTYPE c [<!ENTITY e 'x'>]>]]></r>"));
-    EXPECT_EQ(quoted.attributes.value("a"), QStringLiteral("x=y>z"));
-    EXPECT_EQ(quoted.attributes.value("b"), QStringLiteral("1=2=3=4"));
+    EXPECT_EQ(quoted.attribute("a"), QStringLiteral("x=y>z"));
+    EXPECT_EQ(quoted.attribute("b"), QStringLiteral("1=2=3=4"));
     EXPECT_EQ(quoted.text, "<!DOCTYPE c [<!ENTITY e 'x'>]>");
 
     // one more attribute than the bound is refused also when read directly
@@ -290,5 +353,84 @@ TEST(SoapTest, RepliesWithinTheShapeBoundsAreRead)
         FAIL() << "no error";
     } catch (const NetError &e) {
         EXPECT_EQ(e.message(), "Un element al raspunsului are mai mult de 64 de atribute; raspunsul a fost refuzat.");
+    }
+}
+
+// Names resolve to the namespace declared nearest in scope, as the parser resolves them, up to the
+// bounds of declarations in scope; a reply reads as written in whatever encoding its declaration
+// names, however padded, and bytes that are no text in it are refused.
+TEST(SoapTest, NamespacesAndEncodingsReadAsDeclared)
+{
+    const SoapElement r = SoapClient::parseReply(envelope(
+        "<a:r xmlns:a='urn:1' xmlns='urn:default' xml:lang='ro'>"
+        "<a:x xmlns:a='urn:2' a:k='2' k='none'><a:y/></a:x><a:z a:k='1'/><w/><v xmlns=''/></a:r>"));
+    QStringList names;
+    const std::function<void(const SoapElement &)> walk = [&](const SoapElement &e) {
+        names << e.name + '=' + e.namespaceUri;
+        for (const SoapAttribute &a : e.attributes)
+            names << '@' + a.name + '=' + a.namespaceUri + ':' + a.value;
+        for (const SoapElement &c : e.children)
+            walk(c);
+    };
+    walk(r);
+    EXPECT_EQ(names, (QStringList{"r=urn:1", "@lang=http://www.w3.org/XML/1998/namespace:ro", "x=urn:2", "@k=urn:2:2",
+                                  "@k=:none", "y=urn:2", "z=urn:1", "@k=urn:1:1", "w=urn:default", "v="}));
+    EXPECT_EQ(r.children[0].attribute("k", "urn:2"), "2");
+    EXPECT_EQ(r.children[0].attribute("k"), "none");
+    EXPECT_TRUE(r.attribute("k").isNull());
+
+    // The envelope declares one namespace (prefix and URI: 42 characters), the reply's own one
+    // more, whose prefix is 1 character: they may reach the bounds, not pass them.
+    auto declaring = [](int count, int uriChars) {
+        QByteArray d = " xmlns:p=\"" + QByteArray(uriChars, 'u') + "\"";
+        for (int i = 1; i < count; ++i)
+            d += " xmlns:n" + QByteArray::number(i) + "=\"u\"";
+        return envelope("<p:r" + d + ">x</p:r>");
+    };
+    EXPECT_EQ(SoapClient::parseReply(declaring(63, 100)).namespaceUri, QString(100, u'u'));
+    EXPECT_EQ(SoapClient::parseReply(declaring(1, 8192 - 43)).namespaceUri.size(), 8192 - 43);
+    const struct
+    {
+        QByteArray xml;
+        const char *message;
+    } refused[] = {
+        {declaring(64, 100), "Un element al raspunsului are in vigoare mai mult de 64 de declaratii de spatii de nume; "
+                             "raspunsul a fost refuzat."},
+        {declaring(1, 8192 - 42), "Declaratiile de spatii de nume in vigoare pentru un element al raspunsului au peste "
+                                  "8192 de caractere; raspunsul a fost refuzat."},
+        {"<?xml version='1.0' encoding='UTF-8'?>" + envelope("<r>caf\xE9</r>").mid(38), "the reply is not valid UTF-8 text"},
+    };
+    for (const auto &c : refused) {
+        try {
+            SoapClient::parseReply(c.xml);
+            ADD_FAILURE() << "no error: " << c.message;
+        } catch (const NetError &e) {
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+    }
+
+    const QString text = QString::fromUtf8("Ștefan, café");
+    auto bare = [](const QString &body) {
+        const QString e = QString::fromUtf8(envelope(body.toUtf8()));
+        return e.mid(e.indexOf("<S:Envelope"));
+    };
+    QStringEncoder latin2("ISO-8859-2");
+    const struct
+    {
+        const char *what;
+        QByteArray xml;
+    } encodings[] = {
+        {"UTF-16 with a byte-order mark",
+         QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
+             "<?xml version='1.0' encoding='UTF-16'?>" + bare("<r>" + text + "</r>"))},
+        {"UTF-16BE without one", QStringEncoder(QStringConverter::Utf16BE)("<?xml version='1.0' encoding='UTF-16BE'?>"
+                                                                            + bare("<r>" + text + "</r>"))},
+        {"ISO-8859-2 named past 256 bytes",
+         "<?xml version='1.0'" + QByteArray(300, ' ') + " encoding='ISO-8859-2'?>" + latin2(bare("<r>Ştefan, café</r>"))},
+        {"UTF-8 without a declaration", bare("<r>" + text + "</r>").toUtf8()},
+    };
+    for (const auto &c : encodings) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SoapClient::parseReply(c.xml).text, c.what == encodings[2].what ? QString::fromUtf8("Ştefan, café") : text);
     }
 }

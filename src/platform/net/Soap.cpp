@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <vector>
 
 namespace net {
 
@@ -15,10 +16,16 @@ namespace {
 const QString envelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString xsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-// Far more than any element of the services' replies carries (namespace declarations
-// included); QXmlStreamReader checks an element's attributes for duplicates pairwise, so a few
-// thousand on one element cost it many seconds before it hands the element over.
-constexpr int maxAttributes = 64;
+// The bounds of a reply's shape, far beyond what the services send (a few elements, five or six
+// namespaces): past them the parser would spend memory or time out of proportion to the reply.
+// QXmlStreamReader checks an element's attributes for duplicates pairwise (a few thousand on one
+// element cost it seconds), looks each prefix up among the declarations in scope and keeps a frame
+// for each open element; each element and attribute kept costs some hundred bytes.
+constexpr int maxAttributes = 64; // on one element, namespace declarations included
+constexpr int maxDepth = 256;
+constexpr int maxNamespaces = 64;             // declarations in scope
+constexpr qsizetype maxNamespaceChars = 8192; // characters of their prefixes and URIs
+constexpr int maxNodes = 100'000;             // elements and attributes kept, in all
 
 // A reply refused for its shape: `what` says it for the user (after the service's name),
 // `english` for the detail.
@@ -35,66 +42,184 @@ private:
     QString m_english;
 };
 
-[[noreturn]] void refuseDoctype()
+[[noreturn]] void refuse(const QString &what, const QString &english)
 {
-    // The services' XML has no use for a DTD, and its entities can blow a small reply up into
-    // gigabytes of text.
-    throw RefusedShape(QStringLiteral("raspunsul contine o declaratie DOCTYPE, pe care programul nu o accepta; "
-                                      "raspunsul a fost refuzat."),
-                       QStringLiteral("the reply has a DOCTYPE declaration"));
+    throw RefusedShape(what + QStringLiteral("; raspunsul a fost refuzat."), english);
 }
 
-[[noreturn]] void refuseAttributes()
+[[noreturn]] void refuseShape(XmlScreen::Refused why)
 {
-    throw RefusedShape(QStringLiteral("un element al raspunsului are mai mult de %1 de atribute; raspunsul a fost "
-                                      "refuzat.")
-                           .arg(maxAttributes),
-                       QStringLiteral("an element of the reply has more than %1 attributes").arg(maxAttributes));
-}
-
-// Screens the reply before the parser sees it (net::XmlScreen), decoding it a piece at a time as
-// the parser will: a DOCTYPE, or a start tag with more attributes than allowed, is refused.
-void screenXml(const QByteArray &xml)
-{
-    constexpr qsizetype piece = 64 * 1024;
-    XmlScreen screen(maxAttributes);
-    QStringDecoder decode = xmlDecoderFor(xml.left(piece));
-    try {
-        for (qsizetype at = 0; at < xml.size(); at += piece) {
-            const QString text = decode.decode(QByteArrayView(xml).sliced(at, std::min(piece, xml.size() - at)));
-            screen.scan(text);
-        }
-    } catch (XmlScreen::Refused refused) {
-        if (refused == XmlScreen::Refused::Doctype)
-            refuseDoctype();
-        refuseAttributes();
+    switch (why) {
+    case XmlScreen::Refused::Doctype:
+        // The services' XML has no use for a DTD, and its entities can blow a small reply up into
+        // gigabytes of text.
+        refuse(QStringLiteral("raspunsul contine o declaratie DOCTYPE, pe care programul nu o accepta"),
+               QStringLiteral("the reply has a DOCTYPE declaration"));
+    case XmlScreen::Refused::Attributes:
+        refuse(QStringLiteral("un element al raspunsului are mai mult de %1 de atribute").arg(maxAttributes),
+               QStringLiteral("an element of the reply has more than %1 attributes").arg(maxAttributes));
+    case XmlScreen::Refused::Depth:
+        refuse(QStringLiteral("raspunsul are elemente imbricate pe mai mult de %1 de niveluri").arg(maxDepth),
+               QStringLiteral("the SOAP reply is nested deeper than %1 elements").arg(maxDepth));
+    case XmlScreen::Refused::Namespaces:
+        refuse(QStringLiteral("un element al raspunsului are in vigoare mai mult de %1 de declaratii de spatii de "
+                              "nume").arg(maxNamespaces),
+               QStringLiteral("an element of the reply has more than %1 namespace declarations in scope")
+                   .arg(maxNamespaces));
+    case XmlScreen::Refused::NamespaceChars:
+        refuse(QStringLiteral("declaratiile de spatii de nume in vigoare pentru un element al raspunsului au peste "
+                              "%1 de caractere").arg(maxNamespaceChars),
+               QStringLiteral("the namespace declarations in scope of an element of the reply have more than %1 "
+                              "characters").arg(maxNamespaceChars));
+    case XmlScreen::Refused::Declaration:
+        break;
     }
+    refuse(QStringLiteral("raspunsul are o declaratie XML care nu poate fi citita (numeste o codificare "
+                          "necunoscuta sau alta decat cea in care este scrisa)"),
+           QStringLiteral("the reply's XML declaration cannot be read in the encoding it names"));
 }
 
-// Far deeper than any reply of the services this talks to; a reply nested deeper is refused
-// before the recursion below (and the tree's destruction) could exhaust the stack.
-constexpr int maxDepth = 256;
-
-// Reads the element the reader stands on (StartElement) with everything inside it.
-SoapElement readElement(QXmlStreamReader &r, int depth = 1)
+// The reply's text as the screen (net::XmlScreen) read it, decoded a piece at a time and each
+// piece screened before the parser is given it: the parser reads the very characters the screen
+// passed, whatever encoding the reply's declaration names, and nothing the screen has not seen.
+class ScreenedReply
 {
-    if (depth > maxDepth)
-        throw NetError(QStringLiteral("the SOAP reply is nested deeper than %1 elements").arg(maxDepth));
+public:
+    explicit ScreenedReply(const QByteArray &xml) : m_xml(xml)
+    {
+        try {
+            m_decoder = xmlDecoderFor(xml.left(piece));
+        } catch (XmlScreen::Refused why) {
+            refuseShape(why);
+        }
+    }
+
+    const QXmlStreamReader &reader() const { return m_reader; }
+
+    QXmlStreamReader::TokenType next()
+    {
+        for (;;) {
+            const auto token = m_reader.readNext();
+            if (token != QXmlStreamReader::Invalid
+                || m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || !feed())
+                return token;
+        }
+    }
+
+private:
+    static constexpr qsizetype piece = 64 * 1024;
+
+    // The next piece to the parser; false at the reply's end.
+    bool feed()
+    {
+        if (m_at >= m_xml.size())
+            return false;
+        const qsizetype n = std::min(piece, m_xml.size() - m_at);
+        const QString text = m_decoder.decode(QByteArrayView(m_xml).sliced(m_at, n));
+        m_at += n;
+        // what the parser, reading the bytes itself, refused as "incorrectly encoded content"
+        if (m_decoder.hasError())
+            throw NetError(QStringLiteral("the reply is not valid %1 text").arg(QString::fromLatin1(m_decoder.name())));
+        try {
+            m_screen.scan(text);
+        } catch (XmlScreen::Refused why) {
+            refuseShape(why);
+        }
+        m_reader.addData(text);
+        return true;
+    }
+
+    const QByteArray &m_xml;
+    qsizetype m_at = 0;
+    QStringDecoder m_decoder;
+    XmlScreen m_screen{{.attributes = maxAttributes,
+                        .depth = maxDepth,
+                        .namespaces = maxNamespaces,
+                        .namespaceChars = maxNamespaceChars}};
+    QXmlStreamReader m_reader;
+};
+
+// The namespaces in scope, each URI copied once, where it is declared: the elements and
+// attributes in a namespace share that copy.
+class Namespaces
+{
+public:
+    // The declarations of the element just opened.
+    void open(const QXmlStreamReader &r)
+    {
+        m_marks.push_back(m_declared.size());
+        for (const QXmlStreamNamespaceDeclaration &d : r.namespaceDeclarations())
+            m_declared.push_back({d.prefix().toString(), d.namespaceUri().toString()});
+    }
+
+    void close()
+    {
+        m_declared.resize(m_marks.back());
+        m_marks.pop_back();
+    }
+
+    // The URI the parser resolved a name's prefix to.
+    QString uri(QStringView prefix, QStringView resolved) const
+    {
+        if (resolved.isEmpty())
+            return {};
+        for (auto d = m_declared.rbegin(); d != m_declared.rend(); ++d)
+            if (d->prefix == prefix)
+                return d->uri;
+        return resolved.toString(); // "xml", which is never declared
+    }
+
+private:
+    struct Declared
+    {
+        QString prefix, uri;
+    };
+    std::vector<Declared> m_declared;
+    std::vector<size_t> m_marks;
+};
+
+struct ReadState
+{
+    explicit ReadState(ScreenedReply &reply) : in(reply) {}
+
+    ScreenedReply &in;
+    Namespaces namespaces;
+    int nodes = 0;
+
+    void count()
+    {
+        if (++nodes > maxNodes)
+            refuse(QStringLiteral("raspunsul are mai mult de %1 de elemente si atribute").arg(maxNodes),
+                   QStringLiteral("the reply has more than %1 elements and attributes").arg(maxNodes));
+    }
+};
+
+// Reads the element the reader stands on (StartElement) with everything inside it; the screen
+// has refused a reply nested deeper than maxDepth, so the recursion stays within that many frames.
+SoapElement readElement(ReadState &state)
+{
+    const QXmlStreamReader &r = state.in.reader();
+    state.count();
+    state.namespaces.open(r);
     SoapElement e;
-    e.namespaceUri = r.namespaceUri().toString();
+    e.namespaceUri = state.namespaces.uri(r.prefix(), r.namespaceUri());
     e.name = r.name().toString();
-    e.attributes = r.attributes();
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.tokenType() == QXmlStreamReader::DTD)
-            refuseDoctype();
-        if (r.isStartElement())
-            e.children.append(readElement(r, depth + 1));
-        else if (r.isCharacters())
+    for (const QXmlStreamAttribute &a : r.attributes()) {
+        state.count();
+        e.attributes.append({state.namespaces.uri(a.prefix(), a.namespaceUri()), a.name().toString(),
+                             a.value().toString()});
+    }
+    for (;;) {
+        const auto token = state.in.next();
+        if (token == QXmlStreamReader::StartElement)
+            e.children.append(readElement(state));
+        else if (token == QXmlStreamReader::Characters)
             e.text += r.text();
-        else if (r.isEndElement())
+        else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid
+                 || token == QXmlStreamReader::EndDocument)
             break;
     }
+    state.namespaces.close();
     return e;
 }
 
@@ -119,9 +244,17 @@ QString SoapElement::childText(const QString &localName) const
     return c ? c->text : QString();
 }
 
+QString SoapElement::attribute(const QString &localName, const QString &namespaceUri) const
+{
+    for (const SoapAttribute &a : attributes)
+        if (a.name == localName && a.namespaceUri == namespaceUri)
+            return a.value;
+    return {};
+}
+
 bool SoapElement::isNil() const
 {
-    const QStringView nil = attributes.value(xsiNs, QStringLiteral("nil"));
+    const QString nil = attribute(QStringLiteral("nil"), xsiNs);
     return nil == QLatin1String("true") || nil == QLatin1String("1");
 }
 
@@ -153,16 +286,14 @@ QByteArray SoapClient::envelope(const QByteArray &bodyXml)
 
 SoapElement SoapClient::parseReply(const QByteArray &xml)
 {
-    screenXml(xml);
-    QXmlStreamReader r(xml);
+    ScreenedReply in(xml);
+    const QXmlStreamReader &r = in.reader();
+    ReadState state{in};
     SoapElement root;
-    while (!r.atEnd()) {
-        r.readNext();
-        // also where the screening above cannot see one (an encoding it does not read)
-        if (r.tokenType() == QXmlStreamReader::DTD)
-            refuseDoctype();
-        if (r.isStartElement()) {
-            root = readElement(r);
+    for (auto token = in.next(); token != QXmlStreamReader::Invalid && token != QXmlStreamReader::EndDocument;
+         token = in.next()) {
+        if (token == QXmlStreamReader::StartElement) {
+            root = readElement(state);
             break;
         }
     }

@@ -18,19 +18,29 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QXmlStreamAttributes>
 
 namespace net {
 
+// Plain values, copied out of the parser as it reads: nothing of a reply keeps the parser's own
+// storage, which it would copy whole at each later write while anything shares it.
+struct SoapAttribute
+{
+    QString namespaceUri; // empty for an unprefixed attribute
+    QString name;         // local name
+    QString value;
+};
+
 struct SoapElement
 {
-    QString namespaceUri;
+    QString namespaceUri; // shared by the elements of one namespace
     QString name; // local name
-    QXmlStreamAttributes attributes;
+    QList<SoapAttribute> attributes;
     QString text; // the element's own character data
     QList<SoapElement> children;
 
     bool isNull() const { return name.isEmpty(); }
+    // Value of the attribute with that local name and namespace, null when absent.
+    QString attribute(const QString &localName, const QString &namespaceUri = QString()) const;
     // First child with that local name, nullptr when none.
     const SoapElement *child(const QString &localName) const;
     // Text of that child, empty when absent.
@@ -69,7 +79,10 @@ public:
     static QByteArray envelope(const QByteArray &bodyXml);
 
     // The first element inside Envelope/Body; throws SoapFault for a fault, NetError when the
-    // text is not a SOAP envelope.
+    // text is not a SOAP envelope or has a shape refused for what it would cost to read (a DOCTYPE;
+    // an XML declaration that cannot be read as it is written; more than 64 attributes on an
+    // element, 64 namespace declarations or 8192 characters of their URIs in scope, 256 levels of
+    // nesting, 100,000 elements and attributes in all).
     static SoapElement parseReply(const QByteArray &xml);
 };
 

@@ -3,7 +3,88 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+
 namespace net {
+
+namespace {
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+} // namespace
+
+void XmlScreen::startTag()
+{
+    if (qsizetype(m_open.size()) + 1 > m_bounds.depth)
+        throw Refused::Depth;
+    m_tag = {};
+    m_inName = false;
+    m_declaring = false;
+}
+
+// Of a name in a start tag, only whether it declares a namespace matters: "xmlns" or "xmlns:p".
+void XmlScreen::nameChar(char16_t c)
+{
+    static constexpr char16_t xmlns[] = u"xmlns:";
+    if (!m_inName) {
+        m_inName = true;
+        m_nameLength = 0;
+        m_nameIsXmlns = true;
+    }
+    if (m_nameLength < 6 && c != xmlns[m_nameLength])
+        m_nameIsXmlns = false;
+    ++m_nameLength;
+}
+
+void XmlScreen::attribute()
+{
+    m_inName = false;
+    if (m_inScope.attributes + ++m_tag.attributes > m_bounds.attributes)
+        throw Refused::Attributes;
+    m_declaring = m_nameIsXmlns && m_nameLength >= 5;
+    if (!m_declaring)
+        return;
+    if (m_inScope.namespaces + ++m_tag.namespaces > m_bounds.namespaces)
+        throw Refused::Namespaces;
+    namespaceChars(std::max<qsizetype>(m_nameLength - 6, 0)); // the prefix; none for "xmlns"
+}
+
+// The parser keeps each declaration's prefix and URI while it is in scope.
+void XmlScreen::namespaceChars(qsizetype count)
+{
+    m_tag.namespaceChars += count;
+    if (m_inScope.namespaceChars + m_tag.namespaceChars > m_bounds.namespaceChars)
+        throw Refused::NamespaceChars;
+}
+
+void XmlScreen::endStartTag(bool empty)
+{
+    m_state = Text;
+    if (empty)
+        return;
+    // the element stays open: its declarations (and attributes, when counted so) stay in scope
+    if (!m_bounds.attributesInScope)
+        m_tag.attributes = 0;
+    m_open.push_back(m_tag);
+    m_inScope.attributes += m_tag.attributes;
+    m_inScope.namespaces += m_tag.namespaces;
+    m_inScope.namespaceChars += m_tag.namespaceChars;
+}
+
+void XmlScreen::endTag()
+{
+    m_state = Text;
+    if (m_open.empty())
+        return; // not well-formed: the parser says so
+    const Scope &closed = m_open.back();
+    m_inScope.attributes -= closed.attributes;
+    m_inScope.namespaces -= closed.namespaces;
+    m_inScope.namespaceChars -= closed.namespaceChars;
+    m_open.pop_back();
+}
 
 void XmlScreen::scan(QStringView text)
 {
@@ -15,8 +96,17 @@ void XmlScreen::scan(QStringView text)
                 m_state = Open;
             break;
         case Open:
-            m_state = c == u'!' ? Bang : c == u'?' ? Instruction : c == u'/' ? EndTag : Tag;
-            m_attributes = 0;
+            if (c == u'!') {
+                m_state = Bang;
+            } else if (c == u'?') {
+                m_state = Instruction;
+            } else if (c == u'/') {
+                m_state = EndTag;
+            } else {
+                startTag();
+                m_state = Tag;
+                nameChar(c);
+            }
             break;
         case Bang:
             if (c == u'D' || c == u'd')
@@ -26,30 +116,29 @@ void XmlScreen::scan(QStringView text)
         case Tag:
             if (c == u'"' || c == u'\'') {
                 m_quote = c;
+                m_inName = false;
                 m_state = Quoted;
             } else if (c == u'=') {
-                if (m_inScope + ++m_attributes > m_maxAttributes)
-                    throw Refused::Attributes;
+                attribute();
             } else if (c == u'>') {
-                if (m_countEnclosing && m_prev != u'/') { // not an empty element: its attributes stay in scope
-                    m_open.push_back(m_attributes);
-                    m_inScope += m_attributes;
-                }
-                m_state = Text;
+                endStartTag(m_prev == u'/');
+            } else if (isSpace(c) || c == u'/') {
+                m_inName = false;
+            } else {
+                nameChar(c);
             }
             break;
         case Quoted:
-            if (c == m_quote)
+            if (c == m_quote) {
+                m_declaring = false;
                 m_state = Tag;
+            } else if (m_declaring) {
+                namespaceChars(1);
+            }
             break;
         case EndTag:
-            if (c == u'>') {
-                if (!m_open.empty()) {
-                    m_inScope -= m_open.back();
-                    m_open.pop_back();
-                }
-                m_state = Text;
-            }
+            if (c == u'>')
+                endTag();
             break;
         case Comment:
             if (c == u'>' && m_prev == u'-' && m_prev2 == u'-')
@@ -75,16 +164,28 @@ void XmlScreen::scan(QStringView text)
 
 QStringDecoder xmlDecoderFor(const QByteArray &start)
 {
-    if (const auto marked = QStringConverter::encodingForData(start, u'<'))
-        return QStringDecoder(*marked);
-    static const QRegularExpression declared(QStringLiteral(R"(^\s*<\?xml\s[^>]*?\bencoding\s*=\s*["']([A-Za-z][\w.:-]*)["'])"));
-    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(start.left(256)));
-    if (m.hasMatch()) {
-        QStringDecoder named(m.captured(1).toLatin1().constData());
-        if (named.isValid())
-            return named;
-    }
-    return QStringDecoder(QStringDecoder::Utf8);
+    const auto marked = QStringConverter::encodingForData(start, u'<');
+    const QStringConverter::Encoding first = marked.value_or(QStringConverter::Utf8);
+    const QString text = QStringDecoder(first).decode(start);
+    static const QRegularExpression opening(QStringLiteral(R"(^\s*<\?xml\s)"));
+    if (!opening.match(text).hasMatch())
+        return QStringDecoder(first);
+    // The whole declaration, however padded: a parser reads it whole.
+    const qsizetype end = text.indexOf(u"?>");
+    if (end < 0)
+        throw XmlScreen::Refused::Declaration;
+    const QString declaration = text.left(end + 2);
+    static const QRegularExpression named(QStringLiteral(R"(\sencoding\s*=\s*(["'])(.*?)\1)"));
+    const QRegularExpressionMatch m = named.match(declaration);
+    if (!m.hasMatch())
+        return QStringDecoder(first);
+    const QByteArray encoding = m.captured(2).toLatin1();
+    QStringDecoder decoder(encoding.constData());
+    // Read in the encoding it names, the declaration must read as it was read to find the name; a
+    // parser that switched to that encoding after it would read what follows otherwise.
+    if (!decoder.isValid() || !QString(QStringDecoder(encoding.constData()).decode(start)).startsWith(declaration))
+        throw XmlScreen::Refused::Declaration;
+    return marked ? QStringDecoder(*marked) : std::move(decoder);
 }
 
 } // namespace net

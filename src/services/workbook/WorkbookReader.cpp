@@ -135,23 +135,47 @@ private:
         const QByteArray chunk = nextChunk();
         if (chunk.isEmpty())
             return false;
-        if (m_read == chunk.size())
-            m_decoder = net::xmlDecoderFor(chunk);
         // the parser is given the decoded text, so that it reads the very characters the guard
         // read, whatever encoding the part's declaration names
-        const QString text = m_decoder.decode(chunk);
+        QString text;
         try {
+            if (m_read == chunk.size())
+                m_decoder = net::xmlDecoderFor(chunk);
+            text = m_decoder.decode(chunk);
             m_screen.scan(text);
-        } catch (net::XmlScreen::Refused refused) {
-            if (refused == net::XmlScreen::Refused::Doctype)
-                throw WorkbookError(QStringLiteral("Partea %1 a registrului are o declaratie DOCTYPE; registrele nu "
-                                                   "folosesc DTD, asa ca nu se citeste.").arg(m_name));
-            throw WorkbookError(QStringLiteral("Partea %1 a registrului are un element cu mai mult de %2 de atribute "
-                                               "(numarate cu ale elementelor care il cuprind); nu se citeste.")
-                                    .arg(m_name).arg(kMaxOpenAttributes));
+        } catch (net::XmlScreen::Refused why) {
+            refuse(why);
         }
         m_xml.addData(text);
         return true;
+    }
+
+    [[noreturn]] void refuse(net::XmlScreen::Refused why) const
+    {
+        using Refused = net::XmlScreen::Refused;
+        const QString part = QStringLiteral("Partea %1 a registrului ").arg(m_name);
+        switch (why) {
+        case Refused::Doctype:
+            throw WorkbookError(part + QStringLiteral("are o declaratie DOCTYPE; registrele nu folosesc DTD, asa ca nu "
+                                                      "se citeste."));
+        case Refused::Attributes:
+            throw WorkbookError(part + QStringLiteral("are un element cu mai mult de %1 de atribute (numarate cu ale "
+                                                      "elementelor care il cuprind); nu se citeste.")
+                                           .arg(kMaxOpenAttributes));
+        case Refused::Depth:
+            throw WorkbookError(part + QStringLiteral("are elemente imbricate pe mai mult de %1 de niveluri; nu se "
+                                                      "citeste.").arg(kMaxDepth));
+        case Refused::Namespaces:
+            throw WorkbookError(part + QStringLiteral("are un element cu mai mult de %1 de declaratii de spatii de nume "
+                                                      "in vigoare; nu se citeste.").arg(kMaxNamespaces));
+        case Refused::NamespaceChars:
+            throw WorkbookError(part + QStringLiteral("are declaratii de spatii de nume in vigoare de peste %1 de "
+                                                      "caractere; nu se citeste.").arg(kMaxNamespaceChars));
+        case Refused::Declaration:
+            break;
+        }
+        throw WorkbookError(part + QStringLiteral("are o declaratie XML care nu poate fi citita (numeste o codificare "
+                                                  "necunoscuta sau alta decat cea in care este scrisa); nu se citeste."));
     }
 
     [[noreturn]] void tooLarge() const
@@ -167,8 +191,12 @@ private:
     Package &m_pkg;
     QString m_name;
     QuaZipFile m_file;
-    // workbooks use no DTD, and some 25 attributes at the most
-    net::XmlScreen m_screen{kMaxOpenAttributes, true};
+    // workbooks use no DTD, some 25 attributes, some ten levels and fifteen namespaces at the most
+    net::XmlScreen m_screen{{.attributes = kMaxOpenAttributes,
+                             .attributesInScope = true,
+                             .depth = kMaxDepth,
+                             .namespaces = kMaxNamespaces,
+                             .namespaceChars = kMaxNamespaceChars}};
     QXmlStreamReader m_xml;
     QStringDecoder m_decoder;
     qint64 m_limit = 0, m_stored = 0, m_read = 0;
@@ -559,22 +587,28 @@ std::vector<PlacedCell> readCells(Package &pkg, const QString &name, SharedStrin
         }
         if (xml.name() != QLatin1String("c"))
             continue;
-        const auto attrs = xml.attributes();
         int row = currentRow, column = nextColumn;
-        const auto ref = attrs.value(QLatin1String("r"));
-        if (!ref.isEmpty()) {
-            const Place place = parseReference(ref, row, column);
-            if (place == Place::Malformed)
-                throw WorkbookError(QStringLiteral("Foaia are o celula cu adresa gresita: %1.").arg(ref.toString()));
-            if (place == Place::Outside)
-                outsideTheSheet(ref.toString());
-        } else if (column > kMaxColumn || row < 1) {
-            // a cell without a reference follows the one before it, and is bound like one with it
-            outsideTheSheet(columnLetters(column) + QString::number(row));
+        QString type;
+        int style = 0;
+        {
+            // copied out before reading on: attributes kept from the parser share its storage,
+            // which it would then copy whole at each write (a long namespace URI, once per cell)
+            const QXmlStreamAttributes attrs = xml.attributes();
+            const QStringView ref = attrs.value(QLatin1String("r"));
+            if (!ref.isEmpty()) {
+                const Place place = parseReference(ref, row, column);
+                if (place == Place::Malformed)
+                    throw WorkbookError(QStringLiteral("Foaia are o celula cu adresa gresita: %1.").arg(ref.toString()));
+                if (place == Place::Outside)
+                    outsideTheSheet(ref.toString());
+            } else if (column > kMaxColumn || row < 1) {
+                // a cell without a reference follows the one before it, and is bound like one with it
+                outsideTheSheet(columnLetters(column) + QString::number(row));
+            }
+            type = attrs.value(QLatin1String("t")).toString();
+            style = attrs.value(QLatin1String("s")).toInt();
         }
         nextColumn = column + 1;
-        const QString type = attrs.value(QLatin1String("t")).toString();
-        const int style = attrs.value(QLatin1String("s")).toInt();
         QString v;
         bool hasValue = false, inlineString = false;
         for (;;) {

@@ -51,6 +51,14 @@ inline constexpr int kMaxTextDepth = 32;
 // suites' files carry up to some 25): the XML parser compares each attribute with every other
 // one of its element and looks each prefix up among those in scope.
 inline constexpr int kMaxOpenAttributes = 128;
+// How deep elements may nest in any part (real parts nest some ten levels; a text's own nesting
+// is bound by kMaxTextDepth above): the parser keeps a frame for each open element.
+inline constexpr int kMaxDepth = 64;
+// How many namespace declarations may be in scope at once, and how many characters their prefixes
+// and URIs may hold together (office suites' parts declare up to some fifteen, of about 60
+// characters each): the parser looks each prefix up among them and keeps them all.
+inline constexpr int kMaxNamespaces = 64;
+inline constexpr qsizetype kMaxNamespaceChars = 8192;
 // How many times its stored size a part may grow when inflated (real parts grow 2 to 15
 // times, their cell references keep them from growing more); a part inflating to no more than
 // kSmallPartBytes is read whatever its ratio.
@@ -64,8 +72,10 @@ inline constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024;
 // is no workbook, has no such sheet, nests a text too deep, or has a used range larger than
 // kMaxRangeCells (refused before the range is built); also when a part inflates past the bounds
 // above, declares a DOCTYPE (no workbook uses one, and its entities would expand a thousandfold),
-// has an element with more than kMaxOpenAttributes attributes in scope, or a cell beyond XFD or
-// row 1048576 (by its reference or by its place after the cells before it).
+// has an XML declaration that cannot be read in the encoding it names, has an element with more
+// than kMaxOpenAttributes attributes, kMaxNamespaces namespace declarations or kMaxNamespaceChars
+// characters of them in scope, nests elements deeper than kMaxDepth, or has a cell beyond
+// XFD or row 1048576 (by its reference or by its place after the cells before it).
 Sheet readSheet(const QString &path, int index);
 
 // A text as the file format stores it with its _xHHHH_ escapes decoded ("_x000D_" is a
