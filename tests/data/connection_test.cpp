@@ -308,10 +308,10 @@ TEST(Connection, NestedTransactionsUseSavepoints)
 }
 
 // A company's administrator may give the role or the database defaults of their own: dates
-// written day first, rounded floats, bytea as escapes, idle sessions ended after a second. A
-// session made without the program's settings shows each of them (so they are in force); the
-// program's sessions, its statements' and its listener's alike, read every value as before and
-// outlive an idle spell longer than the server's limit.
+// written day first, rounded floats, bytea as escapes, backslashes in literals as escapes, idle
+// sessions ended after a second. A session made without the program's settings shows each of them
+// (so they are in force); the program's sessions, its statements' and its listener's alike, read
+// and write every value as before and outlive an idle spell longer than the server's limit.
 TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
 {
     auto &dbs = wqivtest::TestDatabases::instance();
@@ -319,6 +319,7 @@ TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
     dbs.exec(dbs.companyDb(), roleInDb + "set DateStyle = 'German, DMY'; " + roleInDb
                                   + "set IntervalStyle = 'sql_standard'; " + roleInDb + "set extra_float_digits = 0; "
                                   + roleInDb + "set bytea_output = 'escape'; " + roleInDb
+                                  + "set standard_conforming_strings = off; " + roleInDb
                                   + "set idle_session_timeout = '1s'");
     struct Reset
     {
@@ -336,7 +337,7 @@ TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
 
     const char *kValues = "select pg_backend_pid() as pid, '2024-02-29'::date as d, "
                           "'2024-02-29 23:59:58.5'::timestamp as ts, 1::float8 / 3 as f, "
-                          "'\\x00ff41'::bytea as b, '1 day 02:03:04'::interval as i";
+                          "decode('00ff41', 'hex') as b, '1 day 02:03:04'::interval as i, 'a\\b' as lit";
     // the role's defaults are in force for a session that sets nothing of its own
     const QByteArray plainInfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
                                      .arg(dbs.host()).arg(dbs.port()).arg(dbs.user(), dbs.password(), dbs.companyDb())
@@ -349,6 +350,7 @@ TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
     EXPECT_STREQ(PQgetvalue(res, 0, 3), "0.333333333333333");
     EXPECT_STREQ(PQgetvalue(res, 0, 4), "\\000\\377A");
     EXPECT_STREQ(PQgetvalue(res, 0, 5), "1 2:03:04");
+    EXPECT_STREQ(PQgetvalue(res, 0, 6), "a\b");
     PQclear(res);
 
     auto conn = companyConnection();
@@ -360,6 +362,7 @@ TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
     EXPECT_EQ(sql.outputByName("f").toDouble(), 1.0 / 3);
     EXPECT_EQ(sql.outputByName("b").toByteArray(), QByteArray("\x00\xff" "A", 3));
     EXPECT_EQ(sql.outputByName("i").toString(), QStringLiteral("1 day 02:03:04"));
+    EXPECT_EQ(sql.outputByName("lit").toString(), QStringLiteral("a\\b"));
     const int pid = sql.outputByName("pid").toInt();
 
     // the listener's kind of session: a physical connection of its own, with the same settings
