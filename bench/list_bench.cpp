@@ -111,7 +111,7 @@ long long readTyped(const PGresult *r)
             case Stamp: {
                 const QDateTime t(QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2)),
                                   QTime(digits(v + 11, 2), digits(v + 14, 2), digits(v + 17, 2)));
-                sink += t.offsetFromUtc();
+                sink += t.isValid();
                 break;
             }
             case Text:

@@ -411,4 +411,11 @@ QVariant PgRowSource::value(int row, int column) const
     return valueAt(m_res.get(), row, column, static_cast<Decode>(m_decode[size_t(column)]));
 }
 
+bool PgRowSource::isNull(int row, int column) const
+{
+    if (size_t(column) >= m_decode.size())
+        return true;
+    return PQgetlength(m_res.get(), row, column) == 0 && PQgetisnull(m_res.get(), row, column);
+}
+
 } // namespace data
