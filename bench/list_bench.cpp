@@ -6,9 +6,14 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QProcess>
 
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <malloc.h>
 #include <unistd.h>
@@ -54,10 +59,91 @@ long residentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Every value of a result converted as a caller wanting typed values would, by the column's type:
+// a NULL test, whole and decimal numbers through std::from_chars, a date into a QDate, a time
+// stamp into a local QDateTime, booleans from their letter, anything else QString::fromUtf8.
+long long readTyped(const PGresult *r)
+{
+    enum Kind { Text, Whole, Real, Boolean, Date, Stamp };
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    std::vector<Kind> kinds;
+    for (int c = 0; c < cols; ++c) {
+        switch (PQftype(r, c)) {
+        case 20: case 21: case 23: kinds.push_back(Whole); break;
+        case 700: case 701: case 1700: kinds.push_back(Real); break;
+        case 16: kinds.push_back(Boolean); break;
+        case 1082: kinds.push_back(Date); break;
+        case 1114: kinds.push_back(Stamp); break;
+        default: kinds.push_back(Text); break;
+        }
+    }
+    auto digits = [](const char *p, int n) {
+        int v = 0;
+        std::from_chars(p, p + n, v);
+        return v;
+    };
+    long long sink = 0;
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < cols; ++c) {
+            if (PQgetisnull(r, i, c))
+                continue;
+            const char *v = PQgetvalue(r, i, c);
+            const int len = PQgetlength(r, i, c);
+            switch (kinds[size_t(c)]) {
+            case Whole: {
+                long long n = 0;
+                std::from_chars(v, v + len, n);
+                sink += n;
+                break;
+            }
+            case Real: {
+                double d = 0;
+                std::from_chars(v, v + len, d);
+                sink += d > 0;
+                break;
+            }
+            case Boolean:
+                sink += v[0] == 't';
+                break;
+            case Date:
+                sink += QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2)).day();
+                break;
+            case Stamp: {
+                const QDateTime t(QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2)),
+                                  QTime(digits(v + 11, 2), digits(v + 14, 2), digits(v + 17, 2)));
+                sink += t.isValid();
+                break;
+            }
+            case Text:
+                sink += QString::fromUtf8(v, len).size();
+                break;
+            }
+        }
+    }
+    return sink;
+}
+
+// Median wall times of three sides timed in turns after two untimed rounds each (as
+// bench::medianPairMs does for two).
+std::array<double, 3> medianTripleMs(int runs, const std::array<std::function<void()>, 3> &sides)
+{
+    for (int i = 0; i < 2; ++i)
+        for (const auto &side : sides)
+            side();
+    std::array<std::vector<double>, 3> times;
+    for (int i = 0; i < runs; ++i)
+        for (size_t s = 0; s < sides.size(); ++s)
+            times[s].push_back(bench::elapsedMs(sides[s]));
+    return {bench::median(times[0]), bench::median(times[1]), bench::median(times[2])};
+}
+
 } // namespace
 
-// Reading every field of every row through the dataset's field API (as export, sums and
-// locate do), against raw libpq receiving the result and reading every value.
+// Reading every field of every row through the dataset's field API (as export, sums and locate
+// do: each value decoded into a typed QVariant), against raw libpq receiving the same result and
+// converting every value as a typed caller would (readTyped). The floor: the same against libpq
+// receiving the result and only touching each value's first byte, no NULL test, no conversion:
+// what receiving costs by itself, for information.
 WQIV_FIGURE("query-read-all")
 {
     bench::RawConnection raw(env);
@@ -75,13 +161,19 @@ WQIV_FIGURE("query-read-all")
                 sink += q.field(c).value().isNull() ? 0 : 1;
         q.enableControls();
     };
-    auto refRound = [&] {
+    auto typedRound = [&] {
+        PGresult *r = PQexec(raw, kListSql);
+        sink += readTyped(r);
+        PQclear(r);
+    };
+    auto floorRound = [&] {
         PGresult *r = PQexec(raw, kListSql);
         sink += bench::readAll(r);
         PQclear(r);
     };
-    const auto [ours, ref] = bench::medianPairMs(env.rounds(11), oursRound, refRound);
-    bench::report("query-read-all", ours, ref);
+    const auto [ours, typed, floor] = medianTripleMs(env.rounds(11), {oursRound, typedRound, floorRound});
+    bench::report("query-read-all", ours, typed);
+    bench::report("query-read-all-floor", ours, floor);
     if (sink == 42)
         std::puts("");
 }

@@ -38,9 +38,10 @@ public:
                          user = dbs().user().toUtf8(), password = dbs().password().toUtf8(),
                          dbname = dbs().companyDb().toUtf8();
         const char *keys[] = {"host", "port", "user", "password", "dbname", "sslmode", "connect_timeout",
-                              "client_encoding", "application_name", nullptr};
+                              "client_encoding", "application_name", "options", nullptr};
         const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
-                                dbname.constData(), "require", "10", "UTF8", "wqiv-companydb-test", nullptr};
+                                dbname.constData(), "require", "10", "UTF8", "wqiv-companydb-test",
+                                wqivtest::TestDatabases::sessionOptions(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const std::string message = PQerrorMessage(m_conn);

@@ -306,3 +306,86 @@ TEST(Connection, NestedTransactionsUseSavepoints)
     EXPECT_EQ(count(), "1,3");
     EXPECT_FALSE(conn->inTransaction());
 }
+
+// A company's administrator may give the role or the database defaults of their own: dates
+// written day first, rounded floats, bytea as escapes, backslashes in literals as escapes, idle
+// sessions ended after a second. A session made without the program's settings shows each of them
+// (so they are in force); the program's sessions, its statements' and its listener's alike, read
+// and write every value as before and outlive an idle spell longer than the server's limit.
+TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    const QString roleInDb = QStringLiteral("alter role current_user in database \"%1\" ").arg(dbs.companyDb());
+    dbs.exec(dbs.companyDb(), roleInDb + "set DateStyle = 'German, DMY'; " + roleInDb
+                                  + "set IntervalStyle = 'sql_standard'; " + roleInDb + "set extra_float_digits = 0; "
+                                  + roleInDb + "set bytea_output = 'escape'; " + roleInDb
+                                  + "set standard_conforming_strings = off; " + roleInDb
+                                  + "set idle_session_timeout = '1s'");
+    struct Reset
+    {
+        QString sql;
+        ~Reset()
+        {
+            auto &dbs = wqivtest::TestDatabases::instance();
+            try {
+                dbs.exec(dbs.companyDb(), sql);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    } reset{roleInDb + "reset all"};
+
+    const char *kValues = "select pg_backend_pid() as pid, '2024-02-29'::date as d, "
+                          "'2024-02-29 23:59:58.5'::timestamp as ts, 1::float8 / 3 as f, "
+                          "decode('00ff41', 'hex') as b, '1 day 02:03:04'::interval as i, 'a\\b' as lit";
+    // the role's defaults are in force for a session that sets nothing of its own
+    const QByteArray plainInfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
+                                     .arg(dbs.host()).arg(dbs.port()).arg(dbs.user(), dbs.password(), dbs.companyDb())
+                                     .toUtf8();
+    PGconn *plain = PQconnectdb(plainInfo.constData());
+    ASSERT_EQ(PQstatus(plain), CONNECTION_OK) << PQerrorMessage(plain);
+    PGresult *res = PQexec(plain, kValues);
+    ASSERT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(plain);
+    EXPECT_STREQ(PQgetvalue(res, 0, 1), "29.02.2024");
+    EXPECT_STREQ(PQgetvalue(res, 0, 3), "0.333333333333333");
+    EXPECT_STREQ(PQgetvalue(res, 0, 4), "\\000\\377A");
+    EXPECT_STREQ(PQgetvalue(res, 0, 5), "1 2:03:04");
+    EXPECT_STREQ(PQgetvalue(res, 0, 6), "a\b");
+    PQclear(res);
+
+    auto conn = companyConnection();
+    Sql sql(conn.get());
+    sql.setSQL(kValues);
+    sql.execute();
+    EXPECT_EQ(sql.outputByName("d").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(sql.outputByName("ts").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 500)));
+    EXPECT_EQ(sql.outputByName("f").toDouble(), 1.0 / 3);
+    EXPECT_EQ(sql.outputByName("b").toByteArray(), QByteArray("\x00\xff" "A", 3));
+    EXPECT_EQ(sql.outputByName("i").toString(), QStringLiteral("1 day 02:03:04"));
+    EXPECT_EQ(sql.outputByName("lit").toString(), QStringLiteral("a\\b"));
+    const int pid = sql.outputByName("pid").toInt();
+
+    // the listener's kind of session: a physical connection of its own, with the same settings
+    PGconn *own = conn->connectNew();
+    const PQconninfoOption *infoOptions = PQconninfo(own);
+    QByteArray userTimeout;
+    for (const PQconninfoOption *o = infoOptions; o && o->keyword; ++o)
+        if (qstrcmp(o->keyword, "tcp_user_timeout") == 0)
+            userTimeout = o->val;
+    PQconninfoFree(const_cast<PQconninfoOption *>(infoOptions));
+    EXPECT_EQ(userTimeout, "30000");
+
+    QThread::msleep(2200); // past the role's idle limit, every session idle
+    res = PQexec(plain, "select 1");
+    EXPECT_NE(PQresultStatus(res), PGRES_TUPLES_OK) << "the role's idle limit did not end a plain session";
+    PQclear(res);
+    PQfinish(plain);
+
+    res = PQexec(own, "select 1");
+    EXPECT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(own);
+    PQclear(res);
+    PQfinish(own);
+    sql.execute();
+    EXPECT_EQ(sql.outputByName("pid").toInt(), pid) << "the idle session was ended and replaced";
+    EXPECT_EQ(sql.outputByName("d").toDate(), QDate(2024, 2, 29));
+}

@@ -166,6 +166,7 @@ TEST(Query, EachServerTypeIsReadAsItsValue)
         {"null::boolean", QVariant()},
         {"0.1::float8", 0.1},
         {"1.5::float4", 1.5},
+        {"1::float8 / 3", 1.0 / 3},
         {"'-Infinity'::float8", -std::numeric_limits<double>::infinity()},
         {"'NaN'::float8", std::numeric_limits<double>::quiet_NaN()},
         {"12345678901.2345::numeric(15,4)", 12345678901.2345},
@@ -178,6 +179,7 @@ TEST(Query, EachServerTypeIsReadAsItsValue)
         {"'1999-01-31 00:00:00'::timestamp", QDateTime(QDate(1999, 1, 31), QTime(0, 0))},
         {"'2023-12-31 22:30:00+02'::timestamptz", tzUtc.toLocalTime()},
         {"'07:05:03.5'::time", QTime(7, 5, 3, 500)},
+        {"'1 day 02:03:04'::interval", QStringLiteral("1 day 02:03:04")},
         {"'\\x00ff41'::bytea", QByteArray("\x00\xff" "A", 3)},
         {"''::bytea", QByteArray("")},
         {"null::bytea", QVariant()},
@@ -221,6 +223,22 @@ TEST(Query, EachServerTypeIsReadAsItsValue)
         }
         q.next();
     }
+}
+
+// Before standard time a zone's offset has seconds ("+01:44:24"): a time stamp of then keeps its
+// instant, to the second.
+TEST(Query, TimeStampsInAZonesLocalMeanTimeKeepTheirInstant)
+{
+    auto conn = companyConnection();
+    conn->open();
+    Sql zone(conn.get());
+    zone.setSQL("set timezone = 'Europe/Bucharest'");
+    zone.execute();
+    Sql sql(conn.get());
+    sql.setSQL("select '1890-06-01 12:00:00+00'::timestamptz as t, '1890-06-01 12:00:00+00'::timestamptz::text as raw");
+    sql.execute();
+    EXPECT_EQ(sql.outputByName("raw").toString(), QStringLiteral("1890-06-01 13:44:24+01:44:24"));
+    EXPECT_EQ(sql.outputByName("t").toDateTime().toUTC(), QDateTime(QDate(1890, 6, 1), QTime(12, 0), Qt::UTC));
 }
 
 TEST(Query, InsertReadsBackServerKeyAndJoinedColumns)

@@ -37,6 +37,21 @@ QString quoteIdent(const QString &name)
 
 } // namespace
 
+QStringList TestDatabases::foreignDefaults()
+{
+    if (qgetenv("WQIV_TEST_FOREIGN_DEFAULTS") != "1")
+        return {};
+    return {QStringLiteral("DateStyle = 'German, DMY'"), QStringLiteral("IntervalStyle = 'sql_standard'"),
+            QStringLiteral("extra_float_digits = 0"), QStringLiteral("bytea_output = 'escape'"),
+            QStringLiteral("standard_conforming_strings = off"), QStringLiteral("idle_session_timeout = '1s'")};
+}
+
+const char *TestDatabases::sessionOptions()
+{
+    return "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex "
+           "-c standard_conforming_strings=on -c idle_session_timeout=0";
+}
+
 TestDatabases &TestDatabases::instance()
 {
     // A function-local static: a failed construction (no cluster) is retried, and reported, by
@@ -89,6 +104,24 @@ TestDatabases::TestDatabases()
         }
         made.push_back(name);
     }
+    std::string failedSetting;
+    for (const QString &name : made) {
+        for (const QString &setting : foreignDefaults()) {
+            const QString sql = "ALTER DATABASE " + quoteIdent(name) + " SET " + setting;
+            PGresult *res = PQexec(admin, sql.toUtf8().constData());
+            if (PQresultStatus(res) != PGRES_COMMAND_OK && failedSetting.empty())
+                failedSetting = sql.toStdString() + ": " + errorText(admin);
+            PQclear(res);
+        }
+    }
+    if (!failedSetting.empty()) {
+        for (const QString &done : made) {
+            const QString drop = "DROP DATABASE IF EXISTS " + quoteIdent(done) + " WITH (FORCE)";
+            PQclear(PQexec(admin, drop.toUtf8().constData()));
+        }
+        PQfinish(admin);
+        throw std::runtime_error("cannot give the test databases foreign defaults: " + failedSetting);
+    }
     PQfinish(admin);
     m_created = true;
 }
@@ -111,10 +144,10 @@ pg_conn *TestDatabases::connect(const QString &db) const
     const QByteArray password = m_password.toUtf8();
     const QByteArray dbname = db.toUtf8();
     const char *keys[] = {"host", "port", "user", "password", "dbname", "sslmode",
-                          "connect_timeout", "client_encoding", "application_name", nullptr};
+                          "connect_timeout", "client_encoding", "application_name", "options", nullptr};
     const char *values[] = {host.constData(), port.constData(), user.constData(),
                             password.constData(), dbname.constData(), "require",
-                            "10", "UTF8", "wqiv-test-support", nullptr};
+                            "10", "UTF8", "wqiv-test-support", sessionOptions(), nullptr};
     pg_conn *conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string message = errorText(conn);

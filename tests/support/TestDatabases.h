@@ -21,9 +21,17 @@
 //   }
 //
 // The connections are made as the role "qiv" (not a superuser) with SSL required, like the
-// application's own.
+// application's own, and set the text formats they read (ISO dates, ...) whatever the server's
+// defaults: a test's expected values never depend on them.
+//
+// With WQIV_TEST_FOREIGN_DEFAULTS=1 the three databases get defaults unlike PostgreSQL's own
+// (foreignDefaults(): DateStyle 'German, DMY', IntervalStyle 'sql_standard', no extra float
+// digits, bytea as escapes, idle sessions ended after a second, ...), as a company's
+// administrator may set them: the program's own sessions must read and write as before. CTest
+// runs some test programs a second time in this mode (NAME-foreign-defaults).
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <mutex>
@@ -49,6 +57,13 @@ public:
     QString companyDb() const { return m_companyDb; }
     QString mobDb() const { return m_mobDb; }
     QString genDb() const { return m_genDb; }
+
+    // The settings of a database made in the foreign-defaults mode, as ALTER DATABASE ... SET
+    // clauses; empty when the mode is off.
+    static QStringList foreignDefaults();
+    // The libpq `options` of the test support's own sessions: the formats and time-outs its
+    // callers expect, whatever the databases' defaults.
+    static const char *sessionOptions();
 
     // Runs SQL (several statements allowed) in database db; throws std::runtime_error with the
     // server's message on error.

@@ -41,26 +41,51 @@ QString Connection::resultErrorText(const PGresult *res)
     return QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
 }
 
+namespace {
+
+// Both ends probe an idle connection (after `idle` seconds, every `interval`, `count` times), so
+// that a peer that vanished (a laptop put to sleep, a pulled cable) is noticed within a couple of
+// minutes: the server then ends the session and frees whatever it locked, and this side stops
+// waiting on a dead socket.
+constexpr const char *kKeepaliveIdle = "30", *kKeepaliveInterval = "10", *kKeepaliveCount = "6";
+// Data sent and not acknowledged for this long (milliseconds) fails the connection: a statement
+// sent into a cut network ends with an error after half a minute, not the kernel's 15 minutes of
+// retransmissions.
+constexpr const char *kTcpUserTimeoutMs = "30000";
+
+} // namespace
+
+QByteArray sessionOptions(int idleInTransactionMs)
+{
+    QByteArray options = QByteArray("-c tcp_keepalives_idle=") + kKeepaliveIdle +
+                         " -c tcp_keepalives_interval=" + kKeepaliveInterval +
+                         " -c tcp_keepalives_count=" + kKeepaliveCount;
+    // The texts the decoders read and the literals the statements write, whatever the server,
+    // the database or the role set as default: dates year first (a 'German, DMY' default would
+    // make every date read back invalid), floats to their last digit, bytea in hex, money
+    // without a locale's separators, backslashes in literals as plain characters.
+    options += " -c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex"
+               " -c lc_monetary=C -c standard_conforming_strings=on";
+    // A session lives as long as the program wants it: a claim's lock, a listener and the idle
+    // session kept for the next statement must not end because a server or role ends idle ones.
+    options += " -c idle_session_timeout=0";
+    if (idleInTransactionMs > 0)
+        options += " -c idle_in_transaction_session_timeout=" + QByteArray::number(idleInTransactionMs);
+    return options;
+}
+
 PGconn *Connection::connectNew() const
 {
     const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
                      user = m_user.toUtf8(), pass = m_password.toUtf8(), ssl = m_sslMode.toUtf8(),
                      timeout = QByteArray::number(m_connectTimeout);
-    // Both ends probe an idle connection (after `idle` seconds, every `interval`, `count` times),
-    // so that a peer that vanished (a laptop put to sleep, a pulled cable) is noticed within a
-    // couple of minutes: the server then ends the session and frees whatever it locked, and this
-    // side stops waiting on a dead socket.
-    const QByteArray idle = "30", interval = "10", count = "6";
-    QByteArray options = "-c tcp_keepalives_idle=" + idle + " -c tcp_keepalives_interval=" + interval +
-                         " -c tcp_keepalives_count=" + count;
-    if (m_idleInTransactionMs > 0)
-        options += " -c idle_in_transaction_session_timeout=" + QByteArray::number(m_idleInTransactionMs);
+    const QByteArray options = sessionOptions(m_idleInTransactionMs);
     const char *keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "client_encoding",
                           "connect_timeout", "application_name", "keepalives", "keepalives_idle",
-                          "keepalives_interval", "keepalives_count", "options", nullptr};
+                          "keepalives_interval", "keepalives_count", "tcp_user_timeout", "options", nullptr};
     const char *vals[] = {host.constData(), port.constData(), db.constData(), user.constData(), pass.constData(),
-                          ssl.constData(), "UTF8", timeout.constData(), "wqiv", "1", idle.constData(),
-                          interval.constData(), count.constData(), options.constData(), nullptr};
+                          ssl.constData(), "UTF8", timeout.constData(), "wqiv", "1", kKeepaliveIdle,
+                          kKeepaliveInterval, kKeepaliveCount, kTcpUserTimeoutMs, options.constData(), nullptr};
     PGconn *conn = PQconnectdbParams(keys, vals, 0);
     if (!conn)
         throw DataError(QStringLiteral("out of memory connecting to the database"));

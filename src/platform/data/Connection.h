@@ -27,6 +27,12 @@ using PgParams = std::vector<std::optional<QByteArray>>;
 // it: "parametrului :pStatus", "campului \"Partener\"".
 void refuseNul(const QByteArray &text, const QString &what);
 
+// The server settings every session of the program starts with (libpq's `options`): keepalive
+// probes, the text formats the data layer reads and writes, and no idle-session time-out, whatever
+// the server, database or role set as default; idleInTransactionMs > 0 also ends a session left
+// idle inside a transaction after that long.
+QByteArray sessionOptions(int idleInTransactionMs = 0);
+
 // A PostgreSQL connection in disconnected mode: a statement takes a session when it needs
 // one and leaves it idle for the next (one TCP+TLS handshake, not one per statement).
 // An explicit open() keeps one session, with its temporary tables, until close().

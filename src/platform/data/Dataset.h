@@ -25,6 +25,9 @@ class RowSource
 public:
     virtual ~RowSource() = default;
     virtual QVariant value(int row, int column) const = 0;
+    // Whether value() would give no value, found without decoding it.
+    virtual bool isNull(int row, int column) const { return isNullValue(value(row, column)); }
+    static bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
 };
 
 struct Record
@@ -180,6 +183,7 @@ public:
     virtual bool sourceText(int /*row*/, int /*column*/, QByteArrayView & /*text*/) const { return false; }
     // Current row values: the edit buffer while editing.
     QVariant currentValue(int column) const;
+    bool currentIsNull(int column) const;
     void setCurrentValue(int column, const QVariant &value);
 
     // --- editing
@@ -257,6 +261,7 @@ protected:
 
     std::vector<FieldDef> &mutableFieldDefs() { return m_extraDefs; }
     QVariant recordValue(const Record &rec, int column) const;
+    bool recordIsNull(const Record &rec, int column) const;
     void materialize(Record &rec) const;
     void rememberOriginal(Record &rec) const;
     std::vector<Record> &records() { return m_rows; }
@@ -337,6 +342,27 @@ inline QVariant Dataset::currentValue(int column) const
     return recordValue(m_rows[size_t(m_view[size_t(m_current)])], column);
 }
 
+// recordValue's null test: a typed caller asks isNull() before each value, and a value read from
+// the server need not be decoded (a text allocated) to answer it.
+Q_ALWAYS_INLINE bool Dataset::recordIsNull(const Record &rec, int column) const
+{
+    if (!rec.values.empty())
+        return column < int(rec.values.size()) ? RowSource::isNullValue(rec.values[size_t(column)]) : true;
+    if (rec.source >= 0 && m_source)
+        return m_source->isNull(rec.source, column);
+    return true;
+}
+
+inline bool Dataset::currentIsNull(int column) const
+{
+    if (Q_UNLIKELY(isEditing() || m_inCalc))
+        return recordIsNull(m_editBuffer, column);
+    if (m_current < 0)
+        return true;
+    return recordIsNull(m_rows[size_t(m_view[size_t(m_current)])], column);
+}
+
 inline QVariant Field::value() const { return m_dataset->currentValue(m_index); }
+inline bool Field::isNull() const { return m_dataset->currentIsNull(m_index); }
 
 } // namespace data

@@ -58,11 +58,6 @@ QString variantToText(const QVariant &value)
     }
 }
 
-bool Field::isNull() const
-{
-    const QVariant v = value();
-    return !v.isValid() || v.isNull();
-}
 QString Field::asString() const { return variantToText(value()); }
 int Field::asInteger() const { return value().toInt(); }
 qint64 Field::asLargeInt() const { return value().toLongLong(); }

@@ -44,7 +44,7 @@ public:
     bool isDateLike() const { return m_def.type == FieldType::Date || m_def.type == FieldType::DateTime; }
 
     inline QVariant value() const; // defined with Dataset
-    bool isNull() const;
+    inline bool isNull() const; // defined with Dataset
     QString asString() const;
     int asInteger() const;
     qint64 asLargeInt() const;

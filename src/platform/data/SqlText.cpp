@@ -299,6 +299,8 @@ Q_NEVER_INLINE QVariant zonedDateTime(const QDate &d, const QTime &t, const char
     int secs = fixedDigits(tz + 1, 2) * 3600;
     if (tzLen >= 6)
         secs += fixedDigits(tz + 4, 2) * 60;
+    if (tzLen >= 9) // a zone's local mean time before standard time: "+01:44:24"
+        secs += fixedDigits(tz + 7, 2);
     if (tz[0] == '-')
         secs = -secs;
     return QDateTime(d, t, QTimeZone(secs)).toLocalTime();
@@ -407,6 +409,13 @@ QVariant PgRowSource::value(int row, int column) const
     if (size_t(column) >= m_decode.size())
         return {};
     return valueAt(m_res.get(), row, column, static_cast<Decode>(m_decode[size_t(column)]));
+}
+
+bool PgRowSource::isNull(int row, int column) const
+{
+    if (size_t(column) >= m_decode.size())
+        return true;
+    return PQgetlength(m_res.get(), row, column) == 0 && PQgetisnull(m_res.get(), row, column);
 }
 
 } // namespace data

@@ -67,6 +67,7 @@ public:
     // defs: the result's own field definitions (resultFieldDefs)
     PgRowSource(PgResult res, const std::vector<FieldDef> &defs);
     QVariant value(int row, int column) const override;
+    bool isNull(int row, int column) const override;
     // The value as the server sent it (no value for null).
     std::optional<QByteArray> text(int row, int column) const { return resultText(m_res.get(), row, column); }
     // The same without a copy (a null view for null), valid while this source lives.
