@@ -862,6 +862,50 @@ TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileI
     EXPECT_EQ(wmsResources().count("PostLivrare"), 1) << "not half an order on a forgotten record";
 }
 
+// An order that adds lines to a recorded transmission, accepted by the warehouse after "WMS -
+// anuleaza" forgot that transmission (in another window, during the call): there is nothing left
+// to add it to. It is not taken as recorded (the next press would send the whole document again,
+// its lines with it): the reply is kept and the user told, and pressing again sends nothing.
+TEST_F(StocBrowserTest, WmsTransmiteAnAdditionAcceptedAfterTheTransmissionWasForgottenIsKeptNotRecorded)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C5", "SBX", "NULL");
+    line("CmdWmsR", "SB-C5", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-C5");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    line("CmdWmsR", "SB-C5", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C5");
+    companySql(R"SQL(
+        create function t_anuleaza_in_timpul_apelului() returns trigger language plpgsql as
+        $$ begin
+             delete from doc_stoc_extern where nr_doc = 'SB-C5';
+             return new;
+           end $$;
+        create trigger t_anuleaza_in_timpul_apelului before update on lucru_extern
+            for each row when (new.stare = 'acceptat') execute function t_anuleaza_in_timpul_apelului();)SQL");
+    seam.answerConfirm(true);
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_anuleaza_in_timpul_apelului on lucru_extern;"
+               " drop function t_anuleaza_in_timpul_apelului();");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
+    EXPECT_TRUE(msg.startsWith("Comanda de livrare CmdWmsR nr. SB-C5 (L2) a fost acceptata de Crosspoint, dar nu a "
+                               "fost inregistrata: Transmiterea documentului CmdWmsR nr. SB-C5 catre Crosspoint a fost "
+                               "anulata intre timp"))
+        << msg.toStdString();
+    EXPECT_EQ(stored("select l.stare from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
+                     " where d.nr_doc = 'SB-C5' order by l.id desc limit 1"),
+              "acceptat")
+        << "the warehouse's reply is kept";
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-C5'"), "0");
+
+    // the next press only tries the recording again, and sends nothing (asked to give it up: No)
+    seam.answerConfirm(false);
+    const QString again = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(again.contains("anulata intre timp")) << again.toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-C5'"), "0");
+}
+
 // A delivery recorded before the lines of orders were kept, its return left due, and the document
 // no longer has a return: the press says the return is no longer needed and that the lines sent
 // then are not known, and sends nothing.
