@@ -862,6 +862,59 @@ TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileI
     EXPECT_EQ(wmsResources().count("PostLivrare"), 1) << "not half an order on a forgotten record";
 }
 
+// Follow-up orders one after the other: one that ends without an answer is sent again only after a
+// yes, under the same name, with what the document lacks by then; the next one is "(L3)" and holds
+// only the line added since. Every line reaches the warehouse once.
+TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineOnce)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C6", "SBX", "NULL");
+    line("CmdWmsR", "SB-C6", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-C6");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    const auto lastOrder = [this] {
+        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf("PostLivrare")));
+        QStringList lines;
+        for (const QJsonValue &l : o.value("Linii").toArray())
+            lines << l.toObject().value("CodProdus").toString();
+        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
+    };
+
+    line("CmdWmsR", "SB-C6", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C6");
+    seam.answerConfirm(true);
+    wms->fail("PostLivrare", wmstest::Fault::HangUp);
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).contains("Nu se stie daca Crosspoint a creat"));
+    wms->fail("PostLivrare", wmstest::Fault::None);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub");
+
+    // a line added meanwhile; No to sending again sends nothing
+    line("CmdWmsR", "SB-C6", "SB Saiba", -1, 1);
+    current("CmdWmsR", "SB-C6");
+    seam.answerConfirm(false);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
+
+    // yes to both questions (the changes, then whether it is at the warehouse): sent again as (L2)
+    seam.answerConfirm(true);
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 3);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub, SB Saiba");
+
+    line("CmdWmsR", "SB-C6", "SB Surub", -7, 1);
+    current("CmdWmsR", "SB-C6");
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L3): SB Surub");
+    EXPECT_EQ(stored("select string_agg(id_erp || '=' || jsonb_array_length(linii), ' ' order by creat)"
+                     " from doc_stoc_extern_comanda where nr_doc = 'SB-C6'"),
+              "2024-05-06CmdWmsRSB-C6(L)=1 2024-05-06CmdWmsRSB-C6(L2)=2 2024-05-06CmdWmsRSB-C6(L3)=1");
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).startsWith("Document deja trimis catre Crosspoint"));
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
+}
+
 // An order that adds lines to a recorded transmission, accepted by the warehouse after "WMS -
 // anuleaza" forgot that transmission (in another window, during the call): there is nothing left
 // to add it to. It is not taken as recorded (the next press would send the whole document again,
