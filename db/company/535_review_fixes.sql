@@ -117,3 +117,55 @@ BEGIN
     ON CONFLICT DO NOTHING;
 END
 $$;
+
+-- One half of what the document needs now against what the warehouse has of it (see 534). A line
+-- the warehouse has that the half no longer holds is told as no longer to deliver (or to return):
+-- it may have been deleted, or moved to the other half, where it is new (a line now coming back
+-- that left in the delivery), and "no longer in the document" would then be false.
+CREATE OR REPLACE FUNCTION o_wms_crosspoint_parte_de_trimis(pdatadoc date, ptipdoc text, pnrdoc text, pparte text,
+                                                            pcorp_doc text, OUT pcorp text, OUT pnoi text,
+                                                            OUT pschimbat text, OUT pcomenzi integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    vcorp   jsonb := CASE WHEN coalesce(pcorp_doc, '') = '' THEN NULL ELSE pcorp_doc::jsonb END;
+    vlitera text := CASE pparte WHEN 'livrare' THEN 'L' ELSE 'R' END;
+    vnoi    jsonb;
+BEGIN
+    SELECT count(*) INTO pcomenzi FROM doc_stoc_extern_comanda c
+     WHERE c.data_doc = pdatadoc AND c.tip_doc = ptipdoc AND c.nr_doc = pnrdoc AND c.parte = pparte;
+
+    WITH acum AS (SELECT l FROM jsonb_array_elements(coalesce(vcorp->'Linii', '[]')) l),
+    trimise AS (SELECT c.id_erp, l FROM doc_stoc_extern_comanda c, jsonb_array_elements(c.linii) l
+                 WHERE c.data_doc = pdatadoc AND c.tip_doc = ptipdoc AND c.nr_doc = pnrdoc AND c.parte = pparte)
+    SELECT (SELECT jsonb_agg(a.l ORDER BY (a.l->>'NrLinie')::int) FROM acum a
+             WHERE NOT EXISTS (SELECT 1 FROM trimise t WHERE t.l->>'NrLinie' = a.l->>'NrLinie'
+                                                         AND t.l->>'CodProdus' = a.l->>'CodProdus')),
+           (SELECT string_agg(x.t, E'\n' ORDER BY x.nr) FROM (
+                -- sent, and now different or gone
+                SELECT (t.l->>'NrLinie')::int AS nr,
+                       format('%s, trimisa in comanda %s, %s', o_wms_crosspoint_linie_text(t.l), t.id_erp,
+                              coalesce((SELECT 'este acum ' || substr(o_wms_crosspoint_linie_text(a.l),
+                                                                      strpos(o_wms_crosspoint_linie_text(a.l), ': ') + 2)
+                                          FROM acum a WHERE a.l->>'NrLinie' = t.l->>'NrLinie'
+                                                        AND a.l->>'CodProdus' = t.l->>'CodProdus' LIMIT 1),
+                                       CASE pparte WHEN 'livrare' THEN 'nu mai este de livrat'
+                                                   ELSE 'nu mai este de returnat' END)) AS t
+                  FROM trimise t
+                 WHERE NOT EXISTS (SELECT 1 FROM acum a WHERE a.l = t.l)) x)
+      INTO vnoi, pschimbat;
+
+    pschimbat := coalesce(pschimbat, '');
+    pnoi := coalesce((SELECT string_agg(o_wms_crosspoint_linie_text(l), E'\n' ORDER BY (l->>'NrLinie')::int)
+                        FROM jsonb_array_elements(coalesce(vnoi, '[]')) l), '');
+    pcorp := '';
+    IF vnoi IS NOT NULL THEN
+        vcorp := jsonb_set(vcorp, '{Linii}', vnoi);
+        IF pcomenzi > 0 THEN
+            vcorp := jsonb_set(vcorp, '{IdDocumentERP}',
+                               to_jsonb(regexp_replace(vcorp->>'IdDocumentERP', '\(' || vlitera || '\)$',
+                                                       '(' || vlitera || (pcomenzi + 1) || ')')));
+        END IF;
+        pcorp := vcorp::text;
+    END IF;
+END;
+$$;

@@ -862,6 +862,34 @@ TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileI
     EXPECT_EQ(wmsResources().count("PostLivrare"), 1) << "not half an order on a forgotten record";
 }
 
+// A line that left in the delivery now comes back: it is new to the return and goes in it, and the
+// delivery the warehouse has is told as holding a line no longer to deliver (not one gone from the
+// document, which it is not).
+TEST_F(StocBrowserTest, WmsTransmiteALineDeliveredThatNowComesBackGoesInTheReturnAndIsToldTruly)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C7", "SBX", "NULL");
+    line("CmdWmsR", "SB-C7", "SB Piulita", -3, 1);
+    line("CmdWmsR", "SB-C7", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C7");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    companySql("update doc_poz set cant = 2 where nr_doc = 'SB-C7' and articol = 'SB Surub'");
+    current("CmdWmsR", "SB-C7");
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].contains(
+        "s-a schimbat.\nPozitii noi de returnat:\n - pozitia 2: 2 buc SB Surub\nPozitii pe care Crosspoint le are "
+        "altfel decat documentul (nu se trimit din nou; modificati-le la Crosspoint):\n - pozitia 2: 2 buc SB Surub, "
+        "trimisa in comanda 2024-05-06CmdWmsRSB-C7(L), nu mai este de livrat\n"))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 1);
+    ASSERT_EQ(wmsResources().count("PostReceptie"), 1);
+    const QJsonObject receipt = wms->json(int(wms->resources().lastIndexOf("PostReceptie")));
+    EXPECT_EQ(receipt.value("IdDocumentERP").toString(), "2024-05-06CmdWmsRSB-C7(R)");
+    EXPECT_EQ(receipt.value("Linii").toArray().size(), 1);
+}
+
 // Follow-up orders one after the other: one that ends without an answer is sent again only after a
 // yes, under the same name, with what the document lacks by then; the next one is "(L3)" and holds
 // only the line added since. Every line reaches the warehouse once.
