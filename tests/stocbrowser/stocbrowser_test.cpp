@@ -923,10 +923,17 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
     EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
 
-    // yes to both questions (the changes, then whether it is at the warehouse): sent again as (L2)
+    // yes to both questions (the changes, then whether it is at the warehouse): sent again as (L2).
+    // The warehouse has an order for the document (L) in any case: the question says which one it
+    // is about, or a user who checks finds one there and can never answer yes truly.
     seam.answerConfirm(true);
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(seam.confirmations().size(), 2);
+    EXPECT_TRUE(seam.confirmations()[1].startsWith(
+        "Comenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea priveste doar comanda "
+        "de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\nTrimiterea catre Crosspoint ("))
+        << seam.confirmations()[1].toStdString();
     EXPECT_EQ(wmsResources().count("PostLivrare"), 3);
     EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub, SB Saiba");
 
