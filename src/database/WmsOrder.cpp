@@ -300,8 +300,15 @@ void setRecorder(const QString &service, data::Sql *ins)
         const QString part = c.value(kPart).toString();
         data::Connection *con = stmt->connection();
         if (c.value(kAddition).toBool()) {
-            // the document's row is there: the order adds its lines (and closes a return left due,
-            // or leaves one due that is still to go)
+            // The order adds its lines to the document's row (and closes a return left due, or
+            // leaves one due that is still to go). A row forgotten meanwhile ("WMS - anuleaza") has
+            // nothing to add them to: taken as recorded, the next press would send them again with
+            // the whole document, so the reply stays kept and the user decides.
+            if (!recorded(con, k.dataDoc, k.tipDoc, k.nrDoc).exists)
+                throw ui::UserError(QStringLiteral("Transmiterea documentului %1 catre %2 a fost anulata intre timp "
+                                                   "(WMS - anuleaza), iar comanda adauga pozitii la ea. Verificati "
+                                                   "la %2 ce are din document.")
+                                        .arg(orderName(k.tipDoc, k.nrDoc), service));
             if (part == partKey(Part::Return))
                 closeReturn(con, k);
             else if (c.value(kReturnFollows).toBool())

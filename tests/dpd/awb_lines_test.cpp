@@ -25,9 +25,13 @@ protected:
 
     // The dialog as the documents browser prepares it: the lines still to ship pinned, and
     // their totals.
-    void prepare(const QString &nr)
+    void prepare(const QString &nr) { prepare(QStringList{nr}); }
+    void prepare(const QStringList &nrs)
     {
-        const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(keys({"AVZ_C " + nr}));
+        QStringList kindNr;
+        for (const QString &nr : nrs)
+            kindNr << "AVZ_C " + nr;
+        const TdmAWB::InfoCurier info = dmAWB->getInfoCurier(keys(kindNr));
         dlg()->paramDocumente = info.documente;
         dlg()->paramGreutateTotala = info.greutateTotala;
         dlg()->paramRamburs = info.valRamburs;
@@ -179,6 +183,82 @@ TEST_F(AwbLinesTest, WhenNoLineIsLeftAsDpdWasToldTheReplyIsKeptAndNothingIsSentA
     EXPECT_FALSE(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }).isEmpty());
     EXPECT_EQ(fake->shipmentRequests(), 1);
     EXPECT_EQ(lines("LK"), "1:D-Art x 2:MANUAL-2 2:D-Art x 50:-");
+}
+
+// One shipment for several documents: each document's lines are pinned as the courier is told of
+// them, and a document that changes does not decide for the others. A document with no line to
+// ship when the dialog was prepared gets no line added later; one whose every pinned line was
+// given another AWB meanwhile keeps it, and the other documents still get theirs.
+TEST_F(AwbLinesTest, SeveralDocumentsTheAwbGoesOnlyOnTheLinesEachStillHasAsDpdWasTold)
+{
+    accounts();
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &second)> prepareSecond; // before the dialog is prepared
+        std::function<void(const QString &second)> change;
+        bool duringTheCall; // else before the press
+        QString secondLines; // the second document's lines afterwards
+        QString note;        // what the user reads of the second document ("" no message)
+        bool secondHasRow;   // the second document has an awb row (one told with no goods keeps it)
+    };
+    const auto emptied = [](const QString &nr) {
+        wqivtest::companySql(QStringLiteral("delete from doc_poz where nr_doc = '%1'").arg(nr));
+    };
+    const auto lineAdded = [](const QString &nr) {
+        wqivtest::companySql(QStringLiteral("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+                                            " select data_doc, tip_doc, nr_doc, 1, 'D-Art', 50, 5 from doc"
+                                            " where nr_doc = '%1'")
+                                 .arg(nr));
+    };
+    const auto oneLine = [](const QString &nr) {
+        wqivtest::companySql(QStringLiteral("delete from doc_poz where nr_doc = '%1' and scv = 2").arg(nr));
+    };
+    const auto typedByHand = [](const QString &nr) {
+        wqivtest::companySql(QStringLiteral("update doc_poz set awb = 'MANUAL-M' where nr_doc = '%1'").arg(nr));
+    };
+    const Case cases[] = {
+        {"no line to ship when prepared, a line added before the press", emptied, lineAdded, false,
+         "1:D-Art x 50:-", "", true},
+        {"no line to ship when prepared, a line added while DPD answers", emptied, lineAdded, true,
+         "1:D-Art x 50:-", "", true},
+        {"its only line given an AWB by hand while DPD answers", oneLine, typedByHand, true, "1:D-Art x 2:MANUAL-M",
+         "pozitia 1 (D-Art x 2) are AWB-ul MANUAL-M (scris de mana)", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString first = QStringLiteral("LM%1A").arg(n), second = QStringLiteral("LM%1B").arg(n);
+        doc("AVZ_C", first, "D-Client SRL");
+        doc("AVZ_C", second, "D-Client SRL");
+        c.prepareSecond(second);
+        prepare(QStringList{first, second});
+        dialogs.clear();
+        const int before = fake->shipmentRequests();
+        if (c.duringTheCall) {
+            EXPECT_EQ(pressWhileDpdAnswers([&] { c.change(second); }), "");
+        } else {
+            c.change(second);
+            EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }), "");
+        }
+        EXPECT_EQ(fake->shipmentRequests(), before + 1);
+        const QString awb = QStringLiteral("8100000000%1").arg(n);
+        // the document still as told gets the AWB; the other keeps what it has
+        EXPECT_EQ(lines(first), QStringLiteral("1:D-Art x 2:%1 2:D-Art x 1:%1").arg(awb));
+        EXPECT_EQ(lines(second), c.secondLines);
+        EXPECT_EQ(wqivtest::companyValue(
+                      QStringLiteral("select string_agg(nr_doc, ',' order by nr_doc) from awb where awb = '%1'").arg(awb)),
+                  c.secondHasRow ? first + ',' + second : first);
+        EXPECT_FALSE(dlg()->sending.hasPendingReply());
+        if (c.note.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+        } else {
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("Documentul AVZ_C nr. %1: %2.").arg(second, c.note)))
+                << dialogs.messages()[0].toStdString();
+        }
+    }
 }
 
 // Sameday's reply is recorded through the server function every other courier's goes through.

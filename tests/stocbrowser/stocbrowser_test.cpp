@@ -922,6 +922,138 @@ TEST_F(StocBrowserTest, WmsTransmiteAChangedLineIsToldAndALineRecordedMeanwhileI
     EXPECT_EQ(wmsResources().count("PostLivrare"), 1) << "not half an order on a forgotten record";
 }
 
+// A line that left in the delivery now comes back: it is new to the return and goes in it, and the
+// delivery the warehouse has is told as holding a line no longer to deliver (not one gone from the
+// document, which it is not).
+TEST_F(StocBrowserTest, WmsTransmiteALineDeliveredThatNowComesBackGoesInTheReturnAndIsToldTruly)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C7", "SBX", "NULL");
+    line("CmdWmsR", "SB-C7", "SB Piulita", -3, 1);
+    line("CmdWmsR", "SB-C7", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C7");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    companySql("update doc_poz set cant = 2 where nr_doc = 'SB-C7' and articol = 'SB Surub'");
+    current("CmdWmsR", "SB-C7");
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].contains(
+        "s-a schimbat.\nPozitii noi de returnat:\n - pozitia 2: 2 buc SB Surub\nPozitii pe care Crosspoint le are "
+        "altfel decat documentul (nu se trimit din nou; modificati-le la Crosspoint):\n - pozitia 2: 2 buc SB Surub, "
+        "trimisa in comanda 2024-05-06CmdWmsRSB-C7(L), nu mai este de livrat\n"))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 1);
+    ASSERT_EQ(wmsResources().count("PostReceptie"), 1);
+    const QJsonObject receipt = wms->json(int(wms->resources().lastIndexOf("PostReceptie")));
+    EXPECT_EQ(receipt.value("IdDocumentERP").toString(), "2024-05-06CmdWmsRSB-C7(R)");
+    EXPECT_EQ(receipt.value("Linii").toArray().size(), 1);
+}
+
+// Follow-up orders one after the other: one that ends without an answer is sent again only after a
+// yes, under the same name, with what the document lacks by then; the next one is "(L3)" and holds
+// only the line added since. Every line reaches the warehouse once.
+TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineOnce)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C6", "SBX", "NULL");
+    line("CmdWmsR", "SB-C6", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-C6");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    const auto lastOrder = [this] {
+        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf("PostLivrare")));
+        QStringList lines;
+        for (const QJsonValue &l : o.value("Linii").toArray())
+            lines << l.toObject().value("CodProdus").toString();
+        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
+    };
+
+    line("CmdWmsR", "SB-C6", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C6");
+    seam.answerConfirm(true);
+    wms->fail("PostLivrare", wmstest::Fault::HangUp);
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).contains("Nu se stie daca Crosspoint a creat"));
+    wms->fail("PostLivrare", wmstest::Fault::None);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub");
+
+    // a line added meanwhile; No to sending again sends nothing
+    line("CmdWmsR", "SB-C6", "SB Saiba", -1, 1);
+    current("CmdWmsR", "SB-C6");
+    seam.answerConfirm(false);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
+
+    // yes to both questions (the changes, then whether it is at the warehouse): sent again as (L2).
+    // The warehouse has an order for the document (L) in any case: the question says which one it
+    // is about, or a user who checks finds one there and can never answer yes truly.
+    seam.answerConfirm(true);
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(seam.confirmations().size(), 2);
+    EXPECT_TRUE(seam.confirmations()[1].startsWith(
+        "Comenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea priveste doar comanda "
+        "de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\nTrimiterea catre Crosspoint ("))
+        << seam.confirmations()[1].toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 3);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub, SB Saiba");
+
+    line("CmdWmsR", "SB-C6", "SB Surub", -7, 1);
+    current("CmdWmsR", "SB-C6");
+    seam.answerConfirm(true);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L3): SB Surub");
+    EXPECT_EQ(stored("select string_agg(id_erp || '=' || jsonb_array_length(linii), ' ' order by creat)"
+                     " from doc_stoc_extern_comanda where nr_doc = 'SB-C6'"),
+              "2024-05-06CmdWmsRSB-C6(L)=1 2024-05-06CmdWmsRSB-C6(L2)=2 2024-05-06CmdWmsRSB-C6(L3)=1");
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).startsWith("Document deja trimis catre Crosspoint"));
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
+}
+
+// An order that adds lines to a recorded transmission, accepted by the warehouse after "WMS -
+// anuleaza" forgot that transmission (in another window, during the call): there is nothing left
+// to add it to. It is not taken as recorded (the next press would send the whole document again,
+// its lines with it): the reply is kept and the user told, and pressing again sends nothing.
+TEST_F(StocBrowserTest, WmsTransmiteAnAdditionAcceptedAfterTheTransmissionWasForgottenIsKeptNotRecorded)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C5", "SBX", "NULL");
+    line("CmdWmsR", "SB-C5", "SB Piulita", -3, 1);
+    current("CmdWmsR", "SB-C5");
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    line("CmdWmsR", "SB-C5", "SB Surub", -2, 1);
+    current("CmdWmsR", "SB-C5");
+    companySql(R"SQL(
+        create function t_anuleaza_in_timpul_apelului() returns trigger language plpgsql as
+        $$ begin
+             delete from doc_stoc_extern where nr_doc = 'SB-C5';
+             return new;
+           end $$;
+        create trigger t_anuleaza_in_timpul_apelului before update on lucru_extern
+            for each row when (new.stare = 'acceptat') execute function t_anuleaza_in_timpul_apelului();)SQL");
+    seam.answerConfirm(true);
+    const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_anuleaza_in_timpul_apelului on lucru_extern;"
+               " drop function t_anuleaza_in_timpul_apelului();");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
+    EXPECT_TRUE(msg.startsWith("Comanda de livrare CmdWmsR nr. SB-C5 (L2) a fost acceptata de Crosspoint, dar nu a "
+                               "fost inregistrata: Transmiterea documentului CmdWmsR nr. SB-C5 catre Crosspoint a fost "
+                               "anulata intre timp"))
+        << msg.toStdString();
+    EXPECT_EQ(stored("select l.stare from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
+                     " where d.nr_doc = 'SB-C5' order by l.id desc limit 1"),
+              "acceptat")
+        << "the warehouse's reply is kept";
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-C5'"), "0");
+
+    // the next press only tries the recording again, and sends nothing (asked to give it up: No)
+    seam.answerConfirm(false);
+    const QString again = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    EXPECT_TRUE(again.contains("anulata intre timp")) << again.toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
+    EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = 'SB-C5'"), "0");
+}
+
 // A delivery recorded before the lines of orders were kept, its return left due, and the document
 // no longer has a return: the press says the return is no longer needed and that the lines sent
 // then are not known, and sends nothing.

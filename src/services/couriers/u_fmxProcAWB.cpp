@@ -399,6 +399,43 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
     return checked(net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form, fanOptions())).text();
 }
 
+namespace {
+
+// One line of a CSV answer as its fields: a field may be quoted (a comma inside it stays), spaces
+// around a field are not part of it, "" inside quotes is one quote.
+QStringList csvFields(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false, wasQuoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == u',') {
+            fields << (wasQuoted ? field : field.trimmed());
+            field.clear();
+            wasQuoted = false;
+        } else if (ch == u'"' && field.trimmed().isEmpty()) {
+            field.clear();
+            quoted = wasQuoted = true;
+        } else if (!(wasQuoted && ch.isSpace())) {
+            field += ch;
+        }
+    }
+    fields << (wasQuoted ? field : field.trimmed());
+    return fields;
+}
+
+} // namespace
+
 FanCsvAwb fanCsvImportAwb(const QString &reply)
 {
     const auto unknown = [&reply](const QString &why) {
@@ -411,10 +448,7 @@ FanCsvAwb fanCsvImportAwb(const QString &reply)
     for (const QString &line : reply.split(u'\n')) {
         if (line.trimmed().isEmpty())
             continue;
-        QStringList f = line.trimmed().split(u',');
-        for (QString &v : f)
-            if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
-                v = v.mid(1, v.size() - 2);
+        const QStringList f = csvFields(line.trimmed());
         bool numbered = false;
         f.value(0).trimmed().toInt(&numbered);
         const QString status = f.value(1).trimmed();
@@ -424,7 +458,8 @@ FanCsvAwb fanCsvImportAwb(const QString &reply)
                 tarife << f.value(3).trimmed();
             }
         } else if (numbered && status == QLatin1String("0")) {
-            refused << f.mid(2).join(u',').trimmed();
+            // the message as written: one field (quoted, it may hold commas), or the rest of the line
+            refused << (f.size() == 3 ? f[2] : line.trimmed().section(u',', 2).trimmed());
         } else {
             unreadable = true; // a line read and made without its number, or no line of the import
         }

@@ -159,10 +159,21 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
             reached = true;
             return fmxProcWmsCrosspoint->PostComanda(part == Part::Return, body, mesaj);
         };
+        // The warehouse has an order of a recorded document in any case: a question about this
+        // order's pending work (whether the warehouse has it) names it, else a user who checks
+        // finds the first one there. The return left due says so already.
+        Confirm question = ask;
+        if (addition && !(part == Part::Return && returnDue))
+            question = [&ask, reference, tipDoc, nrDoc](const QString &q) {
+                return ask && ask(QStringLiteral("Comenzile inregistrate ale documentului %1 raman cum sunt; intrebarea "
+                                                 "priveste doar comanda %2, cu pozitiile adaugate dupa ele.\n\n")
+                                      .arg(orderName(tipDoc, nrDoc), reference) +
+                                  q);
+            };
         reached = false;
         mesaj.clear();
         return ledger.run(work(service, dataDoc, tipDoc, nrDoc, part, returnFollows, body, addition),
-                          {post, [reference](const QString &) { return reference; }, ask});
+                          {post, [reference](const QString &) { return reference; }, question});
     };
     const auto kept = [&](const outside::Outcome &o) {
         return recordedOnly(keptText(con, dataDoc, tipDoc, nrDoc, o.reference, service));
