@@ -992,7 +992,7 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     ASSERT_EQ(seam.confirmations().size(), 2);
     EXPECT_TRUE(seam.confirmations()[1].startsWith(
         "Comenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea priveste doar comanda "
-        "de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\nTrimiterea catre Crosspoint ("))
+        "de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\nTrimiteti din nou catre Crosspoint? "))
         << seam.confirmations()[1].toStdString();
     EXPECT_EQ(wmsResources().count("PostLivrare"), 3);
     EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub, SB Saiba");
