@@ -1,0 +1,34 @@
+#include "program/Startup.h"
+
+#include "program/Instances.h"
+#include "program/u_wMenuQIV.h"
+#include "settings/OutsideCalls.h"
+
+#include "platform/ui/QtTexts.h"
+#include "platform/ui/WindowFit.h"
+
+#include <QApplication>
+
+void prepareProcess()
+{
+    // With TZ unset, glibc re-reads /etc/localtime on every local-time conversion (one stat per
+    // date-time value read from the server); naming the same zone file makes it read once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
+void startProgram(QApplication &app)
+{
+    // the main window's closing ends the process, whatever other screens are open
+    app.setQuitOnLastWindowClosed(false);
+    // every window opens inside the screen's free area, also on a small laptop display
+    app.installEventFilter(new ui::WindowFit(&app));
+    // calls to couriers, mail, the report server... show they are busy and keep windows painted
+    installOutsideCallSupport();
+    // the standard buttons and dialogs speak the program's language
+    ui::installQtTranslations(app);
+
+    createInstances();
+    QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    wMenuQIV->show();
+}
