@@ -181,12 +181,15 @@ void TwMenuQIV::buildMenu()
 // empty by that.
 void TwMenuQIV::updateMenuVisibility()
 {
+    // made once for all the items: the style decodes every size of an icon's images each time
+    const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon screenIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     std::function<bool(QTreeWidgetItem *)> visit = [&](QTreeWidgetItem *item) {
         bool show = m_screens.contains(item);
         for (int i = 0; i < item->childCount(); ++i)
             show = visit(item->child(i)) || show;
         item->setHidden(!show);
-        item->setIcon(0, style()->standardIcon(item->childCount() ? QStyle::SP_DirIcon : QStyle::SP_FileDialogDetailedView));
+        item->setIcon(0, item->childCount() ? groupIcon : screenIcon);
         return show;
     };
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
