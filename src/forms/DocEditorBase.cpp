@@ -6,6 +6,7 @@
 #include "platform/ui/Bindings.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -258,5 +259,5 @@ void DocLineEditor::arrange(const QList<QPair<QString, QWidget *>> &extra)
     lay->addWidget(doc);
     lay->addWidget(line);
     lay->addStretch(1);
-    resize(640, sizeHint().height());
+    ui::sizeWhenPolished(this, 640);
 }

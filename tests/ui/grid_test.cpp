@@ -244,3 +244,30 @@ TEST(WindowFit, WindowsOpenInsideTheAreaAndWideEnoughForTheirTitle)
         EXPECT_GE(w.width(), std::min(c.size.width(), laptop.width())); // shrunk only as far as needed
     }
 }
+
+// A window sized when polished has its width and its contents' height by the time it shows, or
+// is first measured, and only then: it is not resized again as its contents change.
+TEST(WindowFit, AWindowSizedWhenPolishedHasItsWidthAndItsContentsHeight)
+{
+    for (const bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst ? "shown" : "measured");
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *tall = new QWidget;
+        tall->setFixedHeight(333);
+        lay->addWidget(tall);
+        ui::sizeWhenPolished(&w, 456);
+        if (shownFirst)
+            w.show();
+        else
+            w.minimumSizeHint();
+        EXPECT_EQ(w.width(), 456);
+        EXPECT_EQ(w.height(), w.sizeHint().height());
+        EXPECT_GE(w.height(), 333);
+        const QSize first = w.size();
+        tall->setFixedHeight(100);
+        w.hide();
+        w.show();
+        EXPECT_EQ(w.size(), first);
+    }
+}
