@@ -29,6 +29,7 @@ void startProgram(QApplication &app)
     ui::installQtTranslations(app);
 
     createInstances();
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
     QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     wMenuQIV->show();
 }
