@@ -16,7 +16,6 @@ double startOnce(const QString &program)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess probe;
-    probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::SeparateChannels);
     const auto t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
