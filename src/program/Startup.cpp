@@ -29,6 +29,9 @@ void startProgram(QApplication &app)
     ui::installQtTranslations(app);
 
     createInstances();
+    // Every widget asks to be polished (styled) in the event loop's first turn; for the windows
+    // made here, hidden until the user opens them, that is most of the start-up's cost. Each is
+    // polished anyway when it is first shown or measured.
     QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
     QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     wMenuQIV->show();
