@@ -30,7 +30,7 @@ void startProgram(QApplication &app)
 
     createInstances();
     // Every widget asks to be polished (styled) in the event loop's first turn; for the windows
-    // made here, hidden until the user opens them, that is most of the start-up's cost. Each is
+    // made here, hidden until the user opens them, that is a good part of the start-up. Each is
     // polished anyway when it is first shown or measured.
     QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
     QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
