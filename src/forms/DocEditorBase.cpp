@@ -6,7 +6,7 @@
 #include "platform/ui/Bindings.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/WindowFit.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,7 +42,11 @@ DocEditorForm::DocEditorForm(const char *objectName, const QString &caption, dat
     BindNavigator1->setObjectName(QStringLiteral("BindNavigator1"));
 
     // fields changed only through their buttons look different from those the user types into
-    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #f3f3f3; color: #202020; }"));
+    // (set when the form is first polished: a style sheet on a form makes each control added to
+    // it costly to create)
+    ui::whenPolished(this, [this] {
+        setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #f3f3f3; color: #202020; }"));
+    });
 }
 
 void DocEditorForm::FormClose()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -45,9 +46,16 @@ TEST(Startup, TheMainWindowShowsAndTheOthersArePolishedWhenFirstShown)
     EXPECT_TRUE(wDocsStoc->LabelStatus->font().bold());
     wDocsStoc->hide();
 
-    // an editor opens sized to its contents (as far as the screen allows)
+    // an editor opens sized to its contents (as far as the screen allows), its fields changed
+    // only through their buttons shaded
     wDocAvzC->show();
     EXPECT_TRUE(polished(wDocAvzC));
+    QLineEdit *readOnly = nullptr;
+    for (QLineEdit *e : wDocAvzC->findChildren<QLineEdit *>())
+        if (e->isReadOnly() && !qobject_cast<ui::DateEdit *>(e->parentWidget()))
+            readOnly = e;
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_EQ(readOnly->palette().color(QPalette::Base), QColor(0xf3, 0xf3, 0xf3));
     EXPECT_GE(wDocAvzC->height(), std::min(wDocAvzC->minimumSizeHint().height(),
                                            wDocAvzC->screen()->availableGeometry().height() - 60));
     wDocAvzC->hide();

@@ -39,36 +39,6 @@ void fitIntoArea(QWidget *window, const QRect &area)
         window->move(pos);
 }
 
-namespace {
-class SizeWhenPolished : public QObject
-{
-public:
-    SizeWhenPolished(QWidget *window, int width) : QObject(window), m_width(width) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish && watched == parent()) {
-            auto *w = static_cast<QWidget *>(watched);
-            w->removeEventFilter(this);
-            w->resize(m_width, w->sizeHint().height());
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    int m_width;
-};
-} // namespace
-
-void sizeWhenPolished(QWidget *window, int width)
-{
-    // sized explicitly, though later: showing must not first fit it to its contents alone
-    window->setAttribute(Qt::WA_Resized);
-    new SizeWhenPolished(window, width);
-}
-
 bool WindowFit::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {

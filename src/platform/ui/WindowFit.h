@@ -14,11 +14,6 @@ int titleWidth(const QWidget *window);
 // title needs, no larger than area, and entirely on it.
 void fitIntoArea(QWidget *window, const QRect &area);
 
-// Gives window `width` and the height its contents ask for when it is first polished (at the
-// latest just before it is first shown): measuring the contents polishes every child widget, a
-// cost a window the user may never open need not pay when it is made.
-void sizeWhenPolished(QWidget *window, int width);
-
 // Fits every window into the available area of its screen each time it is shown, so no screen
 // opens wider or taller than a laptop's display or with its title cut. Install once on the
 // application.

@@ -9,7 +9,7 @@
 #include "screens/app/u_wModLivrareMarfaCauta.h"
 #include "screens/app/u_wTipDocFel.h"
 #include "screens/app/u_wTransportatorCauta.h"
-#include "platform/ui/WindowFit.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -7,7 +7,7 @@
 #include "screens/app/u_wMagazieCauta.h"
 
 #include "platform/ui/FormShow.h"
-#include "platform/ui/WindowFit.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "platform/ui/FormShow.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/WindowFit.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QComboBox>
 #include <QFormLayout>
