@@ -6,6 +6,7 @@
 #include "platform/ui/Bindings.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,7 +42,11 @@ DocEditorForm::DocEditorForm(const char *objectName, const QString &caption, dat
     BindNavigator1->setObjectName(QStringLiteral("BindNavigator1"));
 
     // fields changed only through their buttons look different from those the user types into
-    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #f3f3f3; color: #202020; }"));
+    // (set when the form is first polished: a style sheet on a form makes each control added to
+    // it costly to create)
+    ui::whenPolished(this, [this] {
+        setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #f3f3f3; color: #202020; }"));
+    });
 }
 
 void DocEditorForm::FormClose()
@@ -258,5 +263,5 @@ void DocLineEditor::arrange(const QList<QPair<QString, QWidget *>> &extra)
     lay->addWidget(doc);
     lay->addWidget(line);
     lay->addStretch(1);
-    resize(640, sizeHint().height());
+    ui::sizeWhenPolished(this, 640);
 }

@@ -1,12 +1,7 @@
-#include "program/Instances.h"
-#include "program/u_wMenuQIV.h"
+#include "program/Startup.h"
 #include "settings/AppConfig.h"
-#include "settings/OutsideCalls.h"
 
-#include "platform/ui/QtTexts.h"
 #include "platform/ui/SecretStore.h"
-#include "platform/ui/PlainText.h"
-#include "platform/ui/WindowFit.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -59,24 +54,8 @@ int main(int argc, char *argv[])
     if (argc == 2 && std::strcmp(argv[1], "--store-database-password") == 0)
         return storeDatabasePassword(argc, argv);
 
-    // With TZ unset, glibc re-reads /etc/localtime on every local-time conversion (one stat per
-    // date-time value read from the server); naming the same zone file makes it read once.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    prepareProcess();
     QApplication app(argc, argv);
-    // the main window's closing ends the process, whatever other screens are open
-    app.setQuitOnLastWindowClosed(false);
-    // every window opens inside the screen's free area, also on a small laptop display
-    app.installEventFilter(new ui::WindowFit(&app));
-    // labels and tooltips show text from outside (servers, the database) as text, never as markup
-    app.installEventFilter(new ui::PlainTextFilter(&app));
-    // calls to couriers, mail, the report server... show they are busy and keep windows painted
-    installOutsideCallSupport();
-    // the standard buttons and dialogs speak the program's language
-    ui::installQtTranslations(app);
-
-    createInstances();
-    QObject::connect(wMenuQIV, &TwMenuQIV::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    wMenuQIV->show();
+    startProgram(app);
     return app.exec();
 }

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 TwMenuQIV *wMenuQIV = nullptr;
@@ -186,11 +187,20 @@ void TwMenuQIV::updateMenuVisibility()
         for (int i = 0; i < item->childCount(); ++i)
             show = visit(item->child(i)) || show;
         item->setHidden(!show);
-        item->setIcon(0, style()->standardIcon(item->childCount() ? QStyle::SP_DirIcon : QStyle::SP_FileDialogDetailedView));
         return show;
     };
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
         visit(TreeView1->topLevelItem(i));
+}
+
+void TwMenuQIV::setMenuIcons()
+{
+    m_menuIconsSet = true;
+    // made once for all the items
+    const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon screenIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        (*it)->setIcon(0, (*it)->childCount() ? groupIcon : screenIcon);
 }
 
 void TwMenuQIV::FormCreate()
@@ -280,6 +290,8 @@ bool TwMenuQIV::eventFilter(QObject *watched, QEvent *event)
         ui::runGuarded([this] { LabelLinkDocumentatieClick(); });
         return true;
     }
+    if (watched == TreeView1 && event->type() == QEvent::Show && !m_menuIconsSet)
+        setMenuIcons();
     if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TreeView1->currentItem()) {

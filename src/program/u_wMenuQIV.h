@@ -76,6 +76,10 @@ protected:
 private:
     void buildMenu();
     void updateMenuVisibility();
+    // The items' icons, set when the menu first shows (after the login): the style decodes
+    // every size of an icon's images, a cost the start-up need not pay.
+    void setMenuIcons();
+    bool m_menuIconsSet = false;
     // Screens reachable from the menu: item -> handler. An item appears once its screen exists.
     QHash<QTreeWidgetItem *, std::function<void()>> m_screens;
 };

@@ -169,6 +169,9 @@ TEST_F(ShellTest, LoginThroughTheMainWindowThenCloseWritesOneOutRow)
     EXPECT_EQ(dialogs.errors(), QStringList{"User, Password eronate"});
     EXPECT_TRUE(wMenuQIV->Layout1->isHidden());
     EXPECT_FALSE(wMenuQIV->Layout2->isHidden());
+    // the menu shows its icons (made when it first shows, not at start-up)
+    EXPECT_FALSE(wMenuQIV->Documente->icon(0).isNull());
+    EXPECT_FALSE(wMenuQIV->LogCron->icon(0).isNull());
     EXPECT_EQ(wMenuQIV->LabelNumeFirma->text(), "ACME");
     EXPECT_TRUE(wMenuQIV->PgAlerterCrosspoint->active());
 

@@ -2,6 +2,7 @@
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/TestSeam.h"
+#include "platform/ui/WhenPolished.h"
 #include "platform/ui/WindowFit.h"
 
 #include "ui_test_support.h"
@@ -243,4 +244,57 @@ TEST(WindowFit, WindowsOpenInsideTheAreaAndWideEnoughForTheirTitle)
         EXPECT_GE(w.width(), std::min(ui::titleWidth(&w), laptop.width()));
         EXPECT_GE(w.width(), std::min(c.size.width(), laptop.width())); // shrunk only as far as needed
     }
+}
+
+// A window sized when polished has its width and its contents' height by the time it shows, or
+// is first measured, and only then: it is not resized again as its contents change.
+TEST(WhenPolished, AWindowSizedWhenPolishedHasItsWidthAndItsContentsHeight)
+{
+    for (const bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst ? "shown" : "measured");
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *tall = new QWidget;
+        tall->setFixedHeight(333);
+        lay->addWidget(tall);
+        ui::sizeWhenPolished(&w, 456);
+        if (shownFirst)
+            w.show();
+        else
+            w.minimumSizeHint();
+        EXPECT_EQ(w.width(), 456);
+        EXPECT_EQ(w.height(), w.sizeHint().height());
+        EXPECT_GE(w.height(), 333);
+        const QSize first = w.size();
+        tall->setFixedHeight(100);
+        w.hide();
+        w.show();
+        EXPECT_EQ(w.size(), first);
+    }
+}
+
+// What waits for the polish runs once, in the order registered (a style sheet before the
+// measure that depends on it), and at once on a widget already polished.
+TEST(WhenPolished, ActionsRunOnceInTheirOrderWhenTheWidgetIsFirstPolished)
+{
+    QWidget w;
+    auto *lay = new QVBoxLayout(&w);
+    auto *box = new QLineEdit;
+    lay->addWidget(box);
+    QStringList ran;
+    ui::whenPolished(&w, [&] {
+        ran << "style";
+        w.setStyleSheet(QStringLiteral("QLineEdit { min-height: 400px; }"));
+    });
+    ui::sizeWhenPolished(&w, 300);
+    ui::whenPolished(&w, [&] { ran << "after"; });
+    EXPECT_TRUE(ran.isEmpty());
+    w.show();
+    EXPECT_EQ(ran, (QStringList{"style", "after"}));
+    EXPECT_GE(w.height(), 400); // measured with the style sheet
+    EXPECT_EQ(w.width(), 300);
+    w.hide();
+    w.show();
+    ui::whenPolished(&w, [&] { ran << "late"; });
+    EXPECT_EQ(ran, (QStringList{"style", "after", "late"}));
 }

@@ -3,7 +3,10 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/TestSeam.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -88,6 +91,51 @@ TEST(DateEdit, CalendarPickChangesTheDateAndClosesThePopup)
     e.lineEdit()->setText("");
     emit e.lineEdit()->editingFinished();
     EXPECT_EQ(e.date(), QDate(2024, 5, 6));
+}
+
+namespace {
+void pressKey(QWidget *w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+} // namespace
+
+// The calendar is built when the popup first opens; from then on it is the same one, and the
+// keyboard picks in it as before.
+TEST(DateEdit, CalendarIsBuiltOnFirstOpenAndPicksFromTheKeyboard)
+{
+    ui::DateEdit e;
+    e.setDisplayFormat("dd.MM.yyyy");
+    e.setDate(QDate(2024, 2, 28));
+    e.show();
+    EXPECT_TRUE(e.findChildren<QCalendarWidget *>().isEmpty());
+    EXPECT_FALSE(e.isPopupVisible());
+    e.hidePopup(); // nothing to hide yet
+    QList<QDate> changed;
+    QObject::connect(&e, &ui::DateEdit::userDateChanged, [&](const QDate &d) { changed << d; });
+
+    e.popupButton()->click();
+    ASSERT_TRUE(e.isPopupVisible());
+    QCalendarWidget *cal = e.calendar();
+    ASSERT_EQ(e.findChildren<QCalendarWidget *>(), QList<QCalendarWidget *>{cal});
+    EXPECT_EQ(cal->selectedDate(), QDate(2024, 2, 28)); // opens on the box's date
+    auto *days = cal->findChild<QAbstractItemView *>();
+    ASSERT_NE(days, nullptr);
+    pressKey(days, Qt::Key_Right);
+    pressKey(days, Qt::Key_Return);
+    EXPECT_FALSE(e.isPopupVisible());
+    EXPECT_EQ(changed, QList<QDate>{QDate(2024, 2, 29)});
+    EXPECT_EQ(e.lineEdit()->text(), "29.02.2024");
+
+    e.popupButton()->click(); // opens again on the day picked, with the same calendar
+    ASSERT_TRUE(e.isPopupVisible());
+    EXPECT_EQ(e.calendar(), cal);
+    EXPECT_EQ(e.findChildren<QCalendarWidget *>().size(), 1);
+    EXPECT_EQ(cal->selectedDate(), QDate(2024, 2, 29));
+    pressKey(days, Qt::Key_Escape);
+    EXPECT_FALSE(e.isPopupVisible());
+    EXPECT_EQ(changed.size(), 1);
 }
 
 TEST(Expander, HeaderCollapsesAndExpandsTheContent)

@@ -16,8 +16,7 @@
 namespace ui {
 
 DateEdit::DateEdit(QWidget *parent)
-    : QWidget(parent), m_format(data::shortDateFormat()), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
-      m_popup(new QFrame(this, Qt::Popup)), m_calendar(new QCalendarWidget(m_popup))
+    : QWidget(parent), m_format(data::shortDateFormat()), m_edit(new QLineEdit(this)), m_button(new QToolButton(this))
 {
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -30,17 +29,30 @@ DateEdit::DateEdit(QWidget *parent)
     m_button->setFocusPolicy(Qt::NoFocus);
     setFocusProxy(m_edit);
 
+    connect(m_edit, &QLineEdit::editingFinished, this, &DateEdit::textFinished);
+    connect(m_button, &QToolButton::clicked, this, &DateEdit::showPopup);
+    showText();
+}
+
+void DateEdit::makePopup()
+{
+    if (m_popup)
+        return;
+    m_popup = new QFrame(this, Qt::Popup);
+    m_calendar = new QCalendarWidget(m_popup);
     m_popup->setFrameShape(QFrame::StyledPanel);
     auto *popLay = new QHBoxLayout(m_popup);
     popLay->setContentsMargins(0, 0, 0, 0);
     popLay->addWidget(m_calendar);
     m_popup->installEventFilter(this);
-
-    connect(m_edit, &QLineEdit::editingFinished, this, &DateEdit::textFinished);
-    connect(m_button, &QToolButton::clicked, this, &DateEdit::showPopup);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::picked);
     connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::picked);
-    showText();
+}
+
+QCalendarWidget *DateEdit::calendar()
+{
+    makePopup();
+    return m_calendar;
 }
 
 void DateEdit::setDate(const QDate &date)
@@ -138,6 +150,7 @@ void DateEdit::showPopup()
 {
     if (m_readOnly)
         return;
+    makePopup();
     m_calendar->setSelectedDate(m_date.isValid() ? m_date : QDate::currentDate());
     m_popup->adjustSize();
     QPoint pos = mapToGlobal(QPoint(0, height()));
@@ -152,13 +165,17 @@ void DateEdit::showPopup()
     m_calendar->setFocus();
 }
 
-void DateEdit::hidePopup() { m_popup->hide(); }
+void DateEdit::hidePopup()
+{
+    if (m_popup)
+        m_popup->hide();
+}
 
-bool DateEdit::isPopupVisible() const { return m_popup->isVisible(); }
+bool DateEdit::isPopupVisible() const { return m_popup && m_popup->isVisible(); }
 
 bool DateEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_popup && event->type() == QEvent::Hide)
+    if (m_popup && watched == m_popup && event->type() == QEvent::Hide)
         emit popupClosed();
     return QWidget::eventFilter(watched, event);
 }

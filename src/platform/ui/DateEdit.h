@@ -43,7 +43,9 @@ public:
 
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *popupButton() const { return m_button; }
-    QCalendarWidget *calendar() const { return m_calendar; }
+    // The calendar of the popup, made on first use (most date boxes are never opened, and a
+    // calendar costs more to build than the rest of its screen).
+    QCalendarWidget *calendar();
 
     void showPopup();
     void hidePopup();
@@ -65,6 +67,7 @@ private:
     QString refusal() const;
     void picked(const QDate &date);
     QDate parse(const QString &text, bool *ok) const;
+    void makePopup();
 
     QDate m_date;
     QString m_format;
@@ -72,8 +75,8 @@ private:
     bool m_unreadable = false;
     QLineEdit *m_edit;
     QToolButton *m_button;
-    QFrame *m_popup;
-    QCalendarWidget *m_calendar;
+    QFrame *m_popup = nullptr;
+    QCalendarWidget *m_calendar = nullptr;
 };
 
 // A date for a parameter: null for no date (an empty box).

@@ -9,6 +9,7 @@
 #include "screens/app/u_wModLivrareMarfaCauta.h"
 #include "screens/app/u_wTipDocFel.h"
 #include "screens/app/u_wTransportatorCauta.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -231,5 +232,5 @@ void DocHeaderEditor::arrange(QWidget *documentGroup, QWidget *datesGroup, QWidg
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addLayout(body, 1);
-    resize(1060, sizeHint().height());
+    ui::sizeWhenPolished(this, 1060);
 }

@@ -7,6 +7,7 @@
 #include "screens/app/u_wMagazieCauta.h"
 
 #include "platform/ui/FormShow.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -78,7 +79,7 @@ TwDocCmdWmsR::TwDocCmdWmsR(QWidget *parent)
     lay->addWidget(dates);
     lay->addWidget(GroupBoxMonedaCurs);
     lay->addStretch(1);
-    resize(720, sizeHint().height());
+    ui::sizeWhenPolished(this, 720);
     ui::onFormShow(this, [this] { FormShow(); });
 }
 

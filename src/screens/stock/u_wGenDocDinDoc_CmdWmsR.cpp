@@ -6,6 +6,7 @@
 #include "platform/ui/FormShow.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/WhenPolished.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -60,7 +61,7 @@ TwGenDocDinDoc_CmdWmsR::TwGenDocDinDoc_CmdWmsR(QWidget *parent) : QDialog(parent
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addLayout(buttons);
-    resize(420, sizeHint().height());
+    ui::sizeWhenPolished(this, 420);
     ui::onFormShow(this, [this] { FormShow(); });
 }
 
