@@ -7,11 +7,14 @@
 
 #include "BenchSupport.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -160,17 +163,37 @@ WQIV_FIGURE("cost-import")
     list.setSQL(CourierInvoiceImport::listSql());
     data::MemTable shown;
     int errors = 0;
+    // with a size asked for, each phase's time and peak resident size go to stderr (each phase's
+    // peak counted anew, what the phases before it left included)
+    QStringList peaks;
+    QElapsedTimer clock;
+    clock.start();
+    const auto phase = [&](const char *name) {
+        if (asked > 0)
+            peaks << QStringLiteral("%1 %2 ms %3 MiB").arg(QLatin1String(name)).arg(clock.restart())
+                         .arg(bench::peakResidentKiB() / 1024);
+    };
+    phase("written");
     const double ours = bench::medianMs(asked > 0 ? 1 : env.rounds(3), [&] {
-        CourierInvoiceImport import(QStringLiteral("Fan Courier"));
-        import.read(path);
         const auto session = conQiv.twin();
-        import.record(*session, [](qint64, qint64) {});
-        list.setConnection(session.get());
-        import.openList(list);
+        {
+            CourierInvoiceImport import(QStringLiteral("Fan Courier"));
+            import.read(path);
+            phase("read");
+            import.record(*session, [](qint64, qint64) {});
+            phase("recorded");
+            list.setConnection(session.get());
+            import.openList(list);
+            phase("listed");
+            errors = int(import.errors().size());
+        } // the rows read go before the list is copied for the grid, as in the window
         shown.copyFrom(list);
         list.close();
-        errors = int(import.errors().size());
+        phase("shown");
     });
+    if (!peaks.isEmpty())
+        std::fprintf(stderr, "cost-import: %d rows, a file of %lld bytes; time and peak resident size by phase: %s\n",
+                     rows, QFileInfo(path).size(), qPrintable(peaks.join(QStringLiteral(", "))));
     fmxProcConversie = nullptr;
     // every 100th AWB is unknown, and refused for its row alone
     if (shown.recordCount() != rows || errors != rows / 100)

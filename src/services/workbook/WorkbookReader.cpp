@@ -107,6 +107,18 @@ public:
         }
     }
 
+    // Reads on past the end of the element just opened.
+    void skipElement()
+    {
+        for (int depth = 1; depth > 0;) {
+            const auto tok = next();
+            if (tok == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (tok == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
+
 private:
     // The next chunk of the part, counted against its bound; empty at its end, where the
     // entry's checksum is checked.
@@ -325,7 +337,7 @@ public:
     void append(const QString &text)
     {
         m_text += text;
-        m_ends.push_back(qint32(m_text.size())); // a part of at most 256 MiB holds fewer characters
+        m_ends.push_back(qint32(m_text.size())); // a part of at most 1 GiB holds fewer characters
     }
     qsizetype size() const { return qsizetype(m_ends.size()); }
     QString at(int i)
@@ -526,12 +538,25 @@ public:
 
     explicit CellCollector(const HeaderColumns &columns) : m_columns(columns) {}
 
-    void add(int row, int column, Cell value)
+    // Whether a cell at this place would be kept, were it to hold a value: false only below the
+    // header, in a column not chosen.
+    bool keeps(int row, int column) const
+    {
+        return m_headerRow == 0 || row <= m_headerRow || m_kept.contains(column);
+    }
+
+    // A cell holding a value that keeps() leaves out: it counts for the used range only.
+    void addPlace(int row, int column)
     {
         m_firstRow = std::min(m_firstRow, row);
         m_lastRow = std::max(m_lastRow, row);
         m_firstColumn = std::min(m_firstColumn, column);
         m_lastColumn = std::max(m_lastColumn, column);
+    }
+
+    void add(int row, int column, Cell value)
+    {
+        addPlace(row, column);
         if (m_columns) {
             // the first cell below the first row seen tells the header; until then every cell
             // read lies in that row or below it, and is kept
@@ -652,6 +677,21 @@ void readCells(Package &pkg, const QString &name, SharedStrings &strings, const 
         nextColumn = column + 1;
         QString v;
         bool hasValue = false, inlineString = false;
+        if (!cells.keeps(row, column)) {
+            // a column the caller does not read: only whether the cell holds a value matters
+            for (;;) {
+                const auto tok = part.next();
+                if (tok == QXmlStreamReader::StartElement && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is"))) {
+                    part.skipElement();
+                    hasValue = true;
+                } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
+                    break;
+                }
+            }
+            if (hasValue)
+                cells.addPlace(row, column);
+            continue;
+        }
         for (;;) {
             const auto tok = part.next();
             if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("v")) {

@@ -71,8 +71,9 @@ inline constexpr qsizetype kMaxNamespaceChars = 8192;
 // kSmallPartBytes is read whatever its ratio.
 inline constexpr qint64 kMaxInflateRatio = 50;
 inline constexpr qint64 kSmallPartBytes = 1024 * 1024;
-// The largest inflated part read, whatever its ratio.
-inline constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024;
+// The largest inflated part read, whatever its ratio: a part is read a chunk at a time, so this
+// bounds the time only (an invoice of 300,000 rows and 30 columns has a sheet of some 270 MB).
+inline constexpr qint64 kMaxPartBytes = 1024LL * 1024 * 1024;
 
 // Worksheet `index` (counted from 1 among the workbook's worksheets, chart sheets left out)
 // of the file at path. Throws WorkbookError with a readable reason when the file is missing,
