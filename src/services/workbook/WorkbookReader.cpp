@@ -681,7 +681,8 @@ void readCells(Package &pkg, const QString &name, SharedStrings &strings, const 
             // a column the caller does not read: only whether the cell holds a value matters
             for (;;) {
                 const auto tok = part.next();
-                if (tok == QXmlStreamReader::StartElement && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is"))) {
+                if (tok == QXmlStreamReader::StartElement
+                    && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is"))) {
                     part.skipElement();
                     hasValue = true;
                 } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
