@@ -5,6 +5,8 @@
 
 #include "BenchSupport.h"
 
+#include <QFile>
+
 #include <stdexcept>
 #include <string>
 
@@ -84,6 +86,21 @@ long long readAll(const PGresult *r)
         for (int c = 0; c < cols; ++c)
             sink += PQgetvalue(r, i, c)[0];
     return sink;
+}
+
+long peakResidentKiB()
+{
+    long kib = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                kib = line.mid(6).trimmed().split(' ').value(0).toLong();
+    // writing 5 resets the peak to what is resident now
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return kib;
 }
 
 } // namespace bench

@@ -59,4 +59,7 @@ void insertLinesWithoutTriggers(PGconn *c, const char *insertSql);
 // keeps the reads from being optimised away.
 long long readAll(const PGresult *r);
 
+// The process's peak resident size (KiB) since the last call, which starts the count anew.
+long peakResidentKiB();
+
 } // namespace bench

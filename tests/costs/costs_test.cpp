@@ -299,12 +299,13 @@ TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
         {"deep-inline.xlsx", "Partea xl/worksheets/foaie.xml a registrului are elemente imbricate pe mai mult de 64 de "
                              "niveluri; nu se citeste."},
         {"far-apart.xlsx", "Foaia are 3000 randuri x 16384 coloane (49152000 celule) intre prima si ultima celula "
-                           "completata; se pot citi cel mult 2000000 celule."},
+                           "completata; pentru acest registru se pot citi cel mult 2000000 celule (de 4 ori cei 1105 "
+                           "octeti XML cititi, dar cel putin 2000000)."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failureOf([&] { fmxProcConversie->OExcelInArieJson(book(c.file), 1); }).toStdString(),
                   c.message.toStdString()) << c.file;
-    EXPECT_EQ(workbook::kMaxRangeCells, 2'000'000);
+    EXPECT_EQ(workbook::kMinRangeCells, 2'000'000);
 }
 
 TEST(Workbook, FanCourierDetailedInvoiceCsvToJson)
@@ -526,6 +527,28 @@ Parts officeSuiteSheet()
     return p;
 }
 
+// A header reaching column AD, then `rows` rows `apart` rows apart, each with a value in A and AD.
+QByteArray farRows(int rows, int apart)
+{
+    QStringList names;
+    for (int c = 1; c <= 30; ++c)
+        names << QStringLiteral("C%1").arg(c);
+    QByteArray sheet = headerRow(names);
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(1 + i * apart - (apart - 1));
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>1</v></c><c r=\"AD" + r + "\"><v>2</v></c></row>";
+    }
+    return sheet;
+}
+
+// A sheet of two cells whose <dimension> claims `range`: the reader goes by the cells.
+Parts claimingDimension(const QByteArray &range)
+{
+    Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>");
+    p["xl/worksheets/sheet1.xml"].replace("<sheetData>", "<dimension ref=\"" + range + "\"/><sheetData>");
+    return p;
+}
+
 // A small file that expands (an inflating zip entry, an entity, a name every row repeats, an
 // element the parser checks in square time) is refused before it costs more than what was read,
 // or read within a budget that follows what was read. Each runs in a child process with 64 MiB
@@ -640,6 +663,17 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
         {"a declaration padded past 256 bytes naming ISO-8859-2", zipped(declared("ISO-8859-2")), R"([{"X":"Ş"}])"},
         {"the namespaces and prefixed attributes an office suite writes", zipped(officeSuiteSheet()),
          R"([{"X":"2"}])"},
+        // the used range is bound by the XML read, and checked before anything is made for it
+        {"a value in A1 and one in XFD1048576",
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"1048576\"><c r=\"XFD1048576\">"
+                         "<v>1</v></c></row>")),
+         "Foaia are 1048576 randuri x 16384 coloane (17179869184 celule) intre prima si ultima celula completata; "
+         "pentru acest registru se pot citi cel mult 2000000 celule (de 4 ori cei "},
+        {"100 rows 10,000 apart under a header reaching column AD", zipped(oneSheet(farRows(100, 10'000))),
+         "Foaia are 990002 randuri x 30 coloane (29700060 celule) intre prima si ultima celula completata; pentru "
+         "acest registru se pot citi cel mult 2000000 celule (de 4 ori cei "},
+        {"a dimension claiming A1:XFD1048576 over two cells", zipped(claimingDimension("A1:XFD1048576")),
+         R"([{"X":"1"}])"},
     };
     for (const auto &c : cases) {
         const auto run = wqivtest::runWithinBudget([&] { return converted(c.path); }, 64, 2);
@@ -673,6 +707,12 @@ TEST(Workbook, OnlyGrowthIsBoundedAndTheImportsColumnsByWhatTheyCost)
     for (int r = 2; r <= 5001; ++r)
         repeated += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"%1" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
     const QByteArray longText = "<si><t>" + QByteArray(100'000, 's') + "</t></si>";
+    QStringList thirty, importThirty{"Data", "AWB", "Expeditor", "Destinatar", "Valoare"};
+    for (int c = 1; c <= 30; ++c)
+        thirty << QStringLiteral("C%1").arg(c);
+    for (int c = 6; c <= 30; ++c)
+        importThirty << QStringLiteral("C%1").arg(c);
+    const QByteArray importHeaderTo30 = headerRow(importThirty);
     const struct
     {
         const char *what;
@@ -698,6 +738,11 @@ TEST(Workbook, OnlyGrowthIsBoundedAndTheImportsColumnsByWhatTheyCost)
                              + QByteArray(repeated).replace("%1", "F"),
                          longText)),
          64, "5000 randuri"},
+        // 2.1 million cells of range, past the 2 million read whatever the XML: a real invoice whose
+        // rows fill few of its columns (or a larger dense one) is read in proportion to its XML
+        {"70,000 rows of 30 columns filled at both ends", columnsRead,
+         zipped(oneSheet(importHeaderTo30 + QByteArray(farRows(70'000, 1)).remove(0, headerRow(thirty).size()))),
+         64, "70000 randuri"},
     };
     for (const auto &c : cases) {
         const auto run = wqivtest::runWithinBudget([&] { return c.run(c.path); }, c.memoryMiB, 2);
@@ -723,6 +768,51 @@ TEST(Workbook, CellsOutOfOrderKeepTheirPlacesAndTheLastValueWritten)
     for (int r = 2; r <= 6000; ++r)
         expected << (r == 3 ? QStringLiteral("ultima") : QString::number(r));
     EXPECT_EQ(values, expected);
+}
+
+// A caller reading some columns gets the header whole, the cells of those columns below it and
+// the range of every cell; when the header comes after rows below it, the sheet is read again
+// keeping every cell (the choice was made on the wrong row).
+TEST(Workbook, ReadingSomeColumnsKeepsTheirCellsAndTheWholeRange)
+{
+    const auto row = [](int r, const QByteArray &b) {
+        const QByteArray n = QByteArray::number(r);
+        return "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>" + inlineCell("B" + n, b)
+               + "<c r=\"C" + n + "\"><v>" + QByteArray::number(r * 10) + "</v></c></row>";
+    };
+    const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "Nr") + inlineCell("B1", "Nume") + inlineCell("C1", "Nota")
+                              + "</row>";
+    const workbook::HeaderColumns nameOnly = [](const std::vector<workbook::PlacedCell> &h) {
+        QSet<int> kept;
+        for (const auto &c : h)
+            if (c.value.toString() == QLatin1String("Nume"))
+                kept.insert(c.column);
+        return kept;
+    };
+    const auto described = [](const workbook::Sheet &sheet) {
+        QStringList out{QStringLiteral("%1x%2 from %3,%4:").arg(sheet.rowCount).arg(sheet.columnCount).arg(sheet.firstRow)
+                            .arg(sheet.firstColumn)};
+        for (const auto &c : sheet.cells)
+            out << QStringLiteral("%1,%2=%3").arg(c.row).arg(c.column).arg(c.value.toString());
+        return out.join(u' ');
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray rows;
+        QString cells;
+    } cases[] = {
+        {"in order", header + row(2, "Ana") + row(3, "Bob"), "3x3 from 1,1: 0,0=Nr 0,1=Nume 0,2=Nota 1,1=Ana 2,1=Bob"},
+        {"rows out of order below the header", header + row(3, "Bob") + row(2, "Ana"),
+         "3x3 from 1,1: 0,0=Nr 0,1=Nume 0,2=Nota 1,1=Ana 2,1=Bob"},
+        {"the header last", row(3, "Bob") + row(2, "Ana") + header,
+         "3x3 from 1,1: 0,0=Nr 0,1=Nume 0,2=Nota 1,0=2 1,1=Ana 1,2=20 2,0=3 2,1=Bob 2,2=30"},
+        {"a value far right of the header, not kept", header + row(2, "Ana") + "<row r=\"3\"><c r=\"F3\"><v>1</v></c></row>",
+         "3x6 from 1,1: 0,0=Nr 0,1=Nume 0,2=Nota 1,1=Ana"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(described(workbook::readSheet(zipped(oneSheet(c.rows)), 1, nameOnly)).toStdString(), c.cells.toStdString())
+            << c.what;
 }
 
 // --- the import screen

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TwImportCheltAwb_Fan *wImportCheltAwb_Fan = nullptr;
 
 namespace {
@@ -75,7 +77,10 @@ void TwImportCheltAwb_Fan::ButtonImportClick()
     if (file.isEmpty())
         throw ui::UserError(QStringLiteral("Nu s-a ales nici un fisier."));
 
-    CourierInvoiceImport import(kCurier);
+    // held only until the list is open: the grid's copy of a large invoice then needs no room
+    // beside it
+    auto reading = std::make_unique<CourierInvoiceImport>(kCurier);
+    CourierInvoiceImport &import = *reading;
     ui::runBusyWork(QStringLiteral("Se citeste registrul %1...").arg(QFileInfo(file).fileName()),
                     [&](const ui::Progress &) { import.read(file); });
     // the list shows this file from here on (nothing, for a sheet without rows)
@@ -99,9 +104,12 @@ void TwImportCheltAwb_Fan::ButtonImportClick()
                         import.record(*session, progress);
                         import.openList(*dsJsonFactFan);
                     });
+    const bool refusedRows = !import.errors().isEmpty();
+    reading.reset();
     mtJsonFactFan->copyFrom(*dsJsonFactFan);
+    dsJsonFactFan->close();
     mtJsonFactFan->first();
-    if (!import.errors().isEmpty())
+    if (refusedRows)
         throw ui::UserError(QStringLiteral("Exista erori. Editati fisierul Excel si reluati importul"));
     ui::showMessage(QStringLiteral("Fisierul a fost importat."));
 }

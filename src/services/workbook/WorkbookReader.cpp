@@ -107,6 +107,18 @@ public:
         }
     }
 
+    // Reads on past the end of the element just opened.
+    void skipElement()
+    {
+        for (int depth = 1; depth > 0;) {
+            const auto tok = next();
+            if (tok == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (tok == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
+
 private:
     // The next chunk of the part, counted against its bound; empty at its end, where the
     // entry's checksum is checked.
@@ -325,7 +337,7 @@ public:
     void append(const QString &text)
     {
         m_text += text;
-        m_ends.push_back(qint32(m_text.size())); // a part of at most 256 MiB holds fewer characters
+        m_ends.push_back(qint32(m_text.size())); // a part of at most 1 GiB holds fewer characters
     }
     qsizetype size() const { return qsizetype(m_ends.size()); }
     QString at(int i)
@@ -513,12 +525,56 @@ Cell isoDateTime(const QString &text)
 // The cells holding a value, by their place in the sheet. A cell written again at its place
 // keeps the last value and costs nothing more; cells out of order are sorted (and their
 // duplicates dropped) whenever they have doubled since the last time, so that what is kept
-// follows the distinct cells and the time stays n log n.
+// follows the distinct cells and the time stays n log n. Every cell counts for the used range;
+// with a choice of columns, those of the other columns below the header are not kept.
 class CellCollector
 {
 public:
+    // A row at or above the header came after the header was told: the choice of columns may
+    // have been made on the wrong row.
+    struct Unordered
+    {
+    };
+
+    explicit CellCollector(const HeaderColumns &columns) : m_columns(columns) {}
+
+    // Whether a cell at this place would be kept, were it to hold a value: false only below the
+    // header, in a column not chosen.
+    bool keeps(int row, int column) const
+    {
+        return m_headerRow == 0 || row <= m_headerRow || m_kept.contains(column);
+    }
+
+    // A cell holding a value that keeps() leaves out: it counts for the used range only.
+    void addPlace(int row, int column)
+    {
+        m_firstRow = std::min(m_firstRow, row);
+        m_lastRow = std::max(m_lastRow, row);
+        m_firstColumn = std::min(m_firstColumn, column);
+        m_lastColumn = std::max(m_lastColumn, column);
+    }
+
     void add(int row, int column, Cell value)
     {
+        addPlace(row, column);
+        if (m_columns) {
+            // the first cell below the first row seen tells the header; until then every cell
+            // read lies in that row or below it, and is kept
+            if (m_headerRow == 0 && row > m_firstRow) {
+                compact();
+                std::vector<PlacedCell> header;
+                for (auto c = m_cells.cbegin(); c != m_cells.cend() && c->row == m_firstRow; ++c)
+                    header.push_back(*c);
+                m_headerRow = m_firstRow;
+                m_kept = m_columns(header);
+            }
+            if (m_headerRow != 0) {
+                if (row <= m_headerRow)
+                    throw Unordered{};
+                if (!m_kept.contains(column))
+                    return;
+            }
+        }
         if (!m_cells.empty()) {
             PlacedCell &last = m_cells.back();
             if (last.row == row && last.column == column) {
@@ -541,6 +597,13 @@ public:
         return std::move(m_cells);
     }
 
+    bool empty() const { return m_lastRow == 0; }
+    // The used range, of every cell read (kept or not); 1-based and inclusive.
+    int firstRow() const { return m_firstRow; }
+    int lastRow() const { return m_lastRow; }
+    int firstColumn() const { return m_firstColumn; }
+    int lastColumn() const { return m_lastColumn; }
+
 private:
     void compact()
     {
@@ -561,15 +624,18 @@ private:
         m_sorted = true;
     }
 
+    const HeaderColumns &m_columns;
     std::vector<PlacedCell> m_cells;
     bool m_sorted = true;
     size_t m_compactAt = 4096;
+    int m_headerRow = 0; // once told, with the columns kept below it
+    QSet<int> m_kept;
+    int m_firstRow = kMaxRow, m_lastRow = 0, m_firstColumn = kMaxColumn, m_lastColumn = 0;
 };
 
-std::vector<PlacedCell> readCells(Package &pkg, const QString &name, SharedStrings &strings,
-                                  const std::vector<NumberKind> &styles, bool date1904)
+void readCells(Package &pkg, const QString &name, SharedStrings &strings, const std::vector<NumberKind> &styles,
+               bool date1904, CellCollector &cells)
 {
-    CellCollector cells;
     XmlPart part(pkg, name);
     const QXmlStreamReader &xml = part.xml();
     int currentRow = 0, nextColumn = 1;
@@ -611,6 +677,22 @@ std::vector<PlacedCell> readCells(Package &pkg, const QString &name, SharedStrin
         nextColumn = column + 1;
         QString v;
         bool hasValue = false, inlineString = false;
+        if (!cells.keeps(row, column)) {
+            // a column the caller does not read: only whether the cell holds a value matters
+            for (;;) {
+                const auto tok = part.next();
+                if (tok == QXmlStreamReader::StartElement
+                    && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is"))) {
+                    part.skipElement();
+                    hasValue = true;
+                } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
+                    break;
+                }
+            }
+            if (hasValue)
+                cells.addPlace(row, column);
+            continue;
+        }
         for (;;) {
             const auto tok = part.next();
             if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("v")) {
@@ -654,7 +736,6 @@ std::vector<PlacedCell> readCells(Package &pkg, const QString &name, SharedStrin
         }
         cells.add(row, column, std::move(value));
     }
-    return cells.take();
 }
 
 } // namespace
@@ -702,34 +783,37 @@ QString columnLetters(int number)
     return letters;
 }
 
-Sheet readSheet(const QString &path, int index)
+Sheet readSheet(const QString &path, int index, const HeaderColumns &columns)
 {
     Package pkg(path);
     const WorkbookInfo info = locateSheet(pkg, index);
     SharedStrings strings = readSharedStrings(pkg);
     const std::vector<NumberKind> styles = readStyles(pkg);
 
-    Sheet sheet;
-    sheet.cells = readCells(pkg, info.sheetPart, strings, styles, info.date1904);
-    sheet.xmlBytes = pkg.xmlBytes;
-    if (sheet.cells.empty())
-        return sheet;
-    // ordered by row: the first and last rows are the ends
-    sheet.firstRow = sheet.cells.front().row;
-    const int lastRow = sheet.cells.back().row;
-    sheet.firstColumn = kMaxColumn;
-    int lastColumn = 0;
-    for (const PlacedCell &c : sheet.cells) {
-        sheet.firstColumn = std::min(sheet.firstColumn, c.column);
-        lastColumn = std::max(lastColumn, c.column);
+    CellCollector cells(columns);
+    try {
+        readCells(pkg, info.sheetPart, strings, styles, info.date1904, cells);
+    } catch (CellCollector::Unordered) {
+        return readSheet(path, index);
     }
-    const qint64 height = lastRow - sheet.firstRow + 1, width = lastColumn - sheet.firstColumn + 1;
-    if (height * width > kMaxRangeCells)
+    Sheet sheet;
+    sheet.xmlBytes = pkg.xmlBytes;
+    if (cells.empty())
+        return sheet;
+    // Checked before anything is made for the range: only the cells holding a value were kept.
+    const qint64 height = cells.lastRow() - cells.firstRow() + 1, width = cells.lastColumn() - cells.firstColumn() + 1;
+    const qint64 limit = std::max(kMinRangeCells, kRangeCellsPerXmlByte * sheet.xmlBytes);
+    if (height * width > limit)
         throw WorkbookError(QStringLiteral("Foaia are %1 randuri x %2 coloane (%3 celule) intre prima si ultima "
-                                           "celula completata; se pot citi cel mult %4 celule.")
-                                .arg(height).arg(width).arg(height * width).arg(kMaxRangeCells));
+                                           "celula completata; pentru acest registru se pot citi cel mult %4 celule "
+                                           "(de %5 ori cei %6 octeti XML cititi, dar cel putin %7).")
+                                .arg(height).arg(width).arg(height * width).arg(limit).arg(kRangeCellsPerXmlByte)
+                                .arg(sheet.xmlBytes).arg(kMinRangeCells));
+    sheet.firstRow = cells.firstRow();
+    sheet.firstColumn = cells.firstColumn();
     sheet.rowCount = int(height);
     sheet.columnCount = int(width);
+    sheet.cells = cells.take();
     for (PlacedCell &c : sheet.cells) {
         c.row -= sheet.firstRow;
         c.column -= sheet.firstColumn;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -42,9 +44,14 @@ struct Sheet
     qint64 xmlBytes = 0;               // of the workbook's XML read to build it, all parts together
 };
 
-// The largest used range (rows x columns) readSheet accepts: every cell of it becomes a
-// member of the import's JSON, so a few far-apart values would make hundreds of millions.
-inline constexpr qint64 kMaxRangeCells = 2'000'000;
+// The largest used range (rows x columns) readSheet accepts: kRangeCellsPerXmlByte cells for
+// each byte of the workbook's XML read, and kMinRangeCells whatever the XML. Every cell of the
+// range costs its reader a step (and the JSON a member), so two far-apart values in a small file
+// would cost billions; a real sheet writes at least a dozen bytes for each cell it fills, and
+// fills more than one in a few dozen of its range (a 30-column row filled in two places is 45
+// bytes), so it is read however large it is.
+inline constexpr qint64 kRangeCellsPerXmlByte = 4;
+inline constexpr qint64 kMinRangeCells = 2'000'000;
 // How deep elements may nest inside a cell's text (real files use two or three levels).
 inline constexpr int kMaxTextDepth = 32;
 // How many attributes an element may carry together with the elements enclosing it (office
@@ -64,19 +71,26 @@ inline constexpr qsizetype kMaxNamespaceChars = 8192;
 // kSmallPartBytes is read whatever its ratio.
 inline constexpr qint64 kMaxInflateRatio = 50;
 inline constexpr qint64 kSmallPartBytes = 1024 * 1024;
-// The largest inflated part read, whatever its ratio.
-inline constexpr qint64 kMaxPartBytes = 256LL * 1024 * 1024;
+// The largest inflated part read, whatever its ratio: a part is read a chunk at a time, so this
+// bounds the time only (an invoice of 300,000 rows and 30 columns has a sheet of some 270 MB).
+inline constexpr qint64 kMaxPartBytes = 1024LL * 1024 * 1024;
 
 // Worksheet `index` (counted from 1 among the workbook's worksheets, chart sheets left out)
 // of the file at path. Throws WorkbookError with a readable reason when the file is missing,
 // is no workbook, has no such sheet, nests a text too deep, or has a used range larger than
-// kMaxRangeCells (refused before the range is built); also when a part inflates past the bounds
+// the bound above (refused before anything is made for the range); also when a part inflates past the bounds
 // above, declares a DOCTYPE (no workbook uses one, and its entities would expand a thousandfold),
 // has an XML declaration that cannot be read in the encoding it names, has an element with more
 // than kMaxOpenAttributes attributes, kMaxNamespaces namespace declarations or kMaxNamespaceChars
 // characters of them in scope, nests elements deeper than kMaxDepth, or has a cell beyond
 // XFD or row 1048576 (by its reference or by its place after the cells before it).
-Sheet readSheet(const QString &path, int index);
+//
+// With `columns`, only some columns are kept: it is given the cells of the first row holding a
+// value (the header, by their places in the sheet, 1-based) and answers the sheet's columns
+// (1-based) whose cells to keep below it; the used range still counts every cell. A sheet whose
+// rows come out of order before that row is known is read again keeping every cell.
+using HeaderColumns = std::function<QSet<int>(const std::vector<PlacedCell> &header)>;
+Sheet readSheet(const QString &path, int index, const HeaderColumns &columns = {});
 
 // A text as the file format stores it with its _xHHHH_ escapes decoded ("_x000D_" is a
 // carriage return, "_x005F_" the underscore that keeps a literal "_x000D_").

@@ -222,11 +222,22 @@ class SheetTexts
 {
 public:
     // refusesNul: a cell with a NUL is refused for its row (see forEachRow); in the header it
-    // refuses the sheet.
-    SheetTexts(const QString &path, int index, bool refusesNul) : m_refusesNul(refusesNul)
+    // refuses the sheet. With `onlyNamed`, the cells below the header are kept only in the
+    // columns whose header reads as one of these names (the others' are never made).
+    SheetTexts(const QString &path, int index, bool refusesNul, const QStringList &onlyNamed = {})
+        : m_refusesNul(refusesNul)
     {
+        workbook::HeaderColumns columns;
+        if (!onlyNamed.isEmpty())
+            columns = [&](const std::vector<workbook::PlacedCell> &header) {
+                QSet<int> kept;
+                for (const workbook::PlacedCell &c : header)
+                    if (onlyNamed.contains(m_text(c.value)))
+                        kept.insert(c.column);
+                return kept;
+            };
         try {
-            m_sheet = workbook::readSheet(path, index);
+            m_sheet = workbook::readSheet(path, index, columns);
         } catch (const workbook::WorkbookError &e) {
             throw ui::UserError(e.message());
         }
@@ -368,7 +379,7 @@ TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pF
 {
     if (pRefuzate)
         pRefuzate->clear();
-    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr);
+    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr, columns);
     const QStringList &names = sheet.names();
     std::vector<int> at;
     QStringList missing;

@@ -46,7 +46,8 @@ public:
     // name written twice, the last column, as a JSON reader keeps the last member). A name
     // missing from the header throws ui::UserError naming it and the columns found, before any
     // row is read. What these columns cost (each text quoted, and a comma) is bounded as the
-    // JSON is, by the XML read: the other columns' texts are never made. pRefuzate as for
+    // JSON is, by the XML read: below the header the other columns' cells are neither kept nor
+    // converted, so a wide sheet costs the memory of these columns only. pRefuzate as for
     // OExcelInArieJson, for the cells of these columns.
     struct SheetColumns
     {
