@@ -682,6 +682,48 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     }
 }
 
+// A part is decoded 64 KiB at a time: a character whose UTF-16 surrogate pair the cut parts reads
+// whole (the parser once read each half as "?"), and bytes that are no text in the part's encoding
+// are refused, not read as U+FFFD or "?" in their place.
+TEST(Workbook, APartReadsAsWrittenWhereverItIsCutAndBytesThatAreNoTextAreRefused)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // a UTF-16 sheet whose A2 holds `text` after as many "a" as put its first byte at `at`
+    const auto utf16Sheet = [&](int at, const QString &text) {
+        Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\">" + inlineCell("A2", "@") + "</row>");
+        QByteArray &sheet = p["xl/worksheets/sheet1.xml"];
+        sheet.replace(kDecl, R"(<?xml version="1.0" encoding="UTF-16"?>)");
+        const qsizetype before = 2 + 2 * sheet.indexOf('@');
+        const QString written = QString::fromUtf8(sheet).replace(u'@', QString((at - before) / 2, u'a') + text);
+        sheet = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(written.utf16()), written.size() * 2);
+        return zipped(p);
+    };
+    const struct
+    {
+        const char *what;
+        QString path;
+        QString result;
+    } cases[] = {
+        {"a character wholly before the cut", utf16Sheet(65536 - 4, smile + "z"), smile + "z"},
+        {"a character across the cut", utf16Sheet(65536 - 2, smile + "z"), smile + "z"},
+        {"a character wholly after the cut", utf16Sheet(65536, smile + "z"), smile + "z"},
+        {"half a pair alone", utf16Sheet(100, QString(QChar(0xD83D)) + "z"),
+         part("xl/worksheets/sheet1.xml", "are octeti care nu sunt text UTF-16LE; nu se citeste.")},
+        {"a byte that is no UTF-8", zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\">"
+                                                   "<v>1</v></c></row>", "<si><t>Cafe</t></si><si><t>caf\xE9</t></si>")),
+         part("xl/sharedStrings.xml", "are octeti care nu sunt text UTF-8; nu se citeste.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString got = converted(c.path);
+        if (c.result.startsWith(QLatin1String("Partea")))
+            EXPECT_EQ(got.toStdString(), c.result.toStdString());
+        else
+            EXPECT_TRUE(got.startsWith(QStringLiteral("[{\"X\":\"aaa")) && got.endsWith(c.result + QStringLiteral("\"}]")))
+                << got.right(40).toStdString();
+    }
+}
+
 // Only growth is bounded: a sheet whose JSON is about as long as its XML converts however long
 // that is (a real monthly invoice passes 32 Mi characters); the import's columns are bounded by
 // what they cost, so rows of empty cells or a repeated text in them are refused before they cost

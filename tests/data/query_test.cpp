@@ -174,9 +174,15 @@ TEST(Query, EachServerTypeIsReadAsItsValue)
         {"(-1234.5)::money", -1234.5},
         {"'2024-02-29'::date", QDate(2024, 2, 29)},
         {"'infinity'::date", QDate()},
+        {"'0044-03-15 BC'::date", QDate(-44, 3, 15)},
+        {"'10000-01-01'::date", QDate(10000, 1, 1)},
         {"null::date", QVariant()},
         {"'2024-02-29 23:59:58.123456'::timestamp", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))},
         {"'1999-01-31 00:00:00'::timestamp", QDateTime(QDate(1999, 1, 31), QTime(0, 0))},
+        {"'0044-03-15 12:00:00.5 BC'::timestamp", QDateTime(QDate(-44, 3, 15), QTime(12, 0, 0, 500))},
+        {"'12024-02-29 23:59:58'::timestamp", QDateTime(QDate(12024, 2, 29), QTime(23, 59, 58))},
+        {"'infinity'::timestamp", QDateTime()},
+        {"'0001-01-01 12:00:00+00 BC'::timestamptz", QDateTime(QDate(-1, 1, 1), QTime(12, 0), Qt::UTC).toLocalTime()},
         {"'2023-12-31 22:30:00+02'::timestamptz", tzUtc.toLocalTime()},
         {"'07:05:03.5'::time", QTime(7, 5, 3, 500)},
         {"'1 day 02:03:04'::interval", QStringLiteral("1 day 02:03:04")},
@@ -222,6 +228,27 @@ TEST(Query, EachServerTypeIsReadAsItsValue)
             }
         }
         q.next();
+    }
+
+    // a date or time stamp of a year before 1 or after 9999 goes back to the server as it was read
+    const struct
+    {
+        QVariant value;
+        const char *cast, *text;
+    } written[] = {
+        {QDate(-44, 3, 15), "date", "0044-03-15 BC"},
+        {QDate(10000, 1, 1), "date", "10000-01-01"},
+        {QDateTime(QDate(-44, 3, 15), QTime(12, 0, 0, 500)), "timestamp", "0044-03-15 12:00:00.5 BC"},
+        {QDateTime(QDate(-1, 1, 1), QTime(12, 0), Qt::UTC), "timestamptz at time zone 'UTC'", "0001-01-01 12:00:00 BC"},
+        {QDateTime(QDate(12024, 2, 29), QTime(23, 59, 58)), "timestamp", "12024-02-29 23:59:58"},
+    };
+    for (const auto &w : written) {
+        SCOPED_TRACE(w.text);
+        Sql back(conn.get());
+        back.setSQL(QStringLiteral("select (:p::%1)::text as t").arg(QLatin1String(w.cast)));
+        back.setParam(QStringLiteral("p"), w.value);
+        back.execute();
+        EXPECT_EQ(back.outputByName(QStringLiteral("t")).toString().toStdString(), w.text);
     }
 }
 

@@ -434,3 +434,31 @@ TEST(SoapTest, NamespacesAndEncodingsReadAsDeclared)
         EXPECT_EQ(SoapClient::parseReply(c.xml).text, c.what == encodings[2].what ? QString::fromUtf8("Ştefan, café") : text);
     }
 }
+
+// The reply is decoded 64 KiB at a time: a character whose UTF-16 surrogate pair the cut parts
+// (the parser once read each half as "?") reads whole wherever the cut falls, and half a pair
+// alone, which no encoder writes for a character, is refused like any byte that is no text.
+TEST(SoapTest, ACharacterPartedBetweenTwoPiecesReadsWhole)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString start = QStringLiteral("<?xml version='1.0' encoding='UTF-16'?><S:Envelope xmlns:S=\"")
+                          + QString::fromLatin1(soapNs) + QStringLiteral("\"><S:Body><r>");
+    const QString end = QStringLiteral("</r></S:Body></S:Envelope>");
+    const auto utf16 = [](const QString &s) {
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(s);
+    };
+    // the smile's four bytes wholly before the cut, across it, wholly after it
+    for (const int at : {65536 - 4, 65536 - 2, 65536}) {
+        SCOPED_TRACE(at);
+        const QString text = QString((at - 2 - 2 * start.size()) / 2, u'a') + smile + QStringLiteral("z");
+        const QByteArray xml = utf16(start + text + end);
+        ASSERT_EQ(xml.indexOf("\x3D\xD8\x00\xDE"), at);
+        EXPECT_EQ(SoapClient::parseReply(xml).text.right(3).toStdU32String(), text.right(3).toStdU32String());
+    }
+    try {
+        SoapClient::parseReply(utf16(start + QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + end));
+        ADD_FAILURE() << "half a pair read";
+    } catch (const NetError &e) {
+        EXPECT_EQ(e.message(), "the reply is not valid UTF-16LE text");
+    }
+}

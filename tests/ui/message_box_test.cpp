@@ -9,6 +9,7 @@
 #include "ui_test_support.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -250,16 +251,30 @@ TEST(PlainText, LabelsAndTooltipsOfWindowsShowOutsideTextAsTyped)
     EXPECT_LT(partner->sizeHint().height(), 3 * partner->fontMetrics().height());
     EXPECT_EQ(meant->textFormat(), Qt::RichText) << "a label meant to show markup keeps it";
 
+    // what the tooltip's window shows, as it lays its text out (it was once made to show the
+    // escaped text's markup: "<p>SC &lt;img...</p>"), within the screen
     const auto tipOf = [&](const QString &tip) {
         article->setToolTip(tip);
         QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), article->mapToGlobal(QPoint(1, 1)));
         QCoreApplication::sendEvent(article, &help);
-        const QString shown = shownAsText(QToolTip::text());
+        QString shown;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (const auto *label = qobject_cast<QLabel *>(w); label && w->windowType() == Qt::ToolTip && w->isVisible()) {
+                shown = label->textFormat() == Qt::PlainText ? label->text().remove(QChar(0x200B)) : shownAsText(label->text());
+                EXPECT_LE(w->width(), kScreen.width()) << tip.left(40).toStdString();
+                EXPECT_LE(w->height(), kScreen.height()) << tip.left(40).toStdString();
+            }
+        }
         QToolTip::hideText();
         return shown;
     };
-    EXPECT_EQ(tipOf(name), name);
+    EXPECT_EQ(tipOf(name).toStdString(), name.toStdString());
+    EXPECT_EQ(tipOf(name).toStdString(), name.toStdString()) << "the second tooltip as the first";
     EXPECT_EQ(article->toolTip(), name) << "the widget keeps its tooltip as it was given";
+    // a server's long line wraps; spaces and tabs take the room they were given
+    const QString line = QStringLiteral("Raspuns invalid de la server ").repeated(20);
+    EXPECT_EQ(tipOf(line).toStdString(), line.toStdString());
+    EXPECT_EQ(tipOf(QStringLiteral("a  b\tc")).toStdString(), "a  b    c");
     // a tooltip within a box's bounds, saying it was cut
     const QString lines = QStringLiteral("linie\n").repeated(1000);
     EXPECT_EQ(tipOf(lines), QStringLiteral("linie\n").repeated(int(ui::messageShownMaxLines) - 1) +

@@ -110,6 +110,18 @@ ParsedSql parseSql(const QString &sql)
     return out;
 }
 
+// A date of a year before 1 (QDate's -44 is 44 BC) or after 9999 as the server writes it, which
+// Qt's ISO form leaves empty: "0044-03-15", to be followed by " BC" after the whole value.
+static bool otherYear(const QDate &d)
+{
+    return d.isValid() && (d.year() < 1 || d.year() > 9999);
+}
+
+static QString anyYearDate(const QDate &d)
+{
+    return QString::asprintf("%04d-%02d-%02d", std::abs(d.year()), d.month(), d.day());
+}
+
 static QByteArray shortestDouble(double v)
 {
     char buf[64];
@@ -127,13 +139,21 @@ std::optional<QByteArray> toPgText(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return shortestDouble(v.toDouble());
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (otherYear(d))
+            return (anyYearDate(d) + (d.year() < 0 ? QStringLiteral(" BC") : QString())).toLatin1();
+        return d.toString(Qt::ISODate).toLatin1();
+    }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         const int off = dt.offsetFromUtc();
-        QString s = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QDate d = dt.date();
+        QString s = otherYear(d) ? anyYearDate(d) + dt.toString(QStringLiteral(" HH:mm:ss.zzz"))
+                                 : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         s += QString::asprintf("%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600, (std::abs(off) % 3600) / 60);
+        if (otherYear(d) && d.year() < 0)
+            s += QStringLiteral(" BC");
         return s.toLatin1();
     }
     case QMetaType::QTime:
@@ -306,9 +326,56 @@ Q_NEVER_INLINE QVariant zonedDateTime(const QDate &d, const QTime &t, const char
     return QDateTime(d, t, QTimeZone(secs)).toLocalTime();
 }
 
+// Whether an ISO date or time stamp is of a year before 1: "0044-03-15 BC", "0001-12-31 23:00:00+00 BC".
+bool beforeChrist(const char *v, int len)
+{
+    return len > 3 && std::memcmp(v + len - 3, " BC", 3) == 0;
+}
+
+// The date at the start of an ISO text of any year (five digits and more after 9999; a year BC
+// counted as QDate counts it, 1 BC being -1), and the characters it takes; 0 where none is.
+int parseAnyDate(const char *v, int len, bool bc, QDate &out)
+{
+    int i = 0, year = 0;
+    while (i < len && i < 9 && v[i] >= '0' && v[i] <= '9')
+        year = year * 10 + (v[i++] - '0');
+    if (i < 4 || i + 6 > len || v[i] != '-' || v[i + 3] != '-')
+        return 0;
+    out = QDate(bc ? -year : year, fixedDigits(v + i + 1, 2), fixedDigits(v + i + 4, 2));
+    return i + 6;
+}
+
 Q_NEVER_INLINE QVariant unusualDate(const char *v, int len)
 {
-    return QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate); // infinity, BC: invalid
+    const bool bc = beforeChrist(v, len);
+    QDate d;
+    if (bc)
+        len -= 3;
+    return parseAnyDate(v, len, bc, d) == len ? d : QDate(); // infinity: invalid
+}
+
+// A time stamp's time of day and zone, after its date.
+Q_ALWAYS_INLINE QVariant dateTimeValue(const QDate &d, const char *p, int len)
+{
+    QTime t;
+    const int used = parseTime(p, len, t);
+    const char *tz = p + used;
+    const int tzLen = len - used;
+    if (tzLen > 0 && (tz[0] == '+' || tz[0] == '-'))
+        return zonedDateTime(d, t, tz, tzLen);
+    return QDateTime(d, t);
+}
+
+Q_NEVER_INLINE QVariant unusualDateTime(const char *v, int len)
+{
+    const bool bc = beforeChrist(v, len);
+    QDate d;
+    if (bc)
+        len -= 3;
+    const int used = parseAnyDate(v, len, bc, d);
+    if (!used || used >= len || v[used] != ' ')
+        return QDateTime(); // infinity
+    return dateTimeValue(d, v + used + 1, len - used - 1);
 }
 
 Q_NEVER_INLINE QVariant bytesValue(const char *v, int len)
@@ -350,18 +417,11 @@ Q_ALWAYS_INLINE QVariant decode(const char *v, int len, Decode how)
         if (len == 10)
             return QDate(fixedDigits(v, 4), fixedDigits(v + 5, 2), fixedDigits(v + 8, 2));
         return unusualDate(v, len);
-    case Decode::DateTime: {
-        if (len < 19)
-            return QDateTime();
-        const QDate d(fixedDigits(v, 4), fixedDigits(v + 5, 2), fixedDigits(v + 8, 2));
-        QTime t;
-        const int used = parseTime(v + 11, len - 11, t);
-        const char *tz = v + 11 + used;
-        const int tzLen = len - 11 - used;
-        if (tzLen > 0 && (tz[0] == '+' || tz[0] == '-'))
-            return zonedDateTime(d, t, tz, tzLen);
-        return QDateTime(d, t);
-    }
+    case Decode::DateTime:
+        // a year of four digits AD is the rule; any other one, and infinity, read apart
+        if (len < 19 || v[4] != '-' || v[len - 1] == 'C')
+            return unusualDateTime(v, len);
+        return dateTimeValue(QDate(fixedDigits(v, 4), fixedDigits(v + 5, 2), fixedDigits(v + 8, 2)), v + 11, len - 11);
     case Decode::Time: {
         QTime t;
         parseTime(v, len, t);

@@ -88,7 +88,7 @@ public:
     explicit ScreenedReply(const QByteArray &xml) : m_xml(xml)
     {
         try {
-            m_decoder = xmlDecoderFor(xml.left(piece));
+            m_decoder = XmlTextDecoder(xmlDecoderFor(xml.left(piece)));
         } catch (XmlScreen::Refused why) {
             refuseShape(why);
         }
@@ -131,7 +131,7 @@ private:
 
     const QByteArray &m_xml;
     qsizetype m_at = 0;
-    QStringDecoder m_decoder;
+    XmlTextDecoder m_decoder;
     XmlScreen m_screen{{.attributes = maxAttributes,
                         .depth = maxDepth,
                         .namespaces = maxNamespaces,

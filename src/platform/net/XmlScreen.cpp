@@ -188,4 +188,24 @@ QStringDecoder xmlDecoderFor(const QByteArray &start)
     return marked ? QStringDecoder(*marked) : std::move(decoder);
 }
 
+QString XmlTextDecoder::decode(QByteArrayView bytes)
+{
+    QString text = m_decoder.decode(bytes);
+    if (!m_held.isNull()) {
+        text.prepend(m_held);
+        m_held = QChar();
+    }
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        m_held = text.back();
+        text.chop(1);
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            m_error = true;
+    }
+    return text;
+}
+
 } // namespace net

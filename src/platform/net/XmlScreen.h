@@ -76,4 +76,26 @@ private:
 // the screen could not read the same text.
 QStringDecoder xmlDecoderFor(const QByteArray &start);
 
+// An XML text's bytes decoded a piece at a time for a parser handed the text (whose
+// QXmlStreamReader::addData(QString) reads each piece as UTF-8 of its own): a character whose
+// surrogate pair a piece's end parts (UTF-16 parts it where the bytes are cut) waits for the next
+// piece and goes whole with it, where the parser would have read each half as "?".
+class XmlTextDecoder
+{
+public:
+    XmlTextDecoder() = default;
+    explicit XmlTextDecoder(QStringDecoder decoder) : m_decoder(std::move(decoder)) {}
+
+    QString decode(QByteArrayView bytes);
+    // Whether bytes were met that are no text in the encoding (each decoded as U+FFFD), or half a
+    // surrogate pair alone (a parser would read it as "?"): either way not the text that was sent.
+    bool hasError() const { return m_error || m_decoder.hasError(); }
+    const char *name() const { return m_decoder.name(); }
+
+private:
+    QStringDecoder m_decoder;
+    QChar m_held; // the first half of a pair that ended the last piece
+    bool m_error = false;
+};
+
 } // namespace net

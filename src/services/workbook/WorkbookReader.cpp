@@ -152,12 +152,16 @@ private:
         QString text;
         try {
             if (m_read == chunk.size())
-                m_decoder = net::xmlDecoderFor(chunk);
+                m_decoder = net::XmlTextDecoder(net::xmlDecoderFor(chunk));
             text = m_decoder.decode(chunk);
             m_screen.scan(text);
         } catch (net::XmlScreen::Refused why) {
             refuse(why);
         }
+        // what the parser, reading the bytes itself, refused: a text read otherwise than written
+        if (m_decoder.hasError())
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului are octeti care nu sunt text %2; nu se citeste.")
+                                    .arg(m_name, QString::fromLatin1(m_decoder.name())));
         m_xml.addData(text);
         return true;
     }
@@ -210,7 +214,7 @@ private:
                              .namespaces = kMaxNamespaces,
                              .namespaceChars = kMaxNamespaceChars}};
     QXmlStreamReader m_xml;
-    QStringDecoder m_decoder;
+    net::XmlTextDecoder m_decoder;
     qint64 m_limit = 0, m_stored = 0, m_read = 0;
     bool m_eof = false, m_ended = false;
 };
