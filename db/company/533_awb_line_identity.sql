@@ -30,7 +30,11 @@ $$;
 -- The listed documents with the lines an AWB would take pinned in the list: a document named
 -- without lines gets the lines still without AWB; a line named by its number alone gets what it
 -- is now. What the courier is told (weight, cash on delivery) is then computed for exactly the
--- lines that are recorded, and a line changed meanwhile is told apart from the one pinned.
+-- lines that are recorded, and a line changed meanwhile is told apart from the one pinned. A
+-- document that has no line at all is pinned to none ("secvente": []): named whole it would take
+-- any line added before the AWB is recorded, goods the courier was never told of. A document
+-- whose lines all travel with AWBs stays named whole, so that o_awb_multi_doc_get_info_curier
+-- refuses it.
 CREATE OR REPLACE FUNCTION o_awb_docs_fixeaza_linii(pjson text) RETURNS text
 LANGUAGE sql STABLE AS $$
     SELECT coalesce(json_agg(json_build_object(
@@ -48,13 +52,18 @@ LANGUAGE sql STABLE AS $$
                                               ON dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc
                                              AND dp.nr_doc = d.nr_doc AND dp.scv::text = s.e->>'scv'
                                              AND (s.e->>'art' IS NULL OR dp.articol = s.e->>'art'))
-                                ELSE (SELECT json_agg(json_build_object(
-                                                 'scv', dp.scv::text, 'art', dp.articol,
-                                                 'cant', trim_scale(dp.cant)::text, 'semn', o_awb_linie_semn(dp))
-                                             ORDER BY dp.scv)
-                                        FROM doc_poz dp
-                                       WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc
-                                         AND dp.nr_doc = d.nr_doc AND dp.awb IS NULL) END)
+                                ELSE coalesce(
+                                         (SELECT json_agg(json_build_object(
+                                                     'scv', dp.scv::text, 'art', dp.articol,
+                                                     'cant', trim_scale(dp.cant)::text, 'semn', o_awb_linie_semn(dp))
+                                                 ORDER BY dp.scv)
+                                            FROM doc_poz dp
+                                           WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc
+                                             AND dp.nr_doc = d.nr_doc AND dp.awb IS NULL),
+                                         CASE WHEN NOT EXISTS (SELECT 1 FROM doc_poz dp
+                                                                WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc
+                                                                  AND dp.nr_doc = d.nr_doc)
+                                              THEN '[]'::json END) END)
                ORDER BY d.ord)::text, '[]')
       FROM o_awb_docs_din_json(pjson) d
 $$;
@@ -116,12 +125,14 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Records one AWB for the documents of the list: its awb row, its parcels, and the AWB on the
--- document lines. A document that pins its lines has the AWB put only on those of them still
--- as they were pinned and still without an AWB (a line deleted, changed, or given an AWB by hand
--- meanwhile keeps what it has: o_awb_linii_fara_awb says which); it gets an awb row only when
--- one of them carries the AWB. A document named whole gets the AWB on its lines still without
--- one. A document whose lines (the pinned ones) all travel with other AWBs is refused, and so is
--- an AWB none of whose lines is left as the courier was told; recording the same AWB again is not.
+-- document lines. A document that pins its lines gets the AWB on those of them still as pinned
+-- and without an AWB (a line deleted, changed, or given an AWB by hand meanwhile keeps what it
+-- has); when none is, it keeps what it has and the others are recorded all the same
+-- (o_awb_linii_fara_awb tells the user which lines did not get it): one document changed during
+-- the call does not keep the AWB off the goods of the others. A document pinned to no line gets
+-- its awb row and no line. A document named whole whose lines all travel with other AWBs is
+-- refused; so is an AWB none of whose documents is left as the courier was told (naming the
+-- document whose lines all went with other AWBs, when one did).
 CREATE OR REPLACE FUNCTION o_awb_inregistreaza(pjsondocs text, pawb text, pfirmacurier text,
     ptipfluxawb text, ptipawb text, plocemitereawb text, pcolete text[])
 RETURNS void LANGUAGE plpgsql AS $$
@@ -131,6 +142,7 @@ DECLARE
     n integer := 0;
     vdocs integer := 0;
     vfixat boolean;
+    vluat record; -- the first pinned document whose lines all went with other AWBs
 BEGIN
     IF pawb IS NULL OR btrim(pawb) = '' THEN
         RAISE EXCEPTION 'Numarul AWB lipseste.';
@@ -158,11 +170,16 @@ BEGIN
          WHERE dp.data_doc = r.data_doc AND dp.tip_doc = r.tip_doc AND dp.nr_doc = r.nr_doc
            AND (NOT vfixat OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(r.secvente) s));
         IF m.linii > 0 AND NOT m.acelasi AND m.toate_luate THEN
-            RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; AWB % nu s-a inregistrat.',
-                r.tip_doc, r.nr_doc, pawb;
+            IF NOT vfixat THEN
+                RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; AWB % nu s-a inregistrat.',
+                    r.tip_doc, r.nr_doc, pawb;
+            END IF;
+            IF vluat IS NULL THEN
+                vluat := r;
+            END IF;
         END IF;
         -- a document none of whose pinned lines is left as the courier was told gets no awb row
-        CONTINUE WHEN vfixat AND NOT coalesce(m.acelasi, false);
+        CONTINUE WHEN vfixat AND json_array_length(r.secvente) > 0 AND NOT coalesce(m.acelasi, false);
         n := n + 1;
         INSERT INTO awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb, tip_flux_awb, tip_awb,
                          loc_emitere_awb)
@@ -174,6 +191,10 @@ BEGIN
     END LOOP;
     IF vdocs = 0 THEN
         RAISE EXCEPTION 'Lista de documente pentru AWB % este goala.', pawb;
+    END IF;
+    IF n = 0 AND vluat IS NOT NULL THEN
+        RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; AWB % nu s-a inregistrat.',
+            vluat.tip_doc, vluat.nr_doc, pawb;
     END IF;
     IF n = 0 THEN
         RAISE EXCEPTION 'AWB % nu s-a inregistrat: nicio pozitie pentru care a fost emis nu a ramas cum a fost trimisa curierului.%',

@@ -31,7 +31,10 @@ $$;
 -- One half (livrare / retur) of what the document needs now against what the warehouse has of
 -- it. A line is the warehouse's when a recorded order of the same half holds its number with its
 -- article: one with a number and article not recorded is new and goes; one recorded that is now
--- different (quantity, unit, lot, expiry) or gone is not sent again, only told.
+-- different (quantity, unit, lot, expiry) or gone is not sent again, only told. A line the
+-- warehouse has that the half no longer holds is told as no longer to deliver (or to return): it
+-- may have been deleted, or moved to the other half, where it is new (a line now coming back that
+-- left in the delivery), and "no longer in the document" would then be false.
 --   pcorp:     the body of the new lines ('' when none), under the next order id of the half
 --   pnoi:      the new lines, one sentence each
 --   pschimbat: the lines the warehouse has that differ now, one sentence each
@@ -62,7 +65,8 @@ BEGIN
                                                                       strpos(o_wms_crosspoint_linie_text(a.l), ': ') + 2)
                                           FROM acum a WHERE a.l->>'NrLinie' = t.l->>'NrLinie'
                                                         AND a.l->>'CodProdus' = t.l->>'CodProdus' LIMIT 1),
-                                       'nu mai este in document')) AS t
+                                       CASE pparte WHEN 'livrare' THEN 'nu mai este de livrat'
+                                                   ELSE 'nu mai este de returnat' END)) AS t
                   FROM trimise t
                  WHERE NOT EXISTS (SELECT 1 FROM acum a WHERE a.l = t.l)) x)
       INTO vnoi, pschimbat;
