@@ -77,7 +77,8 @@ QString named(const QString &domain, const QString &reference, bool ofThe = fals
 //                       |    \--lose--> necunoscut --discard--> renuntat
 //                       |                 |  \--accept (the sender's late reply)--> acceptat
 //                       |                 \--record (a reply kept in the sender's journal)--> inregistrat
-//                       \--abandon (no session holds its lock, past raspuns_pana)--> necunoscut
+//                       |--abandon (no session holds its lock, past raspuns_pana)--> necunoscut
+//                       \--discard (a journal's reply the row never got; its sender done or gone)--> renuntat
 //
 // Every change of a row is one of these steps and one guarded statement: it changes the row only
 // from the state the actor saw, and only the claim of its token. A row found otherwise is not
@@ -114,6 +115,8 @@ constexpr Transition kLife[] = {
     {Step::Record, State::Sending, State::Recorded},   // the sender, whose reply did not reach the row
     {Step::Discard, State::Accepted, State::Discarded}, // a user, knowingly
     {Step::Discard, State::Unknown, State::Discarded},  // a user who checked at the outside system
+    {Step::Discard, State::Sending, State::Discarded},  // the user of a journal's reply its row never got,
+                                                        // its sender done or past raspuns_pana
 };
 
 QString name(State s)
@@ -1013,6 +1016,18 @@ bool Ledger::discard(const Pending &p)
         m = bounded(m_con, [&] {
             return move(m_con, p.id, p.token, Step::Discard, *m.found, State::Discarded,
                         QStringLiteral(", eroare = :pCine"), {}, [&](data::Sql &q) {
+                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
+                        });
+        });
+    if (p.inJournal && !m.done && m.found == State::Sending)
+        // the row never got the reply (its sender ended before it, or could not reach the
+        // database): given up once that sender is done, or can no longer be calling
+        m = bounded(m_con, [&] {
+            if (!senderLockFree(m_con, p.id))
+                return Moved{false, true, State::Sending, {}};
+            return move(m_con, p.id, p.token, Step::Discard, State::Sending, State::Discarded,
+                        QStringLiteral(", eroare = :pCine"), p.senderDone ? QString() : kPastDeadline,
+                        [&](data::Sql &q) {
                             q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
                         });
         });

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -683,6 +685,61 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
     EXPECT_EQ(stored(), "1/1");
     EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// A reply kept only in the journal while its row still reads "being sent": the sender ended
+// between writing its journal and its row, or finished without reaching the database. When that
+// reply cannot be recorded, its user is asked whether to give it up, and a Yes gives it up,
+// instead of telling of a send in progress that is not.
+TEST_F(AwbSendingTest, AJournalReplyWhoseRowStillReadsSendingCanBeGivenUp)
+{
+    struct Case
+    {
+        const char *what;
+        bool senderDone;      // as the journal says
+        const char *deadline; // the claim's raspuns_pana
+    };
+    const Case cases[] = {
+        {"the sender ended before its row, past the deadline", false, "now() - interval '1 second'"},
+        {"the sender done, its row never reached", true, "now() + interval '1 hour'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from lucru_extern");
+        QDir(outside::Ledger::journalDir()).removeRecursively();
+        dialogs.clear();
+        awb::AwbSending sender;
+        failureOf([&] { press(sender); }); // accepted, its recording fails
+        const QString awbNr = QString::number(2000 + sent);
+        sql(QStringLiteral("update lucru_extern set stare = 'trimis', raspuns = null, referinta = null,"
+                           " raspuns_pana = %1")
+                .arg(QString::fromLatin1(c.deadline)));
+        ASSERT_EQ(journalFiles().size(), 1);
+        const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        entry.insert(QStringLiteral("senderDone"), c.senderDone);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(entry).toJson());
+        f.close();
+
+        awb::AwbSending window;
+        const QString note = window.open(*dmCon->conQiv, docs());
+        EXPECT_TRUE(note.startsWith("FAN Courier a acceptat deja AWB-ul " + awbNr)) << note.toStdString();
+        dialogs.answerConfirm(true);
+        const int before = sent;
+        const QString msg = failureOf([&] { press(window); });
+        ASSERT_EQ(dialogs.confirmations().size(), 1);
+        EXPECT_TRUE(dialogs.confirmations()[0].startsWith("Renuntati la AWB-ul " + awbNr + "?"));
+        EXPECT_EQ(msg.toStdString(),
+                  ("Ati renuntat la AWB-ul " + awbNr + " de la FAN Courier. Nu s-a trimis nimic.").toStdString());
+        EXPECT_EQ(sent, before);
+        EXPECT_EQ(value("select stare from lucru_extern"), "renuntat");
+        EXPECT_TRUE(journalFiles().isEmpty());
+        EXPECT_EQ(stored(), "0/0");
+    }
 }
 
 // Pending work over two documents, one of them deleted since: it is settled from the one that
