@@ -437,18 +437,25 @@ QString notSent(const QString &service, const QString &error)
                        .arg(service);
 }
 
-QString takenOver(const QString &service)
+// What a sender stopped before its creating request did not send. A warehouse order's press may
+// have sent its attachments already (the caller names them): only the order is said not sent.
+QString notSentBefore(const QString &domain, const QString &service)
 {
-    return QStringLiteral("Trimiterea catre %1 a fost luata drept oprita de alta sesiune (legatura cu baza de date "
-                          "s-a pierdut); nu s-a trimis nimic.")
-        .arg(service);
+    return domain == kWms ? QStringLiteral("comanda nu a fost trimisa catre %1").arg(service)
+                          : QStringLiteral("nu s-a trimis nimic catre %1").arg(service);
 }
 
-QString cannotRenew(const QString &service, const QString &error)
+QString takenOver(const QString &domain, const QString &service)
 {
-    return QStringLiteral("Legatura cu baza de date s-a pierdut inainte de trimitere (%1); nu s-a trimis nimic "
-                          "catre %2.")
-        .arg(error, service);
+    return QStringLiteral("Trimiterea catre %1 a fost luata drept oprita de alta sesiune (legatura cu baza de date "
+                          "s-a pierdut); %2.")
+        .arg(service, domain == kWms ? notSentBefore(domain, service) : QStringLiteral("nu s-a trimis nimic"));
+}
+
+QString cannotRenew(const QString &domain, const QString &service, const QString &error)
+{
+    return QStringLiteral("Legatura cu baza de date s-a pierdut inainte de trimitere (%1); %2.")
+        .arg(error, notSentBefore(domain, service));
 }
 
 QString unknown(const Work &work, const std::exception &e)
@@ -767,6 +774,7 @@ Ledger::Claim Ledger::claim(const Work &work)
     // ends: while it lives, everybody sees the sender alive. Its deadline covers the first
     // request; the creating one renews it.
     Claim c;
+    c.domain = work.domain;
     c.service = work.service;
     c.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     c.requestMs = AppConfig::timeouts(work.domain == kWms ? AppConfig::Service::Warehouse : AppConfig::Service::Couriers)
@@ -849,10 +857,10 @@ void Ledger::renew(const Claim &c)
             continue;
         }
         if (!m.done)
-            throw ui::UserError(say::takenOver(c.service));
+            throw ui::UserError(say::takenOver(c.domain, c.service));
         return;
     }
-    throw ui::UserError(say::cannotRenew(c.service, error));
+    throw ui::UserError(say::cannotRenew(c.domain, c.service, error));
 }
 
 void Ledger::end(const Claim &c, State to, const QString &error)

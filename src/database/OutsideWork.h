@@ -219,6 +219,7 @@ private:
     {
         qint64 id = 0;
         QString token;
+        QString domain;
         QString service;
         int requestMs = 0; // the longest a request of this claim's service may take
         std::unique_ptr<data::Connection> session; // holds the claim's lock until the call ends
