@@ -308,8 +308,10 @@ QString notice(const Pending &p)
     case State::Sending:
         switch (p.sender) {
         case Sender::Gone:
+            // its program may have stopped, or lost the database with the answer in hand: which, nobody knows
             return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimitea s-a oprit "
-                                  "inainte de raspuns, deci nu se stie daca %1 a %3 %4.\n"
+                                  "sau a pierdut legatura cu baza de date, iar timpul in care %1 putea raspunde a "
+                                  "trecut, deci nu se stie daca %1 a %3 %4.\n"
                                   "Verificati la %1 inainte de a trimite din nou.")
                 .arg(p.service, by(p), w.created, w.the);
         case Sender::Disconnected:

@@ -485,7 +485,10 @@ TEST_F(AwbSendingTest, ASenderIsGoneOnlyWhenItCanNoLongerBeCalling)
             EXPECT_EQ(mine, "");
         }
         if (c.endSession && c.pastDeadline) {
-            EXPECT_TRUE(told.contains("programul care o trimitea s-a oprit")) << told.toStdString();
+            // the sender here lives on, its answer yet to come: the text says only what is known
+            EXPECT_TRUE(told.contains("programul care o trimitea s-a oprit sau a pierdut legatura cu baza de date, "
+                                      "iar timpul in care FAN Courier putea raspunde a trecut"))
+                << told.toStdString();
             EXPECT_EQ(otherSent, before + 1);
             // the late reply is kept (row and journal) and told: the two AWBs exist at the courier
             EXPECT_TRUE(mine.startsWith("FAN Courier a acceptat AWB-ul 2003, dar intre timp s-a renuntat la aceasta "
