@@ -653,13 +653,6 @@ QList<Pending> Ledger::journal() const
     return out;
 }
 
-std::optional<Pending> Ledger::fromJournal(const QString &domain, const QList<DocKey> &documents)
-{
-    for (const Pending &p : journal())
-        if (p.domain == domain && overlaps(p.documents, documents))
-            return p;
-    return std::nullopt;
-}
 
 
 QString stateName(State s) { return name(s); }
@@ -738,6 +731,11 @@ void Ledger::judgeSender(Pending &p)
         if (q.outputRowCount() == 0)
             return;
         const State now = stateOf(q.outputByName(QStringLiteral("stare")).toString()).value_or(State::Sending);
+        if (p.inJournal && now == State::Recorded) {
+            // recorded from its row (another machine's window): nothing of it is pending any more
+            p.state = State::Recorded;
+            return;
+        }
         if (!p.inJournal) {
             p.state = now;
             p.reply = q.outputByName(QStringLiteral("raspuns")).toString();
@@ -759,9 +757,13 @@ void Ledger::judgeSender(Pending &p)
 
 std::optional<Pending> Ledger::pendingFor(const QString &domain, const QList<DocKey> &documents)
 {
-    if (auto j = fromJournal(domain, documents)) {
-        judgeSender(*j);
-        return j;
+    for (Pending j : journal()) {
+        if (j.domain != domain || !overlaps(j.documents, documents))
+            continue;
+        judgeSender(j);
+        if (j.state != State::Recorded)
+            return j;
+        QFile::remove(journalFile(j.token)); // its reply is recorded: the copy has done its work
     }
     return fromDatabase(domain, documents);
 }
@@ -1243,6 +1245,10 @@ QStringList Ledger::recordJournal()
             judgeSender(p);
             if (p.state == State::Sending)
                 continue; // its sender may still be at it (another instance): it records its own reply
+            if (p.state == State::Recorded) { // from its row, by another machine's window
+                QFile::remove(journalFile(p.token));
+                continue;
+            }
             record(p);
             said << say::journalRecorded(p);
         } catch (const std::exception &e) {

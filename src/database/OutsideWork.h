@@ -228,7 +228,6 @@ private:
                                         bool openOnly = true);
     void judgeSender(Pending &p);
     QList<Pending> journal() const; // this database's entries
-    std::optional<Pending> fromJournal(const QString &domain, const QList<DocKey> &documents);
     Claim claim(const Work &work);
     [[noreturn]] void refuseClaim(const Work &work, const data::DataError &e);
     void renew(const Claim &c);

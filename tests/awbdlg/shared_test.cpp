@@ -745,6 +745,29 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseRowStillReadsSendingCanBeGivenUp)
     }
 }
 
+// A reply kept in this user's journal and recorded meanwhile from another machine (whose window
+// found it in the row): the documents are not said to have an AWB waiting to be recorded, the
+// entry goes, and the next press sends nothing.
+TEST_F(AwbSendingTest, AJournalReplyRecordedFromAnotherMachineIsNotPending)
+{
+    failureOf([&] { press(); });
+    ASSERT_EQ(journalFiles().size(), 1);
+    // the other machine's window records the row; its own journal is elsewhere
+    failLines = false;
+    sql("begin; update lucru_extern set stare = 'inregistrat'; commit");
+    record(QStringLiteral("2001"), false);
+    sql("update doc_poz set awb = '2001', firma_curier = 'Fan Courier' where nr_doc = 'DS-1'"); // all its lines
+
+    awb::AwbSending window;
+    EXPECT_EQ(window.open(*dmCon->conQiv, docs()).toStdString(), "");
+    EXPECT_FALSE(window.hasPendingReply());
+    EXPECT_TRUE(journalFiles().isEmpty());
+    const QString msg = failureOf([&] { press(window); });
+    EXPECT_TRUE(msg.contains("are deja AWB-ul 2001")) << msg.toStdString();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/2");
+}
+
 // Pending work over two documents, one of them deleted since: it is settled from the one that
 // remains, with a message; a list that still names the deleted one cannot be chosen.
 TEST_F(AwbSendingTest, PendingWorkOverADeletedDocumentIsSettledFromTheRest)
