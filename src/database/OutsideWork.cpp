@@ -1247,6 +1247,7 @@ QStringList Ledger::recordJournal()
                 continue; // its sender may still be at it (another instance): it records its own reply
             if (p.state == State::Recorded) { // from its row, by another machine's window
                 QFile::remove(journalFile(p.token));
+                said << say::journalRecorded(p);
                 continue;
             }
             record(p);
