@@ -105,6 +105,7 @@ struct Pending
     QString domain;
     QString service;
     State state = State::Sending; // as the user is shown it; a journal entry's reply reads Accepted
+                                  // (Sending while its sender may still be at it)
     QString reply;
     QString reference; // the AWB or order the reply names
     QJsonObject context;
