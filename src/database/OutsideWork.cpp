@@ -904,10 +904,11 @@ Moved Ledger::keepReply(const Claim &c, const QString &reply, const QString &ref
                     data::Sql note(con);
                     note.setSQL(QStringLiteral("update lucru_extern set raspuns = coalesce(raspuns, :pRaspuns),"
                                                " referinta = coalesce(referinta, :pRef)"
-                                               " where id = :pId and jeton = :pJeton"));
+                                               " where id = :pId and jeton = :pJeton and stare = :pStare"));
                     bind(note);
                     note.setParam(QStringLiteral("pId"), c.id);
                     note.setParam(QStringLiteral("pJeton"), c.token);
+                    note.setParam(QStringLiteral("pStare"), name(*m.found)); // as found: never another step's row
                     note.execute();
                 }
                 return m;
