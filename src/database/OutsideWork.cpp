@@ -653,8 +653,6 @@ QList<Pending> Ledger::journal() const
     return out;
 }
 
-
-
 QString stateName(State s) { return name(s); }
 
 std::optional<State> stateOf(const QString &text)
