@@ -3,6 +3,7 @@
 
 #include "database/u_dmCon.h"
 #include "screens/couriers/AwbDialogSupport.h"
+#include "settings/AppConfig.h"
 
 #include "platform/data/Query.h"
 #include "platform/net/NetError.h"
@@ -523,6 +524,36 @@ TEST_F(AwbSendingTest, ASenderTakenForGoneBeforeItsCreatingRequestSendsNothing)
                    "date s-a pierdut); nu s-a trimis nimic.");
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(value("select stare from lucru_extern"), "necunoscut") << "as the other user was told";
+}
+
+// A sender whose own session ended before its creating request (nobody took it for gone) renews
+// its claim on the module's connection: the deadline covers the request it makes (the service's
+// time-out from the renewal on), another user is told the call may still be answered, and the
+// shipment is made and recorded once.
+TEST_F(AwbSendingTest, ASenderWhoseSessionEndedBeforeItsCreatingRequestStillCoversIt)
+{
+    failLines = false;
+    QString otherSaw, covered;
+    courier = [&](outside::Call &call) {
+        endSenderSession();
+        sql("update lucru_extern set raspuns_pana = now() + interval '1 second'");
+        call.creating();
+        covered = value(QStringLiteral("select raspuns_pana >= now() + interval '%1 milliseconds' from lucru_extern")
+                            .arg(AppConfig::timeouts(AppConfig::Service::Couriers).totalMs));
+        sql("update lucru_extern set creat = now() - interval '1 day'");
+        outside::Ledger ledger(*dmCon->conQiv);
+        otherSaw = failureOf([&] {
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return true; });
+        });
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    EXPECT_EQ(failureOf([&] { press(); }), "");
+    EXPECT_EQ(covered, "t");
+    EXPECT_TRUE(otherSaw.contains("a pierdut legatura cu baza de date, iar raspunsul lui FAN Courier mai poate veni"))
+        << otherSaw.toStdString();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "inregistrat");
 }
 
 // While the other user is asked whether to send again (the sender taken for gone), the sender's
