@@ -77,7 +77,8 @@ QString named(const QString &domain, const QString &reference, bool ofThe = fals
 //                       |    \--lose--> necunoscut --discard--> renuntat
 //                       |                 |  \--accept (the sender's late reply)--> acceptat
 //                       |                 \--record (a reply kept in the sender's journal)--> inregistrat
-//                       \--abandon (no session holds its lock, past raspuns_pana)--> necunoscut
+//                       |--abandon (no session holds its lock, past raspuns_pana)--> necunoscut
+//                       \--discard (a journal's reply the row never got; its sender done or gone)--> renuntat
 //
 // Every change of a row is one of these steps and one guarded statement: it changes the row only
 // from the state the actor saw, and only the claim of its token. A row found otherwise is not
@@ -114,6 +115,8 @@ constexpr Transition kLife[] = {
     {Step::Record, State::Sending, State::Recorded},   // the sender, whose reply did not reach the row
     {Step::Discard, State::Accepted, State::Discarded}, // a user, knowingly
     {Step::Discard, State::Unknown, State::Discarded},  // a user who checked at the outside system
+    {Step::Discard, State::Sending, State::Discarded},  // the user of a journal's reply its row never got,
+                                                        // its sender done or past raspuns_pana
 };
 
 QString name(State s)
@@ -305,8 +308,10 @@ QString notice(const Pending &p)
     case State::Sending:
         switch (p.sender) {
         case Sender::Gone:
+            // its program may have stopped, or lost the database with the answer in hand: which, nobody knows
             return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimitea s-a oprit "
-                                  "inainte de raspuns, deci nu se stie daca %1 a %3 %4.\n"
+                                  "sau a pierdut legatura cu baza de date, iar timpul in care %1 putea raspunde a "
+                                  "trecut, deci nu se stie daca %1 a %3 %4.\n"
                                   "Verificati la %1 inainte de a trimite din nou.")
                 .arg(p.service, by(p), w.created, w.the);
         case Sender::Disconnected:
@@ -434,18 +439,25 @@ QString notSent(const QString &service, const QString &error)
                        .arg(service);
 }
 
-QString takenOver(const QString &service)
+// What a sender stopped before its creating request did not send. A warehouse order's press may
+// have sent its attachments already (the caller names them): only the order is said not sent.
+QString notSentBefore(const QString &domain, const QString &service)
 {
-    return QStringLiteral("Trimiterea catre %1 a fost luata drept oprita de alta sesiune (legatura cu baza de date "
-                          "s-a pierdut); nu s-a trimis nimic.")
-        .arg(service);
+    return domain == kWms ? QStringLiteral("comanda nu a fost trimisa catre %1").arg(service)
+                          : QStringLiteral("nu s-a trimis nimic catre %1").arg(service);
 }
 
-QString cannotRenew(const QString &service, const QString &error)
+QString takenOver(const QString &domain, const QString &service)
 {
-    return QStringLiteral("Legatura cu baza de date s-a pierdut inainte de trimitere (%1); nu s-a trimis nimic "
-                          "catre %2.")
-        .arg(error, service);
+    return QStringLiteral("Trimiterea catre %1 a fost luata drept oprita de alta sesiune (legatura cu baza de date "
+                          "s-a pierdut); %2.")
+        .arg(service, domain == kWms ? notSentBefore(domain, service) : QStringLiteral("nu s-a trimis nimic"));
+}
+
+QString cannotRenew(const QString &domain, const QString &service, const QString &error)
+{
+    return QStringLiteral("Legatura cu baza de date s-a pierdut inainte de trimitere (%1); %2.")
+        .arg(error, notSentBefore(domain, service));
 }
 
 QString unknown(const Work &work, const std::exception &e)
@@ -641,15 +653,6 @@ QList<Pending> Ledger::journal() const
     return out;
 }
 
-std::optional<Pending> Ledger::fromJournal(const QString &domain, const QList<DocKey> &documents)
-{
-    for (const Pending &p : journal())
-        if (p.domain == domain && overlaps(p.documents, documents))
-            return p;
-    return std::nullopt;
-}
-
-
 QString stateName(State s) { return name(s); }
 
 std::optional<State> stateOf(const QString &text)
@@ -726,6 +729,11 @@ void Ledger::judgeSender(Pending &p)
         if (q.outputRowCount() == 0)
             return;
         const State now = stateOf(q.outputByName(QStringLiteral("stare")).toString()).value_or(State::Sending);
+        if (p.inJournal && now == State::Recorded) {
+            // recorded from its row (another machine's window): nothing of it is pending any more
+            p.state = State::Recorded;
+            return;
+        }
         if (!p.inJournal) {
             p.state = now;
             p.reply = q.outputByName(QStringLiteral("raspuns")).toString();
@@ -747,9 +755,13 @@ void Ledger::judgeSender(Pending &p)
 
 std::optional<Pending> Ledger::pendingFor(const QString &domain, const QList<DocKey> &documents)
 {
-    if (auto j = fromJournal(domain, documents)) {
-        judgeSender(*j);
-        return j;
+    for (Pending j : journal()) {
+        if (j.domain != domain || !overlaps(j.documents, documents))
+            continue;
+        judgeSender(j);
+        if (j.state != State::Recorded)
+            return j;
+        QFile::remove(journalFile(j.token)); // its reply is recorded: the copy has done its work
     }
     return fromDatabase(domain, documents);
 }
@@ -764,6 +776,7 @@ Ledger::Claim Ledger::claim(const Work &work)
     // ends: while it lives, everybody sees the sender alive. Its deadline covers the first
     // request; the creating one renews it.
     Claim c;
+    c.domain = work.domain;
     c.service = work.service;
     c.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     c.requestMs = AppConfig::timeouts(work.domain == kWms ? AppConfig::Service::Warehouse : AppConfig::Service::Couriers)
@@ -846,10 +859,10 @@ void Ledger::renew(const Claim &c)
             continue;
         }
         if (!m.done)
-            throw ui::UserError(say::takenOver(c.service));
+            throw ui::UserError(say::takenOver(c.domain, c.service));
         return;
     }
-    throw ui::UserError(say::cannotRenew(c.service, error));
+    throw ui::UserError(say::cannotRenew(c.domain, c.service, error));
 }
 
 void Ledger::end(const Claim &c, State to, const QString &error)
@@ -889,10 +902,11 @@ Moved Ledger::keepReply(const Claim &c, const QString &reply, const QString &ref
                     data::Sql note(con);
                     note.setSQL(QStringLiteral("update lucru_extern set raspuns = coalesce(raspuns, :pRaspuns),"
                                                " referinta = coalesce(referinta, :pRef)"
-                                               " where id = :pId and jeton = :pJeton"));
+                                               " where id = :pId and jeton = :pJeton and stare = :pStare"));
                     bind(note);
                     note.setParam(QStringLiteral("pId"), c.id);
                     note.setParam(QStringLiteral("pJeton"), c.token);
+                    note.setParam(QStringLiteral("pStare"), name(*m.found)); // as found: never another step's row
                     note.execute();
                 }
                 return m;
@@ -1013,6 +1027,18 @@ bool Ledger::discard(const Pending &p)
         m = bounded(m_con, [&] {
             return move(m_con, p.id, p.token, Step::Discard, *m.found, State::Discarded,
                         QStringLiteral(", eroare = :pCine"), {}, [&](data::Sql &q) {
+                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
+                        });
+        });
+    if (p.inJournal && !m.done && m.found == State::Sending)
+        // the row never got the reply (its sender ended before it, or could not reach the
+        // database): given up once that sender is done, or can no longer be calling
+        m = bounded(m_con, [&] {
+            if (!senderLockFree(m_con, p.id))
+                return Moved{false, true, State::Sending, {}};
+            return move(m_con, p.id, p.token, Step::Discard, State::Sending, State::Discarded,
+                        QStringLiteral(", eroare = :pCine"), p.senderDone ? QString() : kPastDeadline,
+                        [&](data::Sql &q) {
                             q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
                         });
         });
@@ -1218,6 +1244,11 @@ QStringList Ledger::recordJournal()
             judgeSender(p);
             if (p.state == State::Sending)
                 continue; // its sender may still be at it (another instance): it records its own reply
+            if (p.state == State::Recorded) { // from its row, by another machine's window
+                QFile::remove(journalFile(p.token));
+                said << say::journalRecorded(p);
+                continue;
+            }
             record(p);
             said << say::journalRecorded(p);
         } catch (const std::exception &e) {

@@ -105,6 +105,7 @@ struct Pending
     QString domain;
     QString service;
     State state = State::Sending; // as the user is shown it; a journal entry's reply reads Accepted
+                                  // (Sending while its sender may still be at it)
     QString reply;
     QString reference; // the AWB or order the reply names
     QJsonObject context;
@@ -219,6 +220,7 @@ private:
     {
         qint64 id = 0;
         QString token;
+        QString domain;
         QString service;
         int requestMs = 0; // the longest a request of this claim's service may take
         std::unique_ptr<data::Connection> session; // holds the claim's lock until the call ends
@@ -227,7 +229,6 @@ private:
                                         bool openOnly = true);
     void judgeSender(Pending &p);
     QList<Pending> journal() const; // this database's entries
-    std::optional<Pending> fromJournal(const QString &domain, const QList<DocKey> &documents);
     Claim claim(const Work &work);
     [[noreturn]] void refuseClaim(const Work &work, const data::DataError &e);
     void renew(const Claim &c);

@@ -3,6 +3,7 @@
 
 #include "database/u_dmCon.h"
 #include "screens/couriers/AwbDialogSupport.h"
+#include "settings/AppConfig.h"
 
 #include "platform/data/Query.h"
 #include "platform/net/NetError.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -483,7 +486,10 @@ TEST_F(AwbSendingTest, ASenderIsGoneOnlyWhenItCanNoLongerBeCalling)
             EXPECT_EQ(mine, "");
         }
         if (c.endSession && c.pastDeadline) {
-            EXPECT_TRUE(told.contains("programul care o trimitea s-a oprit")) << told.toStdString();
+            // the sender here lives on, its answer yet to come: the text says only what is known
+            EXPECT_TRUE(told.contains("programul care o trimitea s-a oprit sau a pierdut legatura cu baza de date, "
+                                      "iar timpul in care FAN Courier putea raspunde a trecut"))
+                << told.toStdString();
             EXPECT_EQ(otherSent, before + 1);
             // the late reply is kept (row and journal) and told: the two AWBs exist at the courier
             EXPECT_TRUE(mine.startsWith("FAN Courier a acceptat AWB-ul 2003, dar intre timp s-a renuntat la aceasta "
@@ -518,6 +524,36 @@ TEST_F(AwbSendingTest, ASenderTakenForGoneBeforeItsCreatingRequestSendsNothing)
                    "date s-a pierdut); nu s-a trimis nimic.");
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(value("select stare from lucru_extern"), "necunoscut") << "as the other user was told";
+}
+
+// A sender whose own session ended before its creating request (nobody took it for gone) renews
+// its claim on the module's connection: the deadline covers the request it makes (the service's
+// time-out from the renewal on), another user is told the call may still be answered, and the
+// shipment is made and recorded once.
+TEST_F(AwbSendingTest, ASenderWhoseSessionEndedBeforeItsCreatingRequestStillCoversIt)
+{
+    failLines = false;
+    QString otherSaw, covered;
+    courier = [&](outside::Call &call) {
+        endSenderSession();
+        sql("update lucru_extern set raspuns_pana = now() + interval '1 second'");
+        call.creating();
+        covered = value(QStringLiteral("select raspuns_pana >= now() + interval '%1 milliseconds' from lucru_extern")
+                            .arg(AppConfig::timeouts(AppConfig::Service::Couriers).totalMs));
+        sql("update lucru_extern set creat = now() - interval '1 day'");
+        outside::Ledger ledger(*dmCon->conQiv);
+        otherSaw = failureOf([&] {
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return true; });
+        });
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    EXPECT_EQ(failureOf([&] { press(); }), "");
+    EXPECT_EQ(covered, "t");
+    EXPECT_TRUE(otherSaw.contains("a pierdut legatura cu baza de date, iar raspunsul lui FAN Courier mai poate veni"))
+        << otherSaw.toStdString();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/1");
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "inregistrat");
 }
 
 // While the other user is asked whether to send again (the sender taken for gone), the sender's
@@ -683,6 +719,84 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
     EXPECT_EQ(stored(), "1/1");
     EXPECT_EQ(value("select stare from lucru_extern"), "inregistrat");
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// A reply kept only in the journal while its row still reads "being sent": the sender ended
+// between writing its journal and its row, or finished without reaching the database. When that
+// reply cannot be recorded, its user is asked whether to give it up, and a Yes gives it up,
+// instead of telling of a send in progress that is not.
+TEST_F(AwbSendingTest, AJournalReplyWhoseRowStillReadsSendingCanBeGivenUp)
+{
+    struct Case
+    {
+        const char *what;
+        bool senderDone;      // as the journal says
+        const char *deadline; // the claim's raspuns_pana
+    };
+    const Case cases[] = {
+        {"the sender ended before its row, past the deadline", false, "now() - interval '1 second'"},
+        {"the sender done, its row never reached", true, "now() + interval '1 hour'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from lucru_extern");
+        QDir(outside::Ledger::journalDir()).removeRecursively();
+        dialogs.clear();
+        awb::AwbSending sender;
+        failureOf([&] { press(sender); }); // accepted, its recording fails
+        const QString awbNr = QString::number(2000 + sent);
+        sql(QStringLiteral("update lucru_extern set stare = 'trimis', raspuns = null, referinta = null,"
+                           " raspuns_pana = %1")
+                .arg(QString::fromLatin1(c.deadline)));
+        ASSERT_EQ(journalFiles().size(), 1);
+        const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        entry.insert(QStringLiteral("senderDone"), c.senderDone);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(entry).toJson());
+        f.close();
+
+        awb::AwbSending window;
+        const QString note = window.open(*dmCon->conQiv, docs());
+        EXPECT_TRUE(note.startsWith("FAN Courier a acceptat deja AWB-ul " + awbNr)) << note.toStdString();
+        dialogs.answerConfirm(true);
+        const int before = sent;
+        const QString msg = failureOf([&] { press(window); });
+        ASSERT_EQ(dialogs.confirmations().size(), 1);
+        EXPECT_TRUE(dialogs.confirmations()[0].startsWith("Renuntati la AWB-ul " + awbNr + "?"));
+        EXPECT_EQ(msg.toStdString(),
+                  ("Ati renuntat la AWB-ul " + awbNr + " de la FAN Courier. Nu s-a trimis nimic.").toStdString());
+        EXPECT_EQ(sent, before);
+        EXPECT_EQ(value("select stare from lucru_extern"), "renuntat");
+        EXPECT_TRUE(journalFiles().isEmpty());
+        EXPECT_EQ(stored(), "0/0");
+    }
+}
+
+// A reply kept in this user's journal and recorded meanwhile from another machine (whose window
+// found it in the row): the documents are not said to have an AWB waiting to be recorded, the
+// entry goes, and the next press sends nothing.
+TEST_F(AwbSendingTest, AJournalReplyRecordedFromAnotherMachineIsNotPending)
+{
+    failureOf([&] { press(); });
+    ASSERT_EQ(journalFiles().size(), 1);
+    // the other machine's window records the row; its own journal is elsewhere
+    failLines = false;
+    sql("begin; update lucru_extern set stare = 'inregistrat'; commit");
+    record(QStringLiteral("2001"), false);
+    sql("update doc_poz set awb = '2001', firma_curier = 'Fan Courier' where nr_doc = 'DS-1'"); // all its lines
+
+    awb::AwbSending window;
+    EXPECT_EQ(window.open(*dmCon->conQiv, docs()).toStdString(), "");
+    EXPECT_FALSE(window.hasPendingReply());
+    EXPECT_TRUE(journalFiles().isEmpty());
+    const QString msg = failureOf([&] { press(window); });
+    EXPECT_TRUE(msg.contains("are deja AWB-ul 2001")) << msg.toStdString();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "1/2");
 }
 
 // Pending work over two documents, one of them deleted since: it is settled from the one that

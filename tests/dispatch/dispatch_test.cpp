@@ -1,6 +1,7 @@
 // Dispatch of delivery notes and invoices to the WMS from the client-documents browser, against
 // the test company database, the fake WMS and the fake report server.
 
+#include "database/OutsideWork.h"
 #include "database/WmsOrder.h"
 #include "database/u_dmCon.h"
 #include "database/u_dmQiv_cl.h"
@@ -12,6 +13,7 @@
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/Query.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Expander.h"
 #include "platform/ui/Modal.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QThread>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -621,6 +624,67 @@ TEST_F(DispatchTest, AttachmentsGoOnlyWithAnOrderThatGoesAndTheMessageNamesWhatW
             EXPECT_EQ(w->EditAvzUrlDConf->text(), "https://docs.example/dc/conf.pdf") << "kept for the order's next press";
         }
     }
+}
+
+// The sender's database session ends while it sends the attachments, and another user takes it
+// for gone once its deadline has passed: the renewal before its next request stops the press
+// before the order. The message says the order did not go, and names the attachment that did;
+// it never says that nothing was sent.
+TEST_F(DispatchTest, APressTakenForGoneAmongItsAttachmentsSaysWhatWent)
+{
+    companySql(QStringLiteral("INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+                              " VALUES ('2025-04-15', 'AVZ_C', 'D25', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+                              " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+                              " VALUES ('2025-04-15', 'AVZ_C', 'D25', 1, 'DSP Surub', 4, 1)"));
+    current(true, QStringLiteral("D25"));
+    bool taken = false;
+    QString otherSaw;
+    wms->onRequest = [&](const QString &resource) {
+        if (resource != QLatin1String("PostDocument") || taken)
+            return;
+        taken = true;
+        data::Connection con;
+        wqivtest::pointAtCompany(&con);
+        const QString lockOf = QStringLiteral(" from pg_locks where locktype = 'advisory' and classid = %1 and"
+                                              " database = (select oid from pg_database where datname = current_database())")
+                                   .arg(outside::Ledger::kLockClass);
+        con.exec(("select pg_terminate_backend(pid)" + lockOf).toUtf8());
+        for (int i = 0; i < 200; ++i) {
+            data::Sql q(&con);
+            q.setSQL("select count(*) as n" + lockOf);
+            q.execute();
+            if (q.outputByName(QStringLiteral("n")).toInt() == 0)
+                break;
+            QThread::msleep(10);
+        }
+        con.exec("update lucru_extern set raspuns_pana = now() - interval '1 second' where stare = 'trimis'");
+        outside::Ledger other(con);
+        const QList<outside::DocKey> docs{{QDate(2025, 4, 15), QStringLiteral("AVZ_C"), QStringLiteral("D25")}};
+        otherSaw = wqivtest::failureOf([&] { other.settle(*other.pendingFor(outside::kWms, docs), [](const QString &) { return false; }); });
+    };
+    w->EditAvzUrlDConf->setText("https://docs.example/dc/conf.pdf");
+    onChecklist(true, [](QDialog *) {
+        TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
+        for (QCheckBox *b : d->findChildren<QCheckBox *>())
+            b->setChecked(b == d->CheckBoxCmdL || b == d->CheckBoxAviz || b == d->CheckBoxDConfExt);
+        return int(ui::mrOk);
+    });
+    const QStringList messages = click(w->TreeViewItemMenuAvizWmsLivreaza);
+    wms->onRequest = {};
+
+    EXPECT_EQ(otherSaw, "Nu s-a trimis nimic catre Crosspoint.");
+    EXPECT_EQ(wms->resources().count("PostDocument"), 1);
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("luata drept oprita de alta sesiune")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("comanda nu a fost trimisa catre Crosspoint")) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains("nu s-a trimis nimic")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith("\nDocumente transmise catre Crosspoint la aceasta apasare: AVIZ transmis."))
+        << messages[0].toStdString();
+    EXPECT_EQ(stocExtern("D25"), 0);
+    EXPECT_EQ(companyValue("select stare from lucru_extern where id = (select max(id_lucru) from lucru_extern_doc"
+                           " where nr_doc = 'D25')"),
+              "necunoscut");
 }
 
 // A note whose delivery was recorded while its return was refused, changed afterwards. The

@@ -397,8 +397,9 @@ TEST_F(StocBrowserTest, WmsTransmiteRenewsItsClaimBeforeEveryRequestAndAfterItWa
     const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
     wms->onRequest = {};
     EXPECT_EQ(otherSaw, "Nu s-a trimis nimic catre Crosspoint.");
+    // the partner and the articles went: only the order is said not sent
     EXPECT_TRUE(msg.contains("Trimiterea catre Crosspoint a fost luata drept oprita de alta sesiune (legatura cu baza"
-                             " de date s-a pierdut); nu s-a trimis nimic."))
+                             " de date s-a pierdut); comanda nu a fost trimisa catre Crosspoint."))
         << msg.toStdString();
     EXPECT_FALSE(wms->resources().mid(before).contains("PostReceptie")) << wms->resources().join(',').toStdString();
     EXPECT_EQ(stored("select stare from lucru_extern where cerere like '%SB-W9%'"), "necunoscut");
