@@ -1269,6 +1269,10 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         return o;
     } catch (const std::exception &e) {
         done();
+        // given up meanwhile, and the row was not reached when the reply came (a computer put to
+        // sleep during the call): told as a late reply, as when the row got it; the journal keeps it
+        if (const auto *n = dynamic_cast<const NotOpen *>(&e); n && n->state == State::Discarded && journalError.isEmpty())
+            throw ui::UserError(say::lateReply(work, reference, State::Discarded));
         const QString error = lockTimedOut(e) ? say::locked() : ui::errorText(e);
         if (journalError.isEmpty() || kept.done)
             throw say::notRecorded(work.domain, reference, work.service, error);

@@ -1114,6 +1114,35 @@ TEST_F(AwbSendingTest, AClaimLostToAReplyThatCannotBeRecordedIsToldInWords)
     EXPECT_EQ(stored(), "1/1");
 }
 
+// A sender that wakes (a computer put to sleep during the call) with its reply after another
+// user gave the claim up, and whose sessions died meanwhile, so that the reply could not be
+// noted in the row at once: it is told as arrived late, as when the row got it, and kept.
+TEST_F(AwbSendingTest, ALateReplyToAClaimGivenUpIsToldSoWhenTheRowWasNotReached)
+{
+    failLines = false;
+    // both sessions the sender keeps the reply on are found dead, as after a sleep
+    sql(R"sql(create function t_adormit() returns trigger language plpgsql as
+              $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+              create trigger t_adormit before update on lucru_extern for each row
+                when (old.stare = 'renuntat' and new.raspuns is distinct from old.raspuns)
+                execute function t_adormit();)sql");
+    courier = [&](outside::Call &call) {
+        call.creating();
+        sql("update lucru_extern set stare = 'renuntat', eroare = 'renuntat de altcineva'"); // the other user's Yes
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString mine = failureOf([&] { press(); });
+    sql("drop trigger t_adormit on lucru_extern; drop function t_adormit()");
+    EXPECT_EQ(mine.toStdString(),
+              "FAN Courier a acceptat AWB-ul 2001, dar intre timp s-a renuntat la aceasta trimitere din alta sesiune; "
+              "nu a fost inregistrat. Raspunsul este pastrat. Verificati la FAN Courier daca documentele au acum alt "
+              "AWB si anulati ce este de prisos.");
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "0/0");
+    EXPECT_EQ(value("select stare || ' ' || coalesce(referinta, '-') from lucru_extern"), "renuntat -");
+    EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
+}
+
 // A gateway's failure and a success reply that cannot be read leave the outcome unknown (the
 // next press asks first); a refusal (4xx, 503) does not.
 TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreNot)
