@@ -381,6 +381,18 @@ QString discardQuestion(const Pending &p, const QString &error)
         .arg(ref, p.service, w.cancelled, w.recorded, capitalized(ref), quoted(error));
 }
 
+// A journal's reply whose documents were all deleted: only a knowing discard ends it. One
+// paragraph, the question first and the list of documents bounded: the box shows it whole.
+QString discardOrphanQuestion(const Pending &p)
+{
+    const Words w = wordsOf(p.domain);
+    const QString ref = Ledger::referenceText(p);
+    return QStringLiteral("Renuntati la %1 de la %2? %3 nu mai poate fi %4: documentele %5 nu mai exista (au fost "
+                          "sterse intre timp). Renuntati doar daca %1 a fost %6 la %2 sau nu mai trebuie; cu Nu, "
+                          "raspunsul ramane pastrat si este aratat din nou la fiecare pornire.")
+        .arg(ref, p.service, capitalized(ref), w.recorded, quoted(documentList(p.documents)), w.cancelled);
+}
+
 QString discarded(const Pending &p)
 {
     return QStringLiteral("Ati renuntat la %1 de la %2. Nu s-a trimis nimic.").arg(Ledger::referenceText(p), p.service);
@@ -506,6 +518,27 @@ QString claimedMeanwhile(const Pending &p)
     return QStringLiteral("%1 de la %2 fusese acceptat chiar acum pentru aceste documente, de alta sesiune; "
                           "a fost %3. Nu s-a trimis nimic.")
         .arg(capitalized(Ledger::referenceText(p)), p.service, wordsOf(p.domain).recorded);
+}
+
+// Another session's reply, accepted for these documents just before this press claimed them,
+// that this press could not record. What the recording said in words is kept; a server's or a
+// library's text goes behind "Detalii".
+ui::UserError claimedNotRecorded(const Pending &p, const std::exception &e)
+{
+    const Words w = wordsOf(p.domain);
+    const auto *told = dynamic_cast<const ui::UserError *>(&e);
+    const QString text =
+        QStringLiteral("%1 tocmai a acceptat %2 pentru aceste documente (%3), dar %4 nu a putut fi %5%6. "
+                       "Nu s-a trimis nimic.\nApasati din nou butonul pentru a reincerca doar inregistrarea (fara %7 "
+                       "nou%8).")
+            .arg(p.service, Ledger::referenceText(p), by(p), w.the, w.recorded,
+                 told ? QStringLiteral(": ") + told->message() : QStringLiteral(" acum"), w.a,
+                 p.domain == kWms ? QStringLiteral("a") : QString());
+    QString details = told ? QString() : ui::errorText(e);
+    const QString more = ui::errorDetails(e);
+    if (!more.isEmpty())
+        details += (details.isEmpty() ? QString() : QStringLiteral("\n\n")) + more;
+    return ui::UserError(text, details);
 }
 
 QString sentMeanwhile(const Work &work, const std::optional<Pending> &last)
@@ -830,7 +863,15 @@ void Ledger::refuseClaim(const Work &work, const data::DataError &e)
     // work already: say what became of them.
     if (const auto p = fromDatabase(work.domain, work.documents)) {
         if (p->state == State::Accepted && sameDocuments(p->documents, work.documents)) {
-            recordReply(*p);
+            try {
+                recordReply(*p);
+            } catch (const NotOpen &) {
+                throw; // settled otherwise meanwhile: says so in words
+            } catch (const std::exception &e) {
+                if (lockTimedOut(e))
+                    throw ui::UserError(say::locked());
+                throw say::claimedNotRecorded(*p, e);
+            }
             throw ui::UserError(say::claimedMeanwhile(*p));
         }
         throw ui::UserError(notice(*p));
@@ -1228,6 +1269,10 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         return o;
     } catch (const std::exception &e) {
         done();
+        // given up meanwhile, and the row was not reached when the reply came (a computer put to
+        // sleep during the call): told as a late reply, as when the row got it; the journal keeps it
+        if (const auto *n = dynamic_cast<const NotOpen *>(&e); n && n->state == State::Discarded && journalError.isEmpty())
+            throw ui::UserError(say::lateReply(work, reference, State::Discarded));
         const QString error = lockTimedOut(e) ? say::locked() : ui::errorText(e);
         if (journalError.isEmpty() || kept.done)
             throw say::notRecorded(work.domain, reference, work.service, error);
@@ -1236,7 +1281,27 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
     }
 }
 
-QStringList Ledger::recordJournal()
+QString Ledger::giveUpIfDocumentsGone(const Pending &p, const QString &error,
+                                      const std::function<bool(const QString &)> &confirm)
+{
+    try {
+        if (!confirm || p.documents.isEmpty() || !existing(p.documents).isEmpty() ||
+            !confirm(say::discardOrphanQuestion(p)))
+            return say::journalNotRecorded(p, error);
+        if (discard(p))
+            return say::discarded(p);
+        const auto now = fromDatabase(p.domain, p.documents, false);
+        const std::optional<State> found = now && now->id == p.id ? std::optional(now->state) : std::nullopt;
+        if (found == State::Recorded)
+            QFile::remove(journalFile(p.token)); // recorded by another window: the copy has done its work
+        return say::notDiscarded(p, found, found ? now->reference : QString());
+    } catch (const std::exception &e) {
+        // it stays for the next start
+        return say::journalNotRecorded(p, lockTimedOut(e) ? say::locked() : ui::errorText(e));
+    }
+}
+
+QStringList Ledger::recordJournal(const std::function<bool(const QString &)> &confirm)
 {
     QStringList said;
     for (Pending p : journal()) {
@@ -1252,8 +1317,8 @@ QStringList Ledger::recordJournal()
             record(p);
             said << say::journalRecorded(p);
         } catch (const std::exception &e) {
-            // it stays for the next start or press
-            said << say::journalNotRecorded(p, ui::errorText(e));
+            // it stays for the next start or press, unless nothing is left to press on
+            said << giveUpIfDocumentsGone(p, ui::errorText(e), confirm);
         }
     }
     return said;

@@ -198,8 +198,10 @@ public:
     bool discard(const Pending &p);
 
     // Records every reply of this user's journal for this database; one line per reply saying
-    // whether it was recorded (those that were not stay).
-    QStringList recordJournal();
+    // whether it was recorded (those that were not stay). With `confirm`, a reply that cannot be
+    // recorded because all its documents were deleted (no window can open on them any more) is
+    // offered to be given up: a Yes discards it from the state it was shown in.
+    QStringList recordJournal(const std::function<bool(const QString &question)> &confirm = {});
 
     // What the user reads when a window opens on documents with pending work; empty when none.
     static QString notice(const Pending &p);
@@ -236,6 +238,8 @@ private:
     detail::Moved keepReply(const Claim &c, const QString &reply, const QString &reference);
     Outcome recordReply(const Pending &p, bool bySender = false);
     QList<DocKey> existing(const QList<DocKey> &documents);
+    QString giveUpIfDocumentsGone(const Pending &p, const QString &error,
+                                  const std::function<bool(const QString &)> &confirm);
     QString databaseTag() const;
     QString journalFile(const QString &token) const;
     QString writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference,

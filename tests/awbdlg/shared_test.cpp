@@ -828,6 +828,80 @@ TEST_F(AwbSendingTest, PendingWorkOverADeletedDocumentIsSettledFromTheRest)
     EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "renuntat,inregistrat");
 }
 
+// A reply kept in this user's journal whose documents were all deleted since: no window can open
+// on them any more, so the start asks whether to give it up. No keeps it as it was; Yes gives it
+// up from the state it was shown in, and a row settled while the question was on screen is said
+// as found. While one of its documents remains, a window settles it and the start does not ask.
+TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUpAtStart)
+{
+    const outside::DocKey f2{QDate(2025, 3, 2), QStringLiteral("AVZ_C"), QStringLiteral("DS-2")};
+    struct Case
+    {
+        const char *what;
+        const char *deleted;   // the documents deleted after the reply was kept
+        bool yes;              // the answer
+        const char *meanwhile; // another session's step while the question is on screen
+        const char *said;      // the start of the line the start reports (%1: the AWB)
+        const char *state;     // the claim afterwards
+        int files;             // journal files afterwards
+    };
+    const Case cases[] = {
+        {"No keeps it", "'DS-1', 'DS-2'", false, "", "AWB-ul %1 de la FAN Courier nu a putut fi inregistrat: ",
+         "acceptat", 1},
+        {"Yes gives it up", "'DS-1', 'DS-2'", true, "",
+         "Ati renuntat la AWB-ul %1 de la FAN Courier. Nu s-a trimis nimic.", "renuntat", 0},
+        {"Yes, recorded meanwhile", "'DS-1', 'DS-2'", true, "update lucru_extern set stare = 'inregistrat'",
+         "AWB-ul %1 de la FAN Courier a fost inregistrat intre timp; nu s-a renuntat la nimic.", "inregistrat", 0},
+        {"one document remains", "'DS-2'", true, "", "AWB-ul %1 de la FAN Courier nu a putut fi inregistrat: ",
+         "acceptat", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("delete from lucru_extern; delete from doc where nr_doc like 'DS-%'");
+        QDir(outside::Ledger::journalDir()).removeRecursively();
+        dialogs.clear();
+        doc("2025-03-02", "AVZ_C", nr, "D-Firma SRL");
+        awbdlgtest::line("2025-03-02", "AVZ_C", nr, 1);
+        doc("2025-03-02", "AVZ_C", "DS-2", "D-Firma SRL");
+        failLines = true;
+        awb::AwbSending window;
+        const QString first = failureOf([&] {
+            window.run(*dmCon->conQiv, {outside::kAwb, kCourier, {docs()[0], f2}, {}, {}}, courier,
+                        [](const QString &reply) { return reply.mid(8, 4); });
+        });
+        const QString awbNr = QString::number(2000 + sent);
+        ASSERT_EQ(value("select count(*) from lucru_extern"), "1") << first.toStdString();
+        ASSERT_EQ(value("select stare from lucru_extern"), "acceptat");
+        sql(QStringLiteral("delete from doc where nr_doc in (%1)").arg(QString::fromLatin1(c.deleted)));
+
+        dialogs.answerConfirm(c.yes);
+        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal([&](const QString &question) {
+            if (*c.meanwhile)
+                sql(QString::fromLatin1(c.meanwhile));
+            return ui::confirm(question);
+        });
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(c.said).arg(awbNr))) << said[0].toStdString();
+        EXPECT_EQ(value("select stare from lucru_extern"), c.state);
+        EXPECT_EQ(journalFiles().size(), c.files);
+        EXPECT_EQ(stored(), "0/0");
+        if (QByteArray(c.deleted) == "'DS-2'") {
+            EXPECT_TRUE(dialogs.confirmations().isEmpty()) << "a window settles it from the document that remains";
+            continue;
+        }
+        ASSERT_EQ(dialogs.confirmations().size(), 1);
+        EXPECT_EQ(dialogs.confirmations()[0].toStdString(),
+                  QStringLiteral("Renuntati la AWB-ul %1 de la FAN Courier? AWB-ul %1 nu mai poate fi inregistrat: "
+                                 "documentele AVZ_C DS-1, AVZ_C DS-2 nu mai exista (au fost sterse intre timp). "
+                                 "Renuntati doar daca AWB-ul %1 a fost anulat la FAN Courier sau nu mai trebuie; cu "
+                                 "Nu, raspunsul ramane pastrat si este aratat din nou la fiecare pornire.")
+                      .arg(awbNr)
+                      .toStdString())
+            << "the question is shown whole";
+    }
+    EXPECT_EQ(sent, 4) << "one send per case; the start sends nothing";
+}
+
 // The states the client knows are the ones the table allows.
 TEST_F(AwbSendingTest, TheClientsStatesAreTheTables)
 {
@@ -986,6 +1060,87 @@ TEST_F(AwbSendingTest, AClaimLostToASessionThatRecordedAtOnceIsToldInWords)
     EXPECT_EQ(msg, "Documentele tocmai au fost trimise catre FAN Courier de alta sesiune (AWB-ul 2001, de "
                    "d-tester); nu s-a trimis nimic.");
     EXPECT_EQ(sent, 1);
+}
+
+// Another session's claim on the document is accepted just as this press claims it, and this
+// press cannot record that reply: it says in words what happened and what to do (the server's
+// text behind "Detalii"), sends nothing, and the next press records the reply, still sending nothing.
+TEST_F(AwbSendingTest, AClaimLostToAReplyThatCannotBeRecordedIsToldInWords)
+{
+    // the press's claim waits, once it has started, until the other session's claim is in
+    sql(R"sql(create function t_asteapta() returns trigger language plpgsql as $$
+              begin
+                  for i in 1..500 loop
+                      exit when exists (select 1 from lucru_extern where id = 999999);
+                      perform pg_sleep(0.01);
+                  end loop;
+                  return new;
+              end $$;
+              create trigger t_asteapta before insert on lucru_extern_doc for each row
+                  when (new.id_lucru <> 999999) execute function t_asteapta();)sql");
+    std::thread other([] {
+        data::Connection con;
+        wqivtest::pointAtCompany(&con);
+        for (int i = 0; i < 500 && value("select count(*) from pg_stat_activity where wait_event = 'PgSleep'") == "0";
+             ++i)
+            QThread::msleep(10);
+        con.begin();
+        con.exec("insert into lucru_extern (id, domeniu, serviciu, stare, utilizator, jeton, referinta, raspuns,"
+                 " context, creat) values (999999, 'AWB', 'FAN Courier', 'acceptat', 'altcineva', 'alt-jeton', '2999',"
+                 " '{\"awb\":\"2999\"}', '{}', '2025-03-02 10:00')");
+        con.exec("insert into lucru_extern_doc (id_lucru, domeniu, data_doc, tip_doc, nr_doc)"
+                 " values (999999, 'AWB', '2025-03-02', 'AVZ_C', 'DS-1')");
+        con.commit();
+    });
+    const wqivtest::ShownFailure told = wqivtest::shownFailureOf([&] { press(); });
+    other.join();
+    sql("drop trigger t_asteapta on lucru_extern_doc; drop function t_asteapta()");
+    EXPECT_TRUE(told.text.startsWith(
+        "FAN Courier tocmai a acceptat AWB-ul 2999 pentru aceste documente (trimis de altcineva la "))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.endsWith(
+        "dar AWB-ul nu a putut fi inregistrat acum. Nu s-a trimis nimic.\nApasati din nou butonul pentru a "
+        "reincerca doar inregistrarea (fara un AWB nou)."))
+        << told.text.toStdString();
+    EXPECT_FALSE(told.details.isEmpty()) << "the server's text is behind \"Detalii\"";
+    EXPECT_FALSE(told.text.contains(told.details)) << told.text.toStdString();
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(value("select string_agg(stare, ',' order by id) from lucru_extern"), "acceptat");
+
+    failLines = false;
+    EXPECT_EQ(failureOf([&] { press(); }), "");
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(value("select stare || ' ' || referinta from lucru_extern"), "inregistrat 2999");
+    EXPECT_EQ(stored(), "1/1");
+}
+
+// A sender that wakes (a computer put to sleep during the call) with its reply after another
+// user gave the claim up, and whose sessions died meanwhile, so that the reply could not be
+// noted in the row at once: it is told as arrived late, as when the row got it, and kept.
+TEST_F(AwbSendingTest, ALateReplyToAClaimGivenUpIsToldSoWhenTheRowWasNotReached)
+{
+    failLines = false;
+    // both sessions the sender keeps the reply on are found dead, as after a sleep
+    sql(R"sql(create function t_adormit() returns trigger language plpgsql as
+              $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;
+              create trigger t_adormit before update on lucru_extern for each row
+                when (old.stare = 'renuntat' and new.raspuns is distinct from old.raspuns)
+                execute function t_adormit();)sql");
+    courier = [&](outside::Call &call) {
+        call.creating();
+        sql("update lucru_extern set stare = 'renuntat', eroare = 'renuntat de altcineva'"); // the other user's Yes
+        return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
+    };
+    const QString mine = failureOf([&] { press(); });
+    sql("drop trigger t_adormit on lucru_extern; drop function t_adormit()");
+    EXPECT_EQ(mine.toStdString(),
+              "FAN Courier a acceptat AWB-ul 2001, dar intre timp s-a renuntat la aceasta trimitere din alta sesiune; "
+              "nu a fost inregistrat. Raspunsul este pastrat. Verificati la FAN Courier daca documentele au acum alt "
+              "AWB si anulati ce este de prisos.");
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(stored(), "0/0");
+    EXPECT_EQ(value("select stare || ' ' || coalesce(referinta, '-') from lucru_extern"), "renuntat -");
+    EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
 }
 
 // A gateway's failure and a success reply that cannot be read leave the outcome unknown (the

@@ -288,7 +288,8 @@ void TmLogin::recordKeptReplies()
     try {
         if (dmAWB)
             dmAWB->takeRecordingNotes();
-        QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal();
+        QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal(
+            [](const QString &question) { return ui::confirm(question); });
         if (dmAWB)
             said << dmAWB->takeRecordingNotes(); // AWBs recorded on fewer lines than the courier was told of
         if (!said.isEmpty())
