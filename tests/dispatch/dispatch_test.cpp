@@ -145,6 +145,16 @@ protected:
     {
         seam.onModal(aviz ? "wDialogAvizCrosspoint" : "wDialogFactCrosspoint", std::move(script));
     }
+    // The delivery note's checklist answered with the order, the AVIZ PDF and the DConf link ticked.
+    void tickOrderWithAttachments()
+    {
+        onChecklist(true, [](QDialog *) {
+            TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
+            for (QCheckBox *b : d->findChildren<QCheckBox *>())
+                b->setChecked(b == d->CheckBoxCmdL || b == d->CheckBoxAviz || b == d->CheckBoxDConfExt);
+            return int(ui::mrOk);
+        });
+    }
     // Requests to the WMS after logging in, as "resource TipDocument NumarDocument".
     QStringList sent() const
     {
@@ -595,12 +605,7 @@ TEST_F(DispatchTest, AttachmentsGoOnlyWithAnOrderThatGoesAndTheMessageNamesWhatW
         const qsizetype orders = wms->resources().count("PostLivrare");
         const qsizetype renders = jas.requests().size();
         w->EditAvzUrlDConf->setText("https://docs.example/dc/conf.pdf");
-        onChecklist(true, [](QDialog *) {
-            TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
-            for (QCheckBox *b : d->findChildren<QCheckBox *>())
-                b->setChecked(b == d->CheckBoxCmdL || b == d->CheckBoxAviz || b == d->CheckBoxDConfExt);
-            return int(ui::mrOk);
-        });
+        tickOrderWithAttachments();
         wms->fail("PostLivrare", c.now);
         seam.answerConfirm(c.again);
         const QStringList messages = click(w->TreeViewItemMenuAvizWmsLivreaza);
@@ -663,12 +668,7 @@ TEST_F(DispatchTest, APressTakenForGoneAmongItsAttachmentsSaysWhatWent)
         otherSaw = wqivtest::failureOf([&] { other.settle(*other.pendingFor(outside::kWms, docs), [](const QString &) { return false; }); });
     };
     w->EditAvzUrlDConf->setText("https://docs.example/dc/conf.pdf");
-    onChecklist(true, [](QDialog *) {
-        TwDialogAvizCrosspoint *d = wDialogAvizCrosspoint;
-        for (QCheckBox *b : d->findChildren<QCheckBox *>())
-            b->setChecked(b == d->CheckBoxCmdL || b == d->CheckBoxAviz || b == d->CheckBoxDConfExt);
-        return int(ui::mrOk);
-    });
+    tickOrderWithAttachments();
     const QStringList messages = click(w->TreeViewItemMenuAvizWmsLivreaza);
     wms->onRequest = {};
 
