@@ -444,8 +444,9 @@ TEST(SoapTest, ACharacterPartedBetweenTwoPiecesReadsWhole)
     const QString start = QStringLiteral("<?xml version='1.0' encoding='UTF-16'?><S:Envelope xmlns:S=\"")
                           + QString::fromLatin1(soapNs) + QStringLiteral("\"><S:Body><r>");
     const QString end = QStringLiteral("</r></S:Body></S:Envelope>");
-    const auto utf16 = [](const QString &s) {
-        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(s);
+    const auto utf16 = [](const QString &s) -> QByteArray {
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        return encoder.encode(s); // converted while the encoder lives
     };
     // the smile's four bytes wholly before the cut, across it, wholly after it
     for (const int at : {65536 - 4, 65536 - 2, 65536}) {

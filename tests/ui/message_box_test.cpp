@@ -180,8 +180,9 @@ TEST(MessageBoxLaidOut, AServersTextShowsAsTypedWithinTheScreenAndNothingIsLost)
         for (const LaidOut &l : boxes.boxes)
             expectFitsAndShowsAsText(l);
         const LaidOut &error = boxes.boxes[0];
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(error.details.isEmpty(), *c.whole);
+        }
         EXPECT_EQ(shownAndBehind(error).toStdString(), c.text.toStdString()) << "what is not shown is behind \"Detalii\"";
         EXPECT_EQ(shownAndBehind(boxes.boxes[1]).toStdString(),
                   (c.text + QStringLiteral("\n\n<b>tehnic</b>")).toStdString());

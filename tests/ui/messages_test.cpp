@@ -91,7 +91,7 @@ TEST(MessageBox, EveryLineSeparatorCountsAsALineAndATabAsTheRoomItTakes)
     for (int i = 0; i < 100; ++i)
         lines << QStringLiteral("linia %1").arg(i);
     const int maxLines = int(ui::messageShownMaxLines);
-    for (const QString separator : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
+    for (const QString &separator : {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
                                     QStringLiteral("\f"), QStringLiteral("\v"), QStringLiteral("\u0085"),
                                     QStringLiteral("\u2028"), QStringLiteral("\u2029")}) {
         SCOPED_TRACE(separator.toStdString());
