@@ -7,6 +7,8 @@
 
 #include "TestDatabases.h"
 
+#include "platform/data/Connection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,12 +38,12 @@ public:
     {
         const QByteArray host = dbs().host().toUtf8(), port = QByteArray::number(dbs().port()),
                          user = dbs().user().toUtf8(), password = dbs().password().toUtf8(),
-                         dbname = dbs().companyDb().toUtf8();
+                         dbname = dbs().companyDb().toUtf8(), options = data::sessionOptions();
         const char *keys[] = {"host", "port", "user", "password", "dbname", "sslmode", "connect_timeout",
                               "client_encoding", "application_name", "options", nullptr};
         const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
                                 dbname.constData(), "require", "10", "UTF8", "wqiv-companydb-test",
-                                wqivtest::TestDatabases::sessionOptions(), nullptr};
+                                options.constData(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const std::string message = PQerrorMessage(m_conn);

@@ -1,5 +1,7 @@
 #include "TestDatabases.h"
 
+#include "platform/data/Connection.h"
+
 #include <QByteArray>
 #include <QRandomGenerator>
 
@@ -44,12 +46,6 @@ QStringList TestDatabases::foreignDefaults()
     return {QStringLiteral("DateStyle = 'German, DMY'"), QStringLiteral("IntervalStyle = 'sql_standard'"),
             QStringLiteral("extra_float_digits = 0"), QStringLiteral("bytea_output = 'escape'"),
             QStringLiteral("standard_conforming_strings = off"), QStringLiteral("idle_session_timeout = '1s'")};
-}
-
-const char *TestDatabases::sessionOptions()
-{
-    return "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex "
-           "-c standard_conforming_strings=on -c idle_session_timeout=0";
 }
 
 TestDatabases &TestDatabases::instance()
@@ -143,11 +139,14 @@ pg_conn *TestDatabases::connect(const QString &db) const
     const QByteArray user = m_user.toUtf8();
     const QByteArray password = m_password.toUtf8();
     const QByteArray dbname = db.toUtf8();
+    // the formats and time-outs the callers expect, whatever the databases' defaults: the
+    // program's own
+    const QByteArray options = data::sessionOptions();
     const char *keys[] = {"host", "port", "user", "password", "dbname", "sslmode",
                           "connect_timeout", "client_encoding", "application_name", "options", nullptr};
     const char *values[] = {host.constData(), port.constData(), user.constData(),
                             password.constData(), dbname.constData(), "require",
-                            "10", "UTF8", "wqiv-test-support", sessionOptions(), nullptr};
+                            "10", "UTF8", "wqiv-test-support", options.constData(), nullptr};
     pg_conn *conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string message = errorText(conn);

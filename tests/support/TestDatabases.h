@@ -61,9 +61,6 @@ public:
     // The settings of a database made in the foreign-defaults mode, as ALTER DATABASE ... SET
     // clauses; empty when the mode is off.
     static QStringList foreignDefaults();
-    // The libpq `options` of the test support's own sessions: the formats and time-outs its
-    // callers expect, whatever the databases' defaults.
-    static const char *sessionOptions();
 
     // Runs SQL (several statements allowed) in database db; throws std::runtime_error with the
     // server's message on error.
