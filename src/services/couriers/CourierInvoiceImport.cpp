@@ -10,24 +10,24 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
 enum Column { Data, Awb, Expeditor, Destinatar, Valoare };
 
-// Texts as a PostgreSQL array literal (text[]), from `from`, at most `count` of them; with
-// `nulls`, a null string is a NULL element (otherwise ""). The arrays carry the rows in one
-// parameter each, whatever their number.
-QString textArray(const QStringList &texts, qsizetype from = 0, qsizetype count = -1, bool nulls = false)
+// Texts as a PostgreSQL array literal (text[]); with `nulls`, a null string is a NULL element
+// (otherwise ""). The arrays carry the rows in one parameter each, whatever their number.
+QString textArray(const QStringList &texts, bool nulls = false)
 {
-    const qsizetype to = count < 0 ? texts.size() : std::min(texts.size(), from + count);
     QString out;
-    out.reserve((to - from) * 16 + 2);
+    out.reserve(texts.size() * 16 + 2);
     out += u'{';
-    for (qsizetype i = from; i < to; ++i) {
-        if (i > from)
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
             out += u',';
         const QString &t = texts[i];
         if (nulls && t.isNull()) {
@@ -147,8 +147,14 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
     };
     progress(0, total);
     {
-        const auto second = con.twin();
-        std::jthread other([&] { send(*second, part[1]); });
+        // the first part on `con`, each other one on a twin of it; the threads are joined before
+        // their sessions go (declared after them)
+        std::vector<std::unique_ptr<data::Connection>> twins;
+        for (int s = 1; s < kSessions; ++s)
+            twins.push_back(con.twin());
+        std::vector<std::jthread> others;
+        for (int s = 1; s < kSessions; ++s)
+            others.emplace_back([&, s] { send(*twins[size_t(s - 1)], part[s]); });
         send(con, part[0]);
     }
     if (lostAt > 0)
@@ -177,11 +183,10 @@ void CourierInvoiceImport::openList(data::Query &list) const
     err.reserve(rows);
     for (int i = 1; i <= rows; ++i)
         err << m_errors.value(i); // a null string where the row was recorded
-    static const char *params[] = {"pData", "pAWB", "pExpeditor", "pDestinatar", "pValoare"};
     list.close();
     list.setParam(QStringLiteral("pFirmaCurier"), m_courier);
-    for (int c = 0; c < 5; ++c)
-        list.setParam(QString::fromLatin1(params[c]), rows ? textArray(m_rows.values[c]) : QStringLiteral("{}"));
-    list.setParam(QStringLiteral("pErr"), textArray(err, 0, -1, true));
+    for (qsizetype c = 0; c < columns().size(); ++c) // :pData, :pAWB, ...
+        list.setParam(u'p' + columns()[c], rows ? textArray(m_rows.values[size_t(c)]) : QStringLiteral("{}"));
+    list.setParam(QStringLiteral("pErr"), textArray(err, true));
     list.open();
 }
