@@ -681,36 +681,33 @@ void readCells(Package &pkg, const QString &name, SharedStrings &strings, const 
         nextColumn = column + 1;
         QString v;
         bool hasValue = false, inlineString = false;
-        if (!cells.keeps(row, column)) {
-            // a column the caller does not read: only whether the cell holds a value matters
-            for (;;) {
-                const auto tok = part.next();
-                if (tok == QXmlStreamReader::StartElement
-                    && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is"))) {
-                    part.skipElement();
-                    hasValue = true;
-                } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
-                    break;
-                }
-            }
-            if (hasValue)
-                cells.addPlace(row, column);
-            continue;
-        }
+        // of a column the caller does not read, only whether the cell holds a value matters
+        const bool keep = cells.keeps(row, column);
         for (;;) {
             const auto tok = part.next();
             if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("v")) {
-                v = part.elementText();
+                if (keep)
+                    v = part.elementText();
+                else
+                    part.skipElement();
                 hasValue = true;
             } else if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String("is")) {
-                v = readRichText(part);
-                hasValue = inlineString = true;
+                if (keep)
+                    v = readRichText(part);
+                else
+                    part.skipElement();
+                hasValue = true;
+                inlineString = keep;
             } else if (tok == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) {
                 break;
             }
         }
         if (!hasValue)
             continue;
+        if (!keep) {
+            cells.addPlace(row, column);
+            continue;
+        }
         Cell value;
         if (inlineString || type == QLatin1String("e")) {
             value = v; // an <is> was decoded as it was read
