@@ -259,11 +259,19 @@ public:
     int rowCount() const { return std::max(0, m_sheet.rowCount - 1); }
     // The workbook's number of the header row (0 for an empty sheet).
     int firstRow() const { return m_sheet.firstRow; }
-    qint64 xmlBytes() const { return m_sheet.xmlBytes; }
     // How many characters a conversion may give for this sheet (see kJsonCharsPerXmlByte).
     qint64 limit() const
     {
         return std::max(TfmxProcConversie::kJsonCharsPerXmlByte * m_sheet.xmlBytes, TfmxProcConversie::kMinJsonChars);
+    }
+    // The refusals' words for limit(): "cel mult N caractere (de 16 ori cei X octeti XML cititi, ...)".
+    QString limitText() const
+    {
+        return QStringLiteral("cel mult %1 caractere (de %2 ori cei %3 octeti XML cititi, dar cel putin %4)")
+            .arg(limit())
+            .arg(TfmxProcConversie::kJsonCharsPerXmlByte)
+            .arg(m_sheet.xmlBytes)
+            .arg(TfmxProcConversie::kMinJsonChars);
     }
 
     // The size of the JSON before any of it is written, refused past limit(): every row repeats
@@ -282,13 +290,11 @@ public:
             if (!(cost.nul && m_refusesNul))
                 size += cost.json - 2;
         }
-        using C = TfmxProcConversie;
         if (size > limit())
             throw ui::UserError(QStringLiteral("Foaia ar da la conversie un text JSON de %1 caractere (fiecare rand "
-                                               "repeta numele coloanelor); pentru acest registru se pot da cel mult "
-                                               "%2 caractere (de %3 ori cei %4 octeti XML cititi, dar cel putin %5).")
-                                    .arg(size).arg(limit()).arg(C::kJsonCharsPerXmlByte).arg(m_sheet.xmlBytes)
-                                    .arg(C::kMinJsonChars));
+                                               "repeta numele coloanelor); pentru acest registru se pot da %2.")
+                                    .arg(size)
+                                    .arg(limitText()));
         return size;
     }
 
@@ -420,10 +426,10 @@ TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pF
     qint64 size = rows * 3 * qint64(at.size());
     const auto refuse = [&] {
         throw ui::UserError(QStringLiteral("Coloanele %1 ale foii ar da la import %2 caractere (fiecare rand le "
-                                           "repeta); pentru acest registru se pot da cel mult %3 caractere (de %4 ori "
-                                           "cei %5 octeti XML cititi, dar cel putin %6).")
-                                .arg(columns.join(QStringLiteral(", "))).arg(size).arg(sheet.limit())
-                                .arg(kJsonCharsPerXmlByte).arg(sheet.xmlBytes()).arg(kMinJsonChars));
+                                           "repeta); pentru acest registru se pot da %3.")
+                                .arg(columns.join(QStringLiteral(", ")))
+                                .arg(size)
+                                .arg(sheet.limitText()));
     };
     if (size > sheet.limit())
         refuse();
