@@ -221,12 +221,15 @@ private:
 class SheetTexts
 {
 public:
-    // refusesNul: a cell with a NUL is refused for its row (see forEachRow); in the header it
-    // refuses the sheet. With `onlyNamed`, the cells below the header are kept only in the
-    // columns whose header reads as one of these names (the others' are never made).
-    SheetTexts(const QString &path, int index, bool refusesNul, const QStringList &onlyNamed = {})
-        : m_refusesNul(refusesNul)
+    // With `refused` (emptied first), a cell with a NUL is refused for its row, named there (see
+    // forEachRow); in the header it refuses the sheet. With `onlyNamed`, the cells below the header
+    // are kept only in the columns whose header reads as one of these names (the others' are
+    // never made).
+    SheetTexts(const QString &path, int index, QMap<int, QString> *refused, const QStringList &onlyNamed = {})
+        : m_refused(refused)
     {
+        if (m_refused)
+            m_refused->clear();
         workbook::HeaderColumns columns;
         if (!onlyNamed.isEmpty())
             columns = [&](const std::vector<workbook::PlacedCell> &header) {
@@ -247,7 +250,7 @@ public:
         m_names = QStringList(m_sheet.columnCount);
         for (; cell != end && cell->row == 0; ++cell) {
             m_names[cell->column] = m_text(cell->value);
-            if (refusesNul && m_names[cell->column].contains(QChar(0)))
+            if (m_refused && m_names[cell->column].contains(QChar(0)))
                 throw ui::UserError(QStringLiteral("Celula %1 din capul de tabel contine caracterul NUL (U+0000), pe "
                                                    "care baza de date nu il poate pastra; nu s-a citit nimic.")
                                         .arg(cellName(0, cell->column)));
@@ -287,7 +290,7 @@ public:
         qint64 size = 2 + rows * rowSize + std::max<qint64>(0, rows - 1);
         for (auto c = m_sheet.cells.cbegin() + m_firstValue; c != m_sheet.cells.cend(); ++c) {
             const TextCosts::Cost cost = m_costs.of(m_text(c->value));
-            if (!(cost.nul && m_refusesNul))
+            if (!(cost.nul && m_refused))
                 size += cost.json - 2;
         }
         if (size > limit())
@@ -304,8 +307,8 @@ public:
     // Calls row(r, texts) for each row after the header, r counted from 1, texts holding each
     // column's text ("" when empty). Only the columns marked in `wanted` are read (all of them
     // when it is empty); the others stay "". A cell with a NUL, when refused, is given as "" and
-    // its row is named in *refused with a message naming the cell.
-    template<typename Fn> void forEachRow(Fn &&row, QMap<int, QString> *refused, const std::vector<bool> &wanted = {})
+    // its row is named in the refused rows with a message naming the cell.
+    template<typename Fn> void forEachRow(Fn &&row, const std::vector<bool> &wanted = {})
     {
         auto cell = m_sheet.cells.cbegin() + m_firstValue;
         const auto end = m_sheet.cells.cend();
@@ -318,8 +321,8 @@ public:
                 if (!wanted.empty() && !wanted[c])
                     continue;
                 texts[c] = m_text(cell->value);
-                if (m_refusesNul && refused && m_costs.of(texts[c]).nul) {
-                    refuse(*refused, r, c);
+                if (m_refused && m_costs.of(texts[c]).nul) {
+                    refuse(r, c);
                     texts[c].clear();
                 }
             }
@@ -333,12 +336,12 @@ private:
         return workbook::columnLetters(m_sheet.firstColumn + column) + QString::number(m_sheet.firstRow + row);
     }
 
-    void refuse(QMap<int, QString> &refused, int r, int c) const
+    void refuse(int r, int c) const
     {
         const QString &name = m_names[c];
         const QString column = workbook::columnLetters(m_sheet.firstColumn + c)
                                + (name.isEmpty() || name.size() > 64 ? QString() : QStringLiteral(" \"") + name + u'"');
-        QString &why = refused[r];
+        QString &why = (*m_refused)[r];
         if (!why.isEmpty())
             why += u' ';
         why += QStringLiteral("Celula %1 (randul %2, coloana %3) contine caracterul NUL (U+0000), pe care baza de "
@@ -350,7 +353,7 @@ private:
     workbook::Sheet m_sheet;
     QStringList m_names;
     qsizetype m_firstValue = 0;
-    bool m_refusesNul;
+    QMap<int, QString> *m_refused; // the rows refused, when a NUL refuses its row
     TextCosts m_costs;
 };
 
@@ -363,9 +366,7 @@ TfmxProcConversie::TfmxProcConversie(QObject *parent) : QObject(parent)
 
 QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSheetindex, QMap<int, QString> *pRefuzate)
 {
-    if (pRefuzate)
-        pRefuzate->clear();
-    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr);
+    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate);
     const QStringList &names = sheet.names();
     JsonRows json;
     json.reserve(sheet.checkedJsonSize());
@@ -375,17 +376,14 @@ QString TfmxProcConversie::OExcelInArieJson(const QString &pFisierExcel, int pSh
             for (qsizetype c = 0; c < texts.size(); ++c)
                 json.member(names[c], texts[c]);
             json.endRow();
-        },
-        pRefuzate);
+        });
     return json.text();
 }
 
 TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pFisierExcel, int pSheetindex,
                                                                const QStringList &columns, QMap<int, QString> *pRefuzate)
 {
-    if (pRefuzate)
-        pRefuzate->clear();
-    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate != nullptr, columns);
+    SheetTexts sheet(pFisierExcel, pSheetindex, pRefuzate, columns);
     const QStringList &names = sheet.names();
     std::vector<int> at;
     QStringList missing;
@@ -448,7 +446,7 @@ TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pF
             if (size > sheet.limit())
                 refuse();
         },
-        pRefuzate, wanted);
+        wanted);
     return out;
 }
 
