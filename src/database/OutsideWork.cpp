@@ -127,6 +127,14 @@ QString name(State s)
     return {};
 }
 
+bool isOpen(State s)
+{
+    for (const StateRow &r : kStates)
+        if (r.state == s)
+            return r.open;
+    return false;
+}
+
 QString openStatesSql()
 {
     QStringList names;
@@ -173,15 +181,27 @@ Moved move(data::Connection &con, qint64 id, const QString &token, Step step, St
             now.outputByName(QStringLiteral("referinta")).toString()};
 }
 
+// The key of a claim's advisory lock, (kLockClass, id), with the claim's id bound as :pId.
+QString lockKeySql()
+{
+    return QString::number(Ledger::kLockClass) + QStringLiteral(", cast(cast(:pId as bigint) % 2147483647 as integer)");
+}
+
+// A claim's deadline: now, plus the time its request may take and a margin, bound as :pMs by bindDeadline().
+const QString kDeadlineSql = QStringLiteral("now() + cast(:pMs as bigint) * interval '1 millisecond'");
+
+void bindDeadline(data::Sql &q, int requestMs)
+{
+    q.setParam(QStringLiteral("pMs"), QString::number(qint64(requestMs) + Ledger::kDeadlineMarginMs));
+}
+
 // Takes, for the caller's transaction, the lock a live sender holds on its claim: false when a
 // session holds it (the sender is alive). What is read after it is read after the lock was seen
 // free: a sender that finished meanwhile shows its row's new state.
 bool senderLockFree(data::Connection &con, qint64 id)
 {
     data::Sql q(&con);
-    q.setSQL(QStringLiteral("select pg_try_advisory_xact_lock(%1, cast(cast(:pId as bigint) % 2147483647 as integer))"
-                            " as libera")
-                 .arg(Ledger::kLockClass));
+    q.setSQL(QStringLiteral("select pg_try_advisory_xact_lock(") + lockKeySql() + QStringLiteral(") as libera"));
     q.setParam(QStringLiteral("pId"), id);
     q.execute();
     return q.outputByName(QStringLiteral("libera")).toBool();
@@ -251,7 +271,7 @@ QString userName()
 }
 
 // Every wait for a lock in the statements of a claim or a recording is bounded: a session that
-// froze inside a transaction on the same documents makes them fail with lockedText(), not hang.
+// froze inside a transaction on the same documents makes them fail with say::locked(), not hang.
 void boundLockWaits(data::Connection &con)
 {
     data::Sql q(&con);
@@ -284,6 +304,13 @@ namespace say {
 QString by(const Pending &p)
 {
     return QStringLiteral("%1 de %2 la %3").arg(wordsOf(p.domain).sent, p.user, when(p.created));
+}
+
+// Work another sender is sending now.
+QString sendingNow(const Pending &p)
+{
+    return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
+        .arg(p.service, by(p));
 }
 
 // A quoted text cut to what a box shows beside its question.
@@ -322,8 +349,7 @@ QString notice(const Pending &p)
         case Sender::Live:
             break;
         }
-        return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
-            .arg(p.service, by(p));
+        return sendingNow(p);
     case State::Recorded:
     case State::Failed:
     case State::Discarded:
@@ -413,8 +439,7 @@ QString foundOtherwise(const Pending &p, const std::optional<State> &found, cons
                               "Apasati din nou butonul pentru %3.")
             .arg(p.service, ref, w.toRecord);
     if (found == State::Sending)
-        return QStringLiteral("Documentele sunt trimise acum catre %1 (%2). Asteptati sa se termine trimiterea.")
-            .arg(p.service, by(p));
+        return sendingNow(p);
     return QStringLiteral("Intre timp trimiterea catre %1 a fost rezolvata de alta sesiune; nu s-a trimis nimic. "
                           "Verificati documentele inainte de a apasa din nou.")
         .arg(p.service);
@@ -741,9 +766,17 @@ std::optional<Pending> Ledger::fromDatabase(const QString &domain, const QList<D
     p.documents = keysOfJson(q.outputByName(QStringLiteral("documente")).toString());
     if (p.state == State::Sending)
         judgeSender(p);
-    if (openOnly && p.state != State::Sending && p.state != State::Accepted && p.state != State::Unknown)
+    if (openOnly && !isOpen(p.state))
         return fromDatabase(domain, documents, openOnly); // settled while it was judged
     return p;
+}
+
+Ledger::RowNow Ledger::rowNow(const Pending &p)
+{
+    const auto now = fromDatabase(p.domain, p.documents, false);
+    if (!now || now->id != p.id)
+        return {};
+    return {now->state, now->reference};
 }
 
 void Ledger::judgeSender(Pending &p)
@@ -823,14 +856,15 @@ Ledger::Claim Ledger::claim(const Work &work)
                                   " raspuns_pana)"
                                   " values (:pDomeniu, :pServiciu, :pCerere, :pContext,"
                                   " coalesce(nullif(:pUser, ''), current_user), :pJeton,"
-                                  " now() + cast(:pMs as bigint) * interval '1 millisecond') returning id"));
+                                  " ") +
+                   kDeadlineSql + QStringLiteral(") returning id"));
         ins.setParam(QStringLiteral("pDomeniu"), work.domain);
         ins.setParam(QStringLiteral("pServiciu"), work.service);
         ins.setParam(QStringLiteral("pCerere"), work.request);
         ins.setParam(QStringLiteral("pContext"), compact(work.context));
         ins.setParam(QStringLiteral("pUser"), userName());
         ins.setParam(QStringLiteral("pJeton"), c.token);
-        ins.setParam(QStringLiteral("pMs"), QString::number(qint64(c.requestMs) + kDeadlineMarginMs));
+        bindDeadline(ins, c.requestMs);
         ins.execute();
         const qint64 id = ins.outputByName(QStringLiteral("id")).toLongLong();
         data::Sql docs(&con);
@@ -844,8 +878,7 @@ Ledger::Claim Ledger::claim(const Work &work)
         docs.execute();
         // session-level: it outlives the commit, and goes with the session
         data::Sql lock(&con);
-        lock.setSQL(QStringLiteral("select pg_advisory_lock(%1, cast(cast(:pId as bigint) % 2147483647 as integer))")
-                        .arg(kLockClass));
+        lock.setSQL(QStringLiteral("select pg_advisory_lock(") + lockKeySql() + QStringLiteral(")"));
         lock.setParam(QStringLiteral("pId"), id);
         lock.execute();
         return id;
@@ -890,10 +923,8 @@ void Ledger::renew(const Claim &c)
         try {
             m = bounded(*con, [&] {
                 return move(*con, c.id, c.token, Step::Renew, State::Sending, State::Sending,
-                            QStringLiteral(", raspuns_pana = now() + cast(:pMs as bigint) * interval '1 millisecond'"),
-                            {}, [&](data::Sql &q) {
-                                q.setParam(QStringLiteral("pMs"), QString::number(qint64(c.requestMs) + kDeadlineMarginMs));
-                            });
+                            QStringLiteral(", raspuns_pana = ") + kDeadlineSql, {},
+                            [&](data::Sql &q) { bindDeadline(q, c.requestMs); });
             });
         } catch (const std::exception &e) {
             error = ui::errorText(e);
@@ -1011,7 +1042,7 @@ Outcome Ledger::recordReply(const Pending &p, bool bySender)
                 from = State::Unknown;
             }
         }
-        const Moved m = from == State::Recorded || from == State::Failed || from == State::Discarded
+        const Moved m = !isOpen(from)
                             ? Moved{false, true, from, {}}
                             : move(m_con, p.id, p.token, Step::Record, from, State::Recorded,
                                    QStringLiteral(", eroare = null, raspuns = coalesce(raspuns, :pRaspuns),"
@@ -1055,33 +1086,25 @@ bool Ledger::discard(const Pending &p)
 {
     // A reply kept in this user's journal is the user's own to give up, whatever became of its
     // row; a row is given up only from the state the user was shown.
+    const auto discardFrom = [&](State from, const QString &guard = {}) {
+        return move(m_con, p.id, p.token, Step::Discard, from, State::Discarded, QStringLiteral(", eroare = :pCine"),
+                    guard, [&](data::Sql &q) {
+                        q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
+                    });
+    };
     Moved m;
     if (p.state == State::Accepted || p.state == State::Unknown)
-        m = bounded(m_con, [&] {
-            return move(m_con, p.id, p.token, Step::Discard, p.state, State::Discarded,
-                        QStringLiteral(", eroare = :pCine"), {}, [&](data::Sql &q) {
-                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
-                        });
-        });
+        m = bounded(m_con, [&] { return discardFrom(p.state); });
     if (p.inJournal && !m.done && (m.found == State::Accepted || m.found == State::Unknown))
         // the user was shown the journal's reply: its row is given up from whichever open state it holds
-        m = bounded(m_con, [&] {
-            return move(m_con, p.id, p.token, Step::Discard, *m.found, State::Discarded,
-                        QStringLiteral(", eroare = :pCine"), {}, [&](data::Sql &q) {
-                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
-                        });
-        });
+        m = bounded(m_con, [&] { return discardFrom(*m.found); });
     if (p.inJournal && !m.done && m.found == State::Sending)
         // the row never got the reply (its sender ended before it, or could not reach the
         // database): given up once that sender is done, or can no longer be calling
         m = bounded(m_con, [&] {
             if (!senderLockFree(m_con, p.id))
                 return Moved{false, true, State::Sending, {}};
-            return move(m_con, p.id, p.token, Step::Discard, State::Sending, State::Discarded,
-                        QStringLiteral(", eroare = :pCine"), p.senderDone ? QString() : kPastDeadline,
-                        [&](data::Sql &q) {
-                            q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
-                        });
+            return discardFrom(State::Sending, p.senderDone ? QString() : kPastDeadline);
         });
     if (p.inJournal && (m.done || !m.found || m.found == State::Discarded || m.found == State::Failed))
         return QFile::remove(journalFile(p.token)) || m.done;
@@ -1123,9 +1146,8 @@ std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<
             if (confirm && confirm(say::discardQuestion(p, ui::errorText(e)))) {
                 if (discard(p))
                     throw ui::UserError(say::discarded(p));
-                const auto now = fromDatabase(p.domain, p.documents, false);
-                throw ui::UserError(say::notDiscarded(p, now && now->id == p.id ? std::optional(now->state) : std::nullopt,
-                                                      now ? now->reference : QString()));
+                const RowNow now = rowNow(p);
+                throw ui::UserError(say::notDiscarded(p, now.state, now.reference));
             }
             if (gone) // pressing again would not record it: only a knowing discard ends it
                 throw ui::UserError(gone->message() +
@@ -1157,10 +1179,8 @@ std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<
             // Settled by another session while the user checked (accepted, recorded, or given
             // up and sent again by someone else): nothing is sent on an answer to a question no
             // longer true.
-            const auto now = fromDatabase(p.domain, p.documents, false);
-            const bool same = now && now->id == p.id;
-            throw ui::UserError(say::foundOtherwise(p, same ? std::optional(now->state) : std::nullopt,
-                                                    same ? now->reference : QString()));
+            const RowNow now = rowNow(p);
+            throw ui::UserError(say::foundOtherwise(p, now.state, now.reference));
         }
         return std::nullopt;
     }
@@ -1290,11 +1310,10 @@ QString Ledger::giveUpIfDocumentsGone(const Pending &p, const QString &error,
             return say::journalNotRecorded(p, error);
         if (discard(p))
             return say::discarded(p);
-        const auto now = fromDatabase(p.domain, p.documents, false);
-        const std::optional<State> found = now && now->id == p.id ? std::optional(now->state) : std::nullopt;
-        if (found == State::Recorded)
+        const RowNow now = rowNow(p);
+        if (now.state == State::Recorded)
             QFile::remove(journalFile(p.token)); // recorded by another window: the copy has done its work
-        return say::notDiscarded(p, found, found ? now->reference : QString());
+        return say::notDiscarded(p, now.state, now.reference);
     } catch (const std::exception &e) {
         // it stays for the next start
         return say::journalNotRecorded(p, lockTimedOut(e) ? say::locked() : ui::errorText(e));

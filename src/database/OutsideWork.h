@@ -229,6 +229,14 @@ private:
     };
     std::optional<Pending> fromDatabase(const QString &domain, const QList<DocKey> &documents,
                                         bool openOnly = true);
+    // The state and reference p's row holds now; nothing when the latest row of its documents is
+    // another one.
+    struct RowNow
+    {
+        std::optional<State> state;
+        QString reference;
+    };
+    RowNow rowNow(const Pending &p);
     void judgeSender(Pending &p);
     QList<Pending> journal() const; // this database's entries
     Claim claim(const Work &work);
