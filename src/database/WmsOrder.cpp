@@ -236,8 +236,6 @@ Plan plan(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, co
     p.newDelivery = out("pnoiliv").toString();
     p.newReceipt = out("pnoiret").toString();
     p.changed = out("pschimbat").toString();
-    p.deliveryOrders = out("pcomenziliv").toInt();
-    p.receiptOrders = out("pcomenziret").toInt();
     return p;
 }
 

@@ -46,7 +46,6 @@ struct Plan
     QString delivery, receipt; // the bodies to send; empty: none
     QString newDelivery, newReceipt; // for a recorded document: the lines that go now, one a line
     QString changed;          // lines the warehouse has that differ now or are gone, one a line
-    int deliveryOrders = 0, receiptOrders = 0; // recorded orders of each half
 
     // The return a recorded delivery left, with nothing else changed since.
     bool returnOnly() const;
