@@ -27,6 +27,7 @@ struct Recorded
 {
     bool exists = false;
     bool returnDue = false; // the delivery is recorded, the return not yet
+    bool linesKnown = false; // its orders were recorded with their lines
     QString firma;
     QDateTime sentAt;
     QString state;
