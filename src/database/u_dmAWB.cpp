@@ -353,15 +353,17 @@ QString serverText(data::Connection *con, const QString &sql, const QString &lis
 
 void TdmAWB::refuseShipped(const QJsonObject &c, const QList<outside::DocKey> &documents)
 {
-    const QString list = linesOfShipment(c, documents);
-    data::Connection *con = dsAwbDocumente->connection();
-    const QString taken = serverText(con, QStringLiteral("select o_awb_linii_luate(:pjson) as t"), list);
+    data::Sql q(dsAwbDocumente->connection());
+    q.setSQL(QStringLiteral("select o_awb_linii_luate(:pjson) as luate, o_awb_linii_schimbate(:pjson) as schimbate"));
+    q.setParam(QStringLiteral("pjson"), linesOfShipment(c, documents));
+    q.execute();
+    const QString taken = q.outputByName(QStringLiteral("luate")).toString();
     if (!taken.isEmpty())
         throw ui::UserError(taken + QStringLiteral("\nNu s-a trimis nimic. Inchideti fereastra si alegeti din nou "
                                                    "documentele."));
     // a line deleted and another added takes its number: the courier would be told of goods
     // that are gone, and the AWB put on goods it was never told of
-    const QString changed = serverText(con, QStringLiteral("select o_awb_linii_schimbate(:pjson) as t"), list);
+    const QString changed = q.outputByName(QStringLiteral("schimbate")).toString();
     if (!changed.isEmpty())
         throw ui::UserError(changed + QStringLiteral("\nNu s-a trimis nimic: documentul s-a schimbat de cand s-a "
                                                      "deschis fereastra; redeschideti."));
