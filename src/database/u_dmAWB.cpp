@@ -241,6 +241,28 @@ QString TdmAWB::docLinesList(const DocKey &doc, const std::vector<LineRef> &line
     return out + QStringLiteral("]}]");
 }
 
+QString TdmAWB::tickedLinesList(const QString &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                                const QString &secvente)
+{
+    QJsonArray lines;
+    for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
+        lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
+    const QJsonObject doc{{QStringLiteral("dataDoc"), dataDoc},
+                          {QStringLiteral("tipDoc"), tipDoc},
+                          {QStringLiteral("nrDoc"), nrDoc},
+                          {QStringLiteral("secvente"), lines}};
+    return QString::fromUtf8(QJsonDocument(QJsonArray{doc}).toJson(QJsonDocument::Compact));
+}
+
+QString TdmAWB::pinLines(const QString &pjson)
+{
+    data::Sql fix(dsAwbDocumente->connection());
+    fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
+    fix.setParam(QStringLiteral("pjson"), pjson);
+    fix.execute();
+    return fix.outputByName(QStringLiteral("documente")).toString();
+}
+
 QStringList TdmAWB::awbsOfDocuments(const QString &docKeyListJson)
 {
     data::Query *q = dsAwbDocumente;
@@ -257,13 +279,7 @@ QStringList TdmAWB::awbsOfDocuments(const QString &docKeyListJson)
 TdmAWB::InfoCurier TdmAWB::getInfoCurier(const QString &pjson)
 {
     InfoCurier info;
-    {
-        data::Sql fix(dsAwbDocumente->connection());
-        fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
-        fix.setParam(QStringLiteral("pjson"), pjson);
-        fix.execute();
-        info.documente = fix.outputByName(QStringLiteral("documente")).toString();
-    }
+    info.documente = pinLines(pjson);
     data::StoredProc *p = o_awb_multi_doc_get_info_curier;
     p->setParam(QStringLiteral("pjson"), info.documente);
     p->execute();
@@ -319,22 +335,16 @@ QString linesOfShipment(const QJsonObject &c, const QList<outside::DocKey> &docu
     const QString list = c.value(QStringLiteral("documente")).toString();
     if (!list.trimmed().isEmpty())
         return list;
-    QJsonArray docs;
     const QString secvente = c.value(QStringLiteral("secvente")).toString();
-    if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty()) {
-        QJsonArray lines;
-        for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
-            lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
-        docs.append(QJsonObject{{QStringLiteral("dataDoc"), c.value(QStringLiteral("dataDoc")).toString()},
-                                {QStringLiteral("tipDoc"), c.value(QStringLiteral("tipDoc")).toString()},
-                                {QStringLiteral("nrDoc"), c.value(QStringLiteral("nrDoc")).toString()},
-                                {QStringLiteral("secvente"), lines}});
-    } else {
-        for (const outside::DocKey &k : documents)
-            docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
-                                    {QStringLiteral("tipDoc"), k.tipDoc},
-                                    {QStringLiteral("nrDoc"), k.nrDoc}});
-    }
+    if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty())
+        return TdmAWB::tickedLinesList(c.value(QStringLiteral("dataDoc")).toString(),
+                                       c.value(QStringLiteral("tipDoc")).toString(),
+                                       c.value(QStringLiteral("nrDoc")).toString(), secvente);
+    QJsonArray docs;
+    for (const outside::DocKey &k : documents)
+        docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
+                                {QStringLiteral("tipDoc"), k.tipDoc},
+                                {QStringLiteral("nrDoc"), k.nrDoc}});
     return QString::fromUtf8(QJsonDocument(docs).toJson(QJsonDocument::Compact));
 }
 
