@@ -96,8 +96,7 @@ CREATE OR REPLACE FUNCTION o_wms_crosspoint_de_trimis(pdatadoc date, ptipdoc tex
                                                       OUT pinregistrat boolean, OUT plinii_cunoscute boolean,
                                                       OUT pjsonliv text, OUT pjsonret text,
                                                       OUT pnoiliv text, OUT pnoiret text,
-                                                      OUT pschimbat text,
-                                                      OUT pcomenziliv integer, OUT pcomenziret integer)
+                                                      OUT pschimbat text)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     b   record;
@@ -114,8 +113,6 @@ BEGIN
     pnoiliv := '';
     pnoiret := '';
     pschimbat := '';
-    pcomenziliv := 0;
-    pcomenziret := 0;
     IF NOT pinregistrat OR NOT plinii_cunoscute THEN
         RETURN;
     END IF;
@@ -126,7 +123,5 @@ BEGIN
     pnoiliv := liv.pnoi;
     pnoiret := ret.pnoi;
     pschimbat := concat_ws(E'\n', nullif(liv.pschimbat, ''), nullif(ret.pschimbat, ''));
-    pcomenziliv := liv.pcomenzi;
-    pcomenziret := ret.pcomenzi;
 END;
 $$;

@@ -87,12 +87,12 @@ bool closeReturn(data::Connection *con, const Key &k)
 }
 
 // The lines an order of a recorded document would send that are the warehouse's already (another
-// window recorded them meanwhile), or the row gone: refused, nothing sent.
-void requireLinesNotSent(data::Connection *con, const outside::Work &w)
+// window recorded them meanwhile), or the row gone: refused, nothing sent. `r` is the document's
+// row, read after the claim.
+void requireLinesNotSent(data::Connection *con, const outside::Work &w, const Recorded &r)
 {
     const Key k = keyOf(w.context);
     const QString name = w.context.value(kOrderId).toString();
-    const Recorded r = recorded(con, k.dataDoc, k.tipDoc, k.nrDoc);
     if (!r.exists)
         throw ui::UserError(QStringLiteral("Transmiterea documentului %1 a fost anulata intre timp; nu s-a trimis "
                                            "nimic. Apasati din nou butonul.")
@@ -134,16 +134,6 @@ void recordLines(data::Connection *con, const Key &k, const QJsonObject &c)
     q.execute();
 }
 
-bool linesKnown(data::Connection *con, const Key &k)
-{
-    data::Sql q(con);
-    q.setSQL(QStringLiteral("select linii_cunoscute from doc_stoc_extern"
-                            " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"));
-    setKey(q, k.dataDoc, k.tipDoc, k.nrDoc);
-    q.execute();
-    return q.outputRowCount() > 0 && q.outputByName(QStringLiteral("linii_cunoscute")).toBool();
-}
-
 void setLinesKnown(data::Connection *con, const Key &k)
 {
     data::Sql q(con);
@@ -171,7 +161,8 @@ Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &ti
 {
     data::Sql q(con);
     q.setSQL(QStringLiteral("select coalesce(firma_externalizare_stoc, '') as firma, data_comanda_livrare,"
-                            " coalesce(stare_cmd_wms, '') as stare, retur_netransmis from doc_stoc_extern"
+                            " coalesce(stare_cmd_wms, '') as stare, retur_netransmis, linii_cunoscute"
+                            " from doc_stoc_extern"
                             " where data_doc = :pDataDoc and tip_doc = :pTipDoc and nr_doc = :pNrDoc"));
     setKey(q, dataDoc, tipDoc, nrDoc);
     q.execute();
@@ -183,6 +174,7 @@ Recorded recorded(data::Connection *con, const QDate &dataDoc, const QString &ti
     r.sentAt = q.outputByName(QStringLiteral("data_comanda_livrare")).toDateTime();
     r.state = q.outputByName(QStringLiteral("stare")).toString();
     r.returnDue = q.outputByName(QStringLiteral("retur_netransmis")).toBool();
+    r.linesKnown = q.outputByName(QStringLiteral("linii_cunoscute")).toBool();
     return r;
 }
 
@@ -236,8 +228,6 @@ Plan plan(data::Connection *con, const QDate &dataDoc, const QString &tipDoc, co
     p.newDelivery = out("pnoiliv").toString();
     p.newReceipt = out("pnoiret").toString();
     p.changed = out("pschimbat").toString();
-    p.deliveryOrders = out("pcomenziliv").toInt();
-    p.receiptOrders = out("pcomenziret").toInt();
     return p;
 }
 
@@ -334,8 +324,9 @@ void setRecorder(const QString &service, data::Sql *ins)
         if (w.context.value(kAddition).toBool()) {
             const Key k = keyOf(w.context);
             // an addition to a record forgotten meanwhile ("WMS - anuleaza") is refused too
-            if (!recorded(con, k.dataDoc, k.tipDoc, k.nrDoc).exists || linesKnown(con, k)) {
-                requireLinesNotSent(con, w);
+            const Recorded r = recorded(con, k.dataDoc, k.tipDoc, k.nrDoc);
+            if (!r.exists || r.linesKnown) {
+                requireLinesNotSent(con, w, r);
                 return;
             }
         }

@@ -27,6 +27,7 @@ struct Recorded
 {
     bool exists = false;
     bool returnDue = false; // the delivery is recorded, the return not yet
+    bool linesKnown = false; // its orders were recorded with their lines
     QString firma;
     QDateTime sentAt;
     QString state;
@@ -46,7 +47,6 @@ struct Plan
     QString delivery, receipt; // the bodies to send; empty: none
     QString newDelivery, newReceipt; // for a recorded document: the lines that go now, one a line
     QString changed;          // lines the warehouse has that differ now or are gone, one a line
-    int deliveryOrders = 0, receiptOrders = 0; // recorded orders of each half
 
     // The return a recorded delivery left, with nothing else changed since.
     bool returnOnly() const;

@@ -241,6 +241,28 @@ QString TdmAWB::docLinesList(const DocKey &doc, const std::vector<LineRef> &line
     return out + QStringLiteral("]}]");
 }
 
+QString TdmAWB::tickedLinesList(const QString &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                                const QString &secvente)
+{
+    QJsonArray lines;
+    for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
+        lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
+    const QJsonObject doc{{QStringLiteral("dataDoc"), dataDoc},
+                          {QStringLiteral("tipDoc"), tipDoc},
+                          {QStringLiteral("nrDoc"), nrDoc},
+                          {QStringLiteral("secvente"), lines}};
+    return QString::fromUtf8(QJsonDocument(QJsonArray{doc}).toJson(QJsonDocument::Compact));
+}
+
+QString TdmAWB::pinLines(const QString &pjson)
+{
+    data::Sql fix(dsAwbDocumente->connection());
+    fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
+    fix.setParam(QStringLiteral("pjson"), pjson);
+    fix.execute();
+    return fix.outputByName(QStringLiteral("documente")).toString();
+}
+
 QStringList TdmAWB::awbsOfDocuments(const QString &docKeyListJson)
 {
     data::Query *q = dsAwbDocumente;
@@ -257,13 +279,7 @@ QStringList TdmAWB::awbsOfDocuments(const QString &docKeyListJson)
 TdmAWB::InfoCurier TdmAWB::getInfoCurier(const QString &pjson)
 {
     InfoCurier info;
-    {
-        data::Sql fix(dsAwbDocumente->connection());
-        fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
-        fix.setParam(QStringLiteral("pjson"), pjson);
-        fix.execute();
-        info.documente = fix.outputByName(QStringLiteral("documente")).toString();
-    }
+    info.documente = pinLines(pjson);
     data::StoredProc *p = o_awb_multi_doc_get_info_curier;
     p->setParam(QStringLiteral("pjson"), info.documente);
     p->execute();
@@ -319,22 +335,16 @@ QString linesOfShipment(const QJsonObject &c, const QList<outside::DocKey> &docu
     const QString list = c.value(QStringLiteral("documente")).toString();
     if (!list.trimmed().isEmpty())
         return list;
-    QJsonArray docs;
     const QString secvente = c.value(QStringLiteral("secvente")).toString();
-    if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty()) {
-        QJsonArray lines;
-        for (const QString &scv : secvente.split(u',', Qt::SkipEmptyParts))
-            lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
-        docs.append(QJsonObject{{QStringLiteral("dataDoc"), c.value(QStringLiteral("dataDoc")).toString()},
-                                {QStringLiteral("tipDoc"), c.value(QStringLiteral("tipDoc")).toString()},
-                                {QStringLiteral("nrDoc"), c.value(QStringLiteral("nrDoc")).toString()},
-                                {QStringLiteral("secvente"), lines}});
-    } else {
-        for (const outside::DocKey &k : documents)
-            docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
-                                    {QStringLiteral("tipDoc"), k.tipDoc},
-                                    {QStringLiteral("nrDoc"), k.nrDoc}});
-    }
+    if (!c.value(QStringLiteral("multi")).toBool() && !secvente.trimmed().isEmpty())
+        return TdmAWB::tickedLinesList(c.value(QStringLiteral("dataDoc")).toString(),
+                                       c.value(QStringLiteral("tipDoc")).toString(),
+                                       c.value(QStringLiteral("nrDoc")).toString(), secvente);
+    QJsonArray docs;
+    for (const outside::DocKey &k : documents)
+        docs.append(QJsonObject{{QStringLiteral("dataDoc"), k.dataDoc.toString(Qt::ISODate)},
+                                {QStringLiteral("tipDoc"), k.tipDoc},
+                                {QStringLiteral("nrDoc"), k.nrDoc}});
     return QString::fromUtf8(QJsonDocument(docs).toJson(QJsonDocument::Compact));
 }
 
@@ -353,15 +363,17 @@ QString serverText(data::Connection *con, const QString &sql, const QString &lis
 
 void TdmAWB::refuseShipped(const QJsonObject &c, const QList<outside::DocKey> &documents)
 {
-    const QString list = linesOfShipment(c, documents);
-    data::Connection *con = dsAwbDocumente->connection();
-    const QString taken = serverText(con, QStringLiteral("select o_awb_linii_luate(:pjson) as t"), list);
+    data::Sql q(dsAwbDocumente->connection());
+    q.setSQL(QStringLiteral("select o_awb_linii_luate(:pjson) as luate, o_awb_linii_schimbate(:pjson) as schimbate"));
+    q.setParam(QStringLiteral("pjson"), linesOfShipment(c, documents));
+    q.execute();
+    const QString taken = q.outputByName(QStringLiteral("luate")).toString();
     if (!taken.isEmpty())
         throw ui::UserError(taken + QStringLiteral("\nNu s-a trimis nimic. Inchideti fereastra si alegeti din nou "
                                                    "documentele."));
     // a line deleted and another added takes its number: the courier would be told of goods
     // that are gone, and the AWB put on goods it was never told of
-    const QString changed = serverText(con, QStringLiteral("select o_awb_linii_schimbate(:pjson) as t"), list);
+    const QString changed = q.outputByName(QStringLiteral("schimbate")).toString();
     if (!changed.isEmpty())
         throw ui::UserError(changed + QStringLiteral("\nNu s-a trimis nimic: documentul s-a schimbat de cand s-a "
                                                      "deschis fereastra; redeschideti."));

@@ -63,6 +63,13 @@ public:
     // The one-document list with "secvente": [{"scv":"3","art":..,"cant":..,"semn":..},..] in the
     // order given (cant and semn when known).
     static QString docLinesList(const DocKey &doc, const std::vector<LineRef> &lines);
+    // The one-document list of ticked line numbers ("3, 5"): "secvente": [{"scv":"3"},..], no
+    // white space.
+    static QString tickedLinesList(const QString &dataDoc, const QString &tipDoc, const QString &nrDoc,
+                                   const QString &secvente);
+    // The list with each document that names no lines naming the lines still to ship now, and
+    // each line named by its number alone named by what it is now (o_awb_docs_fixeaza_linii).
+    QString pinLines(const QString &pjson);
     // The AWB numbers the documents of a document-key list carry, in order.
     QStringList awbsOfDocuments(const QString &docKeyListJson);
 

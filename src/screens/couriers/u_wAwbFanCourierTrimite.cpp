@@ -18,7 +18,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -540,21 +539,9 @@ QString TwAwbFanCourierTrimite::pinnedLines() const
     // delivery were added up; ticked numbers alone are pinned to what the lines are now.
     QString list = paramUnDocCuScv;
     if (list.isEmpty() ||
-        outside::keysOfJson(list) != QList<outside::DocKey>{{paramDataDoc, paramTipDoc, paramNrDoc}}) {
-        QJsonArray lines;
-        for (const QString &scv : paramSecvente.split(u',', Qt::SkipEmptyParts))
-            lines.append(QJsonObject{{QStringLiteral("scv"), scv.trimmed()}});
-        const QJsonObject doc{{QStringLiteral("dataDoc"), paramDataDoc.toString(Qt::ISODate)},
-                              {QStringLiteral("tipDoc"), paramTipDoc},
-                              {QStringLiteral("nrDoc"), paramNrDoc},
-                              {QStringLiteral("secvente"), lines}};
-        list = QString::fromUtf8(QJsonDocument(QJsonArray{doc}).toJson(QJsonDocument::Compact));
-    }
-    data::Sql fix(dmCon->conQiv);
-    fix.setSQL(QStringLiteral("select o_awb_docs_fixeaza_linii(:pjson) as documente"));
-    fix.setParam(QStringLiteral("pjson"), list);
-    fix.execute();
-    return fix.outputByName(QStringLiteral("documente")).toString();
+        outside::keysOfJson(list) != QList<outside::DocKey>{{paramDataDoc, paramTipDoc, paramNrDoc}})
+        list = TdmAWB::tickedLinesList(paramDataDoc.toString(Qt::ISODate), paramTipDoc, paramNrDoc, paramSecvente);
+    return dmAWB->pinLines(list);
 }
 
 QList<outside::DocKey> TwAwbFanCourierTrimite::documents() const
