@@ -144,7 +144,7 @@ void writeInvoice(const QString &path, int rows)
 // recorded by the server function (a few thousand per statement, on a session of its own), the
 // list read with each AWB's documents and copied into the table the grid shows. Against the
 // target of 5 s. WQIV_COST_IMPORT_ROWS=N imports an invoice of N rows instead, once (against at
-// least as many AWBs), to measure a larger one (see the README's limits).
+// least as many AWBs), to measure a larger one (see docs/limits.md).
 WQIV_FIGURE("cost-import")
 {
     const int asked = qEnvironmentVariableIntValue("WQIV_COST_IMPORT_ROWS");
