@@ -60,6 +60,7 @@ void CourierInvoiceImport::read(const QString &path)
     m_errors.clear();
     m_sent.clear();
     m_recorded = 0;
+    m_stop = false; // here, not in record(): a stop asked while record() prepares its rows counts
     m_rows = fmxProcConversie->readColumns(path, 1, columns(), &m_errors);
 }
 
@@ -118,7 +119,6 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
     QString lostWhy;
     int stoppedAt = -1; // the first row of the first statement not sent when asked to stop
     m_sent.assign(size_t(rows) + 1, 0);
-    m_stop = false;
     const auto send = [&](data::Connection &session, const std::vector<int> &rowsOf) {
         for (size_t from = 0; from < rowsOf.size(); from += kRowsPerStatement) {
             if (m_stop) {

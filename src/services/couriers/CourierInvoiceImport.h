@@ -50,7 +50,7 @@ public:
 
     // Asks record(), from any thread, to send no statement after those under way; once they
     // are answered it throws Stopped, naming the first row not recorded as a lost connection
-    // does (the rows before it stay recorded).
+    // does (the rows before it stay recorded). Holds until the next read().
     void stop() { m_stop = true; }
     class Stopped : public ui::UserError
     {
