@@ -11,7 +11,10 @@
 
 #include "platform/data/Connection.h"
 #include "platform/data/MemTable.h"
+#include "platform/ui/BusyCall.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/TestSeam.h"
 
 #include "AppFixture.h"
@@ -23,7 +26,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +46,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <libpq-fe.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <map>
@@ -868,7 +877,8 @@ TEST(CostImport, RefusedRowKeepsItsMessageWhileTheRestIsImported)
     wImportCheltAwb_Fan->ButtonImport->click();
     TwImportCheltAwb_Fan::setOpenFileAsker({});
 
-    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul\n"
+                  "Randuri inregistrate: 2; refuzate: 1 (randul 3 din registru)."});
     auto *list = wImportCheltAwb_Fan->mtJsonFactFan;
     // one line per document of each AWB, in file order; the unknown AWB has no document
     EXPECT_EQ(wqivtest::shown(list, "AWB"), (QStringList{"IMP-AWB-1", "IMP-AWB-LIPSA", "IMP-AWB-2", "IMP-AWB-2"}));
@@ -895,41 +905,70 @@ QStringList imported(const QString &path)
     return dialogs.messages();
 }
 
-// A header that does not name a column the import reads is refused once, naming what is
-// missing and what is there, before any row reaches the database.
+// The messages the import of `path` gave, each with what it keeps behind "Detalii".
+QStringList importedWithDetails(const QString &path)
+{
+    ui::ScriptedDialogs dialogs;
+    TwImportCheltAwb_Fan::setOpenFileAsker([&](QWidget *) { return path; });
+    wImportCheltAwb_Fan->ButtonImport->click();
+    TwImportCheltAwb_Fan::setOpenFileAsker({});
+    QStringList out;
+    for (qsizetype i = 0; i < dialogs.messages().size(); ++i)
+        out << dialogs.messages()[i] + QStringLiteral(" || ") + dialogs.messageDetails().value(i);
+    return out;
+}
+
+// A header that does not name a column the import reads is refused once, before any row reaches
+// the database: the box says first that nothing was imported and which columns are missing,
+// whole however many columns the header has; the columns found wait behind "Detalii".
 TEST(CostImport, AHeaderWithoutAColumnTheImportReadsIsRefusedOnce)
 {
     resetInvoices();
     const QByteArray row2 = "<row r=\"2\">" + inlineCell("A2", "03.03.2025") + inlineCell("B2", "IMP-AWB-1")
                             + inlineCell("C2", "Demo") + inlineCell("D2", "A") + "<c r=\"E2\"><v>10.5</v></c></row>";
+    const auto quoted = [](const QStringList &names) {
+        QStringList q;
+        for (const QString &n : names)
+            q << u'"' + n + u'"';
+        return q.join(QStringLiteral(", "));
+    };
+    const auto numbered = [](const QStringList &first, int from, int to) {
+        QStringList out = first;
+        for (int i = from; i <= to; ++i)
+            out << QStringLiteral("C%1").arg(i);
+        return out;
+    };
+    const QString exact = QStringLiteral(" (numele se scriu exact asa, cu litere mari si mici).");
+    const QStringList thirty = numbered({"Data factura", "Nr AWB", "Expeditor", "Destinatar", "Valoare"}, 1, 25);
     const struct
     {
         QStringList header;
         QString message;
+        QString details;
     } cases[] = {
         {{"Data", "Nr AWB", "Expeditor", "Destinatar", "Valoare"},
-         "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
-         "\"Data\", \"Nr AWB\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
+         "Nu s-a importat nimic: capul de tabel al foii 1 nu are coloana \"AWB\"" + exact,
+         "Capul de tabel are coloanele: \"Data\", \"Nr AWB\", \"Expeditor\", \"Destinatar\", \"Valoare\"."},
         {{"Data", "awb", "Expeditor", "Destinatar", "Valoare"},
-         "Capul de tabel al foii 1 nu are coloana \"AWB\" (numele se scriu exact asa, cu litere mari si mici); are: "
-         "\"Data\", \"awb\", \"Expeditor\", \"Destinatar\", \"Valoare\". Nu s-a importat nimic."},
-        {[] {
-             QStringList many{"Data", "AWB", "Expeditor", "Destinatar"};
-             for (int i = 1; i <= 46; ++i)
-                 many << QStringLiteral("C%1").arg(i);
-             return many;
-         }(),
-         "Capul de tabel al foii 1 nu are coloana \"Valoare\" (numele se scriu exact asa, cu litere mari si mici); are: "
-         "\"Data\", \"AWB\", \"Expeditor\", \"Destinatar\", \"C1\", \"C2\", \"C3\", \"C4\", \"C5\", \"C6\", \"C7\", "
-         "\"C8\", \"C9\", \"C10\", \"C11\", \"C12\", \"C13\", \"C14\", \"C15\", \"C16\", \"C17\", \"C18\", \"C19\", "
-         "\"C20\", \"C21\", \"C22\", \"C23\", \"C24\", \"C25\", \"C26\", \"C27\", \"C28\", \"C29\", \"C30\", \"C31\", "
-         "\"C32\", \"C33\", \"C34\", \"C35\", \"C36\", si inca 10. Nu s-a importat nimic."},
+         "Nu s-a importat nimic: capul de tabel al foii 1 nu are coloana \"AWB\"" + exact,
+         "Capul de tabel are coloanele: \"Data\", \"awb\", \"Expeditor\", \"Destinatar\", \"Valoare\"."},
+        {thirty, "Nu s-a importat nimic: capul de tabel al foii 1 nu are coloanele \"Data\", \"AWB\"" + exact,
+         "Capul de tabel are coloanele: " + quoted(thirty) + u'.'},
+        {numbered({"Data", "AWB", "Expeditor", "Destinatar"}, 1, 246),
+         "Nu s-a importat nimic: capul de tabel al foii 1 nu are coloana \"Valoare\"" + exact,
+         "Capul de tabel are coloanele: " + quoted(numbered({"Data", "AWB", "Expeditor", "Destinatar"}, 1, 196))
+             + ", si inca 50."},
         {{"Data factura", "AWB", "", "Destinatar"},
-         "Capul de tabel al foii 1 nu are coloanele \"Data\", \"Expeditor\", \"Valoare\" (numele se scriu exact asa, cu "
-         "litere mari si mici); are: \"Data factura\", \"AWB\", \"Destinatar\". Nu s-a importat nimic."},
+         "Nu s-a importat nimic: capul de tabel al foii 1 nu are coloanele \"Data\", \"Expeditor\", \"Valoare\"" + exact,
+         "Capul de tabel are coloanele: \"Data factura\", \"AWB\", \"Destinatar\"."},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(imported(zipped(oneSheet(headerRow(c.header) + row2))), QStringList{c.message}) << c.header.join(u'|').toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header.join(u'|').toStdString());
+        EXPECT_EQ(importedWithDetails(zipped(oneSheet(headerRow(c.header) + row2))),
+                  QStringList{c.message + QStringLiteral(" || ") + c.details});
+        // the box shows the message whole
+        EXPECT_EQ(ui::boundedMessage(c.message, c.details).text, c.message);
+    }
     EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null or data_awb_fact is not null"), "0");
 }
 
@@ -1047,7 +1086,8 @@ TEST(CostImport, RowsSentManyAtATimeKeepEachRowsMessage)
     QTimer::singleShot(0, [&] {
         busyWhileImporting = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
-    EXPECT_EQ(imported(path), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_EQ(imported(path), QStringList{"Exista erori. Editati fisierul Excel si reluati importul\n"
+                  "Randuri inregistrate: 4495; refuzate: 5 (randurile 2, 1001, 2001, 2002, 4501 din registru)."});
     EXPECT_TRUE(busyWhileImporting);
 
     const QStringList err = wqivtest::shown(wImportCheltAwb_Fan->mtJsonFactFan, "err");
@@ -1105,7 +1145,8 @@ TEST(CostImport, CellWithANulIsRefusedForItsRowAlone)
     wImportCheltAwb_Fan->ButtonImport->click();
     TwImportCheltAwb_Fan::setOpenFileAsker({});
 
-    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul\n"
+                  "Randuri inregistrate: 1; refuzate: 1 (randul 3 din registru)."});
     auto *list = wImportCheltAwb_Fan->mtJsonFactFan;
     // IMP-AWB-2 has two documents: its row is listed twice
     EXPECT_EQ(wqivtest::shown(list, "AWB"), (QStringList{"IMP-AWB-1", "IMP-AWB-2", "IMP-AWB-2"}));
@@ -1126,7 +1167,8 @@ TEST(CostImport, ValuesThatAreNoFiniteNumberAreRefusedForTheirRow)
     TwImportCheltAwb_Fan::setOpenFileAsker([](QWidget *) { return book("not-finite.xlsx"); });
     wImportCheltAwb_Fan->ButtonImport->click();
     TwImportCheltAwb_Fan::setOpenFileAsker({});
-    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Exista erori. Editati fisierul Excel si reluati importul\n"
+                  "Randuri inregistrate: 0; refuzate: 4 (randurile 2, 3, 4, 5 din registru)."});
     auto *list = wImportCheltAwb_Fan->mtJsonFactFan;
     // IMP-AWB-2 has two documents: two lines for each of its rows
     const QStringList values = wqivtest::shown(list, "Valoare");
@@ -1137,6 +1179,243 @@ TEST(CostImport, ValuesThatAreNoFiniteNumberAreRefusedForTheirRow)
             << err[i].toStdString();
     EXPECT_EQ(values.mid(0, 2), (QStringList{"NaN", "Infinity"}));
     EXPECT_EQ(companyValue("select count(*) from awb where val_fara_tva is not null or data_awb_fact is not null"), "0");
+}
+
+// --- finding what the import did
+
+namespace {
+
+void pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// A real click: press and release at `at` of `w`.
+void click(QWidget *w, QPoint at)
+{
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+void clickHeading(ui::Grid *grid, const QString &field)
+{
+    const auto cols = grid->datasetModel()->effectiveColumns();
+    int c = 0;
+    while (c < cols.size() && cols[c].field != field)
+        ++c;
+    QHeaderView *header = grid->horizontalHeader();
+    click(header->viewport(), QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+}
+
+void press(QWidget *w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+}
+
+// The import window, shown as a user has it.
+TwImportCheltAwb_Fan *shownImportWindow()
+{
+    wImportCheltAwb_Fan->resize(1100, 600);
+    wImportCheltAwb_Fan->show();
+    pump();
+    return wImportCheltAwb_Fan;
+}
+
+} // namespace
+
+// After an import with refused rows, the rows can be found: the message counts them and names
+// them by the workbook's row numbers, the list numbers each row so ("Rand", the header being
+// row 1), the row the user moves onto shows its message whole below the list, and two clicks
+// on the "err" heading bring the refused rows to the top; a click on "Rand" gives back the
+// file's order.
+TEST(CostImport, RefusedRowsAreCountedNamedByTheirWorkbookRowAndFoundByTheirHeading)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    auto *w = shownImportWindow();
+    const QString path = book("import.xlsx");
+    EXPECT_EQ(imported(path), QStringList{"Exista erori. Editati fisierul Excel si reluati importul\n"
+                                          "Randuri inregistrate: 2; refuzate: 1 (randul 3 din registru)."});
+    auto *list = w->mtJsonFactFan;
+    const QStringList fileOrder{"2", "3", "4", "4"}; // IMP-AWB-2 has two documents
+    EXPECT_EQ(wqivtest::shown(list, "Rand"), fileOrder);
+    EXPECT_EQ(w->LabelFisier->text(), QStringLiteral("Lista arata registrul import.xlsx (din %1). Randuri: 3; "
+                                                     "inregistrate: 2; refuzate: 1.")
+                                          .arg(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(w->Grid1->verticalHeader()->isHidden()); // no second numbering, one less than the workbook's
+
+    const QString refused = wqivtest::shown(list, "err").value(1);
+    ASSERT_TRUE(refused.startsWith("AWB IMP-AWB-LIPSA (Fan Courier) nu exista in baza de date.")) << refused.toStdString();
+    const struct
+    {
+        int key;
+        QString memo;
+    } moves[] = {
+        {Qt::Key_Down, "Randul 3 al registrului: " + refused},
+        {Qt::Key_Down, "Randul 4 al registrului: inregistrat."},
+        {Qt::Key_Up, "Randul 3 al registrului: " + refused},
+    };
+    w->Grid1->setFocus();
+    EXPECT_EQ(w->MemoErr->toPlainText(), "Randul 2 al registrului: inregistrat.");
+    for (const auto &m : moves) {
+        press(w->Grid1, m.key);
+        EXPECT_EQ(w->MemoErr->toPlainText(), m.memo);
+    }
+    EXPECT_TRUE(w->MemoErr->isVisible());
+
+    clickHeading(w->Grid1, "err");
+    clickHeading(w->Grid1, "err");
+    EXPECT_EQ(wqivtest::shown(list, "Rand").value(0), "3");
+    EXPECT_EQ(w->MemoErr->toPlainText(), "Randul 3 al registrului: " + refused); // the same row, now first
+    clickHeading(w->Grid1, "Rand");
+    EXPECT_EQ(wqivtest::shown(list, "Rand"), fileOrder);
+
+    // the next import lists its file in the file's order, whatever order the last list was in
+    clickHeading(w->Grid1, "AWB");
+    clickHeading(w->Grid1, "AWB");
+    imported(path);
+    EXPECT_EQ(wqivtest::shown(list, "Rand"), fileOrder);
+    resetInvoices();
+}
+
+// A file refused whole (a header without a column the import reads, a text file named .xlsx)
+// leaves the list as it was, and the window says so, naming the file the list shows; a sheet
+// without rows empties it, naming the file.
+TEST(CostImport, AFileRefusedWholeLeavesTheListNamedAsTheFileItShows)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    auto *w = shownImportWindow();
+    const QString first = book("import.xlsx");
+    imported(first);
+    const QString listed = QStringLiteral("registrul import.xlsx (din %1). Randuri: 3; inregistrate: 2; refuzate: 1.")
+                               .arg(QFileInfo(first).absolutePath());
+    const QStringList rows = wqivtest::shown(w->mtJsonFactFan, "AWB");
+    const struct
+    {
+        const char *what;
+        QString path;
+    } refused[] = {
+        {"a header without AWB", zipped(oneSheet(headerRow({"Data", "Nr AWB", "Expeditor", "Destinatar", "Valoare"})))},
+        {"a text file named .xlsx", book("not-a-workbook.xlsx")},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(imported(r.path).size(), 1);
+        EXPECT_EQ(w->LabelFisier->text(), QStringLiteral("Registrul %1 nu apare in lista (vezi mesajul); lista arata tot ")
+                                                  .arg(QFileInfo(r.path).fileName())
+                                              + listed);
+        EXPECT_EQ(wqivtest::shown(w->mtJsonFactFan, "AWB"), rows);
+    }
+
+    const QString empty = book("header.xlsx");
+    imported(empty);
+    EXPECT_EQ(w->mtJsonFactFan->recordCount(), 0);
+    const QString emptyListed = QStringLiteral("registrul header.xlsx (din %1): nu are nici un rand de importat.")
+                                    .arg(QFileInfo(empty).absolutePath());
+    EXPECT_EQ(w->LabelFisier->text(), "Lista arata " + emptyListed);
+    imported(book("not-a-workbook.xlsx"));
+    EXPECT_EQ(w->LabelFisier->text(), "Registrul not-a-workbook.xlsx nu apare in lista (vezi mesajul); lista arata tot "
+                                          + emptyListed);
+    resetInvoices();
+}
+
+// The recording is stopped from its notice, by its button or by Escape, while a statement is
+// under way: that statement is answered, no other is sent, the rows recorded stay, and the
+// message says how far the import went; the list marks the rows never sent. The rows are of
+// one AWB, whose row another session holds locked until the stop is asked for.
+TEST(CostImport, AnImportStoppedFromItsNoticeKeepsTheRowsRecordedAndSaysHowFarItWent)
+{
+    RomanianLocale ro;
+    auto *w = shownImportWindow();
+    const int perStatement = CourierInvoiceImport::kRowsPerStatement;
+    const int rows = 2 * perStatement + 500;
+    QByteArray xml = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        xml += "<row r=\"" + r + "\">" + inlineCell("A" + r, "05.03.2025") + inlineCell("B" + r, "IMP-AWB-1") + "<c r=\"E"
+               + r + "\"><v>" + QByteArray::number(i) + "</v></c></row>";
+    }
+    const QString path = zipped(oneSheet(xml));
+    const struct
+    {
+        const char *how;
+        std::function<void(QDialog *notice)> stop;
+    } ways[] = {
+        {"the button Opreste",
+         [](QDialog *notice) {
+             auto *button = notice->findChild<QPushButton *>(QString::fromLatin1(ui::busyStopName));
+             ASSERT_NE(button, nullptr);
+             EXPECT_EQ(button->text(), "Opreste");
+             click(button, button->rect().center());
+         }},
+        {"Escape", [](QDialog *notice) { press(notice, Qt::Key_Escape); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        resetInvoices();
+        const auto holder = dmCon->conQiv->twin();
+        holder->begin();
+        holder->exec("select 1 from awb where awb = 'IMP-AWB-1' for update");
+        bool stopped = false, gaveUp = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!stopped && !gaveUp && waited.elapsed() > 60000) { // no notice to stop: let the import end
+                gaveUp = true;
+                holder->commit();
+            }
+            QDialog *notice = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String(ui::busyNoticeName) && top->isVisible()
+                    && top->findChild<QPushButton *>(QString::fromLatin1(ui::busyStopName)))
+                    notice = qobject_cast<QDialog *>(top);
+            // stopped while the first statement waits on the lock
+            if (stopped || gaveUp || !notice
+                || PQgetvalue(holder->exec("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                           "and query like '%o_upsert_awb_facturi_curier%'").get(), 0, 0)
+                       == QByteArray("0"))
+                return;
+            stopped = true;
+            way.stop(notice);
+            holder->commit();
+        });
+        poll.start(20);
+        const QStringList messages = imported(path);
+        poll.stop();
+        if (!stopped && !gaveUp)
+            holder->rollback();
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(messages, QStringList{QStringLiteral(
+                                "Importul a fost oprit, cum ati cerut, la randul %1 al fisierului.\nRandurile de dinaintea "
+                                "lui au fost inregistrate, de la el incolo nu toate; reluati importul.\nRanduri "
+                                "inregistrate: %2; refuzate: 0; netrimise: %3.")
+                                .arg(perStatement + 2)
+                                .arg(perStatement)
+                                .arg(rows - perStatement)});
+        // the last row recorded is the first statement's last
+        EXPECT_EQ(companyValue("select val_fara_tva from awb where awb = 'IMP-AWB-1'"), QString::number(perStatement));
+        const QStringList err = wqivtest::shown(w->mtJsonFactFan, "err");
+        ASSERT_EQ(err.size(), rows);
+        EXPECT_EQ(err.count(QString()), perStatement);
+        EXPECT_EQ(err[perStatement - 1], "");
+        EXPECT_EQ(err[perStatement], "Netrimis: importul s-a oprit inainte de acest rand.");
+        EXPECT_TRUE(w->LabelFisier->text().endsWith(QStringLiteral("Randuri: %1; inregistrate: %2; refuzate: 0; "
+                                                                   "netrimise: %3 (importul a fost oprit).")
+                                                        .arg(rows)
+                                                        .arg(perStatement)
+                                                        .arg(rows - perStatement)))
+            << w->LabelFisier->text().toStdString();
+    }
+    resetInvoices();
 }
 
 // --- the analyses

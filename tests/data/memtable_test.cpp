@@ -196,6 +196,10 @@ TEST(MemTable, IndexLocateAndCaseInsensitiveFilterSurvivingChanges)
     EXPECT_EQ(t.fieldByName("art").asString(), "Mere");
     t.last();
     EXPECT_EQ(t.fieldByName("art").asString(), "pere");
+    t.setIndexFieldNames("art:D");
+    t.first();
+    EXPECT_EQ(t.fieldByName("art").asString(), "pere");
+    t.setIndexFieldNames("art");
 
     EXPECT_TRUE(t.locate(QStringList{"art", "lot"}, QVariantList{"MURE", "L3"}, int(LocateOption::CaseInsensitive)));
     EXPECT_FALSE(t.locate(QStringList{"art"}, QVariantList{"MURE"}));

@@ -12,10 +12,13 @@
 #include <QCursor>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -170,6 +173,83 @@ TEST(BusyCall, LongWorkOfTheProgramShowsItsNoticeWithTheProgressReported)
     EXPECT_EQ(noticeText, "Se citeste registrul factura.xlsx...");
     EXPECT_NE(ranOn, std::this_thread::get_id());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Work the user may stop: its notice has "Opreste", which asks the stop once (pressed again, or
+// Escape after it, asks nothing more) and says it is stopping; the notice is the only window
+// taking input, so a key or a click meant for another still goes nowhere. Work that cannot be
+// stopped has no such button.
+TEST(BusyCall, StoppableWorkTakesTheStopFromItsNoticeAndNoOtherInput)
+{
+    QLineEdit edit;
+    QPushButton other(QStringLiteral("Alt buton"));
+    int otherPressed = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherPressed; });
+    edit.show();
+    other.show();
+    const auto click = [](QWidget *w) {
+        const QPointF at = QPointF(w->rect().center());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, QPointF(w->mapToGlobal(at.toPoint())), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    const auto escape = [](QWidget *w) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+
+    std::atomic<int> stops = 0;
+    std::atomic<bool> done = false;
+    bool hadButton = false;
+    QString afterStop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String(ui::busyNoticeName) || !w->isVisible() || done)
+                continue;
+            auto *stop = w->findChild<QPushButton *>(QString::fromLatin1(ui::busyStopName));
+            hadButton = stop != nullptr;
+            if (!stop)
+                return;
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(&edit, &key);
+            click(&other);
+            click(stop);
+            click(stop);
+            escape(w);
+            afterStop = stop->text();
+            done = true;
+        }
+    });
+    poll.start(20);
+    ui::runBusyWork(
+        QStringLiteral("Se inregistreaza..."), [&](const ui::Progress &) { waitFor(done); },
+        [&] { ++stops; });
+    EXPECT_TRUE(hadButton);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(afterStop, "Se opreste...");
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(otherPressed, 0);
+
+    // without a stop: no button, and Escape does not close the notice
+    done = false;
+    hadButton = true;
+    bool stillShown = false;
+    QTimer::singleShot(ui::busyNoticeDelayMs + 200, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(ui::busyNoticeName) && w->isVisible()) {
+                hadButton = w->findChild<QPushButton *>(QString::fromLatin1(ui::busyStopName)) != nullptr;
+                escape(w);
+                stillShown = w->isVisible();
+            }
+        done = true;
+    });
+    poll.stop();
+    ui::runBusyWork(QStringLiteral("Se citeste..."), [&](const ui::Progress &) { waitFor(done); });
+    EXPECT_FALSE(hadButton);
+    EXPECT_TRUE(stillShown);
 }
 
 TEST(BusyCall, ANetworkFailureShowsItsTechnicalTextBehindDetails)

@@ -185,6 +185,85 @@ TEST(Grid, ARefusedCellNamesTheColumnHeadingAndKeepsTheValue)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "2");
 }
 
+// A real click on a column's heading: press and release at its middle.
+void clickHeading(ui::Grid &grid, int column)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QWidget *vp = header->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+}
+
+QStringList column(const data::DatasetModel &model, int c)
+{
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.data(model.index(r, c)).toString();
+    return out;
+}
+
+// A click on a heading orders the rows by it, a second the other way; the row the user was on
+// stays current; a list opened anew comes in its own order (the one its screen gave, if any);
+// a grid of totals keeps its rows where they are.
+TEST(Grid, AClickOnAHeadingSortsByThatColumnUntilTheListReopens)
+{
+    const std::vector<QVariantList> rows{
+        {1, "B-2", QVariant()}, {2, "a-1", "refuzat"}, {3, "C-3", QVariant()}, {4, "b-1", "alt motiv"}};
+    auto t = makeTable({{"nr", FieldType::Integer}, {"awb", FieldType::String}, {"err", FieldType::String}}, rows);
+    data::DatasetModel model(t.get());
+    model.setColumns({{"nr", {}, {}, true, 40}, {"awb", {}, {}, true, 80}, {"err", {}, {}, true, 120}});
+    ui::Grid grid;
+    grid.setDatasetModel(&model);
+    grid.resize(400, 300);
+    grid.show();
+    pump();
+    t->setRecNo(3); // "C-3"
+
+    const struct
+    {
+        int column;
+        QStringList nr; // the rows' order after the click
+    } clicks[] = {
+        {1, {"2", "4", "1", "3"}}, // by awb, letters whatever their case
+        {1, {"3", "1", "4", "2"}}, // again: the other way
+        {2, {"1", "3", "4", "2"}}, // by err: the rows without one first
+        {2, {"2", "4", "1", "3"}}, // the other way: the refused rows first
+        {0, {"1", "2", "3", "4"}}, // by the file's number: its order again
+    };
+    for (const auto &c : clicks) {
+        clickHeading(grid, c.column);
+        EXPECT_EQ(column(model, 0), c.nr) << c.column;
+        EXPECT_EQ(t->fieldByName("awb").asString(), "C-3") << c.column;
+        EXPECT_EQ(grid.currentIndex().row(), model.currentRow());
+        EXPECT_TRUE(grid.horizontalHeader()->isSortIndicatorShown());
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), c.column);
+    }
+
+    // the screen's own order comes back when the list reopens
+    t->setIndexFieldNames("awb:D");
+    clickHeading(grid, 2);
+    EXPECT_EQ(column(model, 0), (QStringList{"1", "3", "4", "2"}));
+    t->close();
+    fill(*t, rows);
+    EXPECT_EQ(t->indexFieldNames(), "awb:D");
+    EXPECT_EQ(column(model, 0), (QStringList{"3", "1", "4", "2"}));
+    EXPECT_FALSE(grid.horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(grid.sortColumn(), -1);
+
+    // total rows stand where their list put them
+    t->setIndexFieldNames(QString());
+    model.setTotalLabel([](const data::Dataset &ds, int row) {
+        return ds.valueAt(row, 0).toInt() == 4 ? QStringLiteral("Total") : QString();
+    });
+    clickHeading(grid, 1);
+    EXPECT_EQ(column(model, 0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(grid.sortColumn(), -1);
+}
+
 TEST(FlowLayout, WrapsInsteadOfWideningTheWindow)
 {
     QWidget bar;

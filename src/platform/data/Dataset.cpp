@@ -356,8 +356,13 @@ void Dataset::rebuildView(int keepRecord)
         m_filterExpr.reset();
     }
     m_indexColumns.clear();
-    for (const QString &n : m_indexFieldNames.split(u';', Qt::SkipEmptyParts))
-        m_indexColumns.push_back(fieldByName(n.trimmed()).index());
+    for (QString n : m_indexFieldNames.split(u';', Qt::SkipEmptyParts)) {
+        n = n.trimmed();
+        const bool descending = n.endsWith(QLatin1String(":D"), Qt::CaseInsensitive);
+        if (descending)
+            n.chop(2);
+        m_indexColumns.emplace_back(fieldByName(n.trimmed()).index(), descending);
+    }
     m_view.clear();
     if (!m_filtered && !(m_master && m_masterFollowsByFilter)) {
         m_view.resize(m_rows.size());
@@ -370,11 +375,11 @@ void Dataset::rebuildView(int keepRecord)
     }
     if (!m_indexColumns.empty()) {
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-            for (int c : m_indexColumns) {
+            for (const auto &[c, descending] : m_indexColumns) {
                 const QVariant va = recordValue(m_rows[size_t(a)], c), vb = recordValue(m_rows[size_t(b)], c);
                 const bool na = va.isNull(), nb = vb.isNull();
                 if (na != nb)
-                    return na;
+                    return na != descending; // a null first, or last when descending
                 if (na)
                     continue;
                 int cmp;
@@ -385,7 +390,7 @@ void Dataset::rebuildView(int keepRecord)
                     cmp = ord == QPartialOrdering::Less ? -1 : ord == QPartialOrdering::Greater ? 1 : 0;
                 }
                 if (cmp != 0)
-                    return cmp < 0;
+                    return descending ? cmp > 0 : cmp < 0;
             }
             return false;
         });

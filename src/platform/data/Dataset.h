@@ -205,7 +205,8 @@ public:
     bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
 
     // --- ordering (MemTable index; a Query keeps its SQL order unless set)
-    void setIndexFieldNames(const QString &names); // "a;b"
+    // "a;b": by a, then b; a name ending in ":D" orders that field descending ("a:D;b").
+    void setIndexFieldNames(const QString &names);
     QString indexFieldNames() const { return m_indexFieldNames; }
 
     // --- master/detail: this dataset follows master's current row by key fields.
@@ -309,7 +310,7 @@ private:
     bool m_filterCaseInsensitive = false;
     std::unique_ptr<FilterExpression> m_filterExpr;
     QString m_indexFieldNames;
-    std::vector<int> m_indexColumns;
+    std::vector<std::pair<int, bool>> m_indexColumns; // field, descending
 
     Dataset *m_master = nullptr;
     std::vector<Dataset *> m_details; // the datasets following this one

@@ -54,6 +54,7 @@ public:
     // with the label in its first empty cell ("Total general"). Rows of an empty label are
     // ordinary.
     void setTotalLabel(std::function<QString(const Dataset &dataset, int row)> label);
+    bool hasTotalLabels() const { return bool(m_totalLabel); }
     // The label of a model row (empty for an ordinary row).
     QString totalLabel(int row) const;
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,9 +31,15 @@ public:
     InputBlocker() { qApp->installEventFilter(this); }
     ~InputBlocker() override { qApp->removeEventFilter(this); }
 
+    // The one window whose input passes (a notice with a stop button).
+    void allow(QWidget *window) { m_allowed = window; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (m_allowed && event->type() != QEvent::Close && watched->isWidgetType()
+            && (watched == m_allowed || m_allowed->isAncestorOf(static_cast<QWidget *>(watched))))
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -67,6 +74,9 @@ protected:
             return false;
         }
     }
+
+private:
+    QPointer<QWidget> m_allowed;
 };
 
 // Holds back a request to quit the application (its Quit event) made while a call runs: carried
@@ -120,10 +130,34 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QDialog *makeNotice(const QString &text)
+// The busy notice; with `stop`, its button "Opreste" and Escape ask the work to stop (once: the
+// button then says it is stopping), and nothing closes it but the end of the work.
+class BusyNotice : public QDialog
 {
-    auto *notice = new QDialog(QApplication::activeWindow(),
-                               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+public:
+    explicit BusyNotice(const std::function<void()> &stop)
+        : QDialog(QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          m_stop(stop)
+    {
+    }
+    void setStopButton(QPushButton *button) { m_button = button; }
+    void reject() override
+    {
+        if (!m_stop || !m_button || !m_button->isEnabled())
+            return;
+        m_button->setEnabled(false);
+        m_button->setText(QStringLiteral("Se opreste..."));
+        m_stop();
+    }
+
+private:
+    std::function<void()> m_stop;
+    QPointer<QPushButton> m_button;
+};
+
+QDialog *makeNotice(const QString &text, const std::function<void()> &stop)
+{
+    auto *notice = new BusyNotice(stop);
     notice->setObjectName(QString::fromLatin1(busyNoticeName));
     notice->setWindowTitle(QGuiApplication::applicationDisplayName());
     notice->setWindowModality(Qt::ApplicationModal);
@@ -134,6 +168,14 @@ QDialog *makeNotice(const QString &text)
     bar->setRange(0, 0); // moves while waiting: the program is alive
     bar->setTextVisible(false);
     layout->addWidget(bar);
+    if (stop) {
+        auto *button = new QPushButton(QStringLiteral("Opreste"), notice);
+        button->setObjectName(QString::fromLatin1(busyStopName));
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, notice, &QDialog::reject);
+        notice->setStopButton(button);
+        layout->addWidget(button, 0, Qt::AlignRight);
+    }
     notice->setFixedWidth(qMax(notice->sizeHint().width(), 320));
     return notice;
 }
@@ -144,7 +186,8 @@ struct SharedProgress
     std::atomic<qint64> done = 0, total = 0;
 };
 
-void run(const QString &noticeText, const std::function<void(const Progress &)> &call)
+void run(const QString &noticeText, const std::function<void(const Progress &)> &call,
+         const std::function<void()> &stop = {})
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread() || g_depth > 0) {
@@ -174,7 +217,9 @@ void run(const QString &noticeText, const std::function<void(const Progress &)> 
     QObject::connect(&later, &QTimer::timeout, &loop, [&] {
         if (done)
             return;
-        notice.dialog = makeNotice(noticeText);
+        notice.dialog = makeNotice(noticeText, stop);
+        if (stop)
+            blocker.allow(notice.dialog);
         notice.dialog->show();
     });
     // the bar follows what the call reports, once it reports anything
@@ -233,6 +278,12 @@ void runBusy(const QString &service, const std::function<void()> &call)
 void runBusyWork(const QString &notice, const std::function<void(const Progress &)> &call)
 {
     run(notice, call);
+}
+
+void runBusyWork(const QString &notice, const std::function<void(const Progress &)> &call,
+                 const std::function<void()> &stop)
+{
+    run(notice, call, stop);
 }
 
 } // namespace ui

@@ -38,4 +38,14 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // that shows nothing.
 void runBusyWork(const QString &notice, const std::function<void(const Progress &)> &call);
 
+// The stop button's object name (a QPushButton on the notice, "Opreste").
+inline constexpr const char *busyStopName = "busyStop";
+
+// As runBusyWork, for work the user may stop: the notice has a button "Opreste", which (as
+// Escape on the notice) calls `stop` on the UI thread, once; the call then ends at a point of
+// its own choosing and says how far it went. The notice is the one window that takes input
+// meanwhile. Inline, as runBusyWork, where nothing can be pressed.
+void runBusyWork(const QString &notice, const std::function<void(const Progress &)> &call,
+                 const std::function<void()> &stop);
+
 } // namespace ui

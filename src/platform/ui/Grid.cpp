@@ -28,6 +28,8 @@ Grid::Grid(QWidget *parent) : QTableView(parent)
     header->setMinimumHeight(fontMetrics().height() + 8);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->viewport()->installEventFilter(this);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &Grid::headingClicked);
     connect(header, &QHeaderView::sectionResized, this, [this](int section) {
         if (m_userResizing)
             m_userSized.insert(section);
@@ -70,6 +72,13 @@ void Grid::setDatasetModel(data::DatasetModel *model)
 
 void Grid::modelReset()
 {
+    // a list closed (or opened anew) comes back in its own order
+    if (m_sortColumn >= 0 && (!m_model->dataset() || !m_model->dataset()->active())) {
+        if (m_model->dataset() && m_model->dataset()->indexFieldNames() == m_sortIndex)
+            m_model->dataset()->setIndexFieldNames(m_ownIndex);
+        m_sortColumn = -1;
+        horizontalHeader()->setSortIndicatorShown(false);
+    }
     applyColumnWidths();
     syncToDataset();
 }
@@ -116,6 +125,37 @@ void Grid::fitColumnsToContent()
         const int content = std::max(sizeHintForColumn(c), heading);
         setColumnWidth(c, std::max(cols[c].width, std::min(content, contentWidthCap)));
     }
+}
+
+void Grid::headingClicked(int column)
+{
+    const Qt::SortOrder order = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                             : Qt::AscendingOrder;
+    runGuarded([&] { sortByColumn(column, order); });
+}
+
+void Grid::sortByColumn(int column, Qt::SortOrder order)
+{
+    data::Dataset *dataset = m_model ? m_model->dataset() : nullptr;
+    if (!dataset || m_model->hasTotalLabels())
+        return; // total rows stand where their list put them
+    const auto cols = m_model->effectiveColumns();
+    const bool byColumn = column >= 0 && column < cols.size();
+    if (!byColumn && m_sortColumn < 0)
+        return;
+    if (m_sortColumn < 0 || dataset->indexFieldNames() != m_sortIndex) // the screen's, unless the grid's
+        m_ownIndex = dataset->indexFieldNames();
+    const QString index = byColumn ? cols[column].field + (order == Qt::DescendingOrder ? QStringLiteral(":D") : QString())
+                                   : m_ownIndex;
+    data::FieldLink::commitPending(dataset);
+    dataset->setIndexFieldNames(index);
+    m_sortIndex = index;
+    m_sortColumn = byColumn ? column : -1;
+    m_sortOrder = order;
+    horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0)
+        horizontalHeader()->setSortIndicator(m_sortColumn, order);
+    syncToDataset();
 }
 
 void Grid::syncToDataset()

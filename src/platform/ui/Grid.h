@@ -20,7 +20,9 @@ namespace ui {
 // to their content, up to contentWidthCap, never below the width the screen gave them; a
 // column the user resized keeps the user's width. Its headings show whole before the list
 // opens (the columns are sized to their heading text), and a cell whose text is cut shows
-// the whole text as its tooltip.
+// the whole text as its tooltip. A click on a heading orders the rows by that column (its
+// dataset's index), a second click on it the other way round; the order is the grid's until its
+// list closes, when the dataset's own order comes back. A grid of total rows keeps its order.
 class Grid : public QTableView
 {
     Q_OBJECT
@@ -45,6 +47,12 @@ public:
     // The columns as the screen sized them, each grown to its content up to the cap.
     void fitColumnsToContent();
 
+    // Orders the rows by the model column `column` (ascending or descending), as a click on its
+    // heading does; -1 gives back the dataset's own order.
+    void sortByColumn(int column, Qt::SortOrder order);
+    // The column the rows are ordered by (-1: the dataset's own order).
+    int sortColumn() const { return m_sortColumn; }
+
     // The tooltip of a cell: its whole text when the column is too narrow to show it, else
     // nothing.
     QString cutCellText(const QModelIndex &index) const;
@@ -58,6 +66,7 @@ private:
     void rowSelected(const QModelIndex &current, const QModelIndex &previous);
     void modelReset();
     void applyColumnWidths();
+    void headingClicked(int column);
     // The width that shows a heading's text whole.
     int headingWidth(const QString &heading) const;
 
@@ -69,6 +78,11 @@ private:
     QSet<int> m_userSized;
     QStringList m_sizedFields;
     bool m_userResizing = false;
+    // the order a heading's click gave: the column, the index it set on the dataset, and the
+    // dataset's own index it replaced
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_sortIndex, m_ownIndex;
 };
 
 // The one way screens make a grid: named, over model, read-only unless editable.

@@ -58,6 +58,9 @@ const QStringList &CourierInvoiceImport::columns()
 void CourierInvoiceImport::read(const QString &path)
 {
     m_errors.clear();
+    m_sent.clear();
+    m_recorded = 0;
+    m_stop = false; // here, not in record(): a stop asked while record() prepares its rows counts
     m_rows = fmxProcConversie->readColumns(path, 1, columns(), &m_errors);
 }
 
@@ -110,12 +113,20 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
         part[qHash(QStringView(awb[i]).trimmed()) % kSessions].push_back(i);
     const qint64 total = qint64(line.size());
     const QByteArray courier = m_courier.toUtf8();
-    std::mutex guard; // over m_errors, lostAt and lostWhy
+    std::mutex guard; // over m_errors, m_sent, lostAt, lostWhy and stoppedAt
     std::atomic<qint64> done = 0;
     int lostAt = -1; // the first row of the first statement lost
     QString lostWhy;
+    int stoppedAt = -1; // the first row of the first statement not sent when asked to stop
+    m_sent.assign(size_t(rows) + 1, 0);
     const auto send = [&](data::Connection &session, const std::vector<int> &rowsOf) {
         for (size_t from = 0; from < rowsOf.size(); from += kRowsPerStatement) {
+            if (m_stop) {
+                const std::lock_guard lock(guard);
+                if (stoppedAt < 0 || line[rowsOf[from]] < stoppedAt)
+                    stoppedAt = line[rowsOf[from]];
+                return;
+            }
             const size_t to = std::min(rowsOf.size(), from + kRowsPerStatement);
             QStringList a, d, v;
             for (size_t k = from; k < to; ++k) {
@@ -138,6 +149,8 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
             }
             {
                 const std::lock_guard lock(guard);
+                for (size_t k = from; k < to; ++k)
+                    m_sent[size_t(line[rowsOf[k]])] = 1;
                 for (int r = 0; r < PQntuples(res.get()); ++r)
                     m_errors.insert(line[rowsOf[from + std::atoi(PQgetvalue(res.get(), r, 0)) - 1]],
                                     QString::fromUtf8(PQgetvalue(res.get(), r, 1)));
@@ -157,18 +170,33 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
             others.emplace_back([&, s] { send(*twins[size_t(s - 1)], part[s]); });
         send(con, part[0]);
     }
+    m_recorded = 0;
+    for (int i = 1; i <= rows; ++i)
+        m_recorded += m_sent[size_t(i)] && !m_errors.contains(i);
+    // of a statement lost and one not sent, the earlier row is where the import stopped
+    const int stoppedRow = lostAt > 0 && stoppedAt > 0 ? std::min(lostAt, stoppedAt) : std::max(lostAt, stoppedAt);
+    const QString rest = QStringLiteral("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu toate; "
+                                        "reluati importul.");
     if (lostAt > 0)
-        throw ui::UserError(QStringLiteral("Importul s-a oprit la randul %1 al fisierului: %2\nRandurile de dinaintea "
-                                           "lui au fost inregistrate, de la el incolo nu toate; reluati importul.")
-                                .arg(m_rows.firstRow + lostAt - 1)
-                                .arg(lostWhy));
+        throw ui::UserError(QStringLiteral("Importul s-a oprit la randul %1 al fisierului: %2\n%3")
+                                .arg(workbookRow(stoppedRow))
+                                .arg(lostWhy, rest));
+    if (stoppedAt > 0)
+        throw Stopped(QStringLiteral("Importul a fost oprit, cum ati cerut, la randul %1 al fisierului.\n%2\n"
+                                     "Randuri inregistrate: %3; refuzate: %4; netrimise: %5.")
+                          .arg(workbookRow(stoppedRow))
+                          .arg(rest)
+                          .arg(recordedCount())
+                          .arg(refusedCount())
+                          .arg(notSentCount()));
 }
 
 QString CourierInvoiceImport::listSql()
 {
     return QStringLiteral(
         "select cast(:pFirmaCurier as text) as firma_curier, x.\"Data\", x.\"AWB\", x.\"Expeditor\", x.\"Destinatar\", "
-        "x.\"Valoare\", x.err, a.data_doc, a.tip_doc, a.nr_doc, x.nr_linie::integer as nr_linie "
+        "x.\"Valoare\", x.err, a.data_doc, a.tip_doc, a.nr_doc, x.nr_linie::integer as nr_linie, "
+        "x.nr_linie::integer + cast(:pRandAntet as integer) as \"Rand\" "
         "from unnest(cast(:pData as text[]), cast(:pAWB as text[]), cast(:pExpeditor as text[]), "
         "cast(:pDestinatar as text[]), cast(:pValoare as text[]), cast(:pErr as text[])) "
         "with ordinality as x(\"Data\", \"AWB\", \"Expeditor\", \"Destinatar\", \"Valoare\", err, nr_linie) "
@@ -181,10 +209,16 @@ void CourierInvoiceImport::openList(data::Query &list) const
     const int rows = rowCount();
     QStringList err;
     err.reserve(rows);
-    for (int i = 1; i <= rows; ++i)
-        err << m_errors.value(i); // a null string where the row was recorded
+    const bool stopped = !m_sent.empty() && notSentCount() > 0;
+    for (int i = 1; i <= rows; ++i) {
+        if (stopped && !m_sent[size_t(i)] && !m_errors.contains(i))
+            err << QStringLiteral("Netrimis: importul s-a oprit inainte de acest rand.");
+        else
+            err << m_errors.value(i); // a null string where the row was recorded
+    }
     list.close();
     list.setParam(QStringLiteral("pFirmaCurier"), m_courier);
+    list.setParam(QStringLiteral("pRandAntet"), workbookRow(0));
     for (qsizetype c = 0; c < columns().size(); ++c) // :pData, :pAWB, ...
         list.setParam(u'p' + columns()[c], rows ? textArray(m_rows.values[size_t(c)]) : QStringLiteral("{}"));
     list.setParam(QStringLiteral("pErr"), textArray(err, true));

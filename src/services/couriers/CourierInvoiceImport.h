@@ -2,11 +2,15 @@
 
 #include "services/workbook/u_fmxProcConversie.h"
 
+#include "platform/ui/Messages.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 namespace data {
 class Connection;
@@ -44,17 +48,39 @@ public:
     // (an import run again records the same values).
     void record(data::Connection &con, const std::function<void(qint64 done, qint64 total)> &progress);
 
+    // Asks record(), from any thread, to send no statement after those under way; once they
+    // are answered it throws Stopped, naming the first row not recorded as a lost connection
+    // does (the rows before it stay recorded). Holds until the next read().
+    void stop() { m_stop = true; }
+    class Stopped : public ui::UserError
+    {
+    public:
+        using ui::UserError::UserError;
+    };
+
+    // Of the rows read, after record(): those recorded, those refused (while read or by the
+    // server) and those never sent (an import stopped or cut off).
+    int recordedCount() const { return m_recorded; }
+    int refusedCount() const { return int(m_errors.size()); }
+    int notSentCount() const { return rowCount() - m_recorded - refusedCount(); }
+    // The workbook's row number of a row by its position in the sheet (from 1).
+    int workbookRow(int line) const { return m_rows.firstRow + line - 1; }
+
     // The message of each refused row, by its position in the sheet after the header (from 1).
     const QMap<int, QString> &errors() const { return m_errors; }
 
     // Opens `list` (a query of listSql()) on the rows read, each with its error.
     void openList(data::Query &list) const;
-    // The rows read in file order, each with the courier, its message ("err") and its
-    // position (nr_linie), joined with the documents of its AWB.
+    // The rows read in file order, each with the courier, its message ("err"; for a row never
+    // sent, that it was not), its position (nr_linie) and its row in the workbook ("Rand"),
+    // joined with the documents of its AWB.
     static QString listSql();
 
 private:
     QString m_courier;
     TfmxProcConversie::SheetColumns m_rows;
     QMap<int, QString> m_errors;
+    std::vector<char> m_sent; // by position (from 1): answered by the server
+    int m_recorded = 0;
+    std::atomic<bool> m_stop = false;
 };

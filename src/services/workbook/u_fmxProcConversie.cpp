@@ -393,24 +393,28 @@ TfmxProcConversie::SheetColumns TfmxProcConversie::readColumns(const QString &pF
             missing << u'"' + wanted + u'"';
     }
     if (!missing.isEmpty()) {
+        // the outcome and what is missing first; what the header has, which can be many
+        // columns, behind "Detalii"
         QStringList found;
         qsizetype more = 0;
         for (const QString &name : names) {
             if (name.isEmpty())
                 continue;
-            if (found.size() == 40)
+            if (found.size() == 200)
                 ++more;
             else
                 found << u'"' + (name.size() > 64 ? name.left(64) + QStringLiteral("...") : name) + u'"';
         }
         if (more)
             found << QStringLiteral("si inca %1").arg(more);
-        throw ui::UserError(QStringLiteral("Capul de tabel al foii %1 nu are %2 %3 (numele se scriu exact asa, cu "
-                                           "litere mari si mici); are: %4. Nu s-a importat nimic.")
+        throw ui::UserError(QStringLiteral("Nu s-a importat nimic: capul de tabel al foii %1 nu are %2 %3 (numele se "
+                                           "scriu exact asa, cu litere mari si mici).")
                                 .arg(pSheetindex)
                                 .arg(missing.size() == 1 ? QStringLiteral("coloana") : QStringLiteral("coloanele"),
-                                     missing.join(QStringLiteral(", ")),
-                                     found.isEmpty() ? QStringLiteral("nici o coloana") : found.join(QStringLiteral(", "))));
+                                     missing.join(QStringLiteral(", "))),
+                            found.isEmpty() ? QStringLiteral("Capul de tabel nu are nici o coloana.")
+                                            : QStringLiteral("Capul de tabel are coloanele: %1.")
+                                                  .arg(found.join(QStringLiteral(", "))));
     }
     std::vector<bool> wanted(names.size(), false);
     for (int c : at)

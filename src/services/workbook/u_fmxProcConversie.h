@@ -44,8 +44,8 @@ public:
     // caller that needs only those: one list per name in pColumns, each with one text per row
     // after the header. A name is matched with the header cells as written (case included; of a
     // name written twice, the last column, as a JSON reader keeps the last member). A name
-    // missing from the header throws ui::UserError naming it and the columns found, before any
-    // row is read. What these columns cost (each text quoted, and a comma) is bounded as the
+    // missing from the header throws ui::UserError naming it (the columns found in its details),
+    // before any row is read. What these columns cost (each text quoted, and a comma) is bounded as the
     // JSON is, by the XML read: below the header the other columns' cells are neither kept nor
     // converted, so a wide sheet costs the memory of these columns only. pRefuzate as for
     // OExcelInArieJson, for the cells of these columns.
