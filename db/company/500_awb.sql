@@ -20,9 +20,12 @@ ALTER TABLE firma_servicii_web ADD COLUMN IF NOT EXISTS eu_punct_lucru varchar(5
 
 -- The documents of a key list, in list order, each checked to exist. A member missing or of the
 -- wrong shape is refused here, so that nothing is recorded against a half-read key.
+-- A list names a few documents (ROWS 5): taken for the default of a thousand, every statement
+-- that joins it to the documents' lines would read all the lines the company ever had instead of
+-- looking up those of the listed documents.
 CREATE OR REPLACE FUNCTION o_awb_docs_din_json(pjson text)
 RETURNS TABLE (ord bigint, data_doc date, tip_doc varchar(7), nr_doc varchar(15), secvente json)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE ROWS 5 AS $$
 DECLARE
     vj   json;
     velt json;

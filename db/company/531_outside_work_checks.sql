@@ -4,6 +4,10 @@
 ALTER TABLE lucru_extern ADD COLUMN IF NOT EXISTS jeton text;
 CREATE UNIQUE INDEX IF NOT EXISTS lucru_extern_jeton ON lucru_extern (jeton) WHERE jeton IS NOT NULL;
 
+-- The latest work of some documents, open or not (what a step that did not hear its answer reads
+-- back): found through the documents, not by reading every document of every work ever done.
+CREATE INDEX IF NOT EXISTS lucru_extern_doc_doc ON lucru_extern_doc (data_doc, tip_doc, nr_doc);
+
 -- What of the listed documents already travels with an AWB: for a document that names its lines,
 -- each of those lines that has one; for a document named whole, the document when none of its
 -- lines is left without one. One sentence per document, empty when all may still be shipped.
