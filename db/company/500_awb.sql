@@ -3,6 +3,8 @@
 --
 -- Document-key list handed in by the client: [{"dataDoc":"YYYY-MM-DD","tipDoc":"..","nrDoc":".."},..];
 -- a one-document list may carry "secvente": [{"scv":"3","art":".."},..], the lines shipped.
+-- The recording of an AWB on its documents (o_awb_inregistreaza, which the functions below call)
+-- is in 533_awb_line_identity.sql, with the pinned lines it records.
 
 CREATE TABLE IF NOT EXISTS awb_colete (
     awb          text NOT NULL,
