@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,15 @@ private:
     std::atomic<bool> m_done = false;
     QString m_failure;
 };
+
+// Refused rows as "row: message" lines, which a failed comparison prints readably.
+std::string described(const QMap<int, QString> &refused)
+{
+    QStringList lines;
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        lines << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    return lines.join(u'\n').toStdString();
+}
 
 // Waits (bounded: a minute, then the test fails) until `ready` holds; false when `stop` came
 // first or the time ran out.
@@ -210,8 +220,8 @@ TEST(CostImportRaces, TwoImportsOfTheSameAwbsInOppositeOrdersRefuseNothing)
     EXPECT_EQ(editError.toStdString(), "");
     EXPECT_EQ(first->failure().toStdString(), "");
     EXPECT_EQ(second->failure().toStdString(), "");
-    EXPECT_TRUE(first->refused().isEmpty()) << first->refused().first().toStdString();
-    EXPECT_TRUE(second->refused().isEmpty()) << second->refused().first().toStdString();
+    EXPECT_EQ(described(first->refused()), "");
+    EXPECT_EQ(described(second->refused()), "");
     // every AWB has the value of one import or the other (the middle one perhaps the user's)
     EXPECT_EQ(companyValue(QStringLiteral("select count(*) from awb where %1 and (val_fara_tva in (1, 2) or awb = '%2' "
                                           "and val_fara_tva = 99) and data_awb_fact = '2025-03-05'")
@@ -220,16 +230,20 @@ TEST(CostImportRaces, TwoImportsOfTheSameAwbsInOppositeOrdersRefuseNothing)
               kAwbs);
 }
 
-// A statement of the import that loses to a user's session refuses none of its rows: it runs
-// again, and the rows are recorded over what the user wrote. The user holds IMP-AWB-1 (one
+// A statement of the import that loses to a user's session refuses none of its rows for it: it
+// runs again, and the rows are recorded over what the user wrote; a row wrong in itself is
+// refused, once. The user holds IMP-AWB-1 (one
 // document) or one document of IMP-AWB-2 (two) while the import waits for it, and then: keeps
 // it past the import's lock time-out (the import's next try goes through once the user commits);
 // takes the AWB's other document, which the import holds (a deadlock: the import, waiting first,
 // is the one stopped); commits a change the import's serializable snapshot did not see.
-TEST(CostImportRaces, AStatementThatLosesToAnotherSessionRunsAgainAndRefusesNoRow)
+TEST(CostImportRaces, AStatementThatLosesToAnotherSessionRunsAgainAndRefusesOnlyAWrongRow)
 {
+    // the second row is wrong in itself, and refused once whatever the tries
     const QString file = invoice({{QStringLiteral("IMP-AWB-1"), QStringLiteral("7")},
+                                  {QStringLiteral("IMP-AWB-LIPSA"), QStringLiteral("9")},
                                   {QStringLiteral("IMP-AWB-2"), QStringLiteral("8")}});
+    const QMap<int, QString> wrong{{2, QStringLiteral("AWB IMP-AWB-LIPSA (Fan Courier) nu exista in baza de date.")}};
     enum class Then { OutwaitTimeOut, Deadlock, CommitUnderSnapshot };
     const struct
     {
@@ -302,8 +316,7 @@ TEST(CostImportRaces, AStatementThatLosesToAnotherSessionRunsAgainAndRefusesNoRo
             break;
         }
         EXPECT_EQ(import->failure().toStdString(), "");
-        const QMap<int, QString> refused = import->refused();
-        EXPECT_TRUE(refused.isEmpty()) << refused.first().toStdString();
+        EXPECT_EQ(described(import->refused()), described(wrong));
         EXPECT_EQ(companyValue("select string_agg(awb || ' ' || nr_doc || ' ' || val_fara_tva, '; ' order by awb, nr_doc) "
                                "from awb where awb like 'IMP-AWB-%'")
                       .toStdString(),
