@@ -58,13 +58,3 @@ CREATE TABLE super_login_log_apl (
     actiune text,
     data    timestamptz DEFAULT now()
 );
-
--- May the document be listed (printed)? Replaced by the documents layer with the real rules.
-CREATE OR REPLACE FUNCTION o_cl_doc_verif_list(p_data_doc date, p_tip_doc text, p_nr_doc text)
-RETURNS boolean
-LANGUAGE plpgsql
-AS $$
-BEGIN
-    RETURN true;
-END;
-$$;

@@ -3,6 +3,8 @@
 --
 -- Document-key list handed in by the client: [{"dataDoc":"YYYY-MM-DD","tipDoc":"..","nrDoc":".."},..];
 -- a one-document list may carry "secvente": [{"scv":"3","art":".."},..], the lines shipped.
+-- The recording of an AWB on its documents (o_awb_inregistreaza, which the functions below call)
+-- is in 533_awb_line_identity.sql, with the pinned lines it records.
 
 CREATE TABLE IF NOT EXISTS awb_colete (
     awb          text NOT NULL,
@@ -20,9 +22,12 @@ ALTER TABLE firma_servicii_web ADD COLUMN IF NOT EXISTS eu_punct_lucru varchar(5
 
 -- The documents of a key list, in list order, each checked to exist. A member missing or of the
 -- wrong shape is refused here, so that nothing is recorded against a half-read key.
+-- A list names a few documents (ROWS 5): taken for the default of a thousand, every statement
+-- that joins it to the documents' lines would read all the lines the company ever had instead of
+-- looking up those of the listed documents.
 CREATE OR REPLACE FUNCTION o_awb_docs_din_json(pjson text)
 RETURNS TABLE (ord bigint, data_doc date, tip_doc varchar(7), nr_doc varchar(15), secvente json)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE ROWS 5 AS $$
 DECLARE
     vj   json;
     velt json;
@@ -110,60 +115,6 @@ BEGIN
      WHERE doc.mod_livrare_marfa IS NOT NULL
      ORDER BY d.ord
      LIMIT 1;
-END
-$$;
-
--- Records one AWB for every document of the list: its awb row, its parcels, and the AWB on the
--- document lines still without one (on the chosen lines only, when the list names them). A
--- document whose lines (the chosen ones) all travel with other AWBs is refused; recording the same
--- AWB again is not.
-CREATE OR REPLACE FUNCTION o_awb_inregistreaza(pjsondocs text, pawb text, pfirmacurier text,
-    ptipfluxawb text, ptipawb text, plocemitereawb text, pcolete text[])
-RETURNS void LANGUAGE plpgsql AS $$
-DECLARE
-    r record;
-    m record;
-    n integer := 0;
-BEGIN
-    IF pawb IS NULL OR btrim(pawb) = '' THEN
-        RAISE EXCEPTION 'Numarul AWB lipseste.';
-    END IF;
-    IF pfirmacurier IS NULL OR btrim(pfirmacurier) = '' THEN
-        RAISE EXCEPTION 'Firma de curierat lipseste (AWB %).', pawb;
-    END IF;
-    FOR r IN SELECT * FROM o_awb_docs_din_json(pjsondocs) ORDER BY ord LOOP
-        n := n + 1;
-        INSERT INTO awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb, tip_flux_awb, tip_awb,
-                         loc_emitere_awb)
-        VALUES (pawb, pfirmacurier, r.data_doc, r.tip_doc, r.nr_doc, current_date, ptipfluxawb, ptipawb,
-                plocemitereawb)
-        ON CONFLICT (awb, firma_curier, data_doc, tip_doc, nr_doc) DO UPDATE
-            SET tip_flux_awb = EXCLUDED.tip_flux_awb, tip_awb = EXCLUDED.tip_awb,
-                loc_emitere_awb = EXCLUDED.loc_emitere_awb;
-        UPDATE doc_poz dp SET awb = pawb, firma_curier = pfirmacurier
-         WHERE dp.data_doc = r.data_doc AND dp.tip_doc = r.tip_doc AND dp.nr_doc = r.nr_doc
-           AND dp.awb IS NULL
-           AND (r.secvente IS NULL OR json_typeof(r.secvente) <> 'array'
-                OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(r.secvente) s));
-        IF NOT FOUND THEN
-            SELECT bool_or(dp.awb = pawb AND dp.firma_curier = pfirmacurier) AS acelasi, count(*) AS linii INTO m
-              FROM doc_poz dp
-             WHERE dp.data_doc = r.data_doc AND dp.tip_doc = r.tip_doc AND dp.nr_doc = r.nr_doc
-               AND (r.secvente IS NULL OR json_typeof(r.secvente) <> 'array'
-                    OR dp.scv::text IN (SELECT s->>'scv' FROM json_array_elements(r.secvente) s));
-            IF m.linii > 0 AND NOT m.acelasi THEN
-                RAISE EXCEPTION 'Documentul % nr. % are deja AWB pe toate pozitiile; AWB % nu s-a inregistrat.',
-                    r.tip_doc, r.nr_doc, pawb;
-            END IF;
-        END IF;
-    END LOOP;
-    IF n = 0 THEN
-        RAISE EXCEPTION 'Lista de documente pentru AWB % este goala.', pawb;
-    END IF;
-    INSERT INTO awb_colete (awb, firma_curier, nr_colet)
-    SELECT pawb, pfirmacurier, c FROM unnest(pcolete) AS c
-     WHERE c IS NOT NULL AND c <> ''
-    ON CONFLICT DO NOTHING;
 END
 $$;
 

@@ -4,23 +4,9 @@
 ALTER TABLE lucru_extern ADD COLUMN IF NOT EXISTS jeton text;
 CREATE UNIQUE INDEX IF NOT EXISTS lucru_extern_jeton ON lucru_extern (jeton) WHERE jeton IS NOT NULL;
 
--- The listed documents with the lines an AWB would take now fixed in the list: a document named
--- without lines gets the lines still without AWB. What the courier is told (weight, cash on
--- delivery) is then computed for exactly the lines that are recorded, whatever is added or shipped
--- meanwhile. Documents that name their lines, and documents with no line left to ship (refused
--- as such by the next step), are kept as they are.
-CREATE OR REPLACE FUNCTION o_awb_docs_fixeaza_linii(pjson text) RETURNS text
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce(json_agg(json_build_object(
-               'dataDoc', d.data_doc, 'tipDoc', d.tip_doc, 'nrDoc', d.nr_doc,
-               'secvente', CASE WHEN d.secvente IS NOT NULL AND json_typeof(d.secvente) = 'array' THEN d.secvente
-                                ELSE (SELECT json_agg(json_build_object('scv', dp.scv::text) ORDER BY dp.scv)
-                                        FROM doc_poz dp
-                                       WHERE dp.data_doc = d.data_doc AND dp.tip_doc = d.tip_doc
-                                         AND dp.nr_doc = d.nr_doc AND dp.awb IS NULL) END)
-               ORDER BY d.ord)::text, '[]')
-      FROM o_awb_docs_din_json(pjson) d
-$$;
+-- The latest work of some documents, open or not (what a step that did not hear its answer reads
+-- back): found through the documents, not by reading every document of every work ever done.
+CREATE INDEX IF NOT EXISTS lucru_extern_doc_doc ON lucru_extern_doc (data_doc, tip_doc, nr_doc);
 
 -- What of the listed documents already travels with an AWB: for a document that names its lines,
 -- each of those lines that has one; for a document named whole, the document when none of its

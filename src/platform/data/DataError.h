@@ -15,6 +15,14 @@ public:
         : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState) {}
     QString message() const { return m_message; }
     QString sqlState() const { return m_sqlState; }
+    // The statement lost to another session's locks or changes (a deadlock, a lock time-out, a
+    // serialization failure): it says nothing of what the statement was given, and the same
+    // statement run again in a new transaction may well go through.
+    bool lostToAnotherSession() const
+    {
+        return m_sqlState == QLatin1String("40P01") || m_sqlState == QLatin1String("55P03")
+               || m_sqlState == QLatin1String("40001");
+    }
 
 private:
     QString m_message;

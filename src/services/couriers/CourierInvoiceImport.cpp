@@ -7,8 +7,10 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -44,6 +46,24 @@ QString textArray(const QStringList &texts, bool nulls = false)
     }
     out += u'}';
     return out;
+}
+
+// A statement that lost to another session (another import of the same AWBs, a user editing one)
+// changed nothing, and is no fault of its rows: it runs again, up to kTries times, after a short
+// pause that grows and varies, so that two sessions that met do not meet again in step.
+data::PgResult execRetried(data::Connection &session, const QByteArray &sql, const data::PgParams &params)
+{
+    constexpr int kTries = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return session.exec(sql, params);
+        } catch (const data::DataError &e) {
+            if (attempt == kTries || !e.lostToAnotherSession() || session.inTransaction())
+                throw;
+        }
+        const int pauseMs = 50 << (attempt - 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs + QRandomGenerator::global()->bounded(pauseMs)));
+    }
 }
 
 } // namespace
@@ -136,9 +156,10 @@ void CourierInvoiceImport::record(data::Connection &con, const std::function<voi
             }
             data::PgResult res;
             try {
-                res = session.exec("select nr_linie, err from o_upsert_awb_facturi_curier($1, $2::text[], $3::text[], "
-                                   "$4::text[])",
-                                   {courier, textArray(a).toUtf8(), textArray(d).toUtf8(), textArray(v).toUtf8()});
+                res = execRetried(session,
+                                  "select nr_linie, err from o_upsert_awb_facturi_curier($1, $2::text[], $3::text[], "
+                                  "$4::text[])",
+                                  {courier, textArray(a).toUtf8(), textArray(d).toUtf8(), textArray(v).toUtf8()});
             } catch (const std::exception &e) {
                 const std::lock_guard lock(guard);
                 if (lostAt < 0 || line[rowsOf[from]] < lostAt) {

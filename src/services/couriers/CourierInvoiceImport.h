@@ -43,7 +43,10 @@ public:
     // number the regional formats read back as ISO 8601 or with a decimal point; any other text
     // as written, for the server to read or refuse. A row the server refuses keeps its message
     // (errors()) and stops no other. progress(done, total) follows the rows, called from either
-    // session's thread. A statement that fails as a whole (the connection lost) throws
+    // session's thread. A statement that lost to another session (a deadlock, a lock time-out, a
+    // serialization failure: another import of the same AWBs) refuses no row: it runs again, a
+    // few times after short pauses. A statement that fails as a whole otherwise (the connection
+    // lost), or still loses after its tries, throws
     // ui::UserError naming the first row it did not record: the rows before it stay recorded
     // (an import run again records the same values).
     void record(data::Connection &con, const std::function<void(qint64 done, qint64 total)> &progress);
