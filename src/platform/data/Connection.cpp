@@ -43,6 +43,13 @@ QString Connection::resultErrorText(const PGresult *res)
 
 namespace {
 
+ServerDiagnostics diagnosticsOf(const PGresult *res)
+{
+    const auto field = [res](int code) { return QString::fromUtf8(PQresultErrorField(res, code)); };
+    return {field(PG_DIAG_SCHEMA_NAME), field(PG_DIAG_TABLE_NAME), field(PG_DIAG_COLUMN_NAME),
+            field(PG_DIAG_DATATYPE_NAME), field(PG_DIAG_CONSTRAINT_NAME)};
+}
+
 // Both ends probe an idle connection (after `idle` seconds, every `interval`, `count` times), so
 // that a peer that vanished (a laptop put to sleep, a pulled cable) is noticed within a couple of
 // minutes: the server then ends the session and frees whatever it locked, and this side stops
@@ -193,6 +200,7 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     if (msg.isEmpty())
         msg = errorText(conn);
     const QString state = raw ? QString::fromLatin1(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QString();
+    const ServerDiagnostics diagnostics = raw ? diagnosticsOf(raw) : ServerDiagnostics();
     if (PQstatus(conn) != CONNECTION_OK) {
         // lost mid-statement: start afresh next time, except inside a transaction, which stays
         // open (and failing) until its owner rolls it back: a statement after this one must not
@@ -201,7 +209,7 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
         dropSession();
         m_inTransaction = inTx;
     }
-    throw DataError(msg, state);
+    throw DataError(msg, state, diagnostics);
 }
 
 void Connection::begin()
