@@ -698,6 +698,11 @@ TEST(Workbook, APartReadsAsWrittenWhereverItIsCutAndBytesThatAreNoTextAreRefused
         sheet = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(written.utf16()), written.size() * 2);
         return zipped(p);
     };
+    const auto utf8EndingInHalf = [] {
+        Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>");
+        p["xl/worksheets/sheet1.xml"] += "\n\xC3";
+        return zipped(p);
+    };
     const struct
     {
         const char *what;
@@ -712,6 +717,8 @@ TEST(Workbook, APartReadsAsWrittenWhereverItIsCutAndBytesThatAreNoTextAreRefused
         {"a byte that is no UTF-8", zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\">"
                                                    "<v>1</v></c></row>", "<si><t>Cafe</t></si><si><t>caf\xE9</t></si>")),
          part("xl/sharedStrings.xml", "are octeti care nu sunt text UTF-8; nu se citeste.")},
+        {"half a character at the part's very end", utf8EndingInHalf(),
+         part("xl/worksheets/sheet1.xml", "are octeti care nu sunt text UTF-8; nu se citeste.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -79,9 +79,12 @@ public:
             const auto tok = m_xml.readNext();
             if (tok == QXmlStreamReader::EndDocument) {
                 m_ended = true;
-                while (!nextChunk().isEmpty()) {
-                    // what follows the document is only read for the entry's checksum
-                }
+                // what follows the document is only read for the entry's checksum, and decoded to
+                // find whether the part ends with a whole character
+                for (QByteArray rest = nextChunk(); !rest.isEmpty(); rest = nextChunk())
+                    m_decoder.decode(rest);
+                m_decoder.finish();
+                refuseUndecoded();
             }
             if (tok != QXmlStreamReader::Invalid)
                 return tok;
@@ -145,8 +148,11 @@ private:
     bool feed()
     {
         const QByteArray chunk = nextChunk();
-        if (chunk.isEmpty())
+        if (chunk.isEmpty()) {
+            m_decoder.finish(); // a character the part's end cuts is no text either
+            refuseUndecoded();
             return false;
+        }
         // the parser is given the decoded text, so that it reads the very characters the guard
         // read, whatever encoding the part's declaration names
         QString text;
@@ -158,12 +164,17 @@ private:
         } catch (net::XmlScreen::Refused why) {
             refuse(why);
         }
-        // what the parser, reading the bytes itself, refused: a text read otherwise than written
+        refuseUndecoded();
+        m_xml.addData(text);
+        return true;
+    }
+
+    // what the parser, reading the bytes itself, refused: a text read otherwise than written
+    void refuseUndecoded() const
+    {
         if (m_decoder.hasError())
             throw WorkbookError(QStringLiteral("Partea %1 a registrului are octeti care nu sunt text %2; nu se citeste.")
                                     .arg(m_name, QString::fromLatin1(m_decoder.name())));
-        m_xml.addData(text);
-        return true;
     }
 
     [[noreturn]] void refuse(net::XmlScreen::Refused why) const
