@@ -494,19 +494,31 @@ Place parseReference(QStringView ref, int &row, int &column)
                             .arg(kMaxRow).arg(ref));
 }
 
-Cell serialToDate(double serial, NumberKind kind, bool date1904)
+// `cell` names the cell, for the refusal of a date past the last day a workbook holds.
+Cell serialToDate(double serial, NumberKind kind, bool date1904, const QString &cell)
 {
     // day 0 of the 1900 system is 1899-12-31 and its day 60 a 29 February that never was:
     // counting from 1899-12-30 is right from March 1900 on, which every invoice is
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
-        return serial; // outside the dates a workbook can hold: keep the number
+    if (!std::isfinite(serial) || serial < 0)
+        return serial; // before the dates a workbook can hold: keep the number
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    // 31 December 9999, the last day a workbook holds (2958465 in the 1900 system, 2957003 in
+    // the 1904 one); a time of day that rounds up to midnight is the day after
+    const qint64 lastDay = epoch.daysTo(QDate(9999, 12, 31));
+    const auto pastTheLastDay = [&] {
+        return WorkbookError(QStringLiteral("Celula %1 are o data dincolo de 31.12.9999 (numarul %2).")
+                                 .arg(cell, QString::number(serial, 'g', 17)));
+    };
+    if (serial >= double(lastDay + 1))
+        throw pastTheLastDay();
     qint64 days = qint64(std::floor(serial));
     qint64 msecs = qint64(std::llround((serial - double(days)) * 86400000.0));
     if (msecs >= 86400000) {
         ++days;
         msecs -= 86400000;
     }
+    if (days > lastDay)
+        throw pastTheLastDay();
     // The date and time written in the cell, whatever this computer's time zone: a time of day
     // added to a local midnight moves by an hour on the days the clocks change.
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs));
@@ -743,7 +755,9 @@ void readCells(Package &pkg, const QString &name, SharedStrings &strings, const 
             } else {
                 const NumberKind kind = style >= 0 && size_t(style) < styles.size() ? styles[size_t(style)]
                                                                                     : NumberKind::Number;
-                value = kind == NumberKind::Number ? Cell(d) : serialToDate(d, kind, date1904);
+                value = kind == NumberKind::Number
+                            ? Cell(d)
+                            : serialToDate(d, kind, date1904, columnLetters(column) + QString::number(row));
             }
         }
         cells.add(row, column, std::move(value));
