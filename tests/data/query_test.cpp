@@ -4,6 +4,7 @@
 
 #include "DataTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -618,6 +619,30 @@ TEST(Field, WholeNumberFieldsRefuseOutOfRangeNumbers)
     EXPECT_EQ(t.fieldByName("nr").value(), QVariant(3)) << "a refused value changes nothing";
 }
 
+namespace {
+
+// The current row's total made null and posted: the server refuses it, and the message names the
+// column by its heading "Total doc", quoted as the server's language quotes ("Total doc", »Total
+// doc«), never by its name.
+void expectTheNullTotalRefusedByItsHeading(Query &q)
+{
+    q.edit();
+    q.fieldByName("total").clear();
+    try {
+        q.post();
+        ADD_FAILURE() << "posted without a total";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.message().contains("Total doc")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QRegularExpression("\\btotal\\b"))) << e.message().toStdString();
+        EXPECT_EQ(e.sqlState(), "23502");
+        EXPECT_EQ(e.diagnostics().column, "total");
+        EXPECT_EQ(e.diagnostics().table, "t_hdr");
+    }
+    q.cancel();
+}
+
+} // namespace
+
 TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
 {
     createDocTables();
@@ -642,17 +667,34 @@ TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
     }
     q->fieldByName("partener").setValue("Beta");
     q->post();
-    q->edit();
-    q->fieldByName("total").clear();
-    try {
-        q->post(); // the server refuses the null
-        FAIL() << "posted without a total";
-    } catch (const DataError &e) {
-        EXPECT_TRUE(e.message().contains("\"Total doc\"")) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains("\"total\"")) << e.message().toStdString();
-        EXPECT_EQ(e.sqlState(), "23502");
-    }
-    q->cancel();
+    expectTheNullTotalRefusedByItsHeading(*q);
     // a column shown under its own name keeps it
     EXPECT_EQ(q->captionOf(q->fieldByName("moneda")), "moneda");
+}
+
+// The column a refusal is about comes from the error's own field, not from its English wording:
+// a server that writes its messages in German (»total«) still has the user read the heading.
+TEST(Query, RefusalsNameTheHeadingWhateverLanguageTheServerWrites)
+{
+    createDocTables();
+    for (const char *language : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(language);
+        auto conn = companyConnection();
+        conn->open();
+        conn->exec(QByteArray("set lc_messages = '") + language + "'");
+        auto q = headerQuery(conn.get());
+        q->setParam("pDataDoc", QDate(2024, 1, 1));
+        q->setParam("pTipDoc", "FactLg");
+        DatasetModel grid(q.get());
+        grid.setColumns({{"nr_doc", "Numar", {}}, {"partener", "Partener", {}}, {"total", "Total doc", {}}});
+        q->open();
+        if (!q->locate("nr_doc", "L1")) {
+            q->append();
+            q->fieldByName("data_doc").setValue(QDate(2024, 7, 2));
+            q->fieldByName("tip_doc").setValue("FactLg");
+            q->fieldByName("nr_doc").setValue("L1");
+            q->post();
+        }
+        expectTheNullTotalRefusedByItsHeading(*q);
+    }
 }

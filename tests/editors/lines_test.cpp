@@ -144,7 +144,8 @@ TEST_F(LinesPanels, RefusedLineLeavesEarlierLinesAndOnlyTheUnaddedArticlesSelect
     answerArticles(seam, {{"E-Art 1", 1, 19}, {"E-Art 2", 1e15, 19}, {"E-Art 3", 2, 19}});
     wDocsClienti->Button6Click();
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_TRUE(seam.messages().first().contains(QLatin1String("overflow"), Qt::CaseInsensitive))
+    // the server's overflow refusal, in whatever language it writes: it names the type
+    EXPECT_TRUE(seam.messages().first().contains(QLatin1String("numeric")))
         << seam.messages().first().toStdString();
     EXPECT_EQ(storedLines(QStringLiteral("E-F1")), QStringLiteral("E-Art 1:1:19"));
     EXPECT_FALSE(lines->isEditing()) << "pending line not cancelled";

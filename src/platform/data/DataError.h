@@ -6,13 +6,27 @@
 
 namespace data {
 
+// What a server error is about, from the error's own fields (libpq's PG_DIAG_SCHEMA_NAME,
+// PG_DIAG_TABLE_NAME, ...): the same whatever language the server writes its messages in, so
+// that code never reads them out of the wording. Empty where the error names no such thing.
+struct ServerDiagnostics
+{
+    QString schema;
+    QString table;
+    QString column;
+    QString dataType;
+    QString constraint;
+};
+
 // An error of the data layer: the message is what the user sees (the server's own text
 // for server errors).
 class DataError : public std::runtime_error
 {
 public:
-    explicit DataError(const QString &message, const QString &sqlState = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState) {}
+    explicit DataError(const QString &message, const QString &sqlState = {}, const ServerDiagnostics &diagnostics = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_diagnostics(diagnostics)
+    {
+    }
     QString message() const { return m_message; }
     QString sqlState() const { return m_sqlState; }
     // The statement lost to another session's locks or changes (a deadlock, a lock time-out, a
@@ -23,10 +37,12 @@ public:
         return m_sqlState == QLatin1String("40P01") || m_sqlState == QLatin1String("55P03")
                || m_sqlState == QLatin1String("40001");
     }
+    const ServerDiagnostics &diagnostics() const { return m_diagnostics; }
 
 private:
     QString m_message;
     QString m_sqlState;
+    ServerDiagnostics m_diagnostics;
 };
 
 // A write refused because the row was changed or deleted by someone else since it was read.

@@ -281,8 +281,8 @@ PgResult Query::runNamingFields(const QByteArray &sql, const PgParams &params)
     } catch (const RowChangedError &) {
         throw;
     } catch (const DataError &e) {
-        // the server quotes columns ("null value in column \"val_mon\""): the user knows boxes
-        throw DataError(withCaptions(e.message()), e.sqlState());
+        // the server names columns ("null value in column \"val_mon\""): the user knows boxes
+        throw DataError(withCaptions(e), e.sqlState(), e.diagnostics());
     }
 }
 
