@@ -468,9 +468,9 @@ TEST(SoapTest, NamespacesAndEncodingsReadAsDeclared)
     }
 }
 
-// The reply is decoded 64 KiB at a time: a character whose UTF-16 surrogate pair the cut parts
-// (the parser once read each half as "?") reads whole wherever the cut falls, and half a pair
-// alone, which no encoder writes for a character, is refused like any byte that is no text.
+// A character whose UTF-16 surrogate pair falls across 64 KiB, where the reply was once cut (the
+// parser read each half as "?"), reads whole wherever it falls, and half a pair alone, which no
+// encoder writes for a character, is refused like any byte that is no text.
 TEST(SoapTest, ACharacterPartedBetweenTwoPiecesReadsWhole)
 {
     const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
