@@ -9,13 +9,14 @@
 // start each time it is handed more text while it is still open). The servers' XML and workbooks
 // use none of these. Each bound is checked where it holds for what the parser itself reads:
 //
-// - on the parser's own tokens (XmlTokenBounds), whatever it reports before it pays: a DTD (reported
-//   before any entity of it is referenced), each element opened (depth, namespaces and attributes
-//   in scope);
+// - on the parser's own tokens (XmlTokenBounds), whatever it reports before it pays: each element
+//   opened (depth, namespaces and attributes in scope), a DTD (reported before the content can
+//   reference any entity of it);
 // - before the parser is handed the text (XmlScreen), only what it pays before it reports: the
-//   attributes of one start tag and the length of one comment, CDATA section or instruction. The
-//   screen follows these as the parser reads them and refuses any construct it does not follow so
-//   (any "<!" but a comment or a CDATA section, "--" inside a comment), never passing one.
+//   attributes of one start tag, the length of one comment, CDATA section or instruction, and a
+//   DTD (whose own declarations it may expand entities into before reporting it). The screen
+//   follows these as the parser reads them and refuses any construct it does not follow so (any
+//   "<!" but a comment or a CDATA section, "--" inside a comment), never passing one.
 //
 //   net::ScreenedXmlReader xml({.attributes = 64, .depth = 256, .namespaces = 64, .namespaceChars = 8192});
 //   QStringDecoder decoder = net::xmlDecoderFor(firstChunk); // throws XmlScreen::Refused
