@@ -294,8 +294,9 @@ TEST(Workbook, ChartSheetsAreNotCounted)
 }
 
 // A hostile file is refused before it costs more than its cells: a text nested 200,000 deep
-// (past the bound of any part's nesting; the parser keeps a frame for each level), and a used range of 49 million cells from two values (refused by the
-// reader's own bound, before one cell of the range is made).
+// (refused as the parser opens the text's 33rd level; it keeps a frame for each level), and a used
+// range of 49 million cells from two values (refused by the reader's own bound, before one cell of
+// the range is made).
 TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
 {
     const struct
@@ -303,10 +304,10 @@ TEST(Workbook, HostileWorkbooksAreRefusedBeforeTheyCostMemory)
         const char *file;
         QString message;
     } cases[] = {
-        {"deep-shared.xlsx", "Partea xl/sharedStrings.xml a registrului are elemente imbricate pe mai mult de 64 de "
-                             "niveluri; nu se citeste."},
-        {"deep-inline.xlsx", "Partea xl/worksheets/foaie.xml a registrului are elemente imbricate pe mai mult de 64 de "
-                             "niveluri; nu se citeste."},
+        {"deep-shared.xlsx", "Partea xl/sharedStrings.xml a registrului are un text cu elemente imbricate pe mai mult "
+                             "de 32 de niveluri."},
+        {"deep-inline.xlsx", "Partea xl/worksheets/foaie.xml a registrului are un text cu elemente imbricate pe mai "
+                             "mult de 32 de niveluri."},
         {"far-apart.xlsx", "Foaia are 3000 randuri x 16384 coloane (49152000 celule) intre prima si ultima celula "
                            "completata; pentru acest registru se pot citi cel mult 2000000 celule (de 4 ori cei 1105 "
                            "octeti XML cititi, dar cel putin 2000000)."},
@@ -590,6 +591,19 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
                                  + "<c r=\"B2\"><v>3</v></c><c r=\"A2\"><v>2</v></c></row>";
     Parts utf16Strings = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>");
     utf16Strings["xl/sharedStrings.xml"] = utf16(R"(<?xml version="1.0" encoding="UTF-16"?><sst)" + kMain + "><si><t>Ștefan</t></si></sst>");
+    // "<!-->" once ended a comment for the screening at its very opening, where the parser read on to
+    // "-->": the screening then took the "<![CDATA[" inside for a section never ending and passed
+    // the rest unread (seconds and 711 MB for these)
+    const QByteArray trick = "<!--><![CDATA[-->";
+    Parts hiddenDoctype = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>",
+                                   "<si><t>" + QByteArray("&e;").repeated(30'000) + "</t></si>");
+    hiddenDoctype["xl/sharedStrings.xml"].replace(kDecl, kDecl + trick + doctype);
+    QByteArray cellAttributes;
+    for (int i = 0; i < 60'000; ++i)
+        cellAttributes += " a" + QByteArray::number(i) + "=\"\"";
+    const QString longToken = part("xl/worksheets/sheet1.xml", "are un comentariu, o sectiune CDATA sau o instructiune de "
+                                                               "peste 65536 de caractere; nu se citeste.");
+    const QByteArray sixteenMB(16 * 1024 * 1024, 'c');
     Parts utf16Doctype = oneSheet("");
     utf16Doctype["xl/workbook.xml"] = utf16(utf16Doctype["xl/workbook.xml"].replace(kDecl, R"(<?xml version="1.0" encoding="UTF-16"?>)" + doctype));
 
@@ -622,6 +636,22 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
         {"a DOCTYPE in the styles", withDoctype("xl/styles.xml"), doctypeRefused.arg("xl/styles.xml")},
         {"a DOCTYPE in the sheet", withDoctype("xl/worksheets/sheet1.xml"), doctypeRefused.arg("xl/worksheets/sheet1.xml")},
         {"a DOCTYPE in a UTF-16 part", zipped(utf16Doctype), doctypeRefused.arg("xl/workbook.xml")},
+        {"a comment opened as <!--> hiding a DOCTYPE in the shared strings", zipped(hiddenDoctype),
+         doctypeRefused.arg("xl/sharedStrings.xml")},
+        {"a comment opened as <!--> hiding 60,000 attributes on one cell",
+         zipped(oneSheet("<row r=\"1\">" + trick + "<c r=\"A1\"" + cellAttributes + "><v>1</v></c></row>")),
+         attributesRefused},
+        // handed a part a chunk at a time, the parser read a comment or CDATA section still open at a
+        // chunk's end again from its start with each chunk: 24 s and 23 s for these, stored
+        {"one comment of 16 MB in the sheet",
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><!--" + sixteenMB + "-->"), 0), longToken},
+        {"one CDATA cell of 16 MB", zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\">"
+                                                    + inlineCell("A2", "<![CDATA[" + sixteenMB + "]]>") + "</row>"), 0),
+         longToken},
+        {"a CDATA cell of 32,767 characters, what a cell holds",
+         zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\">"
+                         + inlineCell("A2", "<![CDATA[" + QByteArray(32'767, 'c') + "]]>") + "</row>")),
+         "[{\"X\":\"" + QString(32'767, u'c') + "\"}]"},
         {"a UTF-16 part without one", zipped(utf16Strings), R"([{"X":"Ștefan"}])"},
         {"4,000 attributes on an element, three times",
          zipped(oneSheet(QByteArray("<row r=\"1\"" + attributes + "/>").repeated(3))), attributesRefused},

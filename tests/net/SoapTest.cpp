@@ -233,6 +233,14 @@ TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
         levels += ">";
         closings += "</p:l>";
     }
+    QByteArray levels50; // 100 levels of 50 declarations
+    for (int level = 0; level < 100; ++level) {
+        levels50 += "<p:l";
+        for (int i = 0; i < 50; ++i)
+            levels50 += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(level) + "\"";
+        levels50 += ">";
+    }
+    const QByteArray trick = "<!--><![CDATA[-->";
     const QByteArray utf16Declaration = "<?xml version='1.0' encoding='UTF-16' ?>"; // 40 bytes
     const QByteArray longUri = "urn:" + QByteArray(1024 * 1024, 'u');
     const QString refused = QStringLiteral("Serverul de rapoarte: %1; raspunsul a fost refuzat.");
@@ -246,6 +254,8 @@ TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
                                          "au peste 8192 de caractere");
     const QString tooDeep = refused.arg("raspunsul are elemente imbricate pe mai mult de 256 de niveluri");
     const QString tooLarge = refused.arg("raspunsul are mai mult de 100000 de elemente si atribute");
+    const QString markup = refused.arg("raspunsul contine un marcaj \"<!\" care nu este nici comentariu, nici sectiune "
+                                       "CDATA, sau un comentariu cu \"--\" in el");
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     QStringEncoder utf16le(QStringConverter::Utf16LE);
     QStringEncoder ebcdic("IBM037");
@@ -274,7 +284,8 @@ TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
          utf16(QString::fromLatin1(withDoctype("<?xml version='1.0' encoding='UTF-16'?>", entity, "<r>&e;</r>"))),
          doctype},
         {"100,000 attributes on one element", envelope("<r" + attributes + ">x</r>"), tooMany},
-        {"100,000 namespace declarations on one element", envelope("<r" + namespaces + ">x</r>"), namespacesInScope},
+        // a declaration is an attribute: the parser checks it with the others of its element
+        {"100,000 namespace declarations on one element", envelope("<r" + namespaces + ">x</r>"), tooMany},
         {"a declaration padded past 256 bytes naming EBCDIC, then 100,000 attributes",
          "<?xml version='1.0'" + QByteArray(300, ' ') + " encoding='IBM037'?>"
              + ebcdic(bare("<r" + attributes + ">x</r>")),
@@ -297,6 +308,28 @@ TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
          envelope("<r>" + QByteArray("<a>").repeated(40000) + "x" + QByteArray("</a>").repeated(40000) + "</r>"),
          tooDeep},
         {"2 million empty elements", envelope("<r>" + QByteArray("<a/>").repeated(2'000'000) + "</r>"), tooLarge},
+        // "<!-->" once ended a comment for the screening at its very opening, where the parser read on
+        // to "-->": the screening then took the "<![CDATA[" inside for a section never ending and
+        // passed the rest unread (a stack overflow in the reader, seconds, gigabytes)
+        {"a comment opened as <!--> hiding 20,000 levels of nesting",
+         envelope(trick + "<r>" + QByteArray("<a>").repeated(20000) + "x" + QByteArray("</a>").repeated(20000) + "</r>"),
+         tooDeep},
+        {"a comment opened as <!--> hiding a DOCTYPE whose entity is referenced 30,000 times",
+         withDoctype("<?xml version='1.0'?>", trick + entity, "<r>" + QByteArray("&e;").repeated(30000) + "</r>"), doctype},
+        {"a comment opened as <!--> hiding 20,000 attributes on one element",
+         envelope(trick + "<r" + attributes.left(attributes.indexOf(" a20000=")) + ">x</r>"), tooMany},
+        {"a comment opened as <!--> hiding 5,000 namespace declarations on one element",
+         envelope(trick + "<r" + namespaces.left(namespaces.indexOf(" xmlns:n5000=")) + ">x</r>"), tooMany},
+        {"a comment opened as <!--> hiding 100 levels of 50 namespace declarations",
+         envelope(trick + "<p:r xmlns:p=\"urn:p\">" + levels50 + "x" + QByteArray("</p:l>").repeated(100) + "</p:r>"),
+         namespacesInScope},
+        {"\"<!\" markup other than a comment or a CDATA section", envelope("<r><!ELEMENT r ANY>x</r>"), markup},
+        {"\"--\" inside a comment", envelope("<r><!-- a -- b -->x</r>"), markup},
+        // the parser, handed a reply a piece at a time, read a comment or CDATA section still open
+        // at a piece's end again from its start with each piece: 27 s and 11 s for these
+        {"one comment of 16 MB", envelope("<r><!--" + QByteArray(16 * 1024 * 1024, 'c') + "-->x</r>"), "accepted"},
+        {"one CDATA section of 16 MB", envelope("<r><![CDATA[" + QByteArray(16 * 1024 * 1024, 'c') + "]]></r>"),
+         "accepted"},
         {"a prefix with an 8,000-character URI, then 20,000 elements with an attribute in it",
          envelope("<p:r xmlns:p=\"urn:" + QByteArray(7996, 'u') + "\">"
                   + QByteArray("<p:e p:a='1'/>").repeated(20000) + "</p:r>"),
@@ -439,9 +472,9 @@ TEST(SoapTest, NamespacesAndEncodingsReadAsDeclared)
     }
 }
 
-// The reply is decoded 64 KiB at a time: a character whose UTF-16 surrogate pair the cut parts
-// (the parser once read each half as "?") reads whole wherever the cut falls, and half a pair
-// alone, which no encoder writes for a character, is refused like any byte that is no text.
+// A character whose UTF-16 surrogate pair falls across 64 KiB, where the reply was once cut (the
+// parser read each half as "?"), reads whole wherever it falls, and half a pair alone, which no
+// encoder writes for a character, is refused like any byte that is no text.
 TEST(SoapTest, ACharacterPartedBetweenTwoPiecesReadsWhole)
 {
     const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");

@@ -6,7 +6,6 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <algorithm>
 #include <vector>
 
 namespace net {
@@ -71,6 +70,14 @@ private:
                               "%1 de caractere").arg(maxNamespaceChars),
                QStringLiteral("the namespace declarations in scope of an element of the reply have more than %1 "
                               "characters").arg(maxNamespaceChars));
+    case XmlScreen::Refused::Markup:
+        refuse(QStringLiteral("raspunsul contine un marcaj \"<!\" care nu este nici comentariu, nici sectiune CDATA, "
+                              "sau un comentariu cu \"--\" in el"),
+               QStringLiteral("the reply has \"<!\" markup other than a comment or a CDATA section, or \"--\" "
+                              "inside a comment"));
+    case XmlScreen::Refused::TokenLength: // not bound: the parser is handed the reply whole, and reads each once
+        refuse(QStringLiteral("raspunsul are un comentariu, o sectiune CDATA sau o instructiune prea lunga"),
+               QStringLiteral("the reply has a comment, CDATA section or processing instruction too long"));
     case XmlScreen::Refused::Declaration:
         break;
     }
@@ -79,71 +86,47 @@ private:
            QStringLiteral("the reply's XML declaration cannot be read in the encoding it names"));
 }
 
-// The reply's text as the screen (net::XmlScreen) read it, decoded a piece at a time and each
-// piece screened before the parser is given it: the parser reads the very characters the screen
-// passed, whatever encoding the reply's declaration names, and nothing the screen has not seen.
+// The reply's text as the screen (net::XmlScreen) read it, handed to the parser whole: the parser
+// reads the very characters the screen passed, whatever encoding the reply's declaration names, and
+// reads each construct once (handed the reply a piece at a time, it read a comment or CDATA section
+// still open at a piece's end again from its start with each piece: minutes for one of 16 MB).
 class ScreenedReply
 {
 public:
-    explicit ScreenedReply(const QByteArray &xml) : m_xml(xml)
+    explicit ScreenedReply(const QByteArray &xml)
     {
         try {
-            m_decoder = XmlTextDecoder(xmlDecoderFor(xml.left(piece)));
+            XmlTextDecoder decoder(xmlDecoderFor(xml.left(declarationBytes)));
+            const QString text = decoder.decode(xml);
+            decoder.finish(); // a character the reply's end cuts is no text either
+            // what the parser, reading the bytes itself, refused as "incorrectly encoded content"
+            if (decoder.hasError())
+                throw NetError(QStringLiteral("the reply is not valid %1 text").arg(QString::fromLatin1(decoder.name())));
+            m_reader.addData(text);
         } catch (XmlScreen::Refused why) {
             refuseShape(why);
         }
     }
 
-    const QXmlStreamReader &reader() const { return m_reader; }
+    const QXmlStreamReader &reader() const { return m_reader.reader(); }
 
     QXmlStreamReader::TokenType next()
     {
-        for (;;) {
-            const auto token = m_reader.readNext();
-            if (token != QXmlStreamReader::Invalid
-                || m_reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || !feed())
-                return token;
+        try {
+            return m_reader.readNext();
+        } catch (XmlScreen::Refused why) {
+            refuseShape(why);
         }
     }
 
 private:
-    static constexpr qsizetype piece = 64 * 1024;
+    // where the XML declaration must end
+    static constexpr qsizetype declarationBytes = 64 * 1024;
 
-    // The next piece to the parser; false at the reply's end.
-    bool feed()
-    {
-        if (m_at >= m_xml.size())
-            return false;
-        const qsizetype n = std::min(piece, m_xml.size() - m_at);
-        const QString text = m_decoder.decode(QByteArrayView(m_xml).sliced(m_at, n));
-        m_at += n;
-        if (m_at == m_xml.size())
-            m_decoder.finish(); // a character the reply's end cuts is no text either
-        refuseUndecoded();
-        try {
-            m_screen.scan(text);
-        } catch (XmlScreen::Refused why) {
-            refuseShape(why);
-        }
-        m_reader.addData(text);
-        return true;
-    }
-
-    // what the parser, reading the bytes itself, refused as "incorrectly encoded content"
-    void refuseUndecoded() const
-    {
-        if (m_decoder.hasError())
-            throw NetError(QStringLiteral("the reply is not valid %1 text").arg(QString::fromLatin1(m_decoder.name())));
-    }
-
-    const QByteArray &m_xml;
-    qsizetype m_at = 0;
-    XmlTextDecoder m_decoder;
-    XmlScreen m_screen{{.attributes = maxAttributes,
-                        .depth = maxDepth,
-                        .namespaces = maxNamespaces,
-                        .namespaceChars = maxNamespaceChars}};
-    QXmlStreamReader m_reader;
+    ScreenedXmlReader m_reader{{.attributes = maxAttributes,
+                                .depth = maxDepth,
+                                .namespaces = maxNamespaces,
+                                .namespaceChars = maxNamespaceChars}};
 };
 
 // The namespaces in scope, each URI copied once, where it is declared: the elements and
@@ -185,49 +168,44 @@ private:
     std::vector<size_t> m_marks;
 };
 
-struct ReadState
+// Reads the element the reader stands on (StartElement) with everything inside it, in one loop
+// over the tokens with a stack of the elements open below it (no call per level).
+SoapElement readElement(ScreenedReply &in)
 {
-    explicit ReadState(ScreenedReply &reply) : in(reply) {}
-
-    ScreenedReply &in;
+    const QXmlStreamReader &r = in.reader();
     Namespaces namespaces;
     int nodes = 0;
-
-    void count()
-    {
+    const auto count = [&nodes] {
         if (++nodes > maxNodes)
             refuse(QStringLiteral("raspunsul are mai mult de %1 de elemente si atribute").arg(maxNodes),
                    QStringLiteral("the reply has more than %1 elements and attributes").arg(maxNodes));
+    };
+    std::vector<SoapElement> open;
+    for (auto token = QXmlStreamReader::StartElement;; token = in.next()) {
+        if (token == QXmlStreamReader::StartElement) {
+            count();
+            namespaces.open(r);
+            SoapElement &e = open.emplace_back();
+            e.namespaceUri = namespaces.uri(r.prefix(), r.namespaceUri());
+            e.name = r.name().toString();
+            for (const QXmlStreamAttribute &a : r.attributes()) {
+                count();
+                e.attributes.append({namespaces.uri(a.prefix(), a.namespaceUri()), a.name().toString(),
+                                     a.value().toString()});
+            }
+        } else if (token == QXmlStreamReader::Characters) {
+            open.back().text += r.text();
+        } else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid
+                   || token == QXmlStreamReader::EndDocument) {
+            // an error leaves the elements open: the caller sees it in the reader
+            namespaces.close();
+            SoapElement closed = std::move(open.back());
+            open.pop_back();
+            if (open.empty() || token != QXmlStreamReader::EndElement)
+                return closed;
+            open.back().children.append(std::move(closed));
+        }
     }
-};
-
-// Reads the element the reader stands on (StartElement) with everything inside it; the screen
-// has refused a reply nested deeper than maxDepth, so the recursion stays within that many frames.
-SoapElement readElement(ReadState &state)
-{
-    const QXmlStreamReader &r = state.in.reader();
-    state.count();
-    state.namespaces.open(r);
-    SoapElement e;
-    e.namespaceUri = state.namespaces.uri(r.prefix(), r.namespaceUri());
-    e.name = r.name().toString();
-    for (const QXmlStreamAttribute &a : r.attributes()) {
-        state.count();
-        e.attributes.append({state.namespaces.uri(a.prefix(), a.namespaceUri()), a.name().toString(),
-                             a.value().toString()});
-    }
-    for (;;) {
-        const auto token = state.in.next();
-        if (token == QXmlStreamReader::StartElement)
-            e.children.append(readElement(state));
-        else if (token == QXmlStreamReader::Characters)
-            e.text += r.text();
-        else if (token == QXmlStreamReader::EndElement || token == QXmlStreamReader::Invalid
-                 || token == QXmlStreamReader::EndDocument)
-            break;
-    }
-    state.namespaces.close();
-    return e;
 }
 
 QString faultMessage(const QString &faultString, const QString &detailMessage)
@@ -295,12 +273,11 @@ SoapElement SoapClient::parseReply(const QByteArray &xml)
 {
     ScreenedReply in(xml);
     const QXmlStreamReader &r = in.reader();
-    ReadState state{in};
     SoapElement root;
     for (auto token = in.next(); token != QXmlStreamReader::Invalid && token != QXmlStreamReader::EndDocument;
          token = in.next()) {
         if (token == QXmlStreamReader::StartElement) {
-            root = readElement(state);
+            root = readElement(in);
             break;
         }
     }

@@ -79,10 +79,11 @@ public:
     static QByteArray envelope(const QByteArray &bodyXml);
 
     // The first element inside Envelope/Body; throws SoapFault for a fault, NetError when the
-    // text is not a SOAP envelope or has a shape refused for what it would cost to read (a DOCTYPE;
-    // an XML declaration that cannot be read as it is written; more than 64 attributes on an
-    // element, 64 namespace declarations or 8192 characters of their URIs in scope, 256 levels of
-    // nesting, 100,000 elements and attributes in all).
+    // text is not a SOAP envelope or has a shape refused for what it would cost to read (a DOCTYPE
+    // or any "<!" markup but comments and CDATA sections, "--" inside a comment; an XML declaration
+    // that cannot be read as it is written; more than 64 attributes on an element, namespace
+    // declarations included, 64 namespace declarations or 8192 characters of their URIs in scope,
+    // 256 levels of nesting, 100,000 elements and attributes in all).
     static SoapElement parseReply(const QByteArray &xml);
 };
 

@@ -3,91 +3,25 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <algorithm>
 
 namespace net {
 
-namespace {
-
-bool isSpace(char16_t c)
+// The characters of a comment, CDATA section or instruction, its `closer` ("--", "]]>", "?>") counted
+// among them: one of at most tokenChars characters passes, however it ends.
+void XmlScreen::longToken(int closer)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    if (m_bounds.tokenChars > 0 && ++m_length > m_bounds.tokenChars + closer)
+        throw Refused::TokenLength;
 }
 
-} // namespace
-
-void XmlScreen::startTag()
-{
-    if (qsizetype(m_open.size()) + 1 > m_bounds.depth)
-        throw Refused::Depth;
-    m_tag = {};
-    m_inName = false;
-    m_declaring = false;
-}
-
-// Of a name in a start tag, only whether it declares a namespace matters: "xmlns" or "xmlns:p".
-void XmlScreen::nameChar(char16_t c)
-{
-    static constexpr char16_t xmlns[] = u"xmlns:";
-    if (!m_inName) {
-        m_inName = true;
-        m_nameLength = 0;
-        m_nameIsXmlns = true;
-    }
-    if (m_nameLength < 6 && c != xmlns[m_nameLength])
-        m_nameIsXmlns = false;
-    ++m_nameLength;
-}
-
-void XmlScreen::attribute()
-{
-    m_inName = false;
-    if (m_inScope.attributes + ++m_tag.attributes > m_bounds.attributes)
-        throw Refused::Attributes;
-    m_declaring = m_nameIsXmlns && m_nameLength >= 5;
-    if (!m_declaring)
-        return;
-    if (m_inScope.namespaces + ++m_tag.namespaces > m_bounds.namespaces)
-        throw Refused::Namespaces;
-    namespaceChars(std::max<qsizetype>(m_nameLength - 6, 0)); // the prefix; none for "xmlns"
-}
-
-// The parser keeps each declaration's prefix and URI while it is in scope.
-void XmlScreen::namespaceChars(qsizetype count)
-{
-    m_tag.namespaceChars += count;
-    if (m_inScope.namespaceChars + m_tag.namespaceChars > m_bounds.namespaceChars)
-        throw Refused::NamespaceChars;
-}
-
-void XmlScreen::endStartTag(bool empty)
-{
-    m_state = Text;
-    if (empty)
-        return;
-    // the element stays open: its declarations (and attributes, when counted so) stay in scope
-    if (!m_bounds.attributesInScope)
-        m_tag.attributes = 0;
-    m_open.push_back(m_tag);
-    m_inScope.attributes += m_tag.attributes;
-    m_inScope.namespaces += m_tag.namespaces;
-    m_inScope.namespaceChars += m_tag.namespaceChars;
-}
-
-void XmlScreen::endTag()
-{
-    m_state = Text;
-    if (m_open.empty())
-        return; // not well-formed: the parser says so
-    const Scope &closed = m_open.back();
-    m_inScope.attributes -= closed.attributes;
-    m_inScope.namespaces -= closed.namespaces;
-    m_inScope.namespaceChars -= closed.namespaceChars;
-    m_open.pop_back();
-}
-
+// What the parser reads as one construct, the screen reads as the same: a comment from "<!--" to the
+// first "--" after it (which must close it), a CDATA section from "<![CDATA[" to the first "]]>"
+// after it, an instruction from "<?" to the first "?>" after it, a start tag to the first ">" outside
+// its quoted values. Character and entity references never become markup: without a DTD the parser
+// reads what they stand for as text.
 void XmlScreen::scan(QStringView text)
 {
+    static constexpr char16_t cdata[] = u"[CDATA[";
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         switch (m_state) {
@@ -96,6 +30,8 @@ void XmlScreen::scan(QStringView text)
                 m_state = Open;
             break;
         case Open:
+            m_run = 0;
+            m_length = 0;
             if (c == u'!') {
                 m_state = Bang;
             } else if (c == u'?') {
@@ -103,63 +39,132 @@ void XmlScreen::scan(QStringView text)
             } else if (c == u'/') {
                 m_state = EndTag;
             } else {
-                startTag();
+                m_attributes = 0;
                 m_state = Tag;
-                nameChar(c);
             }
             break;
         case Bang:
-            if (c == u'D' || c == u'd')
+            if (c == u'D')
                 throw Refused::Doctype;
-            m_state = c == u'-' ? Comment : c == u'[' ? CData : Declaration;
+            if (c == u'-') {
+                m_state = BangDash;
+            } else if (c == u'[') {
+                m_run = 1;
+                m_state = CDataOpen;
+            } else {
+                throw Refused::Markup;
+            }
+            break;
+        case BangDash:
+            if (c != u'-')
+                throw Refused::Markup;
+            m_state = Comment;
+            break;
+        case CDataOpen:
+            if (c != cdata[m_run])
+                throw Refused::Markup;
+            if (++m_run == 7) {
+                m_run = 0;
+                m_state = CData;
+            }
             break;
         case Tag:
             if (c == u'"' || c == u'\'') {
                 m_quote = c;
-                m_inName = false;
                 m_state = Quoted;
             } else if (c == u'=') {
-                attribute();
+                if (++m_attributes > m_bounds.attributes)
+                    throw Refused::Attributes;
             } else if (c == u'>') {
-                endStartTag(m_prev == u'/');
-            } else if (isSpace(c) || c == u'/') {
-                m_inName = false;
-            } else {
-                nameChar(c);
+                m_state = Text;
             }
             break;
         case Quoted:
-            if (c == m_quote) {
-                m_declaring = false;
+            if (c == m_quote)
                 m_state = Tag;
-            } else if (m_declaring) {
-                namespaceChars(1);
-            }
             break;
         case EndTag:
             if (c == u'>')
-                endTag();
+                m_state = Text;
             break;
         case Comment:
-            if (c == u'>' && m_prev == u'-' && m_prev2 == u'-')
-                m_state = Text;
+            longToken(2);
+            m_run = c == u'-' ? m_run + 1 : 0;
+            if (m_run == 2)
+                m_state = CommentEnd;
+            break;
+        case CommentEnd:
+            if (c != u'>')
+                throw Refused::Markup; // "--" inside a comment, which the parser refuses too
+            m_state = Text;
             break;
         case CData:
-            if (c == u'>' && m_prev == u']' && m_prev2 == u']')
+            longToken(3);
+            if (c == u'>' && m_run >= 2)
                 m_state = Text;
+            m_run = c == u']' ? m_run + 1 : 0;
             break;
         case Instruction:
-            if (c == u'>' && m_prev == u'?')
+            longToken(2);
+            if (c == u'>' && m_run > 0)
                 m_state = Text;
-            break;
-        case Declaration:
-            if (c == u'>')
-                m_state = Text;
+            m_run = c == u'?' ? 1 : 0;
             break;
         }
-        m_prev2 = m_prev;
-        m_prev = c;
     }
+}
+
+void XmlTokenBounds::check(const QXmlStreamReader &reader)
+{
+    switch (reader.tokenType()) {
+    case QXmlStreamReader::DTD:
+    case QXmlStreamReader::EntityReference: // an entity no DTD declared
+        throw XmlScreen::Refused::Doctype;
+    case QXmlStreamReader::StartElement: {
+        if (qsizetype(m_open.size()) + 1 > m_bounds.depth)
+            throw XmlScreen::Refused::Depth;
+        const QXmlStreamNamespaceDeclarations declared = reader.namespaceDeclarations();
+        Scope scope{.attributes = int(reader.attributes().size() + declared.size()), .namespaces = int(declared.size())};
+        for (const QXmlStreamNamespaceDeclaration &d : declared)
+            scope.namespaceChars += d.prefix().size() + d.namespaceUri().size();
+        if (!m_bounds.attributesInScope)
+            scope.attributes = 0; // the screen has bound those of one element
+        else if (m_inScope.attributes + scope.attributes > m_bounds.attributes)
+            throw XmlScreen::Refused::Attributes;
+        if (m_inScope.namespaces + scope.namespaces > m_bounds.namespaces)
+            throw XmlScreen::Refused::Namespaces;
+        if (m_inScope.namespaceChars + scope.namespaceChars > m_bounds.namespaceChars)
+            throw XmlScreen::Refused::NamespaceChars;
+        m_open.push_back(scope);
+        m_inScope.attributes += scope.attributes;
+        m_inScope.namespaces += scope.namespaces;
+        m_inScope.namespaceChars += scope.namespaceChars;
+        break;
+    }
+    case QXmlStreamReader::EndElement: {
+        const Scope &closed = m_open.back(); // the parser reports no end without its start
+        m_inScope.attributes -= closed.attributes;
+        m_inScope.namespaces -= closed.namespaces;
+        m_inScope.namespaceChars -= closed.namespaceChars;
+        m_open.pop_back();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ScreenedXmlReader::addData(const QString &text)
+{
+    m_screen.scan(text);
+    m_reader.addData(text);
+}
+
+QXmlStreamReader::TokenType ScreenedXmlReader::readNext()
+{
+    const QXmlStreamReader::TokenType token = m_reader.readNext();
+    m_tokens.check(m_reader);
+    return token;
 }
 
 QStringDecoder xmlDecoderFor(const QByteArray &start)

@@ -1,71 +1,105 @@
 #pragma once
 
-// Looks at XML markup before a parser does, for what would cost the parser far more than the
+// Bounds on XML markup a parser (QXmlStreamReader) reads, for what would cost it far more than the
 // bytes it reads: a DOCTYPE (an entity declared once and referenced thousands of times expands a
-// thousandfold), start tags with many attributes (QXmlStreamReader compares each attribute with
-// every other one of its element), namespace declarations piling up in scope (it looks each
-// prefix up among them, and keeps them all) and elements nested without end (it keeps a frame for
-// each open one). The servers' XML and workbooks use none of these. Fed decoded text, chunk by
-// chunk, in one linear pass, with the parser given the very text it was fed:
+// thousandfold), start tags with many attributes (it compares each attribute with every other one
+// of its element), namespace declarations piling up in scope (it looks each prefix up among them,
+// and keeps them all), elements nested without end (it keeps a frame for each open one) and
+// comments, CDATA sections and processing instructions running on (it reads one again from its
+// start each time it is handed more text while it is still open). The servers' XML and workbooks
+// use none of these. Each bound is checked where it holds for what the parser itself reads:
 //
-//   net::XmlScreen screen({.attributes = 64, .depth = 256, .namespaces = 64, .namespaceChars = 8192});
+// - on the parser's own tokens (XmlTokenBounds), whatever it reports before it pays: each element
+//   opened (depth, namespaces and attributes in scope), a DTD (reported before the content can
+//   reference any entity of it);
+// - before the parser is handed the text (XmlScreen), only what it pays before it reports: the
+//   attributes of one start tag, the length of one comment, CDATA section or instruction, and a
+//   DTD (whose own declarations it may expand entities into before reporting it). The screen
+//   follows these as the parser reads them and refuses any construct it does not follow so (any
+//   "<!" but a comment or a CDATA section, "--" inside a comment), never passing one.
+//
+//   net::ScreenedXmlReader xml({.attributes = 64, .depth = 256, .namespaces = 64, .namespaceChars = 8192});
 //   QStringDecoder decoder = net::xmlDecoderFor(firstChunk); // throws XmlScreen::Refused
-//   screen.scan(decoder.decode(chunk));                      // throws XmlScreen::Refused
-//
-// Comments, CDATA sections, processing instructions and quoted attribute values (which may hold
-// '=' and '>') are skipped.
+//   xml.addData(decoder.decode(chunk));                      // throws XmlScreen::Refused
+//   while (xml.readNext() ...)                               // throws XmlScreen::Refused
 
 #include <QByteArray>
 #include <QStringDecoder>
 #include <QStringView>
+#include <QXmlStreamReader>
 
 #include <vector>
 
 namespace net {
 
+struct XmlBounds
+{
+    int attributes = 0;              // the most attributes on a start tag, namespace declarations included...
+    bool attributesInScope = false;  // ...counted with those of the open elements enclosing it
+    int depth = 0;                   // the most elements open at once, counting an empty one
+    int namespaces = 0;              // the most namespace declarations in scope at once
+    qsizetype namespaceChars = 0;    // the most characters of their prefixes and URIs
+    qsizetype tokenChars = 0;        // the most characters of one comment, CDATA section or instruction; 0: any
+};
+
+// Reads markup as the parser will, fed decoded text piece by piece in one linear pass.
 class XmlScreen
 {
 public:
-    // Namespaces: too many declarations in scope; NamespaceChars: too long together.
-    enum class Refused { Doctype, Attributes, Depth, Namespaces, NamespaceChars, Declaration };
+    // Markup: a "<!" construct other than a comment or a CDATA section, or "--" inside a comment;
+    // Namespaces: too many declarations in scope; NamespaceChars: too long together; TokenLength: a
+    // comment, CDATA section or instruction longer than its bound.
+    enum class Refused { Doctype, Markup, Attributes, Depth, Namespaces, NamespaceChars, TokenLength, Declaration };
 
-    struct Bounds
-    {
-        int attributes = 0;              // the most attributes on a start tag...
-        bool attributesInScope = false;  // ...counted with those of the open elements enclosing it
-        int depth = 0;                   // the most elements open at once, counting an empty one
-        int namespaces = 0;              // the most namespace declarations in scope at once
-        qsizetype namespaceChars = 0;    // the most characters of their prefixes and URIs, as written
-    };
-
-    explicit XmlScreen(const Bounds &bounds) : m_bounds(bounds) {}
+    explicit XmlScreen(const XmlBounds &bounds) : m_bounds(bounds) {}
 
     void scan(QStringView text);
 
 private:
-    enum State { Text, Open, Bang, Tag, Quoted, EndTag, Comment, CData, Instruction, Declaration };
+    enum State { Text, Open, Bang, BangDash, CDataOpen, Tag, Quoted, EndTag, Comment, CommentEnd, CData, Instruction };
+    void longToken(int closer);
+
+    XmlBounds m_bounds;
+    State m_state = Text;
+    char16_t m_quote = 0;
+    int m_run = 0;          // of the closer's characters just read ("--", "]]", "?"); of "[CDATA[" when opening
+    int m_attributes = 0;   // of the start tag being read
+    qsizetype m_length = 0; // characters read of the comment, CDATA section or instruction
+};
+
+// Checks each token the parser reports against the bounds it reports before it pays.
+class XmlTokenBounds
+{
+public:
+    explicit XmlTokenBounds(const XmlBounds &bounds) : m_bounds(bounds) {}
+
+    void check(const QXmlStreamReader &reader); // throws XmlScreen::Refused
+
+private:
     struct Scope
     {
         int attributes = 0, namespaces = 0;
         qsizetype namespaceChars = 0;
     };
-    void startTag();
-    void nameChar(char16_t c);
-    void attribute();
-    void namespaceChars(qsizetype count);
-    void endStartTag(bool empty);
-    void endTag();
+    XmlBounds m_bounds;
+    Scope m_inScope;           // of the open elements, together
+    std::vector<Scope> m_open; // of each open element
+};
 
-    Bounds m_bounds;
-    State m_state = Text;
-    char16_t m_quote = 0, m_prev = 0, m_prev2 = 0;
-    bool m_inName = false;       // reading a name in a start tag
-    qsizetype m_nameLength = 0;  // its characters so far
-    bool m_nameIsXmlns = false;  // it still reads "xmlns" or "xmlns:..."
-    bool m_declaring = false;    // the quoted value being read is a namespace's URI
-    Scope m_tag;                 // of the start tag being read
-    Scope m_inScope;             // of the open elements, together
-    std::vector<Scope> m_open;   // of each open element
+// The parser handed only screened text, its tokens checked as it reports them.
+class ScreenedXmlReader
+{
+public:
+    explicit ScreenedXmlReader(const XmlBounds &bounds) : m_screen(bounds), m_tokens(bounds) {}
+
+    void addData(const QString &text); // throws XmlScreen::Refused
+    QXmlStreamReader::TokenType readNext(); // throws XmlScreen::Refused
+    const QXmlStreamReader &reader() const { return m_reader; }
+
+private:
+    XmlScreen m_screen;
+    XmlTokenBounds m_tokens;
+    QXmlStreamReader m_reader;
 };
 
 // The decoder of an XML text, by its first bytes as a parser would choose it: a byte-order mark

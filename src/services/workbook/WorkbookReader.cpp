@@ -70,13 +70,18 @@ public:
     }
 
     const QString &name() const { return m_name; }
-    QXmlStreamReader &xml() { return m_xml; }
+    const QXmlStreamReader &xml() const { return m_xml.reader(); }
     bool atEnd() const { return m_ended; }
 
     QXmlStreamReader::TokenType next()
     {
         for (;;) {
-            const auto tok = m_xml.readNext();
+            QXmlStreamReader::TokenType tok;
+            try {
+                tok = m_xml.readNext();
+            } catch (net::XmlScreen::Refused why) {
+                refuse(why);
+            }
             if (tok == QXmlStreamReader::EndDocument) {
                 m_ended = true;
                 // what follows the document is only read for the entry's checksum, and decoded to
@@ -88,9 +93,9 @@ public:
             }
             if (tok != QXmlStreamReader::Invalid)
                 return tok;
-            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
+            if (xml().error() == QXmlStreamReader::PrematureEndOfDocumentError && feed())
                 continue;
-            throw WorkbookError(QStringLiteral("Partea %1 a registrului nu este XML valid: %2").arg(m_name, m_xml.errorString()));
+            throw WorkbookError(QStringLiteral("Partea %1 a registrului nu este XML valid: %2").arg(m_name, xml().errorString()));
         }
     }
 
@@ -101,12 +106,12 @@ public:
         for (;;) {
             const auto tok = next();
             if (tok == QXmlStreamReader::Characters)
-                text += m_xml.text();
+                text += xml().text();
             else if (tok == QXmlStreamReader::EndElement)
                 return text;
             else if (tok == QXmlStreamReader::StartElement)
                 throw WorkbookError(QStringLiteral("Partea %1 a registrului nu este XML valid: elementul <%2> nu poate "
-                                                   "cuprinde alte elemente.").arg(m_name, m_xml.name().toString()));
+                                                   "cuprinde alte elemente.").arg(m_name, xml().name().toString()));
         }
     }
 
@@ -160,12 +165,15 @@ private:
             if (m_read == chunk.size())
                 m_decoder = net::XmlTextDecoder(net::xmlDecoderFor(chunk));
             text = m_decoder.decode(chunk);
-            m_screen.scan(text);
         } catch (net::XmlScreen::Refused why) {
             refuse(why);
         }
         refuseUndecoded();
-        m_xml.addData(text);
+        try {
+            m_xml.addData(text);
+        } catch (net::XmlScreen::Refused why) {
+            refuse(why);
+        }
         return true;
     }
 
@@ -198,6 +206,12 @@ private:
         case Refused::NamespaceChars:
             throw WorkbookError(part + QStringLiteral("are declaratii de spatii de nume in vigoare de peste %1 de "
                                                       "caractere; nu se citeste.").arg(kMaxNamespaceChars));
+        case Refused::Markup:
+            throw WorkbookError(part + QStringLiteral("are un marcaj \"<!\" care nu este nici comentariu, nici sectiune "
+                                                      "CDATA, sau un comentariu cu \"--\" in el; nu se citeste."));
+        case Refused::TokenLength:
+            throw WorkbookError(part + QStringLiteral("are un comentariu, o sectiune CDATA sau o instructiune de peste %1 "
+                                                      "de caractere; nu se citeste.").arg(kMaxTokenChars));
         case Refused::Declaration:
             break;
         }
@@ -218,13 +232,14 @@ private:
     Package &m_pkg;
     QString m_name;
     QuaZipFile m_file;
-    // workbooks use no DTD, some 25 attributes, some ten levels and fifteen namespaces at the most
-    net::XmlScreen m_screen{{.attributes = kMaxOpenAttributes,
-                             .attributesInScope = true,
-                             .depth = kMaxDepth,
-                             .namespaces = kMaxNamespaces,
-                             .namespaceChars = kMaxNamespaceChars}};
-    QXmlStreamReader m_xml;
+    // workbooks use no DTD, some 25 attributes, some ten levels and fifteen namespaces at the most,
+    // and no comment or CDATA section of any length
+    net::ScreenedXmlReader m_xml{{.attributes = kMaxOpenAttributes,
+                                  .attributesInScope = true,
+                                  .depth = kMaxDepth,
+                                  .namespaces = kMaxNamespaces,
+                                  .namespaceChars = kMaxNamespaceChars,
+                                  .tokenChars = kMaxTokenChars}};
     net::XmlTextDecoder m_decoder;
     qint64 m_limit = 0, m_stored = 0, m_read = 0;
     bool m_eof = false, m_ended = false;

@@ -66,6 +66,11 @@ inline constexpr int kMaxDepth = 64;
 // characters each): the parser looks each prefix up among them and keeps them all.
 inline constexpr int kMaxNamespaces = 64;
 inline constexpr qsizetype kMaxNamespaceChars = 8192;
+// How many characters one comment, CDATA section or processing instruction may hold: office suites
+// write none but the XML declaration, and a cell holds at most 32,767 characters. The parser, handed
+// a part a chunk at a time, reads one still open at a chunk's end again from its start with each
+// chunk: one of megabytes would cost it minutes.
+inline constexpr qsizetype kMaxTokenChars = 65536;
 // How many times its stored size a part may grow when inflated (real parts grow 2 to 15
 // times, their cell references keep them from growing more); a part inflating to no more than
 // kSmallPartBytes is read whatever its ratio.
@@ -82,7 +87,8 @@ inline constexpr qint64 kMaxPartBytes = 1024LL * 1024 * 1024;
 // above, declares a DOCTYPE (no workbook uses one, and its entities would expand a thousandfold),
 // has an XML declaration that cannot be read in the encoding it names, has an element with more
 // than kMaxOpenAttributes attributes, kMaxNamespaces namespace declarations or kMaxNamespaceChars
-// characters of them in scope, nests elements deeper than kMaxDepth, or has a cell beyond
+// characters of them in scope, nests elements deeper than kMaxDepth, has a comment, CDATA section or
+// instruction longer than kMaxTokenChars, has "<!" markup other than those, or has a cell beyond
 // XFD or row 1048576 (by its reference or by its place after the cells before it).
 //
 // With `columns`, only some columns are kept: it is given the cells of the first row holding a
