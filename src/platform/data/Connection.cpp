@@ -193,6 +193,7 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     if (msg.isEmpty())
         msg = errorText(conn);
     const QString state = raw ? QString::fromLatin1(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QString();
+    const char *column = raw ? PQresultErrorField(raw, PG_DIAG_COLUMN_NAME) : nullptr;
     if (PQstatus(conn) != CONNECTION_OK) {
         // lost mid-statement: start afresh next time, except inside a transaction, which stays
         // open (and failing) until its owner rolls it back: a statement after this one must not
@@ -201,7 +202,7 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
         dropSession();
         m_inTransaction = inTx;
     }
-    throw DataError(msg, state);
+    throw DataError(msg, state, column ? QString::fromUtf8(column) : QString());
 }
 
 void Connection::begin()

@@ -124,6 +124,7 @@ void Query::doOpen()
             if (own)
                 taken.insert(attnum);
             m_fromTable[c] = own; // joined and computed columns can be set locally, never written
+            defs[c].serverColumn = own; // what the server cannot store is refused as it is typed
         }
     }
     m_columnOids.clear();
@@ -281,8 +282,13 @@ PgResult Query::runNamingFields(const QByteArray &sql, const PgParams &params)
     } catch (const RowChangedError &) {
         throw;
     } catch (const DataError &e) {
+        // a field's value refused: said with the field's caption, the server's text as detail
+        const Field *f = e.column().isEmpty() ? nullptr : findField(e.column());
+        const QString said = fieldRefusalMessage(e.sqlState(), f ? captionOf(*f) : e.column());
+        if (!said.isEmpty())
+            throw DataError(said, e.sqlState(), e.column(), e.message());
         // the server quotes columns ("null value in column \"val_mon\""): the user knows boxes
-        throw DataError(withCaptions(e.message()), e.sqlState());
+        throw DataError(withCaptions(e.message()), e.sqlState(), e.column(), e.details());
     }
 }
 
