@@ -1,5 +1,7 @@
 #include "forms/DocEditorBase.h"
 
+#include "forms/Keyboard.h"
+
 #include "forms/FormKit.h"
 
 #include "platform/data/FieldLink.h"
@@ -263,5 +265,6 @@ void DocLineEditor::arrange(const QList<QPair<QString, QWidget *>> &extra)
     lay->addWidget(doc);
     lay->addWidget(line);
     lay->addStretch(1);
+    forms::tabInLayoutOrder(this);
     ui::sizeWhenPolished(this, 640);
 }
