@@ -1,5 +1,7 @@
 #include "forms/Keyboard.h"
 
+#include "platform/ui/DateEdit.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -43,19 +45,32 @@ bool clickIfUsable(QAbstractButton *button)
 
 const char *const kOwnButton = "wqivEnterClicks";
 
-// Enter in the box (or a box inside it, as a date box's edit) clicks the button.
+// A date box that refused what was typed has said so: Enter there starts nothing with it.
+bool holdsRefusedText(QWidget *from, const QWidget *upTo)
+{
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (auto *date = qobject_cast<ui::DateEdit *>(w); date && date->holdsUnreadableText())
+            return true;
+        if (w == upTo)
+            break;
+    }
+    return false;
+}
+
+// Enter in the box clicks the button. A box of several parts (a date box) hears it after its
+// edit has taken the text: an edit passes Enter on to its parent.
 class EnterClicks : public QObject
 {
 public:
     EnterClicks(QWidget *box, QAbstractButton *button) : QObject(box), m_button(button) {}
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!isEnter(event))
             return false;
         // an open completer or drop-down takes its own Enter
-        if (QApplication::activePopupWidget())
+        if (QApplication::activePopupWidget() || holdsRefusedText(static_cast<QWidget *>(watched), nullptr))
             return false;
         return clickIfUsable(m_button);
     }
@@ -77,7 +92,7 @@ protected:
         if (watched != m_window || !isEnter(event) || QApplication::activePopupWidget())
             return false;
         QWidget *focus = m_window->focusWidget();
-        if (!focus || !m_window->isAncestorOf(focus) || !isOneLineBox(focus))
+        if (!focus || !m_window->isAncestorOf(focus) || !isOneLineBox(focus) || holdsRefusedText(focus, m_window))
             return false;
         for (QWidget *w = focus; w && w != m_window; w = w->parentWidget())
             if (w->property(kOwnButton).toBool())
@@ -148,11 +163,7 @@ void collect(QLayout *layout, QList<QWidget *> &out)
 void enterClicks(QWidget *box, QAbstractButton *button)
 {
     box->setProperty(kOwnButton, true);
-    auto *filter = new EnterClicks(box, button);
-    box->installEventFilter(filter);
-    for (QWidget *inner : box->findChildren<QWidget *>())
-        if (isOneLineBox(inner))
-            inner->installEventFilter(filter);
+    box->installEventFilter(new EnterClicks(box, button));
 }
 
 void setMainButton(QWidget *window, QAbstractButton *button)

@@ -3,6 +3,7 @@
 #include "EditorsTestSupport.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 using namespace edtest;
 
@@ -500,4 +501,34 @@ TEST_F(HeaderEditors, DatesShowDayMonthYearWhateverTheLocale)
         master(QStringLiteral("AVZ_C"))->close();
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// Enter in the browser's date box searches from the day typed there, as "Cauta" does.
+TEST_F(HeaderEditors, EnterInTheBrowsersDateBoxSearchesFromTheDayTyped)
+{
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C1"), 2);
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C2"), 45);
+    QLineEdit *box = wDocsClienti->DateEditCautaDocs->lineEdit();
+    const QStringList days{QDate::currentDate().addDays(-10).toString(QStringLiteral("dd.MM.yyyy")),
+                           QDate::currentDate().addDays(-50).toString(QStringLiteral("dd.MM.yyyy"))};
+    const QList<QStringList> found{{QStringLiteral("E-C1")}, {QStringLiteral("E-C1"), QStringLiteral("E-C2")}};
+    ui::ScriptedDialogs seam;
+    for (int i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(days[i].toStdString());
+        box->setFocus();
+        box->setText(days[i]);
+        emit box->textEdited(box->text());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        data::Query *list = master(QStringLiteral("Cmd_C"));
+        ASSERT_TRUE(list->active());
+        QStringList shown;
+        for (list->first(); !list->eof(); list->next())
+            if (field(list, "nr_doc").startsWith(QStringLiteral("E-")))
+                shown << field(list, "nr_doc");
+        shown.sort();
+        EXPECT_EQ(shown, found[i]);
+        EXPECT_EQ(box->text(), days[i]);
+    }
+    EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join(u'\n').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
+#include "forms/Keyboard.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
@@ -96,6 +97,7 @@ TwAnalizaCheltCurieri::TwAnalizaCheltCurieri(QWidget *parent) : QWidget(parent)
     lay->addWidget(Grid1, 1);
 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
+    forms::setMainButton(this, ButtonCauta); // Enter in a date box searches
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(ButtonImportFan, &QPushButton::clicked, this, ui::guarded([this] { ButtonImportFanClick(); }));
     connect(ButtonAnalizaArt, &QPushButton::clicked, this, ui::guarded([this] { ButtonAnalizaArtClick(); }));
