@@ -1,7 +1,5 @@
 #include "screens/documents/DocHeaderEditor.h"
 
-#include "forms/Keyboard.h"
-
 #include "database/u_dmCon.h"
 #include "screens/app/u_mMonedaCauta.h"
 #include "screens/app/u_mParteneriCauta.h"
@@ -234,6 +232,5 @@ void DocHeaderEditor::arrange(QWidget *documentGroup, QWidget *datesGroup, QWidg
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addLayout(body, 1);
-    forms::tabInLayoutOrder(this); // the boxes a subclass adds come last in creation order
     ui::sizeWhenPolished(this, 1060);
 }
