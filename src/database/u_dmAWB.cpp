@@ -208,9 +208,12 @@ TdmAWB::TdmAWB(QObject *parent) : QObject(parent)
 
     PgSQLScrieStatusAwb = new data::Sql(con, this);
     named(PgSQLScrieStatusAwb, "PgSQLScrieStatusAwb");
+    // A status time is an instant with its offset (the courier's text, or Nemo's seconds as a
+    // local time): read as timestamptz, it is stored in the server's clock as the server's own
+    // times are, whoever sent it; a timestamp would drop the offset and keep the sender's clock.
     PgSQLScrieStatusAwb->setSQL(
-        QStringLiteral("update awb set status = :pStatus, data_status = :pDataStatus where awb = :pAwb"
-                       " and firma_curier = :pFirmaCurier"));
+        QStringLiteral("update awb set status = :pStatus, data_status = cast(:pDataStatus as timestamptz)"
+                       " where awb = :pAwb and firma_curier = :pFirmaCurier"));
 }
 
 QString TdmAWB::docKeyList(const std::vector<DocKey> &docs)

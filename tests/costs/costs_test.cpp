@@ -698,6 +698,11 @@ TEST(Workbook, APartReadsAsWrittenWhereverItIsCutAndBytesThatAreNoTextAreRefused
         sheet = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(written.utf16()), written.size() * 2);
         return zipped(p);
     };
+    const auto utf8EndingInHalf = [] {
+        Parts p = oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>");
+        p["xl/worksheets/sheet1.xml"] += "\n\xC3";
+        return zipped(p);
+    };
     const struct
     {
         const char *what;
@@ -712,6 +717,8 @@ TEST(Workbook, APartReadsAsWrittenWhereverItIsCutAndBytesThatAreNoTextAreRefused
         {"a byte that is no UTF-8", zipped(oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row><row r=\"2\"><c r=\"A2\" t=\"s\">"
                                                    "<v>1</v></c></row>", "<si><t>Cafe</t></si><si><t>caf\xE9</t></si>")),
          part("xl/sharedStrings.xml", "are octeti care nu sunt text UTF-8; nu se citeste.")},
+        {"half a character at the part's very end", utf8EndingInHalf(),
+         part("xl/worksheets/sheet1.xml", "are octeti care nu sunt text UTF-8; nu se citeste.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -855,6 +862,47 @@ TEST(Workbook, ReadingSomeColumnsKeepsTheirCellsAndTheWholeRange)
     for (const auto &c : cases)
         EXPECT_EQ(described(workbook::readSheet(zipped(oneSheet(c.rows)), 1, nameOnly)).toStdString(), c.cells.toStdString())
             << c.what;
+}
+
+// A date cell past 31 December 9999 (the last day a workbook holds, shifted by the 1904 date
+// system) is refused naming the cell, never read as a year 10000.
+TEST(Workbook, DatesPastTheLastDayAreRefusedNamingTheCell)
+{
+    const struct
+    {
+        const char *what;
+        bool date1904;
+        QByteArray serial;
+        QString read; // the date read, or the start of the refusal
+    } cases[] = {
+        {"the last day", false, "2958465", "9999-12-31"},
+        {"its last minute", false, "2958465.9993", "9999-12-31"},
+        {"the day after", false, "2958466", "Celula B1 are o data dincolo de 31.12.9999 (numarul 2958466)."},
+        {"a time rounding up to the day after", false, "2958465.9999999998", "Celula B1 are o data dincolo de 31.12.9999"},
+        {"a number no date reaches", false, "1e300", "Celula B1 are o data dincolo de 31.12.9999"},
+        {"the last day, 1904 system", true, "2957003", "9999-12-31"},
+        {"the day after, 1904 system", true, "2957004", "Celula B1 are o data dincolo de 31.12.9999 (numarul 2957004)."},
+        {"the last day of the 1900 system, 1904 system", true, "2958465", "Celula B1 are o data dincolo de 31.12.9999"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Parts parts = oneSheet("<row r=\"1\">" + inlineCell("A1", "Data") + "<c r=\"B1\" s=\"1\"><v>" + c.serial
+                               + "</v></c></row>");
+        parts["xl/styles.xml"] = kDecl + "<styleSheet" + kMain
+                                 + "><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
+                                   "</cellXfs></styleSheet>";
+        if (c.date1904)
+            parts["xl/workbook.xml"].replace("<sheets>", "<workbookPr date1904=\"1\"/><sheets>");
+        const QString path = zipped(parts);
+        QString read;
+        try {
+            const workbook::Sheet sheet = workbook::readSheet(path, 1);
+            read = sheet.cells.size() == 2 ? sheet.cells[1].value.toDate().toString(Qt::ISODate) : QStringLiteral("?");
+        } catch (const workbook::WorkbookError &e) {
+            read = e.message();
+        }
+        EXPECT_TRUE(read.startsWith(c.read)) << read.toStdString();
+    }
 }
 
 // --- the import screen

@@ -389,3 +389,98 @@ TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
     EXPECT_EQ(sql.outputByName("pid").toInt(), pid) << "the idle session was ended and replaced";
     EXPECT_EQ(sql.outputByName("d").toDate(), QDate(2024, 2, 29));
 }
+
+// Defaults that change what a statement means, not how a value is written: each is in force for a
+// session that sets nothing of its own, and the program's sessions work as their statements are
+// written. The schema ahead of public stands for one named as the user (searched first by
+// default) holding a function named as one of ours.
+TEST(Connection, SessionsKeepTheirMeaningWhateverTheRoleSets)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    const QString roleInDb = QStringLiteral("alter role current_user in database \"%1\" ").arg(dbs.companyDb());
+    const QString ahead = QStringLiteral("wqiv_ahead");
+    struct Case
+    {
+        QString setting;
+        QString setup; // run before, undone by teardown
+        QString teardown;
+        const char *probe;
+        const char *plain; // what a session that sets nothing reads
+        const char *ours;  // what the program's sessions read
+    };
+    const Case cases[] = {
+        {"default_transaction_isolation = 'serializable'", {}, {},
+         "select current_setting('transaction_isolation')", "serializable", "read committed"},
+        {"array_nulls = off", {}, {}, "select (('{NULL}'::text[])[1] is null)::text", "false", "true"},
+        {"search_path = " + ahead + ", public",
+         "create schema " + ahead + "; create function " + ahead
+             + ".o_awb_text_numar(ptext text) returns double precision language sql immutable as 'select 0::float8'",
+         "drop schema " + ahead + " cascade", "select o_awb_text_numar('125,5')::text", "0", "125.5"},
+    };
+    const QByteArray plainInfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5 sslmode=require")
+                                     .arg(dbs.host()).arg(dbs.port()).arg(dbs.user(), dbs.password(), dbs.companyDb())
+                                     .toUtf8();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        if (!c.setup.isEmpty())
+            dbs.exec(dbs.companyDb(), c.setup);
+        dbs.exec(dbs.companyDb(), roleInDb + "set " + c.setting);
+        struct Reset
+        {
+            QString sql;
+            ~Reset()
+            {
+                auto &dbs = wqivtest::TestDatabases::instance();
+                try {
+                    dbs.exec(dbs.companyDb(), sql);
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << e.what();
+                }
+            }
+        } reset{roleInDb + "reset all" + (c.teardown.isEmpty() ? QString() : "; " + c.teardown)};
+
+        PGconn *plain = PQconnectdb(plainInfo.constData());
+        ASSERT_EQ(PQstatus(plain), CONNECTION_OK) << PQerrorMessage(plain);
+        PGresult *res = PQexec(plain, c.probe);
+        EXPECT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(plain);
+        EXPECT_STREQ(PQgetvalue(res, 0, 0), c.plain);
+        PQclear(res);
+        PQfinish(plain);
+
+        auto conn = companyConnection();
+        Transaction tx(*conn);
+        PgResult ours = conn->exec(c.probe);
+        EXPECT_STREQ(PQgetvalue(ours.get(), 0, 0), c.ours);
+        tx.commit();
+    }
+}
+
+// A server older than the program's settings is refused when it connects, naming its version.
+// Only PostgreSQL 15 runs here, so the check is tried on the version numbers it reads.
+TEST(Connection, AnOlderServerIsRefusedNamingItsVersion)
+{
+    const struct
+    {
+        int versionNum;
+        const char *refusal; // null: accepted
+    } cases[] = {
+        {90624, "Serverul bazei de date este PostgreSQL 9.6.24; programul lucreaza cu PostgreSQL 14 sau mai nou."},
+        {130011, "Serverul bazei de date este PostgreSQL 13.11; programul lucreaza cu PostgreSQL 14 sau mai nou."},
+        {140000, nullptr},
+        {170002, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.versionNum);
+        try {
+            refuseOldServer(c.versionNum);
+            EXPECT_EQ(c.refusal, nullptr) << "accepted";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.message().toStdString(), c.refusal ? c.refusal : "(accepted)");
+        }
+    }
+    // the server the tests run on passes the same check
+    auto conn = companyConnection();
+    PGconn *own = conn->connectNew();
+    EXPECT_GE(PQserverVersion(own), kOldestServerVersion);
+    PQfinish(own);
+}

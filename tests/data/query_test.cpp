@@ -4,6 +4,7 @@
 
 #include "DataTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -650,7 +651,7 @@ TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
         FAIL() << "posted without a total";
     } catch (const DataError &e) {
         EXPECT_EQ(e.message(), "Campul \"Total doc\" trebuie completat.");
-        EXPECT_EQ(e.column(), "total");
+        EXPECT_EQ(e.diagnostics().column, "total");
         EXPECT_EQ(e.sqlState(), "23502");
         EXPECT_TRUE(e.details().contains("null value in column \"total\"")) << e.details().toStdString();
     }
@@ -733,4 +734,43 @@ TEST(Query, ValuesPastTheColumnsRangeAreRefusedBeforeTheServer)
     q.edit();
     EXPECT_NO_THROW(q.fieldByName("q2").setValue(1e9));
     q.cancel();
+}
+
+// The column a refusal is about comes from the error's own field, not from its English wording:
+// a server that writes its messages in German (»total«) still has the user read the heading.
+TEST(Query, RefusalsNameTheHeadingWhateverLanguageTheServerWrites)
+{
+    createDocTables();
+    for (const char *language : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(language);
+        auto conn = companyConnection();
+        conn->open();
+        conn->exec(QByteArray("set lc_messages = '") + language + "'");
+        auto q = headerQuery(conn.get());
+        q->setParam("pDataDoc", QDate(2024, 1, 1));
+        q->setParam("pTipDoc", "FactLg");
+        DatasetModel grid(q.get());
+        grid.setColumns({{"nr_doc", "Numar", {}}, {"partener", "Partener", {}}, {"total", "Total doc", {}}});
+        q->open();
+        if (!q->locate("nr_doc", "L1")) {
+            q->append();
+            q->fieldByName("data_doc").setValue(QDate(2024, 7, 2));
+            q->fieldByName("tip_doc").setValue("FactLg");
+            q->fieldByName("nr_doc").setValue("L1");
+            q->post();
+        }
+        q->edit();
+        q->fieldByName("total").clear();
+        try {
+            q->post(); // the server refuses the null
+            FAIL() << "posted without a total";
+        } catch (const DataError &e) {
+            EXPECT_TRUE(e.message().contains("Total doc")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QRegularExpression("\\btotal\\b"))) << e.message().toStdString();
+            EXPECT_EQ(e.sqlState(), "23502");
+            EXPECT_EQ(e.diagnostics().column, "total");
+            EXPECT_EQ(e.diagnostics().table, "t_hdr");
+        }
+        q->cancel();
+    }
 }

@@ -2,6 +2,7 @@
 // couriers' services (plain HTTP on loopback) and the test company database.
 
 #include "database/u_dmAWB.h"
+#include "database/u_dmCon.h"
 #include "services/couriers/u_fmxProcAWB.h"
 #include "settings/AppConfig.h"
 
@@ -393,12 +394,12 @@ TEST_F(DpdSamedayTest, SamedayStatusIsWrittenToTheAwbRow)
     fmxProcAWB->GetStatusAWBSameDay(QStringLiteral("1SD2"));
     EXPECT_EQ(fake->paths().last(), "GET /api/client/awb/1SD2/status");
     EXPECT_EQ(fake->requests().last().header("X-AUTH-TOKEN"), "tok-1");
-    // the courier's own clock time, as the database reads the text
+    // the instant the courier's text names, in the server's clock as every status time
     EXPECT_EQ(wqivtest::companyValue(QStringLiteral(
                   "select string_agg(firma_curier || ':' || coalesce(status, '-') || ':' ||"
-                  " coalesce(data_status::text, '-'),"
+                  " coalesce((data_status = '2026-11-05T14:30:00+02:00'::timestamptz::timestamp)::text, '-'),"
                   " ',' order by firma_curier) from awb where awb = '1SD2'")),
-              "DPD:-:-,SameDay:Livrat:2026-11-05 14:30:00");
+              "DPD:-:-,SameDay:Livrat:true");
 }
 
 TEST_F(DpdSamedayTest, SamedayStatusFailuresWriteNothing)
@@ -471,6 +472,41 @@ TEST_F(DpdSamedayTest, SamedayDeletionRemovesTheAwbOnlyOn204)
 }
 
 // --- Nemo Express
+
+// The status time is an instant: stored in the server's clock (as the server's own times are),
+// whatever offset the workstation has. Servers half and three quarters of an hour off any
+// whole-hour zone, so that no workstation clock can pass for theirs.
+TEST_F(DpdSamedayTest, NemoStatusTimeIsStoredInTheServersClock)
+{
+    const QString url = fake->base() + QStringLiteral("/nemo");
+    storeAwb(QStringLiteral("N1"), QStringLiteral("N100"), QStringLiteral("NemoExpres"), {});
+    fake->addAwb(QStringLiteral("N100"), QStringLiteral("livrat"));
+    const QString roleInDb = QStringLiteral("alter role current_user in database \"%1\" ")
+                                 .arg(wqivtest::TestDatabases::instance().companyDb());
+    for (const char *zone : {"America/St_Johns", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zone);
+        wqivtest::companySql(roleInDb + QStringLiteral("set TimeZone = '%1'").arg(zone));
+        struct Reset
+        {
+            QString sql;
+            ~Reset()
+            {
+                try {
+                    wqivtest::companySql(sql);
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << e.what();
+                }
+                dmCon->conQiv->close();
+            }
+        } reset{roleInDb + QStringLiteral("reset TimeZone")};
+        dmCon->conQiv->close(); // the next session starts with the server's zone
+        fmxProcAWB->fncGetStatusAWBNemo(url, QStringLiteral("nemo key&1"), QStringLiteral("N100"));
+        EXPECT_EQ(wqivtest::companyValue(
+                      QStringLiteral("select data_status::text || ' ' || (data_status = to_timestamp(1762353000) at time zone '%1')::text"
+                                     " from awb where awb = 'N100'").arg(zone)),
+                  wqivtest::companyValue(QStringLiteral("select (to_timestamp(1762353000) at time zone '%1')::text || ' true'").arg(zone)));
+    }
+}
 
 TEST_F(DpdSamedayTest, NemoExpressStatusLabelsAndCancellation)
 {

@@ -399,6 +399,10 @@ TEST(SoapTest, NamespacesAndEncodingsReadAsDeclared)
         {declaring(1, 8192 - 42), "Declaratiile de spatii de nume in vigoare pentru un element al raspunsului au peste "
                                   "8192 de caractere; raspunsul a fost refuzat."},
         {"<?xml version='1.0' encoding='UTF-8'?>" + envelope("<r>caf\xE9</r>").mid(38), "the reply is not valid UTF-8 text"},
+        // half a character at the very end, after the envelope: no text that was sent either
+        {envelope("<r>x</r>") + "\n\xC3", "the reply is not valid UTF-8 text"},
+        {"<?xml version='1.0' encoding='Shift_JIS'?>" + envelope("<r>x</r>").mid(38) + "\x82",
+         "the reply is not valid Shift_JIS text"},
     };
     for (const auto &c : refused) {
         try {
@@ -456,10 +460,15 @@ TEST(SoapTest, ACharacterPartedBetweenTwoPiecesReadsWhole)
         ASSERT_EQ(xml.indexOf("\x3D\xD8\x00\xDE"), at);
         EXPECT_EQ(SoapClient::parseReply(xml).text.right(3).toStdU32String(), text.right(3).toStdU32String());
     }
-    try {
-        SoapClient::parseReply(utf16(start + QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + end));
-        ADD_FAILURE() << "half a pair read";
-    } catch (const NetError &e) {
-        EXPECT_EQ(e.message(), "the reply is not valid UTF-16LE text");
+    for (const QByteArray &xml : {utf16(start + QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + end),
+                                  // the reply's very end: a pair's first half, or one byte of a unit
+                                  utf16(start + QStringLiteral("x") + end + QChar(0xD83D)),
+                                  utf16(start + QStringLiteral("x") + end + u' ').chopped(1)}) {
+        try {
+            SoapClient::parseReply(xml);
+            ADD_FAILURE() << "half a character read";
+        } catch (const NetError &e) {
+            EXPECT_EQ(e.message(), "the reply is not valid UTF-16LE text");
+        }
     }
 }

@@ -45,7 +45,19 @@ QStringList TestDatabases::foreignDefaults()
         return {};
     return {QStringLiteral("DateStyle = 'German, DMY'"), QStringLiteral("IntervalStyle = 'sql_standard'"),
             QStringLiteral("extra_float_digits = 0"), QStringLiteral("bytea_output = 'escape'"),
-            QStringLiteral("standard_conforming_strings = off"), QStringLiteral("idle_session_timeout = '1s'")};
+            QStringLiteral("standard_conforming_strings = off"), QStringLiteral("idle_session_timeout = '1s'"),
+            QStringLiteral("default_transaction_isolation = 'serializable'"), QStringLiteral("array_nulls = off"),
+            QStringLiteral("search_path = '\"$user\", public'"), QStringLiteral("TimeZone = 'Asia/Kathmandu'"),
+            QStringLiteral("lc_messages = 'de_DE.UTF-8'")};
+}
+
+QString TestDatabases::foreignSchemaSql(const QString &user)
+{
+    if (foreignDefaults().isEmpty())
+        return {};
+    const QString schema = quoteIdent(user);
+    return "create schema " + schema + "; create function " + schema
+           + ".o_awb_text_numar(ptext text) returns double precision language sql immutable as 'select 0::float8'";
 }
 
 TestDatabases &TestDatabases::instance()
@@ -109,6 +121,14 @@ TestDatabases::TestDatabases()
                 failedSetting = sql.toStdString() + ": " + errorText(admin);
             PQclear(res);
         }
+    }
+    if (failedSetting.empty() && !foreignSchemaSql(m_user).isEmpty()) {
+        pg_conn *company = connect(m_companyDb);
+        PGresult *res = PQexec(company, foreignSchemaSql(m_user).toUtf8().constData());
+        if (PQresultStatus(res) != PGRES_COMMAND_OK)
+            failedSetting = "the schema named as the user: " + errorText(company);
+        PQclear(res);
+        PQfinish(company);
     }
     if (!failedSetting.empty()) {
         for (const QString &done : made) {

@@ -26,9 +26,12 @@
 //
 // With WQIV_TEST_FOREIGN_DEFAULTS=1 the three databases get defaults unlike PostgreSQL's own
 // (foreignDefaults(): DateStyle 'German, DMY', IntervalStyle 'sql_standard', no extra float
-// digits, bytea as escapes, idle sessions ended after a second, ...), as a company's
-// administrator may set them: the program's own sessions must read and write as before. CTest
-// runs some test programs a second time in this mode (NAME-foreign-defaults).
+// digits, bytea as escapes, idle sessions ended after a second, serializable transactions, no
+// NULL in array literals, German messages, a server clock at +05:45, ...), as a company's
+// administrator may set them, and the company database a schema named as the user, searched
+// before public, with a function named as one of ours (foreignSchemaSql()): the program's own
+// sessions must read, write and mean as before. CTest runs some test programs a second time in
+// this mode (NAME-foreign-defaults).
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +64,8 @@ public:
     // The settings of a database made in the foreign-defaults mode, as ALTER DATABASE ... SET
     // clauses; empty when the mode is off.
     static QStringList foreignDefaults();
+    // What the foreign-defaults mode adds to the company database; empty when the mode is off.
+    static QString foreignSchemaSql(const QString &user);
 
     // Runs SQL (several statements allowed) in database db; throws std::runtime_error with the
     // server's message on error.

@@ -169,6 +169,7 @@ TEST(MessageBoxLaidOut, AServersTextShowsAsTypedWithinTheScreenAndNothingIsLost)
         {"590 tabs", QString(590, u'\t') + QStringLiteral("sfarsit"), false},
         {"a 600-character word", QStringLiteral("token=") + QString(594, u'x'), true},
         {"a 600-character word of wide letters", sign.repeated(600), std::nullopt},
+        {"300 letters joined by U+200D", QStringLiteral("a\u200D").repeated(299) + u'a', false},
         {"a long text", QStringLiteral("Raspuns invalid de la server ").repeated(300), false},
     };
     for (const auto &c : cases) {

@@ -43,6 +43,13 @@ QString Connection::resultErrorText(const PGresult *res)
 
 namespace {
 
+ServerDiagnostics diagnosticsOf(const PGresult *res)
+{
+    const auto field = [res](int code) { return QString::fromUtf8(PQresultErrorField(res, code)); };
+    return {field(PG_DIAG_SCHEMA_NAME), field(PG_DIAG_TABLE_NAME), field(PG_DIAG_COLUMN_NAME),
+            field(PG_DIAG_DATATYPE_NAME), field(PG_DIAG_CONSTRAINT_NAME)};
+}
+
 // Both ends probe an idle connection (after `idle` seconds, every `interval`, `count` times), so
 // that a peer that vanished (a laptop put to sleep, a pulled cable) is noticed within a couple of
 // minutes: the server then ends the session and frees whatever it locked, and this side stops
@@ -52,6 +59,8 @@ constexpr const char *kKeepaliveIdle = "30", *kKeepaliveInterval = "10", *kKeepa
 // sent into a cut network ends with an error after half a minute, not the kernel's 15 minutes of
 // retransmissions.
 constexpr const char *kTcpUserTimeoutMs = "30000";
+// Made 0 on every session; older servers than kOldestServerVersion do not know it.
+constexpr const char *kIdleSessionSetting = "idle_session_timeout";
 
 } // namespace
 
@@ -66,20 +75,40 @@ QByteArray sessionOptions(int idleInTransactionMs)
     // without a locale's separators, backslashes in literals as plain characters.
     options += " -c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3 -c bytea_output=hex"
                " -c lc_monetary=C -c standard_conforming_strings=on";
+    // What the statements are written for: read committed transactions (under a serializable
+    // default a row another user changed meanwhile fails as "could not serialize" instead of
+    // waiting for it and giving the designed message), NULL in an array literal as no value, and
+    // the company's own schema alone (a schema ahead of public, such as one named as the user,
+    // must not put a function of the same name in place of ours).
+    options += " -c default_transaction_isolation=read\\ committed -c array_nulls=on -c search_path=public";
     // A session lives as long as the program wants it: a claim's lock, a listener and the idle
     // session kept for the next statement must not end because a server or role ends idle ones.
-    options += " -c idle_session_timeout=0";
+    options += QByteArray(" -c ") + kIdleSessionSetting + "=0";
     if (idleInTransactionMs > 0)
         options += " -c idle_in_transaction_session_timeout=" + QByteArray::number(idleInTransactionMs);
     return options;
 }
 
-PGconn *Connection::connectNew() const
+QString serverVersionText(int versionNum)
+{
+    if (versionNum >= 100000)
+        return QStringLiteral("%1.%2").arg(versionNum / 10000).arg(versionNum % 10000);
+    return QStringLiteral("%1.%2.%3").arg(versionNum / 10000).arg(versionNum / 100 % 100).arg(versionNum % 100);
+}
+
+void refuseOldServer(int versionNum)
+{
+    if (versionNum >= kOldestServerVersion)
+        return;
+    throw DataError(QStringLiteral("Serverul bazei de date este PostgreSQL %1; programul lucreaza cu PostgreSQL %2 sau mai nou.")
+                        .arg(serverVersionText(versionNum), serverVersionText(kOldestServerVersion).section(u'.', 0, 0)));
+}
+
+PGconn *Connection::connectWith(const QByteArray &options) const
 {
     const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
                      user = m_user.toUtf8(), pass = m_password.toUtf8(), ssl = m_sslMode.toUtf8(),
                      timeout = QByteArray::number(m_connectTimeout);
-    const QByteArray options = sessionOptions(m_idleInTransactionMs);
     const char *keys[] = {"host", "port", "dbname", "user", "password", "sslmode", "client_encoding",
                           "connect_timeout", "application_name", "keepalives", "keepalives_idle",
                           "keepalives_interval", "keepalives_count", "tcp_user_timeout", "options", nullptr};
@@ -89,10 +118,32 @@ PGconn *Connection::connectNew() const
     PGconn *conn = PQconnectdbParams(keys, vals, 0);
     if (!conn)
         throw DataError(QStringLiteral("out of memory connecting to the database"));
+    return conn;
+}
+
+PGconn *Connection::connectNew() const
+{
+    const QByteArray options = sessionOptions(m_idleInTransactionMs);
+    PGconn *conn = connectWith(options);
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString msg = errorText(conn);
         PQfinish(conn);
+        // A server older than the setting refuses the session for it before it tells its version:
+        // ask once more without it, only to name the version the user has to replace.
+        if (msg.contains(QLatin1String(kIdleSessionSetting))) {
+            PGconn *probe = connectWith(QByteArray(options).replace(QByteArray(" -c ") + kIdleSessionSetting + "=0", ""));
+            const int version = PQstatus(probe) == CONNECTION_OK ? PQserverVersion(probe) : 0;
+            PQfinish(probe);
+            if (version > 0)
+                refuseOldServer(version);
+        }
         throw DataError(msg);
+    }
+    try {
+        refuseOldServer(PQserverVersion(conn));
+    } catch (...) {
+        PQfinish(conn);
+        throw;
     }
     return conn;
 }
@@ -193,7 +244,7 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
     if (msg.isEmpty())
         msg = errorText(conn);
     const QString state = raw ? QString::fromLatin1(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QString();
-    const char *column = raw ? PQresultErrorField(raw, PG_DIAG_COLUMN_NAME) : nullptr;
+    const ServerDiagnostics diagnostics = raw ? diagnosticsOf(raw) : ServerDiagnostics();
     if (PQstatus(conn) != CONNECTION_OK) {
         // lost mid-statement: start afresh next time, except inside a transaction, which stays
         // open (and failing) until its owner rolls it back: a statement after this one must not
@@ -202,7 +253,7 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
         dropSession();
         m_inTransaction = inTx;
     }
-    throw DataError(msg, state, column ? QString::fromUtf8(column) : QString());
+    throw DataError(msg, state, diagnostics);
 }
 
 void Connection::begin()

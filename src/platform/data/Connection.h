@@ -28,10 +28,19 @@ using PgParams = std::vector<std::optional<QByteArray>>;
 void refuseNul(const QByteArray &text, const QString &what);
 
 // The server settings every session of the program starts with (libpq's `options`): keepalive
-// probes, the text formats the data layer reads and writes, and no idle-session time-out, whatever
-// the server, database or role set as default; idleInTransactionMs > 0 also ends a session left
-// idle inside a transaction after that long.
+// probes, the text formats the data layer reads and writes, read committed transactions, the
+// schema public alone and no idle-session time-out, whatever the server, database or role set as
+// default; idleInTransactionMs > 0 also ends a session left idle inside a transaction after that
+// long.
 QByteArray sessionOptions(int idleInTransactionMs = 0);
+
+// The oldest server the program works with (as its server_version_num): every session sets
+// idle_session_timeout, which PostgreSQL 14 introduced.
+constexpr int kOldestServerVersion = 140000;
+// A server_version_num as the version users know it: 150004 is "15.4", 90624 "9.6.24".
+QString serverVersionText(int versionNum);
+// Throws DataError naming the server's version when it is older than kOldestServerVersion.
+void refuseOldServer(int versionNum);
 
 // A PostgreSQL connection in disconnected mode: a statement takes a session when it needs
 // one and leaves it idle for the next (one TCP+TLS handshake, not one per statement).
@@ -80,7 +89,8 @@ public:
     // error throws DataError with the server's message. Each statement commits by itself.
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
 
-    // A new physical connection with the same parameters, owned by the caller (listener).
+    // A new physical connection with the same parameters, owned by the caller (listener). A
+    // server older than kOldestServerVersion is refused, naming its version.
     PGconn *connectNew() const;
     // A connection object with the same parameters and no session yet: a session of its own
     // (for instance one that holds a lock while this one works on).
@@ -103,6 +113,8 @@ private:
     }
     PGconn *session();
     void dropSession();
+    // A new physical connection with these session options, connected or failed.
+    PGconn *connectWith(const QByteArray &options) const;
 
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = 5432;

@@ -6,25 +6,39 @@
 
 namespace data {
 
+// What a server error is about, from the error's own fields (libpq's PG_DIAG_SCHEMA_NAME,
+// PG_DIAG_TABLE_NAME, ...): the same whatever language the server writes its messages in, so
+// that code never reads them out of the wording. Empty where the error names no such thing.
+struct ServerDiagnostics
+{
+    QString schema;
+    QString table;
+    QString column;
+    QString dataType;
+    QString constraint;
+};
+
 // An error of the data layer: the message is what the user sees (the server's own text
 // for server errors), the details what waits behind "Detalii" (empty: none). A server's error
 // keeps the column it names (its diagnostic field, empty when it names none).
 class DataError : public std::runtime_error
 {
 public:
-    explicit DataError(const QString &message, const QString &sqlState = {}, const QString &column = {},
+    explicit DataError(const QString &message, const QString &sqlState = {}, const ServerDiagnostics &diagnostics = {},
                        const QString &details = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_column(column),
-          m_details(details) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_diagnostics(diagnostics),
+          m_details(details)
+    {
+    }
     QString message() const { return m_message; }
     QString sqlState() const { return m_sqlState; }
-    QString column() const { return m_column; }
+    const ServerDiagnostics &diagnostics() const { return m_diagnostics; }
     QString details() const { return m_details; }
 
 private:
     QString m_message;
     QString m_sqlState;
-    QString m_column;
+    ServerDiagnostics m_diagnostics;
     QString m_details;
 };
 

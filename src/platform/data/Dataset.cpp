@@ -3,6 +3,8 @@
 
 #include "platform/data/FilterExpression.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <numeric>
 
@@ -86,15 +88,22 @@ QString Dataset::captionOf(const Field &field) const
     return linked.isEmpty() ? field.displayLabel() : linked;
 }
 
-QString Dataset::withCaptions(const QString &serverMessage) const
+QString Dataset::withCaptions(const DataError &error) const
 {
-    QString out = serverMessage;
-    for (const auto &f : m_fields) {
-        const QString caption = captionOf(*f);
-        if (caption == f->name())
-            continue;
-        out.replace(QLatin1Char('"') + f->name() + QLatin1Char('"'), QLatin1Char('"') + caption + QLatin1Char('"'));
-    }
+    // The column comes from the error's own field, not from its wording: a server writing its
+    // messages in another language quotes the name in its own marks (German: »val_mon«).
+    const QString column = error.diagnostics().column;
+    const Field *f = column.isEmpty() ? nullptr : findField(column);
+    if (!f)
+        return error.message();
+    const QString caption = captionOf(*f);
+    if (caption == f->name())
+        return error.message();
+    // the name as a whole word, whatever marks quote it
+    const QRegularExpression name(QStringLiteral("(?<![\\w$])%1(?![\\w$])").arg(QRegularExpression::escape(column)),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    QString out = error.message();
+    out.replace(name, caption);
     return out;
 }
 

@@ -133,8 +133,9 @@ public:
     // The name a message gives a field: the caption of a box linked to it, else its display
     // label.
     QString captionOf(const Field &field) const;
-    // A server's message with the fields it quotes ("val_mon") named by their captions.
-    QString withCaptions(const QString &serverMessage) const;
+    // A server error's message with the column it is about (its PG_DIAG_COLUMN_NAME, "val_mon")
+    // named by that field's caption.
+    QString withCaptions(const DataError &error) const;
 
     // --- state
     bool active() const { return m_state != DatasetState::Inactive; }

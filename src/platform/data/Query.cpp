@@ -283,12 +283,13 @@ PgResult Query::runNamingFields(const QByteArray &sql, const PgParams &params)
         throw;
     } catch (const DataError &e) {
         // a field's value refused: said with the field's caption, the server's text as detail
-        const Field *f = e.column().isEmpty() ? nullptr : findField(e.column());
-        const QString said = fieldRefusalMessage(e.sqlState(), f ? captionOf(*f) : e.column());
+        const QString column = e.diagnostics().column;
+        const Field *f = column.isEmpty() ? nullptr : findField(column);
+        const QString said = fieldRefusalMessage(e.sqlState(), f ? captionOf(*f) : column);
         if (!said.isEmpty())
-            throw DataError(said, e.sqlState(), e.column(), e.message());
-        // the server quotes columns ("null value in column \"val_mon\""): the user knows boxes
-        throw DataError(withCaptions(e.message()), e.sqlState(), e.column(), e.details());
+            throw DataError(said, e.sqlState(), e.diagnostics(), e.message());
+        // the server names columns ("null value in column \"val_mon\""): the user knows boxes
+        throw DataError(withCaptions(e), e.sqlState(), e.diagnostics(), e.details());
     }
 }
 

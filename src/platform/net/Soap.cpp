@@ -117,9 +117,9 @@ private:
         const qsizetype n = std::min(piece, m_xml.size() - m_at);
         const QString text = m_decoder.decode(QByteArrayView(m_xml).sliced(m_at, n));
         m_at += n;
-        // what the parser, reading the bytes itself, refused as "incorrectly encoded content"
-        if (m_decoder.hasError())
-            throw NetError(QStringLiteral("the reply is not valid %1 text").arg(QString::fromLatin1(m_decoder.name())));
+        if (m_at == m_xml.size())
+            m_decoder.finish(); // a character the reply's end cuts is no text either
+        refuseUndecoded();
         try {
             m_screen.scan(text);
         } catch (XmlScreen::Refused why) {
@@ -127,6 +127,13 @@ private:
         }
         m_reader.addData(text);
         return true;
+    }
+
+    // what the parser, reading the bytes itself, refused as "incorrectly encoded content"
+    void refuseUndecoded() const
+    {
+        if (m_decoder.hasError())
+            throw NetError(QStringLiteral("the reply is not valid %1 text").arg(QString::fromLatin1(m_decoder.name())));
     }
 
     const QByteArray &m_xml;

@@ -208,4 +208,26 @@ QString XmlTextDecoder::decode(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+
+// What a decoder keeps of a character its input ended inside: Qt's own decoders count its bytes;
+// those of ICU keep them out of sight.
+struct DecoderState : QStringDecoder
+{
+    static const State &of(const QStringDecoder &d) { return d.*(&DecoderState::state); }
+};
+
+} // namespace
+
+void XmlTextDecoder::finish()
+{
+    const auto &state = DecoderState::of(m_decoder);
+    if (!m_held.isNull() || state.remainingChars > 0)
+        m_error = true;
+    else if (state.flags & QStringConverter::Flag::UsesIcu)
+        // a newline reads as itself unless bytes of a character wait before it (ICU then gives a
+        // replacement, flagged or not)
+        m_error = QString(m_decoder.decode(QByteArrayView("\n", 1))) != QLatin1String("\n");
+}
+
 } // namespace net

@@ -87,6 +87,9 @@ public:
     explicit XmlTextDecoder(QStringDecoder decoder) : m_decoder(std::move(decoder)) {}
 
     QString decode(QByteArrayView bytes);
+    // After the text's last bytes: a character the end cut (some of its bytes, or the first half
+    // of a surrogate pair) is no text that was sent, and sets the error flag.
+    void finish();
     // Whether bytes were met that are no text in the encoding (each decoded as U+FFFD), or half a
     // surrogate pair alone (a parser would read it as "?"): either way not the text that was sent.
     bool hasError() const { return m_error || m_decoder.hasError(); }

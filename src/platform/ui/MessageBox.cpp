@@ -69,7 +69,9 @@ bool fitsBoxText(const QString &text)
     const QFontMetrics fm(QApplication::font("QMessageBox"));
     const QRect room(0, 0, kTextMinWidth, 1 << 20);
     const QRect used = fm.boundingRect(room, Qt::TextWordWrap | Qt::TextExpandTabs, wrappable(text, fm));
-    return used.height() <= kTextMaxHeight;
+    // a run no line may break (letters joined by U+200D) lays out wider than the room: the box
+    // would cut it off at its edge
+    return used.height() <= kTextMaxHeight && used.width() <= room.width();
 }
 
 std::unique_ptr<QMessageBox> messageBox(QMessageBox::Icon icon, const QString &text, const QString &details,

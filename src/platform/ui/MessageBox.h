@@ -21,7 +21,8 @@ std::unique_ptr<QMessageBox> messageBox(QMessageBox::Icon icon, const QString &t
 QString wrappable(const QString &text, const QFontMetrics &fm, int maxRun = 200);
 
 // Whether `text` laid out in a box leaves room, within a 1366x768 screen, for the box's icon,
-// its buttons and the opened "Detalii". True where no font can be measured (no application).
+// its buttons and the opened "Detalii", and no line runs off its side. True where no font can be
+// measured (no application).
 bool fitsBoxText(const QString &text);
 
 } // namespace ui

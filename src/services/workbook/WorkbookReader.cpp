@@ -79,9 +79,12 @@ public:
             const auto tok = m_xml.readNext();
             if (tok == QXmlStreamReader::EndDocument) {
                 m_ended = true;
-                while (!nextChunk().isEmpty()) {
-                    // what follows the document is only read for the entry's checksum
-                }
+                // what follows the document is only read for the entry's checksum, and decoded to
+                // find whether the part ends with a whole character
+                for (QByteArray rest = nextChunk(); !rest.isEmpty(); rest = nextChunk())
+                    m_decoder.decode(rest);
+                m_decoder.finish();
+                refuseUndecoded();
             }
             if (tok != QXmlStreamReader::Invalid)
                 return tok;
@@ -145,8 +148,11 @@ private:
     bool feed()
     {
         const QByteArray chunk = nextChunk();
-        if (chunk.isEmpty())
+        if (chunk.isEmpty()) {
+            m_decoder.finish(); // a character the part's end cuts is no text either
+            refuseUndecoded();
             return false;
+        }
         // the parser is given the decoded text, so that it reads the very characters the guard
         // read, whatever encoding the part's declaration names
         QString text;
@@ -158,12 +164,17 @@ private:
         } catch (net::XmlScreen::Refused why) {
             refuse(why);
         }
-        // what the parser, reading the bytes itself, refused: a text read otherwise than written
+        refuseUndecoded();
+        m_xml.addData(text);
+        return true;
+    }
+
+    // what the parser, reading the bytes itself, refused: a text read otherwise than written
+    void refuseUndecoded() const
+    {
         if (m_decoder.hasError())
             throw WorkbookError(QStringLiteral("Partea %1 a registrului are octeti care nu sunt text %2; nu se citeste.")
                                     .arg(m_name, QString::fromLatin1(m_decoder.name())));
-        m_xml.addData(text);
-        return true;
     }
 
     [[noreturn]] void refuse(net::XmlScreen::Refused why) const
@@ -483,19 +494,31 @@ Place parseReference(QStringView ref, int &row, int &column)
                             .arg(kMaxRow).arg(ref));
 }
 
-Cell serialToDate(double serial, NumberKind kind, bool date1904)
+// `cell` names the cell, for the refusal of a date past the last day a workbook holds.
+Cell serialToDate(double serial, NumberKind kind, bool date1904, const QString &cell)
 {
     // day 0 of the 1900 system is 1899-12-31 and its day 60 a 29 February that never was:
     // counting from 1899-12-30 is right from March 1900 on, which every invoice is
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
-        return serial; // outside the dates a workbook can hold: keep the number
+    if (!std::isfinite(serial) || serial < 0)
+        return serial; // before the dates a workbook can hold: keep the number
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    // 31 December 9999, the last day a workbook holds (2958465 in the 1900 system, 2957003 in
+    // the 1904 one); a time of day that rounds up to midnight is the day after
+    const qint64 lastDay = epoch.daysTo(QDate(9999, 12, 31));
+    const auto pastTheLastDay = [&] {
+        return WorkbookError(QStringLiteral("Celula %1 are o data dincolo de 31.12.9999 (numarul %2).")
+                                 .arg(cell, QString::number(serial, 'g', 17)));
+    };
+    if (serial >= double(lastDay + 1))
+        throw pastTheLastDay();
     qint64 days = qint64(std::floor(serial));
     qint64 msecs = qint64(std::llround((serial - double(days)) * 86400000.0));
     if (msecs >= 86400000) {
         ++days;
         msecs -= 86400000;
     }
+    if (days > lastDay)
+        throw pastTheLastDay();
     // The date and time written in the cell, whatever this computer's time zone: a time of day
     // added to a local midnight moves by an hour on the days the clocks change.
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs));
@@ -732,7 +755,9 @@ void readCells(Package &pkg, const QString &name, SharedStrings &strings, const 
             } else {
                 const NumberKind kind = style >= 0 && size_t(style) < styles.size() ? styles[size_t(style)]
                                                                                     : NumberKind::Number;
-                value = kind == NumberKind::Number ? Cell(d) : serialToDate(d, kind, date1904);
+                value = kind == NumberKind::Number
+                            ? Cell(d)
+                            : serialToDate(d, kind, date1904, columnLetters(column) + QString::number(row));
             }
         }
         cells.add(row, column, std::move(value));
