@@ -287,7 +287,7 @@ TEST_F(AwbDatasetsTest, ClientWritesAwbAndMarksChosenLines)
 
     // the same AWB twice on one document is a server error that reaches the caller with its text
     const QString err = wqivtest::failureOf([w] { w->execute(); });
-    EXPECT_TRUE(err.contains(QStringLiteral("duplicate key"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("awb_pkey"))) << err.toStdString(); // in the server's language
 }
 
 // A user whose lines were read before another user shipped them records his own AWB in one

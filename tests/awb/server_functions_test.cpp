@@ -111,18 +111,21 @@ TEST_F(AwbFunctionsTest, BadListsReachTheCallerWithTheirText)
     doc(QStringLiteral("2026-05-02"), QStringLiteral("AVZ_C"), QStringLiteral("BAD-P"));
     line("2026-05-02", "AVZ_C", "BAD-P", 1, "A-Stocabil", 1, 10, 19, QStringLiteral("OLD-P"));
     line("2026-05-02", "AVZ_C", "BAD-P", 2, "A-Usor", 1, 10, 19);
+    // the server's own words for text that is no JSON, in whatever language it writes
+    const QString notJson = wqivtest::failureOf([] { dmCon->conQiv->exec("select '[{'::json"); });
+    ASSERT_FALSE(notJson.isEmpty());
     struct Case
     {
         const char *name;
         QString json;
-        const char *message;
+        QString message;
     } cases[] = {
         {"unknown document", TdmAWB::docKeyList({key("2026-05-02", "AVZ_C", "NIMIC")}),
          "Documentul AVZ_C NIMIC din 2026-05-02 nu exista."},
         {"missing member", QStringLiteral(R"([{"dataDoc":"2026-05-02","tipDoc":"AVZ_C"}])"),
          "Documentul 1 din lista nu are dataDoc, tipDoc si nrDoc"},
         {"not a list", QStringLiteral(R"({"dataDoc":"2026-05-02"})"), "Lista de documente nu este un vector JSON"},
-        {"not JSON", QStringLiteral("[{"), "invalid input syntax for type json"},
+        {"not JSON", QStringLiteral("[{"), notJson},
         // refused before a courier is asked for an AWB that could not be recorded
         {"every line shipped",
          TdmAWB::docKeyList({key("2026-05-02", "AVZ_C", "BAD-P"), key("2026-05-02", "AVZ_C", "BAD-S")}),
@@ -139,7 +142,7 @@ TEST_F(AwbFunctionsTest, BadListsReachTheCallerWithTheirText)
             else
                 p->setParam(QStringLiteral("pjson"), c.json);
             const QString err = wqivtest::failureOf([p] { p->execute(); });
-            EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
         }
     }
     EXPECT_EQ(awbRows(QStringLiteral("BAD-1")), QString());

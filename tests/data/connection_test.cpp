@@ -307,6 +307,26 @@ TEST(Connection, NestedTransactionsUseSavepoints)
     EXPECT_FALSE(conn->inTransaction());
 }
 
+namespace {
+
+// Runs `sql` in the company database when the scope ends (a role's settings reset), however the
+// test left it.
+struct CompanySqlOnExit
+{
+    QString sql;
+    ~CompanySqlOnExit()
+    {
+        auto &dbs = wqivtest::TestDatabases::instance();
+        try {
+            dbs.exec(dbs.companyDb(), sql);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+};
+
+} // namespace
+
 // A company's administrator may give the role or the database defaults of their own: dates
 // written day first, rounded floats, bytea as escapes, backslashes in literals as escapes, idle
 // sessions ended after a second. A session made without the program's settings shows each of them
@@ -321,19 +341,7 @@ TEST(Connection, SessionsKeepTheirFormatsAndLifeWhateverTheRoleSets)
                                   + roleInDb + "set bytea_output = 'escape'; " + roleInDb
                                   + "set standard_conforming_strings = off; " + roleInDb
                                   + "set idle_session_timeout = '1s'");
-    struct Reset
-    {
-        QString sql;
-        ~Reset()
-        {
-            auto &dbs = wqivtest::TestDatabases::instance();
-            try {
-                dbs.exec(dbs.companyDb(), sql);
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-            }
-        }
-    } reset{roleInDb + "reset all"};
+    const CompanySqlOnExit reset{roleInDb + "reset all"};
 
     const char *kValues = "select pg_backend_pid() as pid, '2024-02-29'::date as d, "
                           "'2024-02-29 23:59:58.5'::timestamp as ts, 1::float8 / 3 as f, "
@@ -425,19 +433,7 @@ TEST(Connection, SessionsKeepTheirMeaningWhateverTheRoleSets)
         if (!c.setup.isEmpty())
             dbs.exec(dbs.companyDb(), c.setup);
         dbs.exec(dbs.companyDb(), roleInDb + "set " + c.setting);
-        struct Reset
-        {
-            QString sql;
-            ~Reset()
-            {
-                auto &dbs = wqivtest::TestDatabases::instance();
-                try {
-                    dbs.exec(dbs.companyDb(), sql);
-                } catch (const std::exception &e) {
-                    ADD_FAILURE() << e.what();
-                }
-            }
-        } reset{roleInDb + "reset all" + (c.teardown.isEmpty() ? QString() : "; " + c.teardown)};
+        const CompanySqlOnExit reset{roleInDb + "reset all" + (c.teardown.isEmpty() ? QString() : "; " + c.teardown)};
 
         PGconn *plain = PQconnectdb(plainInfo.constData());
         ASSERT_EQ(PQstatus(plain), CONNECTION_OK) << PQerrorMessage(plain);

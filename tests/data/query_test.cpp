@@ -620,6 +620,31 @@ TEST(Field, WholeNumberFieldsRefuseOutOfRangeNumbers)
     EXPECT_EQ(t.fieldByName("nr").value(), QVariant(3)) << "a refused value changes nothing";
 }
 
+namespace {
+
+// The current row's total made null and posted: the server refuses it, and the message names the
+// column by its heading "Total doc", quoted as the server's language quotes ("Total doc", »Total
+// doc«), never by its name.
+void expectTheNullTotalRefusedByItsHeading(Query &q)
+{
+    q.edit();
+    q.fieldByName("total").clear();
+    try {
+        q.post();
+        ADD_FAILURE() << "posted without a total";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), "Campul \"Total doc\" trebuie completat.");
+        // the server's own text, in whatever language it writes, waits behind "Detalii"
+        EXPECT_TRUE(e.details().contains(QRegularExpression("\\btotal\\b"))) << e.details().toStdString();
+        EXPECT_EQ(e.sqlState(), "23502");
+        EXPECT_EQ(e.diagnostics().column, "total");
+        EXPECT_EQ(e.diagnostics().table, "t_hdr");
+    }
+    q.cancel();
+}
+
+} // namespace
+
 TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
 {
     createDocTables();
@@ -644,18 +669,7 @@ TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
     }
     q->fieldByName("partener").setValue("Beta");
     q->post();
-    q->edit();
-    q->fieldByName("total").clear();
-    try {
-        q->post(); // the server refuses the null
-        FAIL() << "posted without a total";
-    } catch (const DataError &e) {
-        EXPECT_EQ(e.message(), "Campul \"Total doc\" trebuie completat.");
-        EXPECT_EQ(e.diagnostics().column, "total");
-        EXPECT_EQ(e.sqlState(), "23502");
-        EXPECT_TRUE(e.details().contains("null value in column \"total\"")) << e.details().toStdString();
-    }
-    q->cancel();
+    expectTheNullTotalRefusedByItsHeading(*q);
     // a column shown under its own name keeps it
     EXPECT_EQ(q->captionOf(q->fieldByName("moneda")), "moneda");
 }
@@ -759,18 +773,6 @@ TEST(Query, RefusalsNameTheHeadingWhateverLanguageTheServerWrites)
             q->fieldByName("nr_doc").setValue("L1");
             q->post();
         }
-        q->edit();
-        q->fieldByName("total").clear();
-        try {
-            q->post(); // the server refuses the null
-            FAIL() << "posted without a total";
-        } catch (const DataError &e) {
-            EXPECT_TRUE(e.message().contains("Total doc")) << e.message().toStdString();
-            EXPECT_FALSE(e.message().contains(QRegularExpression("\\btotal\\b"))) << e.message().toStdString();
-            EXPECT_EQ(e.sqlState(), "23502");
-            EXPECT_EQ(e.diagnostics().column, "total");
-            EXPECT_EQ(e.diagnostics().table, "t_hdr");
-        }
-        q->cancel();
+        expectTheNullTotalRefusedByItsHeading(*q);
     }
 }

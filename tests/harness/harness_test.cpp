@@ -121,7 +121,9 @@ TEST(Harness, SqlErrorsCarryTheServerMessage)
         dbs.exec(dbs.companyDb(), "insert into eu (eu) values (null)");
         FAIL() << "a not-null violation was accepted";
     } catch (const std::runtime_error &e) {
-        EXPECT_NE(std::string(e.what()).find("null value"), std::string::npos) << e.what();
+        // the column named as the server's language quotes it ("eu", »eu«)
+        const std::string what = e.what();
+        EXPECT_TRUE(what.find("\"eu\"") != std::string::npos || what.find("»eu«") != std::string::npos) << what;
     }
     EXPECT_THROW(dbs.queryValue(dbs.companyDb(), "select eu from eu where false"), std::runtime_error);
     EXPECT_TRUE(dbs.queryValue(dbs.companyDb(), "select null::text").isNull());

@@ -527,7 +527,8 @@ TEST_F(DmStocTest, StateStatements)
     EXPECT_EQ(dmQiv_stoc->PgSQLDocStocExternINS->execute(), 1);
     EXPECT_EQ(value("select firma_externalizare_stoc from doc_stoc_extern where tip_doc = 'NIR' and nr_doc = 'Q-1'"),
               "Crosspoint");
-    EXPECT_NE(wqivtest::failureOf([&] { dmQiv_stoc->PgSQLDocStocExternINS->execute(); }).indexOf("duplicate key"), -1);
+    // the key's constraint named, in whatever language the server writes
+    EXPECT_NE(wqivtest::failureOf([&] { dmQiv_stoc->PgSQLDocStocExternINS->execute(); }).indexOf("doc_stoc_extern_pkey"), -1);
     key(dmQiv_stoc->PgSQLDocStocExternDEL);
     EXPECT_EQ(dmQiv_stoc->PgSQLDocStocExternDEL->execute(), 1);
 

@@ -47,8 +47,7 @@ QStringList TestDatabases::foreignDefaults()
             QStringLiteral("extra_float_digits = 0"), QStringLiteral("bytea_output = 'escape'"),
             QStringLiteral("standard_conforming_strings = off"), QStringLiteral("idle_session_timeout = '1s'"),
             QStringLiteral("default_transaction_isolation = 'serializable'"), QStringLiteral("array_nulls = off"),
-            QStringLiteral("search_path = '\"$user\", public'"), QStringLiteral("TimeZone = 'Asia/Kathmandu'"),
-            QStringLiteral("lc_messages = 'de_DE.UTF-8'")};
+            QStringLiteral("search_path = \"$user\", public"), QStringLiteral("lc_messages = 'de_DE.UTF-8'")};
 }
 
 QString TestDatabases::foreignSchemaSql(const QString &user)

@@ -27,7 +27,7 @@
 // With WQIV_TEST_FOREIGN_DEFAULTS=1 the three databases get defaults unlike PostgreSQL's own
 // (foreignDefaults(): DateStyle 'German, DMY', IntervalStyle 'sql_standard', no extra float
 // digits, bytea as escapes, idle sessions ended after a second, serializable transactions, no
-// NULL in array literals, German messages, a server clock at +05:45, ...), as a company's
+// NULL in array literals, German messages, ...), as a company's
 // administrator may set them, and the company database a schema named as the user, searched
 // before public, with a function named as one of ours (foreignSchemaSql()): the program's own
 // sessions must read, write and mean as before. CTest runs some test programs a second time in

@@ -219,6 +219,7 @@ bool FieldLink::write(Refused refused)
             try {
                 m_dataset->edit();
             } catch (const std::exception &) {
+                // a list that takes no edits: the refusal said below is what the user needs
             }
         }
         // still writing while the box is up: the focus leaving for it must not refuse again
