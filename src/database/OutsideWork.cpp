@@ -6,6 +6,7 @@
 #include "platform/data/Query.h"
 #include "platform/net/NetError.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,7 +264,7 @@ QString documentList(const QList<DocKey> &docs)
     return names.join(QStringLiteral(", "));
 }
 
-QString when(const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
+QString when(const QDateTime &t) { return t.toLocalTime().toString(data::shortDateFormat() + QStringLiteral(" HH:mm")); }
 
 QString userName()
 {

@@ -2,6 +2,7 @@
 
 #include "platform/data/Query.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -149,7 +150,7 @@ QString alreadySentText(const Recorded &r, const QString &tipDoc, const QString 
 {
     QString text = QStringLiteral("Document deja trimis catre %1: comanda %2 a fost inregistrata la %3")
                        .arg(r.firma, orderName(tipDoc, nrDoc, r.returnDue ? Part::Delivery : Part::Whole),
-                            r.sentAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+                            r.sentAt.toString(data::shortDateFormat() + QStringLiteral(" HH:mm")));
     if (!r.state.isEmpty())
         text += QStringLiteral(" (stare: %1)").arg(r.state);
     if (r.returnDue)

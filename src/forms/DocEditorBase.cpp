@@ -1,5 +1,7 @@
 #include "forms/DocEditorBase.h"
 
+#include "forms/Keyboard.h"
+
 #include "forms/FormKit.h"
 
 #include "platform/data/FieldLink.h"
@@ -40,6 +42,10 @@ DocEditorForm::DocEditorForm(const char *objectName, const QString &caption, dat
 
     BindNavigator1 = new ui::Navigator(dataset, this);
     BindNavigator1->setObjectName(QStringLiteral("BindNavigator1"));
+
+    // Tab goes through the boxes as the editor lays them out, whatever order they were made in
+    // (a subclass makes its own boxes after the shared ones)
+    ui::whenPolished(this, [this] { forms::tabInLayoutOrder(this); });
 
     // fields changed only through their buttons look different from those the user types into
     // (set when the form is first polished: a style sheet on a form makes each control added to

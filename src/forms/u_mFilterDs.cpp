@@ -1,5 +1,7 @@
 #include "forms/u_mFilterDs.h"
 
+#include "platform/data/DisplayFormat.h"
+
 #include "platform/ui/Messages.h"
 
 #include <QComboBox>
@@ -364,6 +366,6 @@ void TmFilterDs::ButtonFilterClearClick()
 
 void TmFilterDs::DateEditFilterClosePicker()
 {
-    const QString text = QLocale::system().toString(DateEditFilter->date(), QLocale::ShortFormat);
+    const QString text = DateEditFilter->date().toString(data::shortDateFormat());
     applyFilter(chosenColumn() + QStringLiteral(" = ") + quoted(text));
 }

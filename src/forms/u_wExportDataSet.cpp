@@ -4,6 +4,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/SqlText.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Remembered.h"
 #include "platform/ui/Modal.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -594,6 +594,9 @@ void TwExportDataSet::setSaveFileAsker(SaveFileAsker a) { asker() = std::move(a)
 
 namespace {
 
+// the folder the last export was saved in, remembered between runs
+const QString kFolderKey = QStringLiteral("export/folder");
+
 void requireSearched(const data::Dataset *ds)
 {
     if (!ds || !ds->active())
@@ -608,8 +611,7 @@ void TwExportDataSet::ButtonLocatieFisierClick()
     if (pFileName.isEmpty())
         pFileName = QStringLiteral("exportDate");
     const QString filter = QStringLiteral("*.") + ext;
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = QDir(docs).filePath(pFileName + QLatin1Char('.') + ext);
+    const QString proposed = QDir(ui::startFolder(kFolderKey)).filePath(pFileName + QLatin1Char('.') + ext);
 
     // a closed list has nothing to write: say so before the user picks a file
     requireSearched(PgQuery1);
@@ -617,6 +619,7 @@ void TwExportDataSet::ButtonLocatieFisierClick()
                                  : QFileDialog::getSaveFileName(this, QString(), proposed, filter);
     if (path.isEmpty())
         return;
+    ui::rememberFolderOf(kFolderKey, path);
     requireSearched(PgQuery1);
     if (ext == QLatin1String("json"))
         exportDatasetJson(*PgQuery1, path);

@@ -2,10 +2,12 @@
 
 #include "program/Instances.h"
 #include "program/u_wMenuQIV.h"
+#include "settings/AppConfig.h"
 #include "settings/OutsideCalls.h"
 
 #include "platform/ui/PlainText.h"
 #include "platform/ui/QtTexts.h"
+#include "platform/ui/Remembered.h"
 #include "platform/ui/WindowFit.h"
 
 #include <QApplication>
@@ -30,6 +32,8 @@ void startProgram(QApplication &app)
     installOutsideCallSupport();
     // the standard buttons and dialogs speak the program's language
     ui::installQtTranslations(app);
+    // what the windows remember between runs (the last export folder) sits with the settings
+    ui::setRememberedFile(AppConfig::rememberedFile());
 
     createInstances();
     // Every widget asks to be polished (styled) in the event loop's first turn; for the windows

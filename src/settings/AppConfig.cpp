@@ -216,6 +216,11 @@ QString dataDir()
     return dir;
 }
 
+QString rememberedFile()
+{
+    return QFileInfo(settingsFile()).dir().filePath(QStringLiteral("remembered.conf"));
+}
+
 QString titleFromFileName(const QString &fileName)
 {
     QString t = fileName.section(u'.', 0, 0);

@@ -84,6 +84,9 @@ QString mailCaFile();
 
 // Folder of the user's local files ("qivmob.json", the sound files); created when missing.
 QString dataDir();
+// What the program remembers for the user (the last export folder): remembered.conf beside the
+// settings file, apart from it so that writing it never touches a file that may hold a password.
+QString rememberedFile();
 
 // The executable's file name up to its first dot, every character after the first in
 // lower case: "wQiv" -> "wqiv".

@@ -3,7 +3,9 @@
 #include "AppTestSupport.h"
 
 #include "platform/ui/DateEdit.h"
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 
 using apptest::ShellTest;
@@ -73,4 +75,41 @@ TEST_F(ShellTest, JobsLogSearchErrorIsShown)
     wLogCron->Button1->click();
     EXPECT_EQ(dialogs.errors().size(), 1);
     EXPECT_FALSE(dmQiv_cl->dsLogCron->active());
+}
+
+// Enter in the date box searches from the day typed there, as "Cauta" does; under any locale
+// the box and the list write dates day first.
+TEST_F(ShellTest, EnterInTheJobsLogsDateBoxSearchesFromTheDayTyped)
+{
+    ASSERT_EQ(pressLogin("ACME", "ion", "pw1"), "");
+    companySql("delete from log_cron where aplic = 'test_logcron';"
+               "insert into log_cron (data_log, aplic, tip_mesaj, mesaj) values "
+               "(date '2026-03-04' + time '10:11:12', 'test_logcron', 'info', 'martie'),"
+               "(date '2026-02-01', 'test_logcron', 'info', 'februarie')");
+    ui::ScriptedDialogs dialogs;
+    wLogCron->show();
+    QLineEdit *box = wLogCron->DateEdit1->lineEdit();
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Romanian, QLocale::Romania)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        dmQiv_cl->dsLogCron->close();
+        box->setFocus();
+        box->setText("01.03.2026");
+        emit box->textEdited(box->text());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        ASSERT_TRUE(dmQiv_cl->dsLogCron->active());
+        EXPECT_EQ(shownMessages(), QStringList{"martie"});
+        EXPECT_EQ(box->text(), "01.03.2026");
+        auto *model = wLogCron->LinkGridToDataSourceBindSourceDB1;
+        QStringList when;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 1).data().toString() == "test_logcron")
+                when << model->index(r, 0).data().toString();
+        EXPECT_EQ(when, QStringList{"04.03.2026 10:11:12"});
+    }
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join('\n').toStdString();
+    wLogCron->hide();
 }

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -235,6 +237,44 @@ TEST_F(ShellTest, FailedAttemptRemembersNamesButNeverThePassword)
     mLogin->FormShow();
     EXPECT_EQ(mLogin->Edit1->text(), "Inchisa");
     EXPECT_EQ(mLogin->Edit2->text(), "ana");
+}
+
+// The log-in opens with the focus in the first box still to fill, and Enter there logs in.
+TEST_F(ShellTest, LoginOpensInTheFirstEmptyBoxAndEnterLogsIn)
+{
+    struct Case
+    {
+        const char *company;
+        const char *user;
+        const char *focused;
+    };
+    const Case cases[] = {
+        {"", "", "Edit1"},        // the first log-in
+        {"ACME", "", "Edit2"},
+        {"ACME", "ion", "Edit3"}, // names remembered: the password
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.focused);
+        QFile::remove(TmLogin::loginFile());
+        if (*c.company)
+            pressLogin(QString::fromLatin1(c.company), QString::fromLatin1(c.user), "x"); // remembers the names
+        delete mLogin;
+        mLogin = new TmLogin;
+        ui::ScriptedDialogs seam;
+        mLogin->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(mLogin->focusWidget());
+        EXPECT_EQ(mLogin->focusWidget()->objectName(), QString::fromLatin1(c.focused));
+
+        // typed into the focused box, then Enter: the Login button's work
+        mLogin->Edit1->setText("ACME");
+        mLogin->Edit2->setText("ion");
+        mLogin->Edit3->setText("gresit");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(mLogin->focusWidget(), &enter);
+        EXPECT_EQ(seam.errors(), QStringList{"User, Password eronate"});
+        mLogin->hide();
+    }
 }
 
 TEST_F(ShellTest, UnreadableLoginFileIsIgnored)

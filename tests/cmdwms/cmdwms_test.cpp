@@ -527,12 +527,12 @@ TEST_F(CmdWmsTest, TransferDifferencesViewLabelsAndEmptyCase)
         EXPECT_EQ(seam.modals(), QStringList{QStringLiteral("wDifTransferMarfa")});
         EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join(u'|').toStdString();
     };
-    const QString dest = QStringLiteral("Document destinatie : AVZ_F nr. W-F din ") + QLocale().toString(dF, QLocale::ShortFormat);
+    const QString dest = QStringLiteral("Document destinatie : AVZ_F nr. W-F din ") + dF.toString(QStringLiteral("dd.MM.yyyy"));
 
     show();
     EXPECT_EQ(v->Label1->text(), QStringLiteral("Diferente transfer marfa"));
     EXPECT_EQ(v->LabelDocSursa->text(),
-              QStringLiteral("Document sursa : AVZ_C nr. W-C din ") + QLocale().toString(dC, QLocale::ShortFormat));
+              QStringLiteral("Document sursa : AVZ_C nr. W-C din ") + dC.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(v->LabelDocDest->text(), dest);
     ASSERT_TRUE(q->active());
     EXPECT_EQ(v->LinkGridToDataSourceBindSourceDB1->rowCount(), 1);
@@ -555,7 +555,7 @@ TEST_F(CmdWmsTest, TransferDifferencesViewLabelsAndEmptyCase)
     show();
     EXPECT_EQ(v->Label1->text(), QStringLiteral("Diferente transfer marfa"));
     EXPECT_EQ(v->LabelDocSursa->text(),
-              QStringLiteral("Document sursa : AVZ_C nr. W-C din ") + QLocale().toString(dC, QLocale::ShortFormat));
+              QStringLiteral("Document sursa : AVZ_C nr. W-C din ") + dC.toString(QStringLiteral("dd.MM.yyyy")));
     ASSERT_TRUE(q->active());
     EXPECT_EQ(q->fieldByName(QStringLiteral("articol")).asString(), QStringLiteral("W-Art 0"));
     EXPECT_TRUE(q->fieldByName(QStringLiteral("cant_client")).isNull());

@@ -1075,8 +1075,8 @@ TEST(CostImport, DatesAndAmountsAreRecordedAlikeUnderAnyRegionalSettings)
         QString shown; // the first row's date in the list, as the conversion wrote it
     } cases[] = {
         {QLocale(QLocale::Romanian, QLocale::Romania), "13.03.2024"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "3/13/2024"},
-        {QLocale::c(), QLocale::c().toString(QDate(2024, 3, 13), QLocale::c().dateFormat(QLocale::ShortFormat))},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "13.03.2024"},
+        {QLocale::c(), "13.03.2024"},
         {QLocale(QLocale::German, QLocale::Germany), "13.03.2024"},
     };
     for (const auto &c : cases) {

@@ -352,12 +352,13 @@ TEST(Query, RequiredFieldIsRefusedNamingItAndTheRowStaysInEdit)
 
     // a server refusal (constraint) also leaves the row in edit with its values
     q->edit();
-    q->fieldByName("tip_doc").setValue("TooLongKind");
+    q->fieldByName("moneda").setValue("EUR");
+    q->fieldByName("total").clear();
     EXPECT_THROW(q->post(), DataError);
     EXPECT_EQ(q->state(), DatasetState::Edit);
-    EXPECT_EQ(q->fieldByName("tip_doc").asString(), "TooLongKind");
+    EXPECT_EQ(q->fieldByName("moneda").asString(), "EUR");
     q->cancel();
-    EXPECT_EQ(q->fieldByName("tip_doc").asString(), "FactCI");
+    EXPECT_TRUE(q->fieldByName("moneda").isNull());
 }
 
 TEST(Query, DetailFollowsMasterAndAppendedRowTakesMasterKey)
@@ -632,8 +633,9 @@ void expectTheNullTotalRefusedByItsHeading(Query &q)
         q.post();
         ADD_FAILURE() << "posted without a total";
     } catch (const DataError &e) {
-        EXPECT_TRUE(e.message().contains("Total doc")) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QRegularExpression("\\btotal\\b"))) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "Campul \"Total doc\" trebuie completat.");
+        // the server's own text, in whatever language it writes, waits behind "Detalii"
+        EXPECT_TRUE(e.details().contains(QRegularExpression("\\btotal\\b"))) << e.details().toStdString();
         EXPECT_EQ(e.sqlState(), "23502");
         EXPECT_EQ(e.diagnostics().column, "total");
         EXPECT_EQ(e.diagnostics().table, "t_hdr");
@@ -670,6 +672,82 @@ TEST(Query, RefusalsNameFieldsByTheGridHeadingsNotTheColumnNames)
     expectTheNullTotalRefusedByItsHeading(*q);
     // a column shown under its own name keeps it
     EXPECT_EQ(q->captionOf(q->fieldByName("moneda")), "moneda");
+}
+
+// What a column holds is read from the server's description of the result: a value past it is
+// refused as it is written into the field, naming the field and the range, and what is taken
+// the server stores. Every case is also sent to the server as a plain statement, so the two
+// agree.
+TEST(Query, ValuesPastTheColumnsRangeAreRefusedBeforeTheServer)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    dbs.exec(dbs.companyDb(), "create table if not exists t_range (id int primary key, n smallint, i integer,"
+                              " q numeric(5, 2), r numeric(3, -1), t varchar(4), c char(2), free numeric)");
+    auto conn = companyConnection();
+    Query q(conn.get());
+    q.setObjectName("dsRange");
+    q.setSQL("select r.*, r.q * 2 as q2 from t_range r order by id");
+    q.setUpdatingTable("t_range");
+    q.setKeyFields({"id"});
+    q.open();
+
+    struct Case
+    {
+        const char *field;
+        QVariant value;
+        const char *refusal; // the reason given, empty: taken
+    };
+    const Case cases[] = {
+        {"n", 32767, ""},
+        {"n", -32768, ""},
+        {"n", 32768, "intre -32768 si 32767"},
+        {"n", "-40000", "intre -32768 si 32767"},
+        {"i", "2147483648", "intre -2147483648 si 2147483647"},
+        {"q", 999.99, ""},
+        {"q", "-999.994", ""},
+        {"q", 999.995, "cel mult 3 cifre inainte de virgula"}, // rounds to 1000.00
+        {"q", "99999999999999999999", "cel mult 3 cifre inainte de virgula"},
+        {"r", 9994, ""},
+        {"r", 9995, "cel mult 4 cifre inainte de virgula"},
+        {"t", "abcd", ""},
+        {"t", QStringLiteral("ȘțĂî"), ""}, // characters, not bytes
+        {"t", "abcd   ", ""},              // the server drops trailing spaces past the length
+        {"t", "abcde", "cel mult 4 caractere"},
+        {"c", "xyz", "cel mult 2 caractere"},
+        {"free", "99999999999999999999", ""},
+    };
+    int id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value.toString().toStdString());
+        ++id;
+        q.append();
+        q.fieldByName("id").setValue(id);
+        QString refused;
+        try {
+            q.fieldByName(c.field).setValue(c.value);
+        } catch (const InvalidValueError &e) {
+            refused = e.reason();
+            EXPECT_EQ(e.message(), QStringLiteral("Valoare invalida pentru \"%1\": %2 (%3)")
+                                       .arg(QString::fromLatin1(c.field), c.value.toString(), e.reason()));
+        }
+        EXPECT_EQ(refused, QString::fromUtf8(c.refusal));
+        EXPECT_NO_THROW(q.post());
+        Sql plain(conn.get());
+        plain.setSQL(QStringLiteral("update t_range set %1 = :pV where id = :pId").arg(QString::fromLatin1(c.field)));
+        plain.setParam("pV", c.value);
+        plain.setParam("pId", id);
+        bool serverTook = true;
+        try {
+            plain.execute();
+        } catch (const DataError &) {
+            serverTook = false;
+        }
+        EXPECT_EQ(serverTook, refused.isEmpty()) << "the server and the check disagree";
+    }
+    // a computed column is never written: no range to keep
+    q.edit();
+    EXPECT_NO_THROW(q.fieldByName("q2").setValue(1e9));
+    q.cancel();
 }
 
 // The column a refusal is about comes from the error's own field, not from its English wording:

@@ -73,7 +73,7 @@ TEST_F(DpdDialogTest, TheShipmentQueryCarriesEveryValueInOrderAndTheAwbIsRecorde
          "&recipient_contact=Ana+Pop&recipient_address_country_id=642&recipientAddressSiteId=100"
          "&recipient_address_note=Str.+G%C4%83rii+7+scara+B+%26+C&recipient_private_person=False&parcelsCount=1"
          "&totalWeight=12.5&recipient_phone=0722+111+222&pickup_date=",
-         "&shipment_note=FactCI+nr.F2+din+2+Mar+2026+%2Fnr.Cmd_C+CCF2%2C+FactCI+nr.F1+din+2+Mar+2026+%2Fnr.Cmd_C+CCF1"},
+         "&shipment_note=FactCI+nr.F2+din+02.03.2026+%2Fnr.Cmd_C+CCF2%2C+FactCI+nr.F1+din+02.03.2026+%2Fnr.Cmd_C+CCF1"},
         {"natural person, name before the bracket, cash on delivery unticked, other service and payer",
          {"AVZ_C A1"}, "Kit", [](TwAwbDpdTrimite *d) {
              d->CheckBoxRamburs->setChecked(false);
@@ -89,7 +89,7 @@ TEST_F(DpdDialogTest, TheShipmentQueryCarriesEveryValueInOrderAndTheAwbIsRecorde
          "&recipient_address_country_id=642&recipientAddressSiteId=102"
          "&recipient_address_note=Str.+Avram+Iancu+120+ap.+4&recipient_private_person=True&parcelsCount=3"
          "&totalWeight=12.5&recipient_phone=0722+333+444&pickup_date=",
-         "&shipment_note=AVZ_C+nr.A1+din+2+Mar+2026+%2Fnr.Cmd_C+CCA1"},
+         "&shipment_note=AVZ_C+nr.A1+din+02.03.2026+%2Fnr.Cmd_C+CCA1"},
     };
     QString expectedRecords;
     for (const Case &c : cases) {

@@ -98,8 +98,8 @@ TEST_F(SamedayDialogTest, ALegalPersonsShipmentSendsEveryFieldInOrderWithTheToke
                            "awbRecipient[companyName]=D-Client SRL ", "awbRecipient[name]=Ana Pop",
                            "awbRecipient[phoneNumber]=0722 111 222", "awbRecipient[county]=13",
                            "awbRecipient[city]=30", "awbRecipient[address]=Str. Gării 7 scara B & C",
-                           "observation=FactCI nr.F1 din 2 Mar 2026 /nr.Cmd_C CCF1, C77, "
-                           "FactCI nr.F2 din 2 Mar 2026 /nr.Cmd_C CCF2, C77",
+                           "observation=FactCI nr.F1 din 02.03.2026 /nr.Cmd_C CCF1, C77, "
+                           "FactCI nr.F2 din 02.03.2026 /nr.Cmd_C CCF2, C77",
                            "parcels[0][weight]=3.33", "parcels[1][weight]=3.33", "parcels[2][weight]=3.33"}));
     EXPECT_EQ(recorded(), "F1:1SDA100001|SameDay|24H|Sediu|2,F2:1SDA100001|SameDay|24H|Sediu|2");
     EXPECT_EQ(wqivtest::companyValue("select string_agg(nr_colet, ',' order by nr_colet) from awb_colete"),

@@ -211,7 +211,7 @@ TEST_F(EdiTest, ProviderServersThatFailGiveTheirMessageAndNoFile)
 
 TEST_F(EdiTest, RefusalsBeforeAnyUpload)
 {
-    const QString shortDate = QLocale().toString(kDay, QLocale::ShortFormat);
+    const QString shortDate = kDay.toString(QStringLiteral("dd.MM.yyyy"));
     struct Case
     {
         QString kind, number, expected;
@@ -240,7 +240,7 @@ TEST_F(EdiTest, RefusalsBeforeAnyUpload)
 // A server function that makes no XML (null or blanks) uploads nothing and reports no file.
 TEST_F(EdiTest, NoXmlFromTheServerUploadsNothing)
 {
-    const QString shortDate = QLocale().toString(kDay, QLocale::ShortFormat);
+    const QString shortDate = kDay.toString(QStringLiteral("dd.MM.yyyy"));
     const QString number = nr("E-FTP SRL");
     for (const char *xml : {"NULL", "'  '"}) {
         SCOPED_TRACE(xml);

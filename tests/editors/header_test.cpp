@@ -3,6 +3,7 @@
 #include "EditorsTestSupport.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 using namespace edtest;
 
@@ -435,3 +436,99 @@ TEST_F(HeaderEditors, CloseIsRefusedWhileEditingAndAllowedAfterPostOrCancel)
 }
 
 } // namespace
+
+// Tab goes through a header editor's boxes as they are laid out: the boxes each kind adds after
+// "Magazie" come in their place, and after "Observatii" the boxes below it, not back up.
+TEST_F(HeaderEditors, TabFollowsTheLayout)
+{
+    struct Case
+    {
+        DocHeaderEditor *(*editor)();
+        QStringList fromMagazie; // the boxes Tab reaches from "Magazie", in order
+    };
+    const Case cases[] = {
+        {kHeaders[0].editor,
+         {"EditMagazie", "EditComInt", "EditMoneda", "EditCurs", "EditComisionar", "EditObs", "EditTransportator"}},
+        {kHeaders[1].editor,
+         {"EditMagazie", "EditMagazieDest", "EditTipDocFel", "EditGrDoc", "EditMoneda", "EditCurs", "EditComisionar",
+          "EditObs", "EditTransportator"}},
+        {kHeaders[2].editor,
+         {"EditMagazie", "EditTipDocFel", "EditMoneda", "EditCurs", "EditComisionar", "EditObs", "dateText"}},
+    };
+    for (const Case &c : cases) {
+        DocHeaderEditor *ed = c.editor();
+        SCOPED_TRACE(ed->objectName().toStdString());
+        ed->show();
+        ed->EditMagazie->setFocus();
+        QStringList reached{ed->focusWidget()->objectName()};
+        while (reached.size() < c.fromMagazie.size()) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(ed->focusWidget(), &tab);
+            reached << ed->focusWidget()->objectName();
+        }
+        EXPECT_EQ(reached, c.fromMagazie);
+        if (ed == wDocFactCI) { // the date box that follows is the reference document's
+            EXPECT_TRUE(wDocFactCI->DateEditDataDocBaza->isAncestorOf(ed->focusWidget()));
+        }
+        ed->hide();
+    }
+}
+
+// Whatever the locale, the browser's list and the editor's boxes write dates day first.
+TEST_F(HeaderEditors, DatesShowDayMonthYearWhateverTheLocale)
+{
+    sql(QStringLiteral("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda,"
+                       " data_emitere) values (current_date - 2, 'AVZ_C', 'E-A1', 'e-user', 'e-user', 'E-Client', 'EM1',"
+                       " 'Lei', current_date - 1)"));
+    const QString docDay = QDate::currentDate().addDays(-2).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString issued = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd.MM.yyyy"));
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Romanian, QLocale::Romania)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        search(QStringLiteral("AVZ_C"));
+        ASSERT_TRUE(locateDoc(QStringLiteral("AVZ_C"), QStringLiteral("E-A1")));
+        data::DatasetModel *grid = wDocsClienti->LinkGridToDataSourcebsDocClientiAvzC;
+        int dateColumn = 0;
+        while (dateColumn < grid->columnCount()
+               && grid->headerData(dateColumn, Qt::Horizontal).toString() != QLatin1String("dataDoc"))
+            ++dateColumn;
+        EXPECT_EQ(grid->index(grid->currentRow(), dateColumn).data().toString(), docDay);
+        wDocsClienti->ButtonAvzEditClick();
+        EXPECT_EQ(wDocAvzC->EditDataDoc->text(), docDay);
+        EXPECT_EQ(wDocAvzC->DateEditAvzDataEmitere->lineEdit()->text(), issued);
+        wDocAvzC->hide();
+        master(QStringLiteral("AVZ_C"))->close();
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// Enter in the browser's date box searches from the day typed there, as "Cauta" does.
+TEST_F(HeaderEditors, EnterInTheBrowsersDateBoxSearchesFromTheDayTyped)
+{
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C1"), 2);
+    doc(QStringLiteral("Cmd_C"), QStringLiteral("E-C2"), 45);
+    QLineEdit *box = wDocsClienti->DateEditCautaDocs->lineEdit();
+    const QStringList days{QDate::currentDate().addDays(-10).toString(QStringLiteral("dd.MM.yyyy")),
+                           QDate::currentDate().addDays(-50).toString(QStringLiteral("dd.MM.yyyy"))};
+    const QList<QStringList> found{{QStringLiteral("E-C1")}, {QStringLiteral("E-C1"), QStringLiteral("E-C2")}};
+    ui::ScriptedDialogs seam;
+    for (int i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(days[i].toStdString());
+        box->setFocus();
+        box->setText(days[i]);
+        emit box->textEdited(box->text());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        data::Query *list = master(QStringLiteral("Cmd_C"));
+        ASSERT_TRUE(list->active());
+        QStringList shown;
+        for (list->first(); !list->eof(); list->next())
+            if (field(list, "nr_doc").startsWith(QStringLiteral("E-")))
+                shown << field(list, "nr_doc");
+        shown.sort();
+        EXPECT_EQ(shown, found[i]);
+        EXPECT_EQ(box->text(), days[i]);
+    }
+    EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join(u'\n').toStdString();
+}

@@ -140,12 +140,12 @@ TEST_F(LinesPanels, RefusedLineLeavesEarlierLinesAndOnlyTheUnaddedArticlesSelect
     data::Query *lines = dmQiv_cl->dsDocPozClientiFactCI;
 
     ui::ScriptedDialogs seam;
-    // a quantity beyond the column's precision: the server refuses the second line
+    // a quantity beyond the column's precision: the second line is refused
     answerArticles(seam, {{"E-Art 1", 1, 19}, {"E-Art 2", 1e15, 19}, {"E-Art 3", 2, 19}});
     wDocsClienti->Button6Click();
     ASSERT_EQ(seam.messages().size(), 1);
-    // the server's overflow refusal, in whatever language it writes: it names the type
-    EXPECT_TRUE(seam.messages().first().contains(QLatin1String("numeric")))
+    EXPECT_TRUE(seam.messages().first().contains(
+        QLatin1String("Valoare invalida pentru \"cant\": 1000000000000000 (cel mult 12 cifre inainte de virgula)")))
         << seam.messages().first().toStdString();
     EXPECT_EQ(storedLines(QStringLiteral("E-F1")), QStringLiteral("E-Art 1:1:19"));
     EXPECT_FALSE(lines->isEditing()) << "pending line not cancelled";
@@ -329,3 +329,75 @@ TEST_F(LinesPanels, LinesFilterGuardAndDialog)
 }
 
 } // namespace
+
+// The tick of the line editor with a value the line's column cannot hold: refused before the
+// server, naming the box and the range, the box keeping what was typed and nothing stored; what
+// the server still refuses is said in Romanian, its own text behind "Detalii".
+TEST_F(LinesPanels, LineEditorRefusesWhatTheColumnCannotHoldAndSaysTheServersRefusalsInRomanian)
+{
+    doc(QStringLiteral("FactCI"), QStringLiteral("E-R1"));
+    line(QStringLiteral("FactCI"), QStringLiteral("E-R1"), QStringLiteral("E-Art 1"), 2, 7);
+    search(QStringLiteral("FactCI"));
+    ASSERT_TRUE(locateDoc(QStringLiteral("FactCI"), QStringLiteral("E-R1")));
+    wDocsClienti->ButtonFactPozEditClick();
+    DocLineEditor *ed = wDocPozFact;
+    const QString stored = storedLines(QStringLiteral("E-R1"));
+    ASSERT_TRUE(stored.startsWith(QStringLiteral("E-Art 1:2:"))) << stored.toStdString();
+
+    struct Case
+    {
+        QLineEdit *box;
+        const char *typed;
+        const char *said;
+    };
+    const Case cases[] = {
+        {ed->EditCant, "99999999999999999999",
+         "Valoare invalida pentru \"Cantitate\": 99999999999999999999 (cel mult 12 cifre inainte de virgula)"},
+        {ed->EditPret, "12345678901234", "Valoare invalida pentru \"Pret\": 12345678901234 (cel mult 13 cifre inainte de virgula)"},
+        {ed->EditProcTVA, "1000", "Valoare invalida pentru \"% TVA\": 1000 (cel mult 3 cifre inainte de virgula)"},
+        {ed->EditUM, "bucati", "Valoare invalida pentru \"UM\": bucati (cel mult 5 caractere)"},
+        {ed->EditScv, "99999999999", "Valoare invalida pentru \"Scv\": 99999999999 (intre -2147483648 si 2147483647)"},
+        {ed->EditCant, "abc", "Valoare invalida pentru \"Cantitate\": abc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::ScriptedDialogs seam;
+        const QString before = c.box->text();
+        // the line opened for editing, the value typed, and the tick pressed with the focus
+        // still in the box
+        ASSERT_TRUE(ed->BindNavigator1->click(ui::Navigator::Edit));
+        c.box->setText(QString::fromUtf8(c.typed));
+        emit c.box->textEdited(c.box->text());
+        EXPECT_FALSE(ed->BindNavigator1->click(ui::Navigator::Post));
+        EXPECT_EQ(seam.errors(), QStringList{QString::fromUtf8(c.said)});
+        EXPECT_EQ(c.box->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(storedLines(QStringLiteral("E-R1")), stored);
+        ASSERT_TRUE(ed->BindNavigator1->click(ui::Navigator::Cancel));
+        EXPECT_EQ(c.box->text(), before);
+    }
+
+    // what only the server knows: a missing quantity, and header totals past their column
+    struct ServerCase
+    {
+        const char *cant;
+        const char *pret;
+        const char *said;
+        const char *serverSays;
+    };
+    const ServerCase server[] = {
+        {"", "7", "Campul \"Cantitate\" trebuie completat.", "null value in column \"cant\""},
+        {"999999999999", "9999999999999", "Valoare in afara domeniului permis.", "numeric field overflow"},
+    };
+    for (const ServerCase &c : server) {
+        SCOPED_TRACE(c.said);
+        ui::ScriptedDialogs seam;
+        type(ed->EditCant, QString::fromLatin1(c.cant));
+        type(ed->EditPret, QString::fromLatin1(c.pret));
+        EXPECT_FALSE(ed->BindNavigator1->click(ui::Navigator::Post));
+        ASSERT_EQ(seam.errors(), QStringList{QString::fromUtf8(c.said)});
+        EXPECT_TRUE(seam.errorDetails().value(0).contains(QString::fromLatin1(c.serverSays)))
+            << seam.errorDetails().value(0).toStdString();
+        EXPECT_EQ(storedLines(QStringLiteral("E-R1")), stored);
+        ASSERT_TRUE(ed->BindNavigator1->click(ui::Navigator::Cancel));
+    }
+}

@@ -1,12 +1,16 @@
 #include "FiltTestSupport.h"
 
+#include "platform/ui/Remembered.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <ctime>
@@ -55,6 +59,8 @@ protected:
         pointAtCompany(&conn);
         query = new data::Query(&conn);
         query->setSQL(QStringLiteral("select * from filt_export order by id"));
+        // each test starts with nothing remembered
+        ui::setRememberedFile(dir + "/remembered.conf");
         wExportDataSet = new TwExportDataSet;
         TwExportDataSet::setSaveFileAsker([this](QWidget *, const QString &filter, const QString &proposed) {
             asked << filter + QLatin1Char('|') + proposed;
@@ -164,9 +170,10 @@ TEST_F(ExportTest, ProposesTheNameInTheDocumentsFolderAndCancelWritesNothing)
 {
     query->open();
     answer.clear(); // the user cancels
-    exportThroughDialog(QString());
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_FALSE(docs.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(docs));
+    exportThroughDialog(QString());
     EXPECT_EQ(asked, QStringList{"*.csv|" + QDir(docs).filePath("exportDate.csv")});
     EXPECT_EQ(wExportDataSet->pFileName, "exportDate");
     EXPECT_TRUE(dialogs.messages().isEmpty());
@@ -181,6 +188,48 @@ TEST_F(ExportTest, ProposesTheNameInTheDocumentsFolderAndCancelWritesNothing)
     EXPECT_TRUE(wExportDataSet->RadioButtonJson->isChecked());
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_TRUE(QDir(docs).entryList(QDir::Files).isEmpty());
+}
+
+// The save dialog opens in the folder the last export went to, remembered between runs; else in
+// the documents folder; else, where there is none, in the home folder: never in the program's
+// working folder.
+TEST_F(ExportTest, SaveDialogOpensWhereTheLastExportWentElseInTheDocumentsFolder)
+{
+    query->open();
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = dir + "/rapoarte";
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    QDir(docs).removeRecursively();
+    auto proposedFolder = [&] {
+        asked.clear();
+        wExportDataSet->ButtonLocatieFisier->click();
+        return QFileInfo(asked.value(0).section(QLatin1Char('|'), 1)).absolutePath();
+    };
+
+    answer.clear();
+    exportThroughDialog("avize");
+    EXPECT_EQ(QFileInfo(asked.value(0).section(QLatin1Char('|'), 1)).absolutePath(), QDir::homePath())
+        << "no documents folder";
+    ASSERT_TRUE(QDir().mkpath(docs));
+    EXPECT_EQ(proposedFolder(), docs);
+
+    answer = chosen + "/avize.csv";
+    EXPECT_EQ(proposedFolder(), docs);
+    EXPECT_TRUE(QFile::exists(answer));
+    answer.clear();
+    EXPECT_EQ(proposedFolder(), chosen);
+
+    // remembered in the settings store: a new dialog, as after a restart, opens there too
+    delete wExportDataSet;
+    wExportDataSet = new TwExportDataSet;
+    exportThroughDialog("avize");
+    EXPECT_EQ(QFileInfo(asked.value(0).section(QLatin1Char('|'), 1)).absolutePath(), chosen);
+    EXPECT_EQ(QSettings(dir + "/remembered.conf", QSettings::IniFormat).value("export/folder").toString(), chosen);
+
+    // a remembered folder since removed: the documents folder again
+    QDir(chosen).removeRecursively();
+    EXPECT_EQ(proposedFolder(), docs);
+    EXPECT_NE(proposedFolder(), QDir::currentPath());
 }
 
 TEST_F(ExportTest, ClosedDatasetAndUnwritableFileAreReportedAndWriteNothing)

@@ -222,7 +222,7 @@ TEST_F(FilterDialogTest, DateFilterOnADateTimeColumnKeepsOnlyMidnightRows)
     const QDate day = QDate::currentDate().addDays(-2);
     mFilterDs->DateEditFilter->setDate(day.addDays(1));
     mFilterDs->DateEditFilter->setDate(day); // the user picks the day
-    const QString expected = "data_log = '" + QLocale::system().toString(day, QLocale::ShortFormat) + "'";
+    const QString expected = "data_log = '" + day.toString(QStringLiteral("dd.MM.yyyy")) + "'";
     EXPECT_EQ(logCron()->filter(), expected);
     EXPECT_EQ(wLogCron->LabelFilterF->text(), expected);
     EXPECT_EQ(shown(logCron(), "mesaj"), QStringList{"Export terminat"});

@@ -59,7 +59,7 @@ TEST_F(CopyTest, CopiesInRedOrBlackWithTypedOrServerNumber)
     wCopiereDocRosuNegru->ShowModal([&](int r) { got = r; });
     EXPECT_EQ(got, ui::mrOk);
     EXPECT_EQ(heading, QStringLiteral("Copiaza document in rosu din FactCI nr.G-F1, din ") +
-                           QLocale().toString(docDate(), QLocale::ShortFormat));
+                           docDate().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(copies(), QStringLiteral("G-ROSU@true=-4"));
     EXPECT_TRUE(s.errors().isEmpty()) << s.errors().join(u'|').toStdString();
 

@@ -1,6 +1,8 @@
 #include "PickTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -136,3 +138,38 @@ TEST_F(ArticlePicker, SelectWithoutListIsRefused)
 }
 
 } // namespace
+
+// Enter in a tab's filter box chooses the row the filter leaves, as the tab's "Select" does.
+TEST_F(ArticlePicker, EnterInAFilterBoxSelectsTheRowItLeaves)
+{
+    struct Case
+    {
+        int tab;
+        QPushButton *(*search)();
+        QLineEdit *(*filter)();
+        const char *typed;
+        const char *chosen;
+    };
+    const Case cases[] = {
+        {0, [] { return a()->Button3; }, [] { return a()->Edit1; }, "p-cafea m", "p-cafea macinata"},
+        {1, [] { return a()->Button4; }, [] { return a()->Edit2; }, "P-Mon", "P-Montaj"},
+        {2, [] { return a()->Button9; }, [] { return a()->Edit3; }, "P-Can", "P-Cana"},
+    };
+    ui::ScriptedDialogs seam;
+    pick(seam, a(), [&](QDialog *) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.chosen);
+            a()->TabControl1->setCurrentIndex(c.tab);
+            c.search()->click();
+            c.filter()->setFocus();
+            c.filter()->setText(QString::fromLatin1(c.typed));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(c.filter(), &enter);
+            ASSERT_FALSE(selection().isEmpty());
+            EXPECT_EQ(selection().last(), (std::pair<QString, double>{QString::fromLatin1(c.chosen), 1.0}));
+        }
+        EXPECT_EQ(selection().size(), 3);
+        EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join('\n').toStdString();
+        a()->ButtonCancel->click();
+    });
+}

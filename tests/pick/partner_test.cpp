@@ -1,5 +1,7 @@
 #include "PickTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 using namespace picktest;
@@ -91,6 +93,22 @@ TEST_F(PartnerPicker, SelectLeavesPartnerWorkPointAndCurrency)
         EXPECT_EQ(dmCon->SelPartenerPL, QString::fromUtf8(c.selPL));
         EXPECT_EQ(dmCon->SelPartenerMonedaDefault, QString::fromUtf8(c.selMoneda));
     }
+}
+
+// Enter in the filter box chooses the partner the filter leaves, as "Select" does.
+TEST_F(PartnerPicker, EnterInTheFilterBoxSelectsThePartnerItLeaves)
+{
+    ui::ScriptedDialogs seam;
+    const int result = pick(seam, p(), [](QDialog *) {
+        p()->Button1->click();
+        p()->Edit1->setFocus();
+        p()->Edit1->setText(QStringLiteral("p-o'n"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(p()->Edit1, &enter);
+    });
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(dmCon->SelPartener, QStringLiteral("P-O'Neill"));
+    EXPECT_TRUE(seam.errors().isEmpty()) << seam.errors().join(u'|').toStdString();
 }
 
 TEST_F(PartnerPicker, CancelAndSelectWithoutListChangeNothing)

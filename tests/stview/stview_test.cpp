@@ -167,7 +167,7 @@ TEST_F(StViewTest, OfferListsLotsOfTheSourceWarehousePerLine)
     showFor("AVZ_C", "S-A");
 
     EXPECT_EQ(wScadStocOf->LabelTitlu->text(),
-              "Necesar doc. AVZ_C nr. S-A din " + QLocale().toString(kDay, QLocale::ShortFormat) + ", magazia SM1");
+              "Necesar doc. AVZ_C nr. S-A din " + kDay.toString(QStringLiteral("dd.MM.yyyy")) + ", magazia SM1");
     EXPECT_EQ(wqivtest::shown(wScadStocOf->dsDocPoz, "articol"), (QStringList{kArt, "S-Art2", kArt}));
     EXPECT_FALSE(wScadStocOf->dsOferta->active());
 
@@ -373,7 +373,7 @@ TEST_F(StViewTest, ConsumptionViewAndWarehousePreview)
     wVeziScadereStoc->pWmsServiciu = "Crosspoint";
     wVeziScadereStoc->FormShow();
     EXPECT_EQ(wVeziScadereStoc->LabelTitlu->text(),
-              "Scadere stoc AVZ_C nr. S-PREV din " + QLocale().toString(kDay, QLocale::ShortFormat));
+              "Scadere stoc AVZ_C nr. S-PREV din " + kDay.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(wqivtest::shown(dmQiv_cl->dsViewStocScadereAvzFactDet, "lot"), QStringList{"L-DEVREME"});
 
     ui::ScriptedDialogs s;
@@ -422,7 +422,7 @@ TEST_F(StViewTest, ScansViewGeneratesLines)
     wVizualizareScanari->FormShow();
     EXPECT_EQ(wVizualizareScanari->EditNrDoc->text(), "S-SCAN");
     EXPECT_EQ(wVizualizareScanari->EditTipDoc->text(), "Cmd_C");
-    EXPECT_EQ(wVizualizareScanari->EditDataDoc->text(), QLocale().toString(kDay, QLocale::ShortFormat));
+    EXPECT_EQ(wVizualizareScanari->EditDataDoc->text(), kDay.toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(wqivtest::shown(wVizualizareScanari->dsViewScanareStoc, "articol"), (QStringList{"S-Art2", kArt}) );
     EXPECT_EQ(wqivtest::shown(wVizualizareScanari->dsDocPozMarfaTM, "id_tranz"), (QStringList{"T2", "T1"}));
 

@@ -70,11 +70,14 @@ TEST(FieldLink, WritesWhenTheUserLeavesTheControlNotPerKeystroke)
     EXPECT_EQ(obs.text(), "a doua");
     EXPECT_EQ(nr.text(), "11");
 
-    // a value the field refuses is reported; the box shows the field's value again and the
-    // row is untouched
+    // a value the field refuses is reported; the box keeps what was typed, the field is untouched
+    // and a cancel shows it again
     type(&nr, "unsprezece");
     leave(&nr);
     EXPECT_EQ(s.errors(), QStringList{"Valoare invalida pentru \"nr_doc\": unsprezece"});
+    EXPECT_EQ(nr.text(), "unsprezece");
+    EXPECT_EQ(t->fieldByName("nr_doc").asInteger(), 11);
+    t->cancel();
     EXPECT_EQ(nr.text(), "11");
     EXPECT_EQ(t->state(), DatasetState::Browse);
 
@@ -283,7 +286,7 @@ TEST(Grid, SelectionAndCurrentRowFollowEachOther)
     EXPECT_EQ(s.errors(), QStringList{"Campul \"n\" trebuie completat."});
 }
 
-TEST(FieldLink, RefusedInputNamesTheCaptionAndNeverComesBack)
+TEST(FieldLink, RefusedInputNamesTheCaptionAndStaysInTheBoxUntilCorrectedOrCancelled)
 {
     ui::ScriptedDialogs s;
     auto t = makeTable({{"cant", FieldType::Float}, {"obs_txt", FieldType::String}}, {{2.5, "a"}, {4.0, "b"}});
@@ -295,28 +298,43 @@ TEST(FieldLink, RefusedInputNamesTheCaptionAndNeverComesBack)
     data::link(cant, t.get(), "cant");
     auto *obsLink = data::link(obs, t.get(), "obs_txt");
     obsLink->setCaption(QStringLiteral("Observatii"));
+    ui::Navigator nav(t.get());
 
     type(cant, "abc");
     leave(cant);
     EXPECT_EQ(s.errors(), QStringList{"Valoare invalida pentru \"Cantitate\": abc"});
-    EXPECT_EQ(cant->text(), "2.5"); // the field's value again
-    EXPECT_EQ(t->state(), DatasetState::Browse);
-
-    // later posts and moves raise nothing more
-    type(obs, "alta");
-    leave(obs);
-    t->post();
-    t->next();
-    t->prior();
-    EXPECT_EQ(s.errors().size(), 1);
-    EXPECT_EQ(t->fieldByName("obs_txt").asString(), "alta");
+    EXPECT_EQ(cant->text(), "abc"); // to be corrected, not typed again
+    EXPECT_EQ(t->state(), DatasetState::Edit);
     EXPECT_EQ(t->fieldByName("cant").asFloat(), 2.5);
 
-    // a refusal caught by a post from code (a button, the focus still in the box) as well
+    // the navigator's post and moves stop at it, saying it again
+    type(obs, "alta");
+    leave(obs);
+    EXPECT_FALSE(nav.click(ui::Navigator::Post));
+    EXPECT_FALSE(nav.click(ui::Navigator::Next));
+    EXPECT_EQ(s.errors().size(), 3);
+    EXPECT_EQ(t->recNo(), 1);
+    EXPECT_EQ(cant->text(), "abc");
+
+    // corrected, it goes with the row
+    type(cant, "3");
+    EXPECT_TRUE(nav.click(ui::Navigator::Post));
+    EXPECT_EQ(t->fieldByName("cant").asFloat(), 3.0);
+    EXPECT_EQ(t->fieldByName("obs_txt").asString(), "alta");
+
+    // cancel drops a refused text
+    type(cant, "x");
+    leave(cant);
+    EXPECT_TRUE(nav.click(ui::Navigator::Cancel));
+    EXPECT_EQ(cant->text(), "3");
+    EXPECT_EQ(t->state(), DatasetState::Browse);
+
+    // a post from code (a button, the focus still in the box) that meets a refused text says
+    // so and shows the field's value again: the box never shows what the row does not hold
     t->edit();
     type(cant, "1,2,3");
     EXPECT_NO_THROW(t->post());
-    EXPECT_EQ(s.errors().size(), 2);
-    EXPECT_EQ(cant->text(), "2.5");
+    EXPECT_EQ(s.errors().size(), 5);
+    EXPECT_EQ(cant->text(), "3");
     EXPECT_EQ(obsLink->caption(), "Observatii");
 }

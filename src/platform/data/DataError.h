@@ -19,12 +19,15 @@ struct ServerDiagnostics
 };
 
 // An error of the data layer: the message is what the user sees (the server's own text
-// for server errors).
+// for server errors), the details what waits behind "Detalii" (empty: none). A server's error
+// keeps the column it names (its diagnostic field, empty when it names none).
 class DataError : public std::runtime_error
 {
 public:
-    explicit DataError(const QString &message, const QString &sqlState = {}, const ServerDiagnostics &diagnostics = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_diagnostics(diagnostics)
+    explicit DataError(const QString &message, const QString &sqlState = {}, const ServerDiagnostics &diagnostics = {},
+                       const QString &details = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState), m_diagnostics(diagnostics),
+          m_details(details)
     {
     }
     QString message() const { return m_message; }
@@ -38,11 +41,13 @@ public:
                || m_sqlState == QLatin1String("40001");
     }
     const ServerDiagnostics &diagnostics() const { return m_diagnostics; }
+    QString details() const { return m_details; }
 
 private:
     QString m_message;
     QString m_sqlState;
     ServerDiagnostics m_diagnostics;
+    QString m_details;
 };
 
 // A write refused because the row was changed or deleted by someone else since it was read.
@@ -52,24 +57,36 @@ public:
     using DataError::DataError;
 };
 
-// A value a field's type cannot hold ("abc" typed for a number).
+// A value a field's type cannot hold ("abc" typed for a number), or one past the range of the
+// server column it is written to (the reason says which range).
 class InvalidValueError : public DataError
 {
 public:
-    InvalidValueError(const QString &text, const QString &field)
-        : DataError(messageFor(text, field)), m_text(text), m_field(field) {}
+    InvalidValueError(const QString &text, const QString &field, const QString &reason = {})
+        : DataError(messageFor(text, field, reason)), m_text(text), m_field(field), m_reason(reason) {}
     QString text() const { return m_text; }
     QString field() const { return m_field; }
+    QString reason() const { return m_reason; }
 
-    // What the user reads: the caption of the column or box the text was typed into, and the text.
-    static QString messageFor(const QString &text, const QString &caption)
+    // What the user reads: the caption of the column or box the text was typed into, the text,
+    // and why it is refused when the type alone does not say it.
+    static QString messageFor(const QString &text, const QString &caption, const QString &reason = {})
     {
-        return QStringLiteral("Valoare invalida pentru \"%1\": %2").arg(caption, text);
+        QString m = QStringLiteral("Valoare invalida pentru \"%1\": %2").arg(caption, text);
+        if (!reason.isEmpty())
+            m += QStringLiteral(" (%1)").arg(reason);
+        return m;
     }
 
 private:
     QString m_text;
     QString m_field;
+    QString m_reason;
 };
+
+// What the user reads for a server's refusal of one field's value (SQLSTATE 22003 out of range,
+// 22001 too long, 23502 missing), naming the field by caption; empty for any other refusal.
+// caption is empty when the server did not say which column it refused.
+QString fieldRefusalMessage(const QString &sqlState, const QString &caption);
 
 } // namespace data

@@ -335,7 +335,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (currentRow() != index.row())
             return false;
         Field &f = m_dataset->field(r.field);
-        const QVariant coerced = f.coerce(v);
+        const QVariant coerced = f.valueToWrite(v);
         const QVariant old = cellValue(index.row(), r.field);
         // leaving a cell without changing it must not put the row into edit state
         if (!m_dataset->isEditing() && old.isNull() == coerced.isNull() && (old.isNull() || old == coerced))
@@ -344,7 +344,9 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         f.setValue(coerced);
         return true;
     } catch (const InvalidValueError &e) {
-        reportError(InvalidValueError::messageFor(e.text(), r.column.header)); // the cell keeps the field's value
+        // the cell keeps the field's value; the message quotes what was typed
+        const QString typed = value.typeId() == QMetaType::QString ? value.toString() : e.text();
+        reportError(InvalidValueError::messageFor(typed, r.column.header, e.reason()));
         return false;
     } catch (const std::exception &e) {
         const auto *de = dynamic_cast<const DataError *>(&e);

@@ -55,10 +55,8 @@ QString formatNumber(double v, const QString &format)
 
 QString shortDateFormat()
 {
-    QString f = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!f.contains(QLatin1String("yyyy")))
-        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return f;
+    // one way in every window, whatever the locale (C.UTF-8 would give "12 Dec 2026")
+    return QStringLiteral("dd.MM.yyyy");
 }
 
 QString formatValue(const QVariant &value, FieldType type, const QString &format)

@@ -10,11 +10,11 @@ namespace data {
 // Text of a value as grids and bound edits show it.
 //   numbers: "0.00", "#,##0.00", "0.###", "#,##0" (',' groups, '0' fixed, '#' optional digit)
 //   dates and times: Qt patterns such as "dd.MM.yyyy", "dd.MM.yyyy HH:mm"
-// With no format: dates in the regional short format (four-digit year), numbers in their
-// shortest form with the regional decimal separator, Booleans True/False.
+// With no format: dates as shortDateFormat(), numbers in their shortest form with the regional
+// decimal separator, Booleans True/False.
 QString formatValue(const QVariant &value, FieldType type, const QString &format = {});
 
-// The regional short date format, always with a four-digit year.
+// The one date format of every window: dd.MM.yyyy, whatever the locale.
 QString shortDateFormat();
 
 // Reads text typed by the user for a field shown with format; anything not understood is

@@ -88,7 +88,69 @@ QDateTime Field::asDateTime() const
 
 void Field::setValue(const QVariant &value)
 {
-    m_dataset->setCurrentValue(m_index, coerce(value));
+    m_dataset->setCurrentValue(m_index, valueToWrite(value));
+}
+
+QVariant Field::valueToWrite(const QVariant &value) const
+{
+    QVariant out = coerce(value);
+    const QString why = outOfRange(out);
+    if (!why.isEmpty())
+        throw InvalidValueError(value.typeId() == QMetaType::Double ? variantToText(value) : value.toString(),
+                                displayLabel(), why);
+    return out;
+}
+
+// The server refuses what it cannot store (PostgreSQL: numeric rounds to its scale, then allows
+// precision - scale whole digits; varchar(n) and char(n) take n characters, longer text only
+// when the rest is spaces, which it drops).
+QString Field::outOfRange(const QVariant &v) const
+{
+    if (!m_def.serverColumn || !v.isValid() || v.isNull())
+        return {};
+    switch (m_def.type) {
+    case FieldType::Numeric: {
+        if (m_def.precision <= 0)
+            return {};
+        const int whole = m_def.precision - m_def.scale;
+        const double scaled = std::round(std::abs(v.toDouble()) * std::pow(10.0, m_def.scale));
+        if (!(scaled < std::pow(10.0, m_def.precision)))
+            return whole > 0 ? QStringLiteral("cel mult %1 cifre inainte de virgula").arg(whole)
+                             : QStringLiteral("mai mic decat 1");
+        return {};
+    }
+    case FieldType::Integer:
+        if (m_def.smallInt && (v.toInt() < -32768 || v.toInt() > 32767))
+            return QStringLiteral("intre -32768 si 32767");
+        return {};
+    case FieldType::String: {
+        if (m_def.size <= 0)
+            return {};
+        const QString s = v.toString();
+        const QList<uint> chars = s.toUcs4();
+        if (chars.size() <= m_def.size)
+            return {};
+        for (qsizetype i = m_def.size; i < chars.size(); ++i)
+            if (chars[i] != u' ')
+                return QStringLiteral("cel mult %1 caractere").arg(m_def.size);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QString fieldRefusalMessage(const QString &sqlState, const QString &caption)
+{
+    const QString of = caption.isEmpty() ? QString() : QStringLiteral(" pentru \"%1\"").arg(caption);
+    if (sqlState == u"22003")
+        return QStringLiteral("Valoare in afara domeniului permis%1.").arg(of);
+    if (sqlState == u"22001")
+        return QStringLiteral("Text prea lung%1.").arg(of);
+    if (sqlState == u"23502")
+        return caption.isEmpty() ? QStringLiteral("Un camp obligatoriu nu este completat.")
+                                 : QStringLiteral("Campul \"%1\" trebuie completat.").arg(caption);
+    return {};
 }
 
 static QDate parseDate(const QString &s)
@@ -117,6 +179,22 @@ template<typename Int> Int roundedInRange(double d, bool &ok)
     constexpr double hi = -lo;
     ok = std::isfinite(r) && r >= lo && r < hi;
     return ok ? Int(r) : Int(0);
+}
+
+// Why a whole-number field refused a value: its type's bounds, when the value was a number.
+static QString wholeRangeOf(FieldType type, const QVariant &v)
+{
+    if (type != FieldType::Integer && type != FieldType::LargeInt)
+        return {};
+    bool number = false;
+    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&number) : v.toDouble(&number);
+    const double lo = type == FieldType::Integer ? double(std::numeric_limits<int>::min())
+                                                 : double(std::numeric_limits<qint64>::min());
+    if (!number || (d >= lo && d < -lo))
+        return {}; // not a number, or a fraction: the type says it
+    return type == FieldType::Integer
+        ? QStringLiteral("intre %1 si %2").arg(std::numeric_limits<int>::min()).arg(std::numeric_limits<int>::max())
+        : QStringLiteral("intre %1 si %2").arg(std::numeric_limits<qint64>::min()).arg(std::numeric_limits<qint64>::max());
 }
 
 QVariant Field::coerce(const QVariant &v) const
@@ -195,7 +273,7 @@ QVariant Field::coerce(const QVariant &v) const
         break;
     }
     if (!ok)
-        throw InvalidValueError(v.toString(), displayLabel());
+        throw InvalidValueError(v.toString(), displayLabel(), wholeRangeOf(m_def.type, v));
     return out;
 }
 

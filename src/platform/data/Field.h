@@ -22,6 +22,13 @@ struct FieldDef
     bool readOnly = false;     // never changed through the dataset
     bool calculated = false;   // filled by the dataset's onCalcFields handler
     QString displayLabel;      // header text; the name when empty
+    // The range of the server column the field is written to, as the server describes it (type
+    // and type modifier): numeric(precision, scale) (precision 0: any), a smallint's bounds, and
+    // size for text. Writes past it are refused only when serverColumn is set.
+    int precision = 0;
+    int scale = 0;
+    bool smallInt = false;
+    bool serverColumn = false;
 };
 
 // A column of a dataset, reading and writing the dataset's current row.
@@ -61,6 +68,11 @@ public:
     // Converts any value to this field's type (null stays null; empty text is null
     // for non-text fields).
     QVariant coerce(const QVariant &value) const;
+    // What a write stores: coerce(), and an InvalidValueError (with the range as reason) for a
+    // value past the range of the server column the field is written to.
+    QVariant valueToWrite(const QVariant &value) const;
+    // Why value (already coerced) does not fit the server column; empty when it fits.
+    QString outOfRange(const QVariant &value) const;
 
 private:
     Dataset *m_dataset;

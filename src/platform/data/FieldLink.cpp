@@ -32,7 +32,7 @@ FieldLink::FieldLink(Dataset *dataset, const QString &fieldName, QWidget *contro
     // a post from code (a button, not the navigator) still takes what is being typed here
     connect(dataset, &Dataset::aboutToPost, this, [this] {
         if (m_modified)
-            commit();
+            write(DropRefused);
     });
     connect(dataset, &Dataset::structureChanged, this, [this] { onDatasetChanged(); });
     // another control starting the edit must not wipe what the user typed here
@@ -185,7 +185,17 @@ bool FieldLink::startEdit()
     }
 }
 
-bool FieldLink::commit()
+void FieldLink::dropPending(Dataset *dataset)
+{
+    const std::vector<FieldLink *> links = allLinks();
+    for (FieldLink *l : links)
+        if (l->m_dataset == dataset && l->m_modified)
+            l->refresh();
+}
+
+bool FieldLink::commit() { return write(KeepRefused); }
+
+bool FieldLink::write(Refused refused)
 {
     if (!m_modified || m_readOnly || m_writing)
         return true;
@@ -195,15 +205,26 @@ bool FieldLink::commit()
     bool ok = false;
     try {
         Field &f = m_dataset->fieldByName(m_fieldName);
-        const QVariant value = f.coerce(controlValue()); // a bad value fails before the row changes state
+        const QVariant value = f.valueToWrite(controlValue()); // a bad value fails before the row changes state
         if (!m_dataset->isEditing())
             m_dataset->edit();
         m_dataset->fieldByName(m_fieldName).setValue(value); // edit() may have re-created fields
         ok = true;
     } catch (const InvalidValueError &e) {
+        const QString typed = controlText();
+        if (refused == DropRefused) {
+            refresh();
+        } else if (!m_dataset->isEditing()) {
+            // the row is being edited: closing asks for a post or a cancel, which drops the text
+            try {
+                m_dataset->edit();
+            } catch (const std::exception &) {
+                // a list that takes no edits: the refusal said below is what the user needs
+            }
+        }
+        // still writing while the box is up: the focus leaving for it must not refuse again
+        report(InvalidValueError::messageFor(typed.isNull() ? e.text() : typed, caption(), e.reason()));
         m_writing = false;
-        refresh();
-        report(InvalidValueError::messageFor(e.text(), caption()));
         return false;
     } catch (const std::exception &e) {
         m_writing = false;
@@ -252,6 +273,8 @@ QVariant LineEditLink::controlValue() const
 {
     return parseDisplayText(m_edit->text(), fieldType(), format());
 }
+
+QString LineEditLink::controlText() const { return m_edit->text(); }
 
 void LineEditLink::applyReadOnly(bool readOnly) { m_edit->setReadOnly(readOnly); }
 
@@ -325,6 +348,8 @@ QVariant ComboBoxLink::controlValue() const
 {
     return parseDisplayText(m_combo->currentText(), fieldType(), format());
 }
+
+QString ComboBoxLink::controlText() const { return m_combo->currentText(); }
 
 void ComboBoxLink::applyReadOnly(bool readOnly) { m_combo->setEnabled(!readOnly); }
 

@@ -51,8 +51,10 @@ public:
     // Shows the field's current value again (drops an unwritten user change).
     void refresh();
     // Writes a pending user change into the field. False when refused: the error is reported
-    // and the control shows the field's value again, so a refused text never stays behind to
-    // be refused again at every later post or move.
+    // and the control keeps what was typed, still pending, for the user to correct; a move or
+    // a navigator's post stops there until it is corrected or cancelled. A post from code
+    // (aboutToPost) that meets a refused text reports it and shows the field's value again,
+    // so that the box never shows what the row does not hold.
     bool commit();
     // Puts the dataset into edit state (no-op when editing; appends in an empty dataset).
     // False, with the error reported, when the dataset refuses.
@@ -65,6 +67,9 @@ public:
     // Writes the pending user changes of every link on dataset (before a post or a move made
     // without the focus leaving the control, e.g. by a navigator button). False when one failed.
     static bool commitPending(Dataset *dataset);
+    // Drops the pending user changes of every link on dataset: their controls show the fields
+    // again (a cancel).
+    static void dropPending(Dataset *dataset);
     // The controls linked to dataset.
     static QList<QWidget *> controlsOf(const Dataset *dataset);
     // The caption of a control linked to a field of dataset (empty when none is).
@@ -73,6 +78,8 @@ public:
 protected:
     virtual void showValue(const QVariant &value, const QString &text) = 0;
     virtual QVariant controlValue() const = 0;
+    // The text the user typed, as a refusal quotes it (null: the control has none).
+    virtual QString controlText() const { return {}; }
     virtual void applyReadOnly(bool readOnly) { (void)readOnly; }
     // Subclasses call these from the control's signals.
     void userChanged() { if (!m_showing) m_modified = true; }
@@ -88,6 +95,8 @@ protected:
     void init();
 
 private:
+    enum Refused { KeepRefused, DropRefused };
+    bool write(Refused refused);
     void report(const QString &message) const;
     void onDatasetChanged();
 
@@ -112,6 +121,7 @@ public:
 protected:
     void showValue(const QVariant &value, const QString &text) override;
     QVariant controlValue() const override;
+    QString controlText() const override;
     void applyReadOnly(bool readOnly) override;
 
 private:
@@ -159,6 +169,7 @@ public:
 protected:
     void showValue(const QVariant &value, const QString &text) override;
     QVariant controlValue() const override;
+    QString controlText() const override;
     void applyReadOnly(bool readOnly) override;
 
 private:

@@ -361,6 +361,7 @@ void MemTable::copyFrom(Dataset &source)
         FieldDef d = source.field(c).def();
         d.readOnly = false;
         d.calculated = false;
+        d.serverColumn = false; // a copy writes to no server column
         ours.push_back(d);
     }
     open();

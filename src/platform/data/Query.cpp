@@ -124,6 +124,7 @@ void Query::doOpen()
             if (own)
                 taken.insert(attnum);
             m_fromTable[c] = own; // joined and computed columns can be set locally, never written
+            defs[c].serverColumn = own; // what the server cannot store is refused as it is typed
         }
     }
     m_columnOids.clear();
@@ -281,8 +282,14 @@ PgResult Query::runNamingFields(const QByteArray &sql, const PgParams &params)
     } catch (const RowChangedError &) {
         throw;
     } catch (const DataError &e) {
+        // a field's value refused: said with the field's caption, the server's text as detail
+        const QString column = e.diagnostics().column;
+        const Field *f = column.isEmpty() ? nullptr : findField(column);
+        const QString said = fieldRefusalMessage(e.sqlState(), f ? captionOf(*f) : column);
+        if (!said.isEmpty())
+            throw DataError(said, e.sqlState(), e.diagnostics(), e.message());
         // the server names columns ("null value in column \"val_mon\""): the user knows boxes
-        throw DataError(withCaptions(e), e.sqlState(), e.diagnostics());
+        throw DataError(withCaptions(e), e.sqlState(), e.diagnostics(), e.details());
     }
 }
 

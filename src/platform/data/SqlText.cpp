@@ -217,6 +217,12 @@ std::vector<FieldDef> resultFieldDefs(const PGresult *res)
         const int mod = PQfmod(res, c);
         if ((oid == 1043 || oid == 1042) && mod > 4)
             d.size = mod - 4;
+        if (oid == 1700 && mod >= 4) {
+            // (precision << 16 | scale) + 4, the scale an 11-bit signed number
+            d.precision = ((mod - 4) >> 16) & 0xffff;
+            d.scale = (((mod - 4) & 0x7ff) ^ 0x400) - 0x400;
+        }
+        d.smallInt = oid == 21;
         defs.push_back(d);
     }
     return defs;

@@ -184,8 +184,8 @@ void Grid::rowSelected(const QModelIndex &current, const QModelIndex &)
     if (m_syncing || !m_model || !current.isValid())
         return;
     runGuarded([&] {
-        data::FieldLink::commitPending(m_model->dataset());
-        m_model->setCurrentRow(current.row());
+        if (data::FieldLink::commitPending(m_model->dataset())) // a refused box keeps the row
+            m_model->setCurrentRow(current.row());
     });
     // the dataset may have refused to move (a post failed): show where it is
     if (m_model->currentRow() != current.row())

@@ -232,6 +232,8 @@ QString errorDetails(const std::exception &e)
 {
     if (const auto *u = dynamic_cast<const UserError *>(&e))
         return u->details();
+    if (const auto *d = dynamic_cast<const data::DataError *>(&e); d && !d->details().isEmpty())
+        return d->details();
     return detailsReader() ? detailsReader()(e) : QString();
 }
 bool confirm(const QString &text)

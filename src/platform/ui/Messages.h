@@ -90,7 +90,7 @@ quint64 errorBoxesShown();
 // The text a user should see for an exception: UserError and data::DataError give their
 // message, anything else its what().
 QString errorText(const std::exception &e);
-// The technical detail of an exception: a UserError's, else what the installed reader finds
+// The technical detail of an exception: a UserError's or a DataError's, else what the installed reader finds
 // (layers this one does not know register theirs); empty when there is none.
 QString errorDetails(const std::exception &e);
 void setErrorDetailsReader(std::function<QString(const std::exception &)> reader);

@@ -137,7 +137,10 @@ bool Navigator::act(Button b)
         break;
     case Edit: ds->edit(); break;
     case Post: ds->post(); break;
-    case Cancel: ds->cancel(); break;
+    case Cancel:
+        data::FieldLink::dropPending(ds); // a refused text left in a box goes too
+        ds->cancel();
+        break;
     case Refresh: ds->refresh(); break;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "database/u_dmCon.h"
 #include "forms/BrowserKit.h"
 #include "forms/FormKit.h"
+#include "forms/Keyboard.h"
 
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
@@ -136,6 +137,10 @@ TmArticolCauta::TmArticolCauta(QWidget *parent) : PickerDialog(parent)
     GridInStoc->chooseWith(Button2);
     GridServicii->chooseWith(Button1);
     GridStocabile->chooseWith(Button7);
+    // Enter in a filter box chooses the row it leaves current, as in the grid
+    forms::enterClicks(Edit1, Button2);
+    forms::enterClicks(Edit2, Button1);
+    forms::enterClicks(Edit3, Button7);
 
     TabControl1 = new QTabWidget(this);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));

@@ -5,6 +5,8 @@
 #include "database/u_dmCon.h"
 #include "settings/AppConfig.h"
 
+#include "forms/Keyboard.h"
+
 #include "platform/net/Http.h"
 #include "platform/ui/FormShow.h"
 #include "platform/ui/Messages.h"
@@ -83,7 +85,9 @@ TmLogin::TmLogin(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ui::acceptWith(this, [this] { Button1Click(); }); });
     ui::onFormShow(this, [this] {
         ui::runGuarded([this] { FormShow(); });
-        Edit3->setFocus();
+        // the first box still to fill: Company at the first log-in, else the password
+        if (!forms::focusFirstEmpty(this))
+            Edit3->setFocus();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "database/u_dmCon.h"
 #include "forms/DocEditorBase.h"
 #include "forms/FormKit.h"
+#include "forms/Keyboard.h"
 
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
@@ -65,6 +66,8 @@ TmParteneriCauta::TmParteneriCauta(QWidget *parent) : PickerDialog(parent)
     // Enter or a double-click in either list chooses the partner with its selected work point
     Grid1->chooseWith(Button2);
     Grid2->chooseWith(Button2);
+    // and Enter in the filter box, the partner it leaves current
+    forms::enterClicks(Edit1, Button2);
 
     auto *top = new QHBoxLayout;
     top->addWidget(Button1);

@@ -3,10 +3,12 @@
 #include "database/u_dmQiv_cl.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
+#include "forms/Keyboard.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,14 +28,14 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     DateEdit1 = new ui::DateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setProperty("caption", QStringLiteral("Data")); // no label beside it: the messages name it
-    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit1->setDisplayFormat(data::shortDateFormat());
     Button1 = forms::newButton(this, "Button1", QStringLiteral("Cauta"));
     QVBoxLayout *filterBox = forms::newFilterBox(this, ButtonFilter, LabelFilterF);
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dmQiv_cl->dsLogCron, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({
-        {QStringLiteral("data_log"), {}, QStringLiteral("dd.MM.yyyy HH:mm:ss"), true, 150},
+        {QStringLiteral("data_log"), {}, data::shortDateFormat() + QStringLiteral(" HH:mm:ss"), true, 150},
         {QStringLiteral("aplic"), {}, {}, true, 150},
         {QStringLiteral("tip_mesaj"), {}, {}, true, 150},
         {QStringLiteral("mesaj"), {}, {}, true, 400},
@@ -52,6 +54,7 @@ TwLogCron::TwLogCron(QWidget *parent) : QWidget(parent)
     lay->addWidget(Grid1, 1);
 
     connect(Button1, &QPushButton::clicked, this, ui::guarded([this] { Button1Click(); }));
+    forms::setMainButton(this, Button1); // Enter in the date box searches
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
 
     FormCreate();

@@ -110,8 +110,7 @@ void AwbShipmentDialog::buildRemarks(const QString &suffix)
             paramObservatii += QStringLiteral(", ");
         paramObservatii += dsJsonDoc->fieldByName(QStringLiteral("tip_doc")).asString() + QStringLiteral(" nr.") +
                            dsJsonDoc->fieldByName(QStringLiteral("nr_doc")).asString() + QStringLiteral(" din ") +
-                           QLocale().toString(dsJsonDoc->fieldByName(QStringLiteral("data_doc")).value().toDate(),
-                                              dateFormat) +
+                           dsJsonDoc->fieldByName(QStringLiteral("data_doc")).value().toDate().toString(dateFormat) +
                            QStringLiteral(" /nr.Cmd_C ") + dsJsonDoc->fieldByName(QStringLiteral("nr_cmdc")).asString() +
                            suffix;
     }

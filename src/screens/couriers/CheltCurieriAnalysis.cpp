@@ -54,9 +54,8 @@ CheltCurieriAnalysis::CheltCurieriAnalysis(const Kind &kind, QWidget *parent) : 
 
 void CheltCurieriAnalysis::FormShow()
 {
-    const QLocale loc;
-    LabelHeader->setText(m_kind.header + loc.toString(paramDataIncep, data::shortDateFormat()) + QStringLiteral(" - ")
-                         + loc.toString(paramDataSf, data::shortDateFormat()));
+    LabelHeader->setText(m_kind.header + paramDataIncep.toString(data::shortDateFormat()) + QStringLiteral(" - ")
+                         + paramDataSf.toString(data::shortDateFormat()));
 }
 
 void CheltCurieriAnalysis::ButtonCautaClick()

@@ -3,6 +3,7 @@
 #include "database/u_dmCon.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
+#include "forms/Keyboard.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 #include "screens/couriers/u_wAnalizaCheltCurieriBrand.h"
 #include "screens/couriers/u_wImportCheltAwb_Fan.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -26,7 +28,7 @@ ui::DateEdit *newDateEdit(QWidget *parent, const char *name)
 {
     auto *d = new ui::DateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setDisplayFormat(data::shortDateFormat());
     return d;
 }
 
@@ -65,12 +67,12 @@ TwAnalizaCheltCurieri::TwAnalizaCheltCurieri(QWidget *parent) : QWidget(parent)
 
     LinkGridToDataSourceBindSourceDB1 = new data::DatasetModel(dsAwb, this);
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
-    const QString date = QStringLiteral("dd.MM.yyyy");
+    const QString date = data::shortDateFormat();
     LinkGridToDataSourceBindSourceDB1->setColumns({
         {QStringLiteral("data_awb_fact"), {}, date, true, 90}, forms::column("firma_curier", 100),
         forms::column("awb", 120), {QStringLiteral("val_fara_tva"), {}, QStringLiteral("#,##0.00"), true, 90},
         {QStringLiteral("data_doc"), {}, date, true, 85}, forms::column("tip_doc", 60), forms::column("nr_doc", 90),
-        forms::column("status", 160), {QStringLiteral("data_status"), {}, QStringLiteral("dd.MM.yyyy HH:mm"), true, 120},
+        forms::column("status", 160), {QStringLiteral("data_status"), {}, data::shortDateFormat() + QStringLiteral(" HH:mm"), true, 120},
         forms::column("tip_flux_awb", 90), forms::column("tip_awb", 80), forms::column("loc_emitere_awb", 100)});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
 
@@ -95,6 +97,7 @@ TwAnalizaCheltCurieri::TwAnalizaCheltCurieri(QWidget *parent) : QWidget(parent)
     lay->addWidget(Grid1, 1);
 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
+    forms::setMainButton(this, ButtonCauta); // Enter in a date box searches
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(ButtonImportFan, &QPushButton::clicked, this, ui::guarded([this] { ButtonImportFanClick(); }));
     connect(ButtonAnalizaArt, &QPushButton::clicked, this, ui::guarded([this] { ButtonAnalizaArtClick(); }));

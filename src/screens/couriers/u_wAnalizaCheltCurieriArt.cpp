@@ -1,6 +1,7 @@
 #include "screens/couriers/u_wAnalizaCheltCurieriArt.h"
 
 #include "forms/FormKit.h"
+#include "platform/data/DisplayFormat.h"
 
 TwAnalizaCheltCurieriArt *wAnalizaCheltCurieriArt = nullptr;
 
@@ -27,7 +28,7 @@ const char *kSql =
 
 CheltCurieriAnalysis::Kind kind()
 {
-    const QString date = QStringLiteral("dd.MM.yyyy");
+    const QString date = data::shortDateFormat();
     return {"wAnalizaCheltCurieriArt", "dsview_val_awb_art",
             QStringLiteral("Analiza cheltuieli curieri pe articole in perioada  "),
             QStringLiteral("Filtru - Analiza cheltuieli curieri pe articole in perioada"),

@@ -3,6 +3,7 @@
 #include "database/u_dmAWB.h"
 #include "forms/FilterButton.h"
 #include "forms/FormKit.h"
+#include "forms/Keyboard.h"
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbFanCourierTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
@@ -86,6 +87,7 @@ TwAwbMultiDoc::TwAwbMultiDoc(QWidget *parent) : QWidget(parent)
     lay->addWidget(LabelStatus);
 
     connect(ButtonCauta, &QPushButton::clicked, this, ui::guarded([this] { ButtonCautaClick(); }));
+    forms::enterClicks(DateEditDataIncep, ButtonCauta); // Enter in the date box searches with it
     connect(ButtonFilter, &QPushButton::clicked, this, ui::guarded([this] { ButtonFilterClick(); }));
     connect(ButtonGenAWB, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAWBClick(); }));
     connect(ButtonGenAwbDPD, &QPushButton::clicked, this, ui::guarded([this] { ButtonGenAwbDPDClick(); }));

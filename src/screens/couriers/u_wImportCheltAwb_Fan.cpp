@@ -7,6 +7,7 @@
 #include "platform/ui/BusyCall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ TwImportCheltAwb_Fan::TwImportCheltAwb_Fan(QWidget *parent) : QWidget(parent)
         forms::column("Rand", 50), forms::column("firma_curier", 100), forms::column("Data", 90),
         forms::column("AWB", 110), forms::column("Expeditor", 150), forms::column("Destinatar", 150),
         forms::column("Valoare", 80), forms::column("err", 220),
-        {QStringLiteral("data_doc"), {}, QStringLiteral("dd.MM.yyyy"), true, 85}, forms::column("tip_doc", 60),
+        {QStringLiteral("data_doc"), {}, data::shortDateFormat(), true, 85}, forms::column("tip_doc", 60),
         forms::column("nr_doc", 90)});
     Grid1 = ui::newGrid(this, "Grid1", LinkGridToDataSourceBindSourceDB1);
     // "Rand" numbers the rows as the workbook does; the grid's own numbers would not

@@ -7,6 +7,7 @@
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Modal.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ void TwCopiereDocRosuNegru::FormShow()
     LabelTitlu->setText((pInRosu ? QStringLiteral("Copiaza document in rosu din ")
                                  : QStringLiteral("Copiaza document in negru din ")) +
                         pTipDoc + QStringLiteral(" nr.") + pNrDoc + QStringLiteral(", din ") +
-                        QLocale().toString(pDataDoc, QLocale::ShortFormat));
+                        pDataDoc.toString(data::shortDateFormat()));
 }
 
 void TwCopiereDocRosuNegru::ButtonOKClick()

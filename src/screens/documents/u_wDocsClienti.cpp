@@ -4,6 +4,7 @@
 #include "database/u_dmQiv_cl.h"
 #include "forms/BrowserKit.h"
 #include "forms/FilterButton.h"
+#include "forms/Keyboard.h"
 #include "forms/u_mFilterDs.h"
 #include "forms/u_wExportDataSet.h"
 
@@ -753,6 +754,10 @@ void TwDocsClienti::connectHandlers()
         connect(b, &QPushButton::clicked, this, ui::guarded([this, handler] { (this->*handler)(); }));
     };
     on(Button1Cauta, &TwDocsClienti::Button1CautaClick);
+    // Enter in a date box searches with it
+    forms::enterClicks(DateEditCautaDocs, Button1Cauta);
+    forms::enterClicks(DateEditDataInceputEmail, Button6CautaFact);
+    forms::enterClicks(DateEditDataSfEmail, Button6CautaFact);
     on(Button2Cauta, &TwDocsClienti::Button2CautaClick);
     on(Button3Cauta, &TwDocsClienti::Button3CautaClick);
     on(ButtonCmdFilter, &TwDocsClienti::ButtonCmdFilterClick);

@@ -8,6 +8,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Modal.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -114,10 +115,10 @@ TwScadStocOf::TwScadStocOf(QWidget *parent) : QDialog(parent)
     LinkGridToDataSourceBindSourceDB2->setColumns({
         {QStringLiteral("cant_selectata"), QStringLiteral("cantSelectata"), {}, false, 80},
         {QStringLiteral("cant_disponibila"), QStringLiteral("cantDisponibila"), {}, true, 90},
-        {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), QStringLiteral("dd.MM.yyyy"), true, 90},
+        {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), data::shortDateFormat(), true, 90},
         {QStringLiteral("lot"), {}, {}, true, 90},
         {QStringLiteral("pret"), {}, {}, false, 0},
-        {QStringLiteral("data_doc_i"), QStringLiteral("dataDoc_i"), QStringLiteral("dd.MM.yyyy"), true, 90},
+        {QStringLiteral("data_doc_i"), QStringLiteral("dataDoc_i"), data::shortDateFormat(), true, 90},
         {QStringLiteral("tip_doc_i"), QStringLiteral("tipDoc_i"), {}, true, 60},
         {QStringLiteral("nr_doc_i"), QStringLiteral("nrDoc_i"), {}, true, 90},
         {QStringLiteral("scv_i"), {}, {}, true, 40},
@@ -161,7 +162,7 @@ void TwScadStocOf::FormShow()
     forms::refreshOrOpen(*dsDocPoz);
 
     LabelTitlu->setText(QStringLiteral("Necesar doc. ") + pTipDoc + QStringLiteral(" nr. ") + pNrDoc +
-                        QStringLiteral(" din ") + QLocale().toString(pDataDoc, QLocale::ShortFormat) +
+                        QStringLiteral(" din ") + pDataDoc.toString(data::shortDateFormat()) +
                         QStringLiteral(", magazia ") + pMagSursa);
 
     // the offer is read for the document of the current line (the document itself)

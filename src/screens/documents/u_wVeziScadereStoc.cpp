@@ -8,6 +8,7 @@
 #include "platform/ui/FormShow.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,11 +36,11 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
     LinkGridToDataSourceBindSourceDB1->setReadOnly(true);
     LinkGridToDataSourceBindSourceDB1->setColumns({
         forms::column("scv", 0, "scvDoc"),
-        {QStringLiteral("data_doc_bc"), QStringLiteral("dataDocBc"), QStringLiteral("dd.MM.yyyy"), true, 0},
+        {QStringLiteral("data_doc_bc"), QStringLiteral("dataDocBc"), data::shortDateFormat(), true, 0},
         forms::column("tip_doc_bc", 0, "tipDocBc"),
         forms::column("nr_doc_bc", 0, "nrDocBc"),
         forms::column("scv_bc", 0, "scvBc"),
-        {QStringLiteral("data_doc_i"), QStringLiteral("dataDoci"), QStringLiteral("dd.MM.yyyy"), true, 0},
+        {QStringLiteral("data_doc_i"), QStringLiteral("dataDoci"), data::shortDateFormat(), true, 0},
         forms::column("tip_doc_i", 0, "tipDoci"),
         forms::column("nr_doc_i", 0, "nrDoci"),
         forms::column("scv_i", 0, "scvi"),
@@ -47,7 +48,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
         forms::column("articol", 0),
         forms::column("da_nu_urm_lot", 0, "daNuUrmLot"),
         forms::column("lot", 0),
-        {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), QStringLiteral("dd.MM.yyyy"), true, 0},
+        {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), data::shortDateFormat(), true, 0},
         forms::column("pret", 0),
         forms::column("produs", 0),
     });
@@ -68,7 +69,7 @@ TwVeziScadereStoc::TwVeziScadereStoc(QWidget *parent) : QWidget(parent)
 void TwVeziScadereStoc::FormShow()
 {
     LabelTitlu->setText(QStringLiteral("Scadere stoc ") + pTipDoc + QStringLiteral(" nr. ") + pNrDoc +
-                        QStringLiteral(" din ") + QLocale().toString(pDataDoc, QLocale::ShortFormat));
+                        QStringLiteral(" din ") + pDataDoc.toString(data::shortDateFormat()));
     data::Query *ds = dmQiv_cl->dsViewStocScadereAvzFactDet;
     ds->setParam(QStringLiteral("pDataDoc"), pDataDoc);
     ds->setParam(QStringLiteral("pTipDoc"), pTipDoc);

@@ -9,6 +9,7 @@
 #include "platform/ui/FormShow.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
         forms::column("id_tranz", 150, "idTranz"),
         forms::column("cant", 70),
         forms::column("lot", 100),
-        {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), QStringLiteral("dd.MM.yyyy"), true, 90},
+        {QStringLiteral("data_expirare"), QStringLiteral("dataExpirare"), data::shortDateFormat(), true, 90},
         forms::column("cod_bare", 150, "codBare"),
         forms::column("emitent", 150),
         forms::column("id_terminal", 150, "idTerminal"),
@@ -118,7 +119,7 @@ TwVizualizareScanari::TwVizualizareScanari(QWidget *parent) : QWidget(parent)
 
 void TwVizualizareScanari::FormShow()
 {
-    EditDataDoc->setText(QLocale().toString(pDataDoc, QLocale::ShortFormat));
+    EditDataDoc->setText(pDataDoc.toString(data::shortDateFormat()));
     EditTipDoc->setText(pTipDoc);
     EditNrDoc->setText(pNrDoc);
     reopen(dsViewScanareStoc, pDataDoc, pTipDoc, pNrDoc);

@@ -6,6 +6,7 @@
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/FormShow.h"
 #include "platform/ui/Grid.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -14,7 +15,7 @@
 TwDifTransferMarfa *wDifTransferMarfa = nullptr;
 
 namespace {
-QString shortDate(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
+QString shortDate(const QDate &d) { return d.toString(data::shortDateFormat()); }
 } // namespace
 
 TwDifTransferMarfa::TwDifTransferMarfa(QWidget *parent) : QDialog(parent)

@@ -4,6 +4,7 @@
 #include "database/u_dmQiv_stoc.h"
 #include "forms/BrowserKit.h"
 #include "forms/FilterButton.h"
+#include "forms/Keyboard.h"
 #include "forms/u_wExportDataSet.h"
 
 #include "platform/data/FieldLink.h"
@@ -361,6 +362,7 @@ void TwDocsStoc::connectHandlers()
         connect(b, &QAbstractButton::clicked, this, ui::guarded([this, handler] { (this->*handler)(); }));
     };
     on(ButtonCauta, &TwDocsStoc::ButtonCautaClick);
+    forms::enterClicks(DateEditCautaDocs, ButtonCauta); // Enter in the date box searches with it
     on(ButtonFilter, &TwDocsStoc::ButtonFilterClick);
     on(ButtonStocCmdWmsR, &TwDocsStoc::ButtonStocCmdWmsRClick);
     on(ButtonPrint, &TwDocsStoc::ButtonPrintClick);

@@ -5,6 +5,7 @@
 
 #include "platform/net/FileUpload.h"
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QLocale>
 
@@ -17,7 +18,7 @@ const QString kAvzC = QStringLiteral("AVZ_C");
 
 QString keyText(const QDate &d, const QString &tip, const QString &nr)
 {
-    return QStringLiteral("dataDoc=") + QLocale().toString(d, QLocale::ShortFormat) + QStringLiteral(", tipDoc=") + tip
+    return QStringLiteral("dataDoc=") + d.toString(data::shortDateFormat()) + QStringLiteral(", tipDoc=") + tip
            + QStringLiteral(", nrDoc=") + nr;
 }
 

@@ -3,6 +3,7 @@
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/data/DisplayFormat.h"
 
 #include <QScopeGuard>
 
@@ -71,7 +72,7 @@ QString recordedHead(const Recorded &r, const QString &tipDoc, const QString &nr
 {
     return QStringLiteral("Transmiterea documentului %1 catre %2 este inregistrata (la %3); de atunci documentul s-a "
                           "schimbat.")
-        .arg(orderName(tipDoc, nrDoc), r.firma, r.sentAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        .arg(orderName(tipDoc, nrDoc), r.firma, r.sentAt.toString(data::shortDateFormat() + QStringLiteral(" HH:mm")));
 }
 
 } // namespace
