@@ -146,7 +146,7 @@ Outcome Ledger::recordReply(const Pending &p, bool bySender)
     if (!recorder)
         throw ui::UserError(QStringLiteral("Nu se stie inregistra raspunsul de la %1.").arg(p.service));
     std::optional<Moved> notOpen;
-    bounded(m_con, [&] {
+    const auto recordIt = [&] {
         // The state the user was shown is where the recording starts from. A reply from the
         // journal was shown as kept: it is recorded from whichever open state its row holds,
         // once its sender is done (accepted, lost, or gone: abandoned here first).
@@ -160,15 +160,18 @@ Outcome Ledger::recordReply(const Pending &p, bool bySender)
             now.setParam(QStringLiteral("pJeton"), p.token);
             now.execute();
             if (now.outputRowCount() == 0) {
-                notOpen = Moved{false, true, std::nullopt, {}};
+                notOpen = Moved::noRow();
                 return;
             }
-            from = stateOf(now.outputByName(QStringLiteral("stare")).toString()).value_or(State::Sending);
+            const auto stored = stateOf(now.outputByName(QStringLiteral("stare")).toString());
+            if (!stored)
+                throw std::logic_error("lucru_extern: stare necunoscuta");
+            from = *stored;
             if (from == State::Sending && !asSender) {
                 const Moved m = free ? move(m_con, p.id, p.token, Step::Abandon, State::Sending, State::Unknown,
                                             QStringLiteral(", eroare = 'expeditor oprit'"), kPastDeadline)
-                                     : Moved{false, true, State::Sending, {}};
-                if (!m.done) {
+                                     : Moved::foundIn(State::Sending);
+                if (!m.done()) {
                     // its sender may still be calling: it records its own reply
                     Pending shown = p;
                     shown.state = State::Sending;
@@ -179,7 +182,7 @@ Outcome Ledger::recordReply(const Pending &p, bool bySender)
             }
         }
         const Moved m = !isOpen(from)
-                            ? Moved{false, true, from, {}}
+                            ? Moved::foundIn(from)
                             : move(m_con, p.id, p.token, Step::Record, from, State::Recorded,
                                    QStringLiteral(", eroare = null, raspuns = coalesce(raspuns, :pRaspuns),"
                                                   " referinta = coalesce(referinta, :pRef)"),
@@ -187,22 +190,31 @@ Outcome Ledger::recordReply(const Pending &p, bool bySender)
                                        q.setParam(QStringLiteral("pRaspuns"), p.reply);
                                        q.setParam(QStringLiteral("pRef"), p.reference);
                                    });
-        if (!m.done) {
+        if (!m.done()) {
             notOpen = m;
             return;
         }
         recorder(p.context, p.reply, p.reference);
-    });
+    };
+    try {
+        bounded(m_con, recordIt);
+    } catch (const std::exception &) {
+        // A recording that did not hear its commit's answer reads its row before it tells
+        // anything: found recorded with this reply's reference, it is done.
+        if (!recordedNow(p))
+            throw;
+        notOpen.reset();
+    }
     // A kept reply whose claim is not in the database (put back from a copy older than the call)
     // or was given up meanwhile is not recorded: its journal entry stays until it is recorded or
     // discarded knowingly.
-    if (notOpen && !notOpen->found)
+    if (notOpen && notOpen->result() == Moved::Result::NoRow)
         throw NotOpen(say::notInDatabase(p), std::nullopt);
-    if (notOpen && notOpen->found != State::Recorded)
-        throw NotOpen(notOpen->found == State::Discarded || notOpen->found == State::Failed
+    if (notOpen && notOpen->found() != State::Recorded)
+        throw NotOpen(notOpen->found() == State::Discarded || notOpen->found() == State::Failed
                           ? say::givenUp(p)
-                          : say::foundOtherwise(p, notOpen->found, notOpen->reference),
-                      notOpen->found);
+                          : say::foundOtherwise(p, notOpen->found(), notOpen->reference()),
+                      notOpen->found());
     QFile::remove(journalFile(p.token));
     Outcome o;
     o.recordedMeanwhile = bool(notOpen);
@@ -228,23 +240,25 @@ bool Ledger::discard(const Pending &p)
                         q.setParam(QStringLiteral("pCine"), QStringLiteral("renuntat de ") + userName());
                     });
     };
-    Moved m;
-    if (p.state == State::Accepted || p.state == State::Unknown)
-        m = bounded(m_con, [&] { return discardFrom(p.state); });
-    if (p.inJournal && !m.done && (m.found == State::Accepted || m.found == State::Unknown))
+    // Work shown as being sent is its sender's: nothing is given up, the journal's copy stays.
+    if (p.state != State::Accepted && p.state != State::Unknown)
+        return false;
+    Moved m = bounded(m_con, [&] { return discardFrom(p.state); });
+    if (p.inJournal && (m.found() == State::Accepted || m.found() == State::Unknown))
         // the user was shown the journal's reply: its row is given up from whichever open state it holds
-        m = bounded(m_con, [&] { return discardFrom(*m.found); });
-    if (p.inJournal && !m.done && m.found == State::Sending)
+        m = bounded(m_con, [&] { return discardFrom(*m.found()); });
+    if (p.inJournal && m.found() == State::Sending)
         // the row never got the reply (its sender ended before it, or could not reach the
         // database): given up once that sender is done, or can no longer be calling
         m = bounded(m_con, [&] {
             if (!senderLockFree(m_con, p.id))
-                return Moved{false, true, State::Sending, {}};
+                return Moved::foundIn(State::Sending);
             return discardFrom(State::Sending, p.senderDone ? QString() : kPastDeadline);
         });
-    if (p.inJournal && (m.done || !m.found || m.found == State::Discarded || m.found == State::Failed))
-        return QFile::remove(journalFile(p.token)) || m.done;
-    return m.done;
+    if (p.inJournal && (m.done() || m.result() == Moved::Result::NoRow || m.found() == State::Discarded ||
+                        m.found() == State::Failed))
+        return QFile::remove(journalFile(p.token)) || m.done();
+    return m.done();
 }
 
 std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<bool(const QString &)> &confirm,
@@ -296,14 +310,14 @@ std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<
         // taken for gone in one step with what it rests on: the lock free and the deadline past
         const Moved m = bounded(m_con, [&] {
             if (!senderLockFree(m_con, p.id))
-                return Moved{false, true, State::Sending, {}};
+                return Moved::foundIn(State::Sending);
             return move(m_con, p.id, p.token, Step::Abandon, State::Sending, State::Unknown,
                         QStringLiteral(", eroare = 'expeditor oprit'"), kPastDeadline);
         });
-        if (!m.done) {
+        if (!m.done()) {
             if (const auto now = fromDatabase(p.domain, p.documents))
                 throw ui::UserError(notice(*now));
-            throw ui::UserError(say::foundOtherwise(p, m.found, m.reference));
+            throw ui::UserError(say::foundOtherwise(p, m.found(), m.reference()));
         }
         p.state = State::Unknown;
         [[fallthrough]];
@@ -382,7 +396,7 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
     // Kept at once where no lost database connection can take it, and in the row.
     const QString journalError = writeJournal(work, c, reply, reference);
     const Moved kept = keepReply(c, reply, reference);
-    if (kept.found == State::Recorded) {
+    if (kept.found() == State::Recorded) {
         // recorded from the journal by another instance of the program, once its sender was
         // taken for gone: done, once
         QFile::remove(journalFile(c.token));
@@ -400,10 +414,10 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         if (journalError.isEmpty())
             writeJournal(work, c, reply, reference, true);
     };
-    if (!kept.done && kept.found) {
+    if (kept.found()) {
         // given up meanwhile by another session that judged this one gone: kept, not recorded
         done();
-        throw ui::UserError(say::lateReply(work, reference, *kept.found));
+        throw ui::UserError(say::lateReply(work, reference, *kept.found()));
     }
 
     Pending p;
@@ -411,7 +425,7 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
     p.token = c.token;
     p.domain = work.domain;
     p.service = work.service;
-    p.state = kept.done ? State::Accepted : State::Sending;
+    p.state = kept.done() ? State::Accepted : State::Sending;
     p.reply = reply;
     p.reference = reference;
     p.context = work.context;
@@ -430,7 +444,7 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
         if (const auto *n = dynamic_cast<const NotOpen *>(&e); n && n->state == State::Discarded && journalError.isEmpty())
             throw ui::UserError(say::lateReply(work, reference, State::Discarded));
         const QString error = lockTimedOut(e) ? say::locked() : ui::errorText(e);
-        if (journalError.isEmpty() || kept.done)
+        if (journalError.isEmpty() || kept.done())
             throw say::notRecorded(work.domain, reference, work.service, error);
         // Kept nowhere a next press would find it: the user must note it.
         throw ui::UserError(say::keptNowhere(work, reference, error, journalError));

@@ -150,14 +150,29 @@ public:
 class Call;
 
 namespace detail {
-// What a guarded step did: moved the row, or found it in another state (nothing: no row of its
-// token, or the database could not be reached).
-struct Moved
+// What a guarded step did, said explicitly: it moved its row, found the row of its token in
+// another state, found no row of its token, or did not reach the database. There is no default
+// value: "no row" is never read from a result nobody set.
+class Moved
 {
-    bool done = false;
-    bool reached = true;
-    std::optional<State> found;
-    QString reference; // the row's, when it was found otherwise
+public:
+    enum class Result { Moved, Found, NoRow, NotReached };
+    static Moved to(State s) { return Moved(Result::Moved, s, {}); }
+    static Moved foundIn(State s, const QString &reference = {}) { return Moved(Result::Found, s, reference); }
+    static Moved noRow() { return Moved(Result::NoRow, std::nullopt, {}); }
+    static Moved notReached() { return Moved(Result::NotReached, std::nullopt, {}); }
+
+    Result result() const { return m_result; }
+    bool done() const { return m_result == Result::Moved; }
+    // The state the row was found in instead; nothing unless Found.
+    std::optional<State> found() const { return m_result == Result::Found ? m_state : std::nullopt; }
+    QString reference() const { return m_reference; } // the row's, when Found
+
+private:
+    Moved(Result r, std::optional<State> s, const QString &reference) : m_result(r), m_state(s), m_reference(reference) {}
+    Result m_result;
+    std::optional<State> m_state;
+    QString m_reference;
 };
 } // namespace detail
 
@@ -240,10 +255,20 @@ private:
     void judgeSender(Pending &p);
     QList<Pending> journal() const; // this database's entries
     Claim claim(const Work &work);
+    qint64 insertClaim(data::Connection &con, const Claim &c, const Work &work); // its id
     [[noreturn]] void refuseClaim(const Work &work, const data::DataError &e);
     void renew(const Claim &c);
     void end(const Claim &c, State to, const QString &error);
     detail::Moved keepReply(const Claim &c, const QString &reply, const QString &reference);
+    // A sender's step, on the claim's own session or, when that one is lost, on the module's;
+    // `error` gets the last failure's text.
+    detail::Moved onEither(const Claim &c, State to, const QString &reference,
+                           const std::function<detail::Moved(data::Connection &)> &step, QString *error = nullptr);
+    // Ends failed, on the module's connection, a claim whose commit's answer was lost before
+    // anything was sent; false when the database could not be reached.
+    bool endUnheardClaim(const Claim &c, const QString &error);
+    // Whether p's row reads recorded, with p's reference (a recording whose answer was lost).
+    bool recordedNow(const Pending &p);
     Outcome recordReply(const Pending &p, bool bySender = false);
     QList<DocKey> existing(const QList<DocKey> &documents);
     QString giveUpIfDocumentsGone(const Pending &p, const QString &error,

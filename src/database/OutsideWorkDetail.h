@@ -103,7 +103,10 @@ QString partlyCovered(const Pending &p, const QList<DocKey> &chosen);
 QString documentsGone(const QList<DocKey> &gone);
 QString notSent(const QString &service, const QString &error);
 QString takenOver(const QString &domain, const QString &service);
-QString cannotRenew(const QString &domain, const QString &service, const QString &error);
+QString lostBeforeSending(const QString &domain, const QString &service, const QString &error);
+// A claim whose commit's answer was lost (or refused for another reason than another claim):
+// nothing was sent; `ended` says whether its row, when committed, was ended failed.
+QString claimNotHeard(const QString &domain, const QString &service, const QString &error, bool ended);
 QString unknown(const Work &work, const std::exception &e);
 // A reply that arrived for a claim settled otherwise meanwhile.
 QString lateReply(const Work &work, const QString &reference, State found);

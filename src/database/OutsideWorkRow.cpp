@@ -106,16 +106,18 @@ Moved move(data::Connection &con, qint64 id, const QString &token, Step step, St
         bind(q);
     q.execute();
     if (q.outputRowCount() > 0)
-        return {true, true, to, {}};
+        return Moved::to(to);
     data::Sql now(&con);
     now.setSQL(QStringLiteral("select stare, referinta from lucru_extern where id = :pId and jeton = :pJeton"));
     now.setParam(QStringLiteral("pId"), id);
     now.setParam(QStringLiteral("pJeton"), token);
     now.execute();
     if (now.outputRowCount() == 0)
-        return {false, true, std::nullopt, {}};
-    return {false, true, stateOf(now.outputByName(QStringLiteral("stare")).toString()),
-            now.outputByName(QStringLiteral("referinta")).toString()};
+        return Moved::noRow();
+    const auto found = stateOf(now.outputByName(QStringLiteral("stare")).toString());
+    if (!found)
+        throw std::logic_error("lucru_extern: stare necunoscuta");
+    return Moved::foundIn(*found, now.outputByName(QStringLiteral("referinta")).toString());
 }
 
 QString lockKeySql()
@@ -274,9 +276,25 @@ Ledger::Claim Ledger::claim(const Work &work)
     c.requestMs = AppConfig::timeouts(work.domain == kWms ? AppConfig::Service::Warehouse : AppConfig::Service::Couriers)
                       .totalMs;
     c.session = m_con.twin();
-    c.session->open();
     data::Connection &con = *c.session;
-    c.id = bounded(con, [&] {
+    try {
+        con.open();
+        c.id = insertClaim(con, c, work);
+    } catch (const data::DataError &e) {
+        // another session's claim, or a lock waited out: the caller says what became of the documents
+        if (e.sqlState() == QLatin1String("23505") || lockTimedOut(e))
+            throw;
+        // The claim's commit may have gone through unheard: its row is read by its token, and
+        // ended failed at once, since nothing left.
+        const bool ended = endUnheardClaim(c, ui::errorText(e));
+        throw ui::UserError(say::claimNotHeard(c.domain, c.service, ui::errorText(e), ended), ui::errorDetails(e));
+    }
+    return c;
+}
+
+qint64 Ledger::insertClaim(data::Connection &con, const Claim &c, const Work &work)
+{
+    return bounded(con, [&] {
         data::Sql ins(&con);
         ins.setSQL(QStringLiteral("insert into lucru_extern (domeniu, serviciu, cerere, context, utilizator, jeton,"
                                   " raspuns_pana)"
@@ -309,7 +327,43 @@ Ledger::Claim Ledger::claim(const Work &work)
         lock.execute();
         return id;
     });
-    return c;
+}
+
+bool Ledger::endUnheardClaim(const Claim &c, const QString &error)
+{
+    try {
+        bounded(m_con, [&] {
+            data::Sql q(&m_con);
+            q.setSQL(QStringLiteral("select id from lucru_extern where jeton = :pJeton"));
+            q.setParam(QStringLiteral("pJeton"), c.token);
+            q.execute();
+            if (q.outputRowCount() == 0)
+                return; // not committed: nothing to end
+            move(m_con, q.outputByName(QStringLiteral("id")).toLongLong(), c.token, Step::Fail, State::Sending,
+                 State::Failed, QStringLiteral(", eroare = :pEroare"), {},
+                 [&](data::Sql &u) { u.setParam(QStringLiteral("pEroare"), error); });
+        });
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool Ledger::recordedNow(const Pending &p)
+{
+    try {
+        data::Sql q(&m_con);
+        q.setSQL(QStringLiteral("select 1 from lucru_extern where id = :pId and jeton = :pJeton and stare = :pStare"
+                                " and referinta is not distinct from :pRef"));
+        q.setParam(QStringLiteral("pId"), p.id);
+        q.setParam(QStringLiteral("pJeton"), p.token);
+        q.setParam(QStringLiteral("pStare"), name(State::Recorded));
+        q.setParam(QStringLiteral("pRef"), p.reference);
+        q.execute();
+        return q.outputRowCount() > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 void Ledger::renew(const Claim &c)
 {
@@ -317,76 +371,74 @@ void Ledger::renew(const Claim &c)
     // the deadline keeps the claim the sender's (an abandon needs the deadline passed), and one
     // that finds the claim taken for gone stops the send.
     QString error;
-    for (data::Connection *con : {c.session.get(), &m_con}) {
-        Moved m;
-        try {
-            m = bounded(*con, [&] {
-                return move(*con, c.id, c.token, Step::Renew, State::Sending, State::Sending,
-                            QStringLiteral(", raspuns_pana = ") + kDeadlineSql, {},
-                            [&](data::Sql &q) { bindDeadline(q, c.requestMs); });
-            });
-        } catch (const std::exception &e) {
-            error = ui::errorText(e);
-            continue;
-        }
-        if (!m.done)
-            throw ui::UserError(say::takenOver(c.domain, c.service));
-        return;
-    }
-    throw ui::UserError(say::cannotRenew(c.domain, c.service, error));
+    const Moved m = onEither(c, State::Sending, {}, [&](data::Connection &con) {
+        return move(con, c.id, c.token, Step::Renew, State::Sending, State::Sending,
+                    QStringLiteral(", raspuns_pana = ") + kDeadlineSql, {},
+                    [&](data::Sql &q) { bindDeadline(q, c.requestMs); });
+    }, &error);
+    if (m.result() == Moved::Result::NotReached)
+        throw ui::UserError(say::lostBeforeSending(c.domain, c.service, error));
+    if (!m.done())
+        throw ui::UserError(say::takenOver(c.domain, c.service));
 }
 
 void Ledger::end(const Claim &c, State to, const QString &error)
 {
     // on the claim's own session, or, when that one is lost, on the module's
+    // When neither connection can, the row stays "being sent" and its lock goes with the
+    // session: past its deadline it reads as unknown, which errs on the safe side.
     const Step step = to == State::Failed ? Step::Fail : Step::Lose;
+    onEither(c, to, {}, [&](data::Connection &con) {
+        return move(con, c.id, c.token, step, State::Sending, to, QStringLiteral(", eroare = :pEroare"), {},
+                    [&](data::Sql &q) { q.setParam(QStringLiteral("pEroare"), error); });
+    });
+}
+
+Moved Ledger::onEither(const Claim &c, State to, const QString &reference,
+                       const std::function<Moved(data::Connection &)> &step, QString *error)
+{
+    // On the claim's own session, or, when that one is lost, on the module's. A step whose
+    // commit's answer was lost finds, on the retry, its row where it was moving it, with its
+    // reference: it is done, whatever the retry's own statement then finds.
     for (data::Connection *con : {c.session.get(), &m_con}) {
         try {
-            bounded(*con, [&] {
-                move(*con, c.id, c.token, step, State::Sending, to, QStringLiteral(", eroare = :pEroare"), {},
-                     [&](data::Sql &q) { q.setParam(QStringLiteral("pEroare"), error); });
-            });
-            return;
-        } catch (const std::exception &) {
-            // tried on the next; when neither can, the row stays "being sent" and its lock
-            // goes with the session: past its deadline it reads as unknown, which errs on the
-            // safe side
+            const Moved m = bounded(*con, [&] { return step(*con); });
+            if (m.found() == to && (reference.isEmpty() || m.reference() == reference))
+                return Moved::to(to);
+            return m;
+        } catch (const std::exception &e) {
+            if (error)
+                *error = ui::errorText(e);
         }
     }
+    return Moved::notReached();
 }
 
 Moved Ledger::keepReply(const Claim &c, const QString &reply, const QString &reference)
 {
-    for (data::Connection *con : {c.session.get(), &m_con}) {
-        try {
-            return bounded(*con, [&] {
+    return onEither(c, State::Accepted, reference, [&](data::Connection &con) {
                 const auto bind = [&](data::Sql &q) {
                     q.setParam(QStringLiteral("pRaspuns"), reply);
                     q.setParam(QStringLiteral("pRef"), reference);
                 };
                 const QString set = QStringLiteral(", raspuns = :pRaspuns, referinta = :pRef");
-                Moved m = move(*con, c.id, c.token, Step::Accept, State::Sending, State::Accepted, set, {}, bind);
-                if (!m.done && m.found == State::Unknown) // taken for gone meanwhile: the reply settles it
-                    m = move(*con, c.id, c.token, Step::Accept, State::Unknown, State::Accepted, set, {}, bind);
-                if (!m.done && m.found) {
+                Moved m = move(con, c.id, c.token, Step::Accept, State::Sending, State::Accepted, set, {}, bind);
+                if (m.found() == State::Unknown) // taken for gone meanwhile: the reply settles it
+                    m = move(con, c.id, c.token, Step::Accept, State::Unknown, State::Accepted, set, {}, bind);
+                if (m.found() && !(m.found() == State::Accepted && m.reference() == reference)) {
                     // settled otherwise meanwhile: the row still keeps what the outside system accepted
-                    data::Sql note(con);
+                    data::Sql note(&con);
                     note.setSQL(QStringLiteral("update lucru_extern set raspuns = coalesce(raspuns, :pRaspuns),"
                                                " referinta = coalesce(referinta, :pRef)"
                                                " where id = :pId and jeton = :pJeton and stare = :pStare"));
                     bind(note);
                     note.setParam(QStringLiteral("pId"), c.id);
                     note.setParam(QStringLiteral("pJeton"), c.token);
-                    note.setParam(QStringLiteral("pStare"), name(*m.found)); // as found: never another step's row
+                    note.setParam(QStringLiteral("pStare"), name(*m.found())); // as found: never another step's row
                     note.execute();
                 }
                 return m;
-            });
-        } catch (const std::exception &) {
-            // tried on the next
-        }
-    }
-    return {false, false, std::nullopt, {}};
+    });
 }
 
 QList<DocKey> Ledger::existing(const QList<DocKey> &documents)

@@ -261,10 +261,21 @@ QString takenOver(const QString &domain, const QString &service)
         .arg(service, domain == kWms ? notSentBefore(domain, service) : QStringLiteral("nu s-a trimis nimic"));
 }
 
-QString cannotRenew(const QString &domain, const QString &service, const QString &error)
+QString lostBeforeSending(const QString &domain, const QString &service, const QString &error)
 {
     return QStringLiteral("Legatura cu baza de date s-a pierdut inainte de trimitere (%1); %2.")
         .arg(error, notSentBefore(domain, service));
+}
+
+QString claimNotHeard(const QString &domain, const QString &service, const QString &error, bool ended)
+{
+    QString text = QStringLiteral("Trimiterea catre %1 nu a putut fi inceputa in baza de date (%2); %3. Apasati din "
+                                  "nou butonul.")
+                       .arg(service, error, notSentBefore(domain, service));
+    if (!ended)
+        text += QStringLiteral("\nBaza de date nu a putut fi citita: daca apasarea urmatoare spune ca documentele se "
+                               "trimit acum, aceasta trimitere nu a plecat; apasati din nou la ora pe care o numeste.");
+    return text;
 }
 
 QString unknown(const Work &work, const std::exception &e)

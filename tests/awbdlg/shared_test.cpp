@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -900,6 +901,42 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
             << "the question is shown whole";
     }
     EXPECT_EQ(sent, 4) << "one send per case; the start sends nothing";
+}
+
+// A journal reply whose sender still holds its claim's lock (another instance of the program,
+// still at it) is that sender's: a discard of it changes nothing, and the journal file, the only
+// copy of the reply, stays.
+TEST_F(AwbSendingTest, ADiscardOfAJournalReplyWhoseSenderIsLiveChangesNothing)
+{
+    failureOf([&] { press(); }); // accepted, not recorded: the reply is in the journal
+    ASSERT_EQ(journalFiles().size(), 1);
+    // as the sender wrote it before keeping it in the row, and the row as that live sender's
+    const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    entry.insert(QStringLiteral("senderDone"), false);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(entry).toJson());
+    f.close();
+    sql("update lucru_extern set stare = 'trimis', raspuns_pana = now() + interval '1 hour'");
+    data::Connection sender;
+    wqivtest::pointAtCompany(&sender);
+    sender.open();
+    sender.exec(QStringLiteral("select pg_advisory_lock(%1, cast(id % 2147483647 as integer)) from lucru_extern")
+                    .arg(outside::Ledger::kLockClass)
+                    .toUtf8());
+
+    outside::Ledger ledger(*dmCon->conQiv);
+    const auto p = ledger.pendingFor(outside::kAwb, docs());
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->inJournal);
+    EXPECT_EQ(p->state, outside::State::Sending);
+    EXPECT_FALSE(ledger.discard(*p));
+    EXPECT_EQ(journalFiles().size(), 1) << "the only copy of the reply stays";
+    EXPECT_EQ(value("select stare from lucru_extern"), "trimis");
+    EXPECT_EQ(sent, 1);
 }
 
 // The states the client knows are the ones the table allows.
