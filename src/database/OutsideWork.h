@@ -87,6 +87,7 @@ enum class State {
 QString stateName(State s); // as stored
 std::optional<State> stateOf(const QString &name);
 QStringList stateNames(); // every state, as stored
+bool stateIsOpen(State s); // its documents stay claimed (lucru_extern_stari.deschis)
 
 // The sender of a claim still being sent, as its lock and its deadline show it.
 enum class Sender {

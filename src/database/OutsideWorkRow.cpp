@@ -30,7 +30,7 @@ namespace detail {
 struct StateRow
 {
     State state;
-    const char *name; // lucru_extern.stare; the check constraint and o_lucru_extern_deschis() list the same
+    const char *name; // lucru_extern.stare; the table lucru_extern_stari lists the same, with the same flag
     bool open;        // the documents stay claimed
 };
 constexpr StateRow kStates[] = {
@@ -166,6 +166,8 @@ std::optional<State> stateOf(const QString &text)
             return r.state;
     return std::nullopt;
 }
+
+bool stateIsOpen(State s) { return isOpen(s); }
 
 QStringList stateNames()
 {

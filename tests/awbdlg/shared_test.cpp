@@ -939,22 +939,26 @@ TEST_F(AwbSendingTest, ADiscardOfAJournalReplyWhoseSenderIsLiveChangesNothing)
     EXPECT_EQ(sent, 1);
 }
 
-// The states the client knows are the ones the table allows.
+// The states the client knows are the ones the table of states lists, with the same open flags;
+// the row's state is one of them by a foreign key, and o_lucru_extern_deschis() reads the flags.
 TEST_F(AwbSendingTest, TheClientsStatesAreTheTables)
 {
-    const QString def = value("select pg_get_constraintdef(oid) from pg_constraint"
-                              " where conrelid = 'lucru_extern'::regclass and contype = 'c'"
-                              " and pg_get_constraintdef(oid) like '%stare%'");
-    QStringList inTable;
-    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("'([a-z]+)'")).globalMatch(def))
-        inTable << m.captured(1);
-    QStringList mine = outside::stateNames();
-    inTable.sort();
+    QStringList mine;
+    for (const QString &s : outside::stateNames())
+        mine << s + u':' + (outside::stateIsOpen(*outside::stateOf(s)) ? "true" : "false");
     mine.sort();
-    EXPECT_EQ(inTable.join(','), mine.join(',')) << def.toStdString();
-    EXPECT_EQ(value("select string_agg(s, ',' order by s) from unnest(array['trimis','acceptat','necunoscut',"
-                    "'inregistrat','esuat','renuntat']) s where o_lucru_extern_deschis(s)"),
-              "acceptat,necunoscut,trimis");
+    EXPECT_EQ(value("select string_agg(stare || ':' || deschis, ',' order by stare) from lucru_extern_stari"),
+              mine.join(','));
+    EXPECT_EQ(value("select string_agg(stare || ':' || o_lucru_extern_deschis(stare), ',' order by stare)"
+                    " from lucru_extern_stari"),
+              mine.join(','));
+    try {
+        dmCon->conQiv->exec("insert into lucru_extern (domeniu, serviciu, stare, utilizator)"
+                            " values ('AWB', 'x', 'pierdut', 'x')");
+        ADD_FAILURE() << "a state the table does not list was stored";
+    } catch (const data::DataError &e) {
+        EXPECT_EQ(e.sqlState(), "23503") << e.what();
+    }
 }
 
 // A database put back from an older copy hands the same claim ids out again: a journal entry is
