@@ -90,6 +90,17 @@ QString quoted(const QString &text)
     return text.size() <= max ? text : text.left(max) + QStringLiteral(" [...]");
 }
 
+// The minute from which a press goes, for a deadline: rounded up, so that no press in the minute
+// named is still refused.
+QString pressFrom(const QDateTime &deadline)
+{
+    QDateTime t = deadline.toLocalTime();
+    const QTime in = t.time();
+    if (in.second() != 0 || in.msec() != 0)
+        t = t.addSecs(60 - in.second()).addMSecs(-in.msec());
+    return t.toString(QStringLiteral("HH:mm"));
+}
+
 QString notice(const Pending &p)
 {
     const Words w = wordsOf(p.domain);
@@ -103,6 +114,14 @@ QString notice(const Pending &p)
                               "Verificati la %1 inainte de a trimite din nou.")
             .arg(p.service, by(p), w.created, w.the);
     case State::Sending:
+        if (p.inJournal) // the reply is here already: its sender, another instance of the program, is not done
+            return QStringLiteral("%1 a acceptat %2 pentru aceste documente (%3). Raspunsul este pastrat in jurnalul "
+                                  "acestui utilizator si va fi %4 dupa ce programul care l-a trimis termina "
+                                  "trimiterea sau nu mai poate trimite%5.\nNu se trimite nimic.")
+                .arg(p.service, Ledger::referenceText(p), by(p), w.recorded,
+                     p.sender == Sender::Disconnected
+                         ? QStringLiteral(" (apasati din nou de la %1)").arg(pressFrom(p.answerBy))
+                         : QString());
         switch (p.sender) {
         case Sender::Gone:
             // its program may have stopped, or lost the database with the answer in hand: which, nobody knows
@@ -114,8 +133,8 @@ QString notice(const Pending &p)
         case Sender::Disconnected:
             return QStringLiteral("Trimiterea catre %1 (%2) nu s-a incheiat: programul care o trimite a pierdut "
                                   "legatura cu baza de date, iar raspunsul lui %1 mai poate veni pana la %3.\n"
-                                  "Nu se trimite nimic pana atunci; apasati din nou dupa %3.")
-                .arg(p.service, by(p), p.answerBy.toLocalTime().toString(QStringLiteral("HH:mm")));
+                                  "Nu se trimite nimic pana atunci; apasati din nou de la %3.")
+                .arg(p.service, by(p), pressFrom(p.answerBy));
         case Sender::Live:
             break;
         }

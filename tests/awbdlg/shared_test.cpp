@@ -903,14 +903,31 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
     EXPECT_EQ(sent, 4) << "one send per case; the start sends nothing";
 }
 
-// A journal reply whose sender still holds its claim's lock (another instance of the program,
-// still at it) is that sender's: a discard of it changes nothing, and the journal file, the only
-// copy of the reply, stays.
-TEST_F(AwbSendingTest, ADiscardOfAJournalReplyWhoseSenderIsLiveChangesNothing)
+// A journal reply whose sender is not done (another instance of the program for this user, still
+// at it or cut off from the database before its deadline) is that sender's: the user reads that
+// the reply is kept and will be recorded once that sender is done or gone, not that it may still
+// come; a discard of it changes nothing, and the journal file, the only copy of the reply, stays.
+TEST_F(AwbSendingTest, AJournalReplyWhoseSenderIsNotDoneIsToldKeptAndIsNotDiscarded)
 {
+    struct Case
+    {
+        const char *sender;
+        bool holdsLock;
+        QString told;
+    };
+    const Case cases[] = {
+        {"live", true,
+         "FAN Courier a acceptat AWB-ul 2001 pentru aceste documente (trimis de d-tester la %1). Raspunsul este "
+         "pastrat in jurnalul acestui utilizator si va fi inregistrat dupa ce programul care l-a trimis termina "
+         "trimiterea sau nu mai poate trimite.\nNu se trimite nimic."},
+        {"cut off", false,
+         "FAN Courier a acceptat AWB-ul 2001 pentru aceste documente (trimis de d-tester la %1). Raspunsul este "
+         "pastrat in jurnalul acestui utilizator si va fi inregistrat dupa ce programul care l-a trimis termina "
+         "trimiterea sau nu mai poate trimite (apasati din nou de la %2).\nNu se trimite nimic."},
+    };
     failureOf([&] { press(); }); // accepted, not recorded: the reply is in the journal
     ASSERT_EQ(journalFiles().size(), 1);
-    // as the sender wrote it before keeping it in the row, and the row as that live sender's
+    // as the sender wrote it before keeping it in the row, and the row as that sender's
     const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -920,23 +937,40 @@ TEST_F(AwbSendingTest, ADiscardOfAJournalReplyWhoseSenderIsLiveChangesNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QJsonDocument(entry).toJson());
     f.close();
-    sql("update lucru_extern set stare = 'trimis', raspuns_pana = now() + interval '1 hour'");
-    data::Connection sender;
-    wqivtest::pointAtCompany(&sender);
-    sender.open();
-    sender.exec(QStringLiteral("select pg_advisory_lock(%1, cast(id % 2147483647 as integer)) from lucru_extern")
-                    .arg(outside::Ledger::kLockClass)
-                    .toUtf8());
-
-    outside::Ledger ledger(*dmCon->conQiv);
-    const auto p = ledger.pendingFor(outside::kAwb, docs());
-    ASSERT_TRUE(p);
-    EXPECT_TRUE(p->inJournal);
-    EXPECT_EQ(p->state, outside::State::Sending);
-    EXPECT_FALSE(ledger.discard(*p));
-    EXPECT_EQ(journalFiles().size(), 1) << "the only copy of the reply stays";
-    EXPECT_EQ(value("select stare from lucru_extern"), "trimis");
-    EXPECT_EQ(sent, 1);
+    const QString written = QDateTime::fromString(entry.value("created").toString(), Qt::ISODate)
+                                .toLocalTime()
+                                .toString("dd.MM.yyyy HH:mm");
+    sql("update lucru_extern set stare = 'trimis', raspuns_pana = date_trunc('minute', now()) + interval '1 hour 20 s'");
+    // 20 s into a minute: a press goes from the next one
+    const QString from = QDateTime::fromSecsSinceEpoch(
+                             value("select extract(epoch from date_trunc('minute', now()) + interval '1 hour 1 minute')"
+                                   "::bigint")
+                                 .toLongLong())
+                             .toLocalTime()
+                             .toString("HH:mm");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sender);
+        data::Connection sender;
+        wqivtest::pointAtCompany(&sender);
+        sender.open();
+        if (c.holdsLock)
+            sender.exec(QStringLiteral("select pg_advisory_lock(%1, cast(id % 2147483647 as integer)) from lucru_extern")
+                            .arg(outside::Ledger::kLockClass)
+                            .toUtf8());
+        outside::Ledger ledger(*dmCon->conQiv);
+        const auto p = ledger.pendingFor(outside::kAwb, docs());
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->inJournal);
+        EXPECT_EQ(p->state, outside::State::Sending);
+        const QString told = c.told.arg(written, from);
+        awb::AwbSending window; // opened now on the documents
+        EXPECT_EQ(window.open(*dmCon->conQiv, docs()).toStdString(), told.toStdString());
+        EXPECT_EQ(failureOf([&] { press(window); }).toStdString(), told.toStdString());
+        EXPECT_FALSE(ledger.discard(*p));
+        EXPECT_EQ(journalFiles().size(), 1) << "the only copy of the reply stays";
+        EXPECT_EQ(value("select stare from lucru_extern"), "trimis");
+        EXPECT_EQ(sent, 1);
+    }
 }
 
 // The states the client knows are the ones the table of states lists, with the same open flags;
