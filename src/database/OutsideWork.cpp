@@ -261,7 +261,7 @@ bool Ledger::discard(const Pending &p)
     return m.done();
 }
 
-std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<bool(const QString &)> &confirm,
+std::optional<Outcome> Ledger::settle(const Pending &shown, const Confirm &confirm,
                                       const QList<DocKey> &chosen, const QString &sendsTo)
 {
     Pending p = shown;
@@ -293,7 +293,7 @@ std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<
             // a row settled by another session, with no copy of this user's to give up
             if (gone && !p.inJournal)
                 throw ui::UserError(gone->message());
-            if (confirm && confirm(say::discardQuestion(p, ui::errorText(e)))) {
+            if (ask(confirm, say::discardQuestion(p, ui::errorText(e)))) {
                 if (discard(p))
                     throw ui::UserError(say::discarded(p));
                 const RowNow now = rowNow(p);
@@ -323,7 +323,7 @@ std::optional<Outcome> Ledger::settle(const Pending &shown, const std::function<
         [[fallthrough]];
     }
     case State::Unknown: {
-        if (!confirm || !confirm(say::sendAgain(shown, service, note)))
+        if (!ask(confirm, say::sendAgain(shown, service, note)))
             throw ui::UserError(say::sentNothing(service));
         if (!discard(p)) {
             // Settled by another session while the user checked (accepted, recorded, or given
@@ -452,11 +452,11 @@ Outcome Ledger::run(const Work &work, const Calls &calls)
 }
 
 QString Ledger::giveUpIfDocumentsGone(const Pending &p, const QString &error,
-                                      const std::function<bool(const QString &)> &confirm)
+                                      const Confirm &confirm)
 {
     try {
         if (!confirm || p.documents.isEmpty() || !existing(p.documents).isEmpty() ||
-            !confirm(say::discardOrphanQuestion(p)))
+            !ask(confirm, say::discardOrphanQuestion(p)))
             return say::journalNotRecorded(p, error);
         if (discard(p))
             return say::discarded(p);
@@ -470,7 +470,7 @@ QString Ledger::giveUpIfDocumentsGone(const Pending &p, const QString &error,
     }
 }
 
-QStringList Ledger::recordJournal(const std::function<bool(const QString &)> &confirm)
+QStringList Ledger::recordJournal(const Confirm &confirm)
 {
     QStringList said;
     for (Pending p : journal()) {

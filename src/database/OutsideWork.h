@@ -28,7 +28,7 @@
 //                                                       login();          // a failure here sent nothing
 //                                                       call.creating();  // the request that creates it leaves now
 //                                                       return post();
-//                                                   }, referenceOf, ui::confirm});
+//                                                   }, referenceOf, outside::askUser});
 //
 // The recording of each service is registered once (setRecorder) by the data module that owns
 // its statements, so that a reply can be recorded without the window that sent it.
@@ -64,6 +64,11 @@ QList<DocKey> keysOfJson(const QString &json);
 // Domains: what a document may have only one of while it is being sent or waits to be recorded.
 inline const QString kAwb = QStringLiteral("AWB");
 inline const QString kWms = QStringLiteral("WMS");
+
+// The user's yes (default no) to a question about `context`: the question is shown whole and
+// first, the context bounded after it, as ui::confirm(question, context) does.
+using Confirm = std::function<bool(const QString &question, const ui::MessageText &context)>;
+inline bool askUser(const QString &question, const ui::MessageText &context) { return ui::confirm(question, context); }
 
 // One press's work.
 struct Work
@@ -184,7 +189,7 @@ public:
     {
         std::function<QString(Call &)> send;                     // the reply text; throws when refused
         std::function<QString(const QString &)> referenceOf;     // the AWB/order in it; throws when none
-        std::function<bool(const QString &question)> confirm;    // the user's yes (default no)
+        Confirm confirm;                                         // the user's yes (default no)
     };
 
     explicit Ledger(data::Connection &con);
@@ -203,7 +208,7 @@ public:
     // send after an unknown outcome. An outcome when it recorded; nothing when the caller may send.
     // With `chosen`, the documents the user chose: refused unless they are the work's own (those
     // of them that still exist). `sendsTo` names the service a Yes to "send again?" sends to.
-    std::optional<Outcome> settle(const Pending &p, const std::function<bool(const QString &)> &confirm,
+    std::optional<Outcome> settle(const Pending &p, const Confirm &confirm,
                                   const QList<DocKey> &chosen = {}, const QString &sendsTo = {});
 
     // Records a pending accepted reply (nothing is sent).
@@ -217,7 +222,7 @@ public:
     // whether it was recorded (those that were not stay). With `confirm`, a reply that cannot be
     // recorded because all its documents were deleted (no window can open on them any more) is
     // offered to be given up: a Yes discards it from the state it was shown in.
-    QStringList recordJournal(const std::function<bool(const QString &question)> &confirm = {});
+    QStringList recordJournal(const Confirm &confirm = {});
 
     // What the user reads when a window opens on documents with pending work; empty when none.
     static QString notice(const Pending &p);
@@ -273,7 +278,7 @@ private:
     Outcome recordReply(const Pending &p, bool bySender = false);
     QList<DocKey> existing(const QList<DocKey> &documents);
     QString giveUpIfDocumentsGone(const Pending &p, const QString &error,
-                                  const std::function<bool(const QString &)> &confirm);
+                                  const Confirm &confirm);
     QString databaseTag() const;
     QString journalFile(const QString &token) const;
     QString writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference,

@@ -80,6 +80,15 @@ QString userName();
 // "AWB-ul 123" / "comanda X", or "AWB-ului 123" with ofThe.
 QString named(const QString &domain, const QString &reference, bool ofThe = false);
 
+// A question and what it is about, apart: the box shows the question whole, the context bounded.
+struct Question
+{
+    QString question;
+    ui::MessageText context;
+};
+
+inline bool ask(const Confirm &confirm, const Question &q) { return confirm && confirm(q.question, q.context); }
+
 namespace say {
 
 QString notice(const Pending &p);
@@ -88,11 +97,11 @@ QString locked();
 // the reply is kept anywhere a next press finds it.
 ui::UserError notRecorded(const QString &domain, const QString &reference, const QString &service,
                           const QString &error, bool kept = true);
-QString sendAgain(const Pending &p, const QString &sendsTo, const QString &note);
-QString discardQuestion(const Pending &p, const QString &error);
+Question sendAgain(const Pending &p, const QString &sendsTo, const QString &note);
+Question discardQuestion(const Pending &p, const QString &error);
 // A journal's reply whose documents were all deleted: only a knowing discard ends it. One
 // paragraph, the question first and the list of documents bounded: the box shows it whole.
-QString discardOrphanQuestion(const Pending &p);
+Question discardOrphanQuestion(const Pending &p);
 QString discarded(const Pending &p);
 QString sentNothing(const QString &service);
 // What a step found instead of the state the user saw.

@@ -83,13 +83,6 @@ QString sendingNow(const Pending &p)
         .arg(p.service, by(p));
 }
 
-// A quoted text cut to what a box shows beside its question.
-QString quoted(const QString &text)
-{
-    constexpr qsizetype max = ui::serverQuoteMaxChars;
-    return text.size() <= max ? text : text.left(max) + QStringLiteral(" [...]");
-}
-
 // The minute from which a press goes, for a deadline: rounded up, so that no press in the minute
 // named is still refused.
 QString pressFrom(const QDateTime &deadline)
@@ -171,41 +164,44 @@ ui::UserError notRecorded(const QString &domain, const QString &reference, const
     return ui::UserError(text);
 }
 
-QString sendAgain(const Pending &p, const QString &sendsTo, const QString &note)
+Question sendAgain(const Pending &p, const QString &sendsTo, const QString &note)
 {
     const Words w = wordsOf(p.domain);
-    QString q = sendsTo.isEmpty() || sendsTo == p.service
-                    ? QStringLiteral("Trimiteti din nou catre %1? Raspundeti Da doar daca ati verificat ca %1 nu are "
-                                     "%2 pentru aceste documente (altfel se creeaza %3).")
-                          .arg(p.service, w.a, w.oneMore)
-                    : QStringLiteral("Trimiteti catre %1? Raspundeti Da doar daca ati verificat ca %2 nu are %3 "
-                                     "pentru aceste documente (altfel documentele vor avea %3 si la %2, si la %1).")
-                          .arg(sendsTo, p.service, w.a);
-    q += QStringLiteral("\n\n") + quoted(notice(p));
+    Question q;
+    q.question = sendsTo.isEmpty() || sendsTo == p.service
+                     ? QStringLiteral("Trimiteti din nou catre %1? Raspundeti Da doar daca ati verificat ca %1 nu are "
+                                      "%2 pentru aceste documente (altfel se creeaza %3).")
+                           .arg(p.service, w.a, w.oneMore)
+                     : QStringLiteral("Trimiteti catre %1? Raspundeti Da doar daca ati verificat ca %2 nu are %3 "
+                                      "pentru aceste documente (altfel documentele vor avea %3 si la %2, si la %1).")
+                           .arg(sendsTo, p.service, w.a);
+    q.context.text = notice(p);
     if (!note.isEmpty())
-        q += u'\n' + note;
+        q.context.text += u'\n' + note;
     return q;
 }
 
-QString discardQuestion(const Pending &p, const QString &error)
+Question discardQuestion(const Pending &p, const QString &error)
 {
     const Words w = wordsOf(p.domain);
     const QString ref = Ledger::referenceText(p);
-    return QStringLiteral("Renuntati la %1? Renuntati doar daca %1 a fost %3 la %2 sau %4 altfel: "
-                          "documentele vor putea fi trimise din nou.\n\n%5 nu a putut fi %4: %6")
-        .arg(ref, p.service, w.cancelled, w.recorded, capitalized(ref), quoted(error));
+    return {QStringLiteral("Renuntati la %1? Renuntati doar daca %1 a fost %3 la %2 sau %4 altfel: documentele vor "
+                           "putea fi trimise din nou.")
+                .arg(ref, p.service, w.cancelled, w.recorded),
+            ui::quoteServer(QStringLiteral("%1 nu a putut fi %2: ").arg(capitalized(ref), w.recorded), error)};
 }
 
-// A journal's reply whose documents were all deleted: only a knowing discard ends it. One
-// paragraph, the question first and the list of documents bounded: the box shows it whole.
-QString discardOrphanQuestion(const Pending &p)
+// A journal's reply whose documents were all deleted: only a knowing discard ends it.
+Question discardOrphanQuestion(const Pending &p)
 {
     const Words w = wordsOf(p.domain);
     const QString ref = Ledger::referenceText(p);
-    return QStringLiteral("Renuntati la %1 de la %2? %3 nu mai poate fi %4: documentele %5 nu mai exista (au fost "
-                          "sterse intre timp). Renuntati doar daca %1 a fost %6 la %2 sau nu mai trebuie; cu Nu, "
-                          "raspunsul ramane pastrat si este aratat din nou la fiecare pornire.")
-        .arg(ref, p.service, capitalized(ref), w.recorded, quoted(documentList(p.documents)), w.cancelled);
+    return {QStringLiteral("Renuntati la %1 de la %2? Renuntati doar daca %1 a fost %3 la %2 sau nu mai trebuie; cu "
+                           "Nu, raspunsul ramane pastrat si este aratat din nou la fiecare pornire.")
+                .arg(ref, p.service, w.cancelled),
+            {QStringLiteral("%1 nu mai poate fi %2: documentele %3 nu mai exista (au fost sterse intre timp).")
+                 .arg(capitalized(ref), w.recorded, documentList(p.documents)),
+             {}}};
 }
 
 QString discarded(const Pending &p)

@@ -346,6 +346,25 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
 // The journal's entries on disk.
 QStringList journalFiles() { return QDir(outside::Ledger::journalDir()).entryList(QDir::Files); }
 
+// The journal's one entry rewritten with senderDone as given (as its sender wrote it before or
+// after keeping the reply in the row); the entry as it now stands.
+QJsonObject rewriteJournalEntry(bool senderDone)
+{
+    const QStringList files = journalFiles();
+    EXPECT_EQ(files.size(), 1);
+    if (files.size() != 1)
+        return {};
+    QFile f(QDir(outside::Ledger::journalDir()).filePath(files[0]));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    entry.insert(QStringLiteral("senderDone"), senderDone);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(entry).toJson());
+    return entry;
+}
+
 // Ends the session that holds a claim's lock, as a killed program's would end, and waits until
 // the server has let the lock go.
 void endSenderSession()
@@ -382,7 +401,7 @@ TEST_F(AwbSendingTest, OfTwoYesesToOneUnknownOutcomeOnlyTheFirstSends)
     const QString second = failureOf([&] {
         ledger.run({outside::kAwb, kCourier, docs(), {}, {}},
                    {courier, [](const QString &reply) { return reply.mid(8, 4); },
-                    [&](const QString &) {
+                    [&](const QString &, const ui::MessageText &) {
                         // while the second user reads the question, the first one answers Yes
                         dialogs.answerConfirm(true);
                         firstOutcome = failureOf([&] { press(first); });
@@ -514,7 +533,7 @@ TEST_F(AwbSendingTest, ASenderTakenForGoneBeforeItsCreatingRequestSendsNothing)
         sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
         outside::Ledger ledger(*dmCon->conQiv);
         otherSaw = failureOf([&] {
-            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return false; });
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &, const ui::MessageText &) { return false; });
         });
         call.creating();
         return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
@@ -544,7 +563,7 @@ TEST_F(AwbSendingTest, ASenderWhoseSessionEndedBeforeItsCreatingRequestStillCove
         sql("update lucru_extern set creat = now() - interval '1 day'");
         outside::Ledger ledger(*dmCon->conQiv);
         otherSaw = failureOf([&] {
-            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return true; });
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &, const ui::MessageText &) { return true; });
         });
         return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
     };
@@ -581,7 +600,7 @@ TEST_F(AwbSendingTest, AYesToSendAgainNeverDiscardsAReplyKeptMeanwhile)
                                               return QStringLiteral("{\"awb\":\"9999\"}");
                                           },
                                           [](const QString &reply) { return reply.mid(8, 4); },
-                                          [&](const QString &) {
+                                          [&](const QString &, const ui::MessageText &) {
                                               asked.set_value();
                                               answer.get_future().wait();
                                               return true;
@@ -612,7 +631,7 @@ TEST_F(AwbSendingTest, ADiscardThatFindsTheReplyRecordedSaysSo)
     QString question;
     const QString msg = failureOf([&] {
         outside::Ledger(*dmCon->conQiv).settle(*outside::Ledger(*dmCon->conQiv).pendingFor(outside::kAwb, docs()),
-                                               [&](const QString &q) {
+                                               [&](const QString &q, const ui::MessageText &) {
                                                    question = q;
                                                    failLines = false;
                                                    EXPECT_EQ(failureOf([&] { press(window); }), "");
@@ -749,16 +768,7 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseRowStillReadsSendingCanBeGivenUp)
         sql(QStringLiteral("update lucru_extern set stare = 'trimis', raspuns = null, referinta = null,"
                            " raspuns_pana = %1")
                 .arg(QString::fromLatin1(c.deadline)));
-        ASSERT_EQ(journalFiles().size(), 1);
-        const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
-        f.close();
-        entry.insert(QStringLiteral("senderDone"), c.senderDone);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(entry).toJson());
-        f.close();
+        rewriteJournalEntry(c.senderDone);
 
         awb::AwbSending window;
         const QString note = window.open(*dmCon->conQiv, docs());
@@ -876,10 +886,10 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
         sql(QStringLiteral("delete from doc where nr_doc in (%1)").arg(QString::fromLatin1(c.deleted)));
 
         dialogs.answerConfirm(c.yes);
-        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal([&](const QString &question) {
+        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal([&](const QString &question, const ui::MessageText &context) {
             if (*c.meanwhile)
                 sql(QString::fromLatin1(c.meanwhile));
-            return ui::confirm(question);
+            return ui::confirm(question, context);
         });
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(c.said).arg(awbNr))) << said[0].toStdString();
@@ -892,10 +902,10 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
         }
         ASSERT_EQ(dialogs.confirmations().size(), 1);
         EXPECT_EQ(dialogs.confirmations()[0].toStdString(),
-                  QStringLiteral("Renuntati la AWB-ul %1 de la FAN Courier? AWB-ul %1 nu mai poate fi inregistrat: "
-                                 "documentele AVZ_C DS-1, AVZ_C DS-2 nu mai exista (au fost sterse intre timp). "
-                                 "Renuntati doar daca AWB-ul %1 a fost anulat la FAN Courier sau nu mai trebuie; cu "
-                                 "Nu, raspunsul ramane pastrat si este aratat din nou la fiecare pornire.")
+                  QStringLiteral("Renuntati la AWB-ul %1 de la FAN Courier? Renuntati doar daca AWB-ul %1 a fost anulat "
+                                 "la FAN Courier sau nu mai trebuie; cu Nu, raspunsul ramane pastrat si este aratat din "
+                                 "nou la fiecare pornire.\n\nAWB-ul %1 nu mai poate fi inregistrat: documentele AVZ_C "
+                                 "DS-1, AVZ_C DS-2 nu mai exista (au fost sterse intre timp).")
                       .arg(awbNr)
                       .toStdString())
             << "the question is shown whole";
@@ -926,17 +936,8 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseSenderIsNotDoneIsToldKeptAndIsNotDiscar
          "trimiterea sau nu mai poate trimite (apasati din nou de la %2).\nNu se trimite nimic."},
     };
     failureOf([&] { press(); }); // accepted, not recorded: the reply is in the journal
-    ASSERT_EQ(journalFiles().size(), 1);
     // as the sender wrote it before keeping it in the row, and the row as that sender's
-    const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
-    f.close();
-    entry.insert(QStringLiteral("senderDone"), false);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(entry).toJson());
-    f.close();
+    const QJsonObject entry = rewriteJournalEntry(false);
     const QString written = QDateTime::fromString(entry.value("created").toString(), Qt::ISODate)
                                 .toLocalTime()
                                 .toString("dd.MM.yyyy HH:mm");

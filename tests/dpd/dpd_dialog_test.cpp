@@ -577,7 +577,7 @@ TEST_F(DpdDialogTest, ASenderWhoseSessionEndedIsNotTakenForGoneWhileItsCallMayBe
                                               return QString();
                                           },
                                           [](const QString &r) { return r; },
-                                          [&](const QString &q) {
+                                          [&](const QString &q, const ui::MessageText &) {
                                               told = q;
                                               return false;
                                           }});
