@@ -215,7 +215,8 @@ public:
     Outcome record(const Pending &p);
     // Forgets a pending piece of work, from the state the user was shown (p.state): the documents
     // may be sent again. False when the row is found in another state (settled, or accepted
-    // meanwhile): nothing was changed then.
+    // meanwhile), or when the work was shown as being sent (its sender's, journal copy included):
+    // nothing was changed then.
     bool discard(const Pending &p);
 
     // Records every reply of this user's journal for this database; one line per reply saying
