@@ -211,14 +211,17 @@ QString discarded(const Pending &p)
 
 QString sentNothing(const QString &service) { return QStringLiteral("Nu s-a trimis nimic catre %1.").arg(service); }
 
-// What a step found instead of the state the user saw.
-QString foundOtherwise(const Pending &p, const std::optional<State> &found, const QString &reference)
+namespace {
+
+// What a step found instead of the state the user saw; `undone` says what was not done when the
+// work was found recorded.
+QString foundOtherwise(const Pending &p, const std::optional<State> &found, const QString &reference,
+                       const QString &undone)
 {
     const Words w = wordsOf(p.domain);
     const QString ref = named(p.domain, reference.isEmpty() ? p.reference : reference);
     if (found == State::Recorded)
-        return QStringLiteral("%1 de la %2 a fost %3 intre timp; nu s-a trimis nimic.")
-            .arg(capitalized(ref), p.service, w.recorded);
+        return QStringLiteral("%1 de la %2 a fost %3 intre timp; %4.").arg(capitalized(ref), p.service, w.recorded, undone);
     if (found == State::Accepted)
         return QStringLiteral("%1 a acceptat intre timp %2 pentru aceste documente; nu s-a trimis nimic. "
                               "Apasati din nou butonul pentru %3.")
@@ -230,15 +233,17 @@ QString foundOtherwise(const Pending &p, const std::optional<State> &found, cons
         .arg(p.service);
 }
 
+} // namespace
+
+QString foundOtherwise(const Pending &p, const std::optional<State> &found, const QString &reference)
+{
+    return foundOtherwise(p, found, reference, QStringLiteral("nu s-a trimis nimic"));
+}
+
 // A discard the user answered Yes to found the work otherwise.
 QString notDiscarded(const Pending &p, const std::optional<State> &found, const QString &reference)
 {
-    const Words w = wordsOf(p.domain);
-    const QString ref = named(p.domain, reference.isEmpty() ? p.reference : reference);
-    if (found == State::Recorded)
-        return QStringLiteral("%1 de la %2 a fost %3 intre timp; nu s-a renuntat la nimic.")
-            .arg(capitalized(ref), p.service, w.recorded);
-    return foundOtherwise(p, found, reference);
+    return foundOtherwise(p, found, reference, QStringLiteral("nu s-a renuntat la nimic"));
 }
 
 QString partlyCovered(const Pending &p, const QList<DocKey> &chosen)
