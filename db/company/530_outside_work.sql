@@ -11,12 +11,22 @@
 -- domeniu says what a document may have only one of while it is open: 'AWB' (every courier) or
 -- 'WMS' (the warehouse's order).
 
+-- The states of a piece of work, and whether its documents stay claimed in each (the client's
+-- table of states lists the same; a test compares them).
+CREATE TABLE IF NOT EXISTS lucru_extern_stari (
+    stare   text PRIMARY KEY,
+    deschis boolean NOT NULL
+);
+INSERT INTO lucru_extern_stari (stare, deschis)
+VALUES ('trimis', true), ('acceptat', true), ('necunoscut', true),
+       ('inregistrat', false), ('esuat', false), ('renuntat', false)
+ON CONFLICT (stare) DO UPDATE SET deschis = EXCLUDED.deschis;
+
 CREATE TABLE IF NOT EXISTS lucru_extern (
     id         bigserial PRIMARY KEY,
     domeniu    text NOT NULL,
     serviciu   text NOT NULL,
-    stare      text NOT NULL DEFAULT 'trimis'
-               CHECK (stare IN ('trimis', 'acceptat', 'necunoscut', 'inregistrat', 'esuat', 'renuntat')),
+    stare      text NOT NULL DEFAULT 'trimis' REFERENCES lucru_extern_stari (stare),
     cerere     text,                          -- what was sent, passwords left out
     context    text NOT NULL DEFAULT '{}',    -- JSON: what the recording needs besides the reply
     raspuns    text,
@@ -26,6 +36,18 @@ CREATE TABLE IF NOT EXISTS lucru_extern (
     creat      timestamptz NOT NULL DEFAULT now(),
     modificat  timestamptz NOT NULL DEFAULT now()
 );
+
+-- A table made before the table of states listed them in a check constraint of its own.
+ALTER TABLE lucru_extern DROP CONSTRAINT IF EXISTS lucru_extern_stare_check;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_constraint
+                    WHERE conrelid = 'lucru_extern'::regclass AND conname = 'lucru_extern_stare_fkey') THEN
+        ALTER TABLE lucru_extern ADD CONSTRAINT lucru_extern_stare_fkey
+            FOREIGN KEY (stare) REFERENCES lucru_extern_stari (stare);
+    END IF;
+END
+$$;
 
 CREATE TABLE IF NOT EXISTS lucru_extern_doc (
     id_lucru bigint NOT NULL REFERENCES lucru_extern (id) ON DELETE CASCADE,
@@ -41,12 +63,18 @@ CREATE TABLE IF NOT EXISTS lucru_extern_doc (
 CREATE UNIQUE INDEX IF NOT EXISTS lucru_extern_doc_deschis
     ON lucru_extern_doc (domeniu, data_doc, tip_doc, nr_doc) WHERE deschis;
 
+-- The states in which a piece of work keeps its documents.
+CREATE OR REPLACE FUNCTION o_lucru_extern_deschis(pstare text) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT deschis FROM lucru_extern_stari WHERE stare = pstare
+$$;
+
 -- The documents' rows follow the state of their work.
 CREATE OR REPLACE FUNCTION o_lucru_extern_bu() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     NEW.modificat := now();
     IF NEW.stare IS DISTINCT FROM OLD.stare THEN
-        UPDATE lucru_extern_doc SET deschis = NEW.stare IN ('trimis', 'acceptat', 'necunoscut')
+        UPDATE lucru_extern_doc SET deschis = o_lucru_extern_deschis(NEW.stare)
          WHERE id_lucru = NEW.id;
     END IF;
     RETURN NEW;

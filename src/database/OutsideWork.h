@@ -8,7 +8,7 @@
 // call it holds the reply, and it is marked recorded in the same transaction as the recording of
 // that reply. Once claimed, the documents are checked again (setCheck): what another window
 // recorded meanwhile is refused, nothing sent. The states a claim goes through, and who moves it
-// from which to which, are listed once, in OutsideWork.cpp ("The life of a claim").
+// from which to which, are listed once, in OutsideWorkRow.cpp ("The life of a claim").
 //
 // A sender is gone only when it can no longer be calling. While the call runs, the sender's own
 // database session holds an advisory lock on the claim, and the row says until when (server
@@ -28,7 +28,7 @@
 //                                                       login();          // a failure here sent nothing
 //                                                       call.creating();  // the request that creates it leaves now
 //                                                       return post();
-//                                                   }, referenceOf, ui::confirm});
+//                                                   }, referenceOf, outside::askUser});
 //
 // The recording of each service is registered once (setRecorder) by the data module that owns
 // its statements, so that a reply can be recorded without the window that sent it.
@@ -65,6 +65,11 @@ QList<DocKey> keysOfJson(const QString &json);
 inline const QString kAwb = QStringLiteral("AWB");
 inline const QString kWms = QStringLiteral("WMS");
 
+// The user's yes (default no) to a question about `context`: the question is shown whole and
+// first, the context bounded after it, as ui::confirm(question, context) does.
+using Confirm = std::function<bool(const QString &question, const ui::MessageText &context)>;
+inline bool askUser(const QString &question, const ui::MessageText &context) { return ui::confirm(question, context); }
+
 // One press's work.
 struct Work
 {
@@ -87,6 +92,7 @@ enum class State {
 QString stateName(State s); // as stored
 std::optional<State> stateOf(const QString &name);
 QStringList stateNames(); // every state, as stored
+bool stateIsOpen(State s); // its documents stay claimed (lucru_extern_stari.deschis)
 
 // The sender of a claim still being sent, as its lock and its deadline show it.
 enum class Sender {
@@ -150,14 +156,29 @@ public:
 class Call;
 
 namespace detail {
-// What a guarded step did: moved the row, or found it in another state (nothing: no row of its
-// token, or the database could not be reached).
-struct Moved
+// What a guarded step did, said explicitly: it moved its row, found the row of its token in
+// another state, found no row of its token, or did not reach the database. There is no default
+// value: "no row" is never read from a result nobody set.
+class Moved
 {
-    bool done = false;
-    bool reached = true;
-    std::optional<State> found;
-    QString reference; // the row's, when it was found otherwise
+public:
+    enum class Result { Moved, Found, NoRow, NotReached };
+    static Moved to(State s) { return Moved(Result::Moved, s, {}); }
+    static Moved foundIn(State s, const QString &reference = {}) { return Moved(Result::Found, s, reference); }
+    static Moved noRow() { return Moved(Result::NoRow, std::nullopt, {}); }
+    static Moved notReached() { return Moved(Result::NotReached, std::nullopt, {}); }
+
+    Result result() const { return m_result; }
+    bool done() const { return m_result == Result::Moved; }
+    // The state the row was found in instead; nothing unless Found.
+    std::optional<State> found() const { return m_result == Result::Found ? m_state : std::nullopt; }
+    QString reference() const { return m_reference; } // the row's, when Found
+
+private:
+    Moved(Result r, std::optional<State> s, const QString &reference) : m_result(r), m_state(s), m_reference(reference) {}
+    Result m_result;
+    std::optional<State> m_state;
+    QString m_reference;
 };
 } // namespace detail
 
@@ -168,7 +189,7 @@ public:
     {
         std::function<QString(Call &)> send;                     // the reply text; throws when refused
         std::function<QString(const QString &)> referenceOf;     // the AWB/order in it; throws when none
-        std::function<bool(const QString &question)> confirm;    // the user's yes (default no)
+        Confirm confirm;                                         // the user's yes (default no)
     };
 
     explicit Ledger(data::Connection &con);
@@ -187,21 +208,22 @@ public:
     // send after an unknown outcome. An outcome when it recorded; nothing when the caller may send.
     // With `chosen`, the documents the user chose: refused unless they are the work's own (those
     // of them that still exist). `sendsTo` names the service a Yes to "send again?" sends to.
-    std::optional<Outcome> settle(const Pending &p, const std::function<bool(const QString &)> &confirm,
+    std::optional<Outcome> settle(const Pending &p, const Confirm &confirm,
                                   const QList<DocKey> &chosen = {}, const QString &sendsTo = {});
 
     // Records a pending accepted reply (nothing is sent).
     Outcome record(const Pending &p);
     // Forgets a pending piece of work, from the state the user was shown (p.state): the documents
     // may be sent again. False when the row is found in another state (settled, or accepted
-    // meanwhile): nothing was changed then.
+    // meanwhile), or when the work was shown as being sent (its sender's, journal copy included):
+    // nothing was changed then.
     bool discard(const Pending &p);
 
     // Records every reply of this user's journal for this database; one line per reply saying
     // whether it was recorded (those that were not stay). With `confirm`, a reply that cannot be
     // recorded because all its documents were deleted (no window can open on them any more) is
     // offered to be given up: a Yes discards it from the state it was shown in.
-    QStringList recordJournal(const std::function<bool(const QString &question)> &confirm = {});
+    QStringList recordJournal(const Confirm &confirm = {});
 
     // What the user reads when a window opens on documents with pending work; empty when none.
     static QString notice(const Pending &p);
@@ -240,14 +262,24 @@ private:
     void judgeSender(Pending &p);
     QList<Pending> journal() const; // this database's entries
     Claim claim(const Work &work);
+    qint64 insertClaim(data::Connection &con, const Claim &c, const Work &work); // its id
     [[noreturn]] void refuseClaim(const Work &work, const data::DataError &e);
     void renew(const Claim &c);
     void end(const Claim &c, State to, const QString &error);
     detail::Moved keepReply(const Claim &c, const QString &reply, const QString &reference);
+    // A sender's step, on the claim's own session or, when that one is lost, on the module's;
+    // `error` gets the last failure's text.
+    detail::Moved onEither(const Claim &c, State to, const QString &reference,
+                           const std::function<detail::Moved(data::Connection &)> &step, QString *error = nullptr);
+    // Ends failed, on the module's connection, a claim whose commit's answer was lost before
+    // anything was sent; false when the database could not be reached.
+    bool endUnheardClaim(const Claim &c, const QString &error);
+    // Whether p's row reads recorded, with p's reference (a recording whose answer was lost).
+    bool recordedNow(const Pending &p);
     Outcome recordReply(const Pending &p, bool bySender = false);
     QList<DocKey> existing(const QList<DocKey> &documents);
     QString giveUpIfDocumentsGone(const Pending &p, const QString &error,
-                                  const std::function<bool(const QString &)> &confirm);
+                                  const Confirm &confirm);
     QString databaseTag() const;
     QString journalFile(const QString &token) const;
     QString writeJournal(const Work &work, const Claim &c, const QString &reply, const QString &reference,

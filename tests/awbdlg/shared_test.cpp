@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -345,6 +346,25 @@ TEST_F(AwbSendingTest, ARefusalKeepsNothingAndAnOutcomeWithoutReplyIsCheckedBefo
 // The journal's entries on disk.
 QStringList journalFiles() { return QDir(outside::Ledger::journalDir()).entryList(QDir::Files); }
 
+// The journal's one entry rewritten with senderDone as given (as its sender wrote it before or
+// after keeping the reply in the row); the entry as it now stands.
+QJsonObject rewriteJournalEntry(bool senderDone)
+{
+    const QStringList files = journalFiles();
+    EXPECT_EQ(files.size(), 1);
+    if (files.size() != 1)
+        return {};
+    QFile f(QDir(outside::Ledger::journalDir()).filePath(files[0]));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    entry.insert(QStringLiteral("senderDone"), senderDone);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(entry).toJson());
+    return entry;
+}
+
 // Ends the session that holds a claim's lock, as a killed program's would end, and waits until
 // the server has let the lock go.
 void endSenderSession()
@@ -381,7 +401,7 @@ TEST_F(AwbSendingTest, OfTwoYesesToOneUnknownOutcomeOnlyTheFirstSends)
     const QString second = failureOf([&] {
         ledger.run({outside::kAwb, kCourier, docs(), {}, {}},
                    {courier, [](const QString &reply) { return reply.mid(8, 4); },
-                    [&](const QString &) {
+                    [&](const QString &, const ui::MessageText &) {
                         // while the second user reads the question, the first one answers Yes
                         dialogs.answerConfirm(true);
                         firstOutcome = failureOf([&] { press(first); });
@@ -513,7 +533,7 @@ TEST_F(AwbSendingTest, ASenderTakenForGoneBeforeItsCreatingRequestSendsNothing)
         sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
         outside::Ledger ledger(*dmCon->conQiv);
         otherSaw = failureOf([&] {
-            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return false; });
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &, const ui::MessageText &) { return false; });
         });
         call.creating();
         return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
@@ -543,7 +563,7 @@ TEST_F(AwbSendingTest, ASenderWhoseSessionEndedBeforeItsCreatingRequestStillCove
         sql("update lucru_extern set creat = now() - interval '1 day'");
         outside::Ledger ledger(*dmCon->conQiv);
         otherSaw = failureOf([&] {
-            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &) { return true; });
+            ledger.settle(*ledger.pendingFor(outside::kAwb, docs()), [](const QString &, const ui::MessageText &) { return true; });
         });
         return QStringLiteral("{\"awb\":\"%1\"}").arg(2000 + ++sent);
     };
@@ -580,7 +600,7 @@ TEST_F(AwbSendingTest, AYesToSendAgainNeverDiscardsAReplyKeptMeanwhile)
                                               return QStringLiteral("{\"awb\":\"9999\"}");
                                           },
                                           [](const QString &reply) { return reply.mid(8, 4); },
-                                          [&](const QString &) {
+                                          [&](const QString &, const ui::MessageText &) {
                                               asked.set_value();
                                               answer.get_future().wait();
                                               return true;
@@ -611,7 +631,7 @@ TEST_F(AwbSendingTest, ADiscardThatFindsTheReplyRecordedSaysSo)
     QString question;
     const QString msg = failureOf([&] {
         outside::Ledger(*dmCon->conQiv).settle(*outside::Ledger(*dmCon->conQiv).pendingFor(outside::kAwb, docs()),
-                                               [&](const QString &q) {
+                                               [&](const QString &q, const ui::MessageText &) {
                                                    question = q;
                                                    failLines = false;
                                                    EXPECT_EQ(failureOf([&] { press(window); }), "");
@@ -748,16 +768,7 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseRowStillReadsSendingCanBeGivenUp)
         sql(QStringLiteral("update lucru_extern set stare = 'trimis', raspuns = null, referinta = null,"
                            " raspuns_pana = %1")
                 .arg(QString::fromLatin1(c.deadline)));
-        ASSERT_EQ(journalFiles().size(), 1);
-        const QString file = QDir(outside::Ledger::journalDir()).filePath(journalFiles()[0]);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QJsonObject entry = QJsonDocument::fromJson(f.readAll()).object();
-        f.close();
-        entry.insert(QStringLiteral("senderDone"), c.senderDone);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(entry).toJson());
-        f.close();
+        rewriteJournalEntry(c.senderDone);
 
         awb::AwbSending window;
         const QString note = window.open(*dmCon->conQiv, docs());
@@ -875,10 +886,10 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
         sql(QStringLiteral("delete from doc where nr_doc in (%1)").arg(QString::fromLatin1(c.deleted)));
 
         dialogs.answerConfirm(c.yes);
-        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal([&](const QString &question) {
+        const QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal([&](const QString &question, const ui::MessageText &context) {
             if (*c.meanwhile)
                 sql(QString::fromLatin1(c.meanwhile));
-            return ui::confirm(question);
+            return ui::confirm(question, context);
         });
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(c.said).arg(awbNr))) << said[0].toStdString();
@@ -891,10 +902,10 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
         }
         ASSERT_EQ(dialogs.confirmations().size(), 1);
         EXPECT_EQ(dialogs.confirmations()[0].toStdString(),
-                  QStringLiteral("Renuntati la AWB-ul %1 de la FAN Courier? AWB-ul %1 nu mai poate fi inregistrat: "
-                                 "documentele AVZ_C DS-1, AVZ_C DS-2 nu mai exista (au fost sterse intre timp). "
-                                 "Renuntati doar daca AWB-ul %1 a fost anulat la FAN Courier sau nu mai trebuie; cu "
-                                 "Nu, raspunsul ramane pastrat si este aratat din nou la fiecare pornire.")
+                  QStringLiteral("Renuntati la AWB-ul %1 de la FAN Courier? Renuntati doar daca AWB-ul %1 a fost anulat "
+                                 "la FAN Courier sau nu mai trebuie; cu Nu, raspunsul ramane pastrat si este aratat din "
+                                 "nou la fiecare pornire.\n\nAWB-ul %1 nu mai poate fi inregistrat: documentele AVZ_C "
+                                 "DS-1, AVZ_C DS-2 nu mai exista (au fost sterse intre timp).")
                       .arg(awbNr)
                       .toStdString())
             << "the question is shown whole";
@@ -902,22 +913,87 @@ TEST_F(AwbSendingTest, AJournalReplyWhoseDocumentsAreAllGoneIsOfferedToBeGivenUp
     EXPECT_EQ(sent, 4) << "one send per case; the start sends nothing";
 }
 
-// The states the client knows are the ones the table allows.
+// A journal reply whose sender is not done (another instance of the program for this user, still
+// at it or cut off from the database before its deadline) is that sender's: the user reads that
+// the reply is kept and will be recorded once that sender is done or gone, not that it may still
+// come; a discard of it changes nothing, and the journal file, the only copy of the reply, stays.
+TEST_F(AwbSendingTest, AJournalReplyWhoseSenderIsNotDoneIsToldKeptAndIsNotDiscarded)
+{
+    struct Case
+    {
+        const char *sender;
+        bool holdsLock;
+        QString told;
+    };
+    const Case cases[] = {
+        {"live", true,
+         "FAN Courier a acceptat AWB-ul 2001 pentru aceste documente (trimis de d-tester la %1). Raspunsul este "
+         "pastrat in jurnalul acestui utilizator si va fi inregistrat dupa ce programul care l-a trimis termina "
+         "trimiterea sau nu mai poate trimite.\nNu se trimite nimic."},
+        {"cut off", false,
+         "FAN Courier a acceptat AWB-ul 2001 pentru aceste documente (trimis de d-tester la %1). Raspunsul este "
+         "pastrat in jurnalul acestui utilizator si va fi inregistrat dupa ce programul care l-a trimis termina "
+         "trimiterea sau nu mai poate trimite (apasati din nou de la %2).\nNu se trimite nimic."},
+    };
+    failureOf([&] { press(); }); // accepted, not recorded: the reply is in the journal
+    // as the sender wrote it before keeping it in the row, and the row as that sender's
+    const QJsonObject entry = rewriteJournalEntry(false);
+    const QString written = QDateTime::fromString(entry.value("created").toString(), Qt::ISODate)
+                                .toLocalTime()
+                                .toString("dd.MM.yyyy HH:mm");
+    sql("update lucru_extern set stare = 'trimis', raspuns_pana = date_trunc('minute', now()) + interval '1 hour 20 s'");
+    // 20 s into a minute: a press goes from the next one
+    const QString from = QDateTime::fromSecsSinceEpoch(
+                             value("select extract(epoch from date_trunc('minute', now()) + interval '1 hour 1 minute')"
+                                   "::bigint")
+                                 .toLongLong())
+                             .toLocalTime()
+                             .toString("HH:mm");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sender);
+        data::Connection sender;
+        wqivtest::pointAtCompany(&sender);
+        sender.open();
+        if (c.holdsLock)
+            sender.exec(QStringLiteral("select pg_advisory_lock(%1, cast(id % 2147483647 as integer)) from lucru_extern")
+                            .arg(outside::Ledger::kLockClass)
+                            .toUtf8());
+        outside::Ledger ledger(*dmCon->conQiv);
+        const auto p = ledger.pendingFor(outside::kAwb, docs());
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->inJournal);
+        EXPECT_EQ(p->state, outside::State::Sending);
+        const QString told = c.told.arg(written, from);
+        awb::AwbSending window; // opened now on the documents
+        EXPECT_EQ(window.open(*dmCon->conQiv, docs()).toStdString(), told.toStdString());
+        EXPECT_EQ(failureOf([&] { press(window); }).toStdString(), told.toStdString());
+        EXPECT_FALSE(ledger.discard(*p));
+        EXPECT_EQ(journalFiles().size(), 1) << "the only copy of the reply stays";
+        EXPECT_EQ(value("select stare from lucru_extern"), "trimis");
+        EXPECT_EQ(sent, 1);
+    }
+}
+
+// The states the client knows are the ones the table of states lists, with the same open flags;
+// the row's state is one of them by a foreign key, and o_lucru_extern_deschis() reads the flags.
 TEST_F(AwbSendingTest, TheClientsStatesAreTheTables)
 {
-    const QString def = value("select pg_get_constraintdef(oid) from pg_constraint"
-                              " where conrelid = 'lucru_extern'::regclass and contype = 'c'"
-                              " and pg_get_constraintdef(oid) like '%stare%'");
-    QStringList inTable;
-    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("'([a-z]+)'")).globalMatch(def))
-        inTable << m.captured(1);
-    QStringList mine = outside::stateNames();
-    inTable.sort();
+    QStringList mine;
+    for (const QString &s : outside::stateNames())
+        mine << s + u':' + (outside::stateIsOpen(*outside::stateOf(s)) ? "true" : "false");
     mine.sort();
-    EXPECT_EQ(inTable.join(','), mine.join(',')) << def.toStdString();
-    EXPECT_EQ(value("select string_agg(s, ',' order by s) from unnest(array['trimis','acceptat','necunoscut',"
-                    "'inregistrat','esuat','renuntat']) s where o_lucru_extern_deschis(s)"),
-              "acceptat,necunoscut,trimis");
+    EXPECT_EQ(value("select string_agg(stare || ':' || deschis, ',' order by stare) from lucru_extern_stari"),
+              mine.join(','));
+    EXPECT_EQ(value("select string_agg(stare || ':' || o_lucru_extern_deschis(stare), ',' order by stare)"
+                    " from lucru_extern_stari"),
+              mine.join(','));
+    try {
+        dmCon->conQiv->exec("insert into lucru_extern (domeniu, serviciu, stare, utilizator)"
+                            " values ('AWB', 'x', 'pierdut', 'x')");
+        ADD_FAILURE() << "a state the table does not list was stored";
+    } catch (const data::DataError &e) {
+        EXPECT_EQ(e.sqlState(), "23503") << e.what();
+    }
 }
 
 // A database put back from an older copy hands the same claim ids out again: a journal entry is

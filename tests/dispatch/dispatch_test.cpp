@@ -665,7 +665,7 @@ TEST_F(DispatchTest, APressTakenForGoneAmongItsAttachmentsSaysWhatWent)
         con.exec("update lucru_extern set raspuns_pana = now() - interval '1 second' where stare = 'trimis'");
         outside::Ledger other(con);
         const QList<outside::DocKey> docs{{QDate(2025, 4, 15), QStringLiteral("AVZ_C"), QStringLiteral("D25")}};
-        otherSaw = wqivtest::failureOf([&] { other.settle(*other.pendingFor(outside::kWms, docs), [](const QString &) { return false; }); });
+        otherSaw = wqivtest::failureOf([&] { other.settle(*other.pendingFor(outside::kWms, docs), [](const QString &, const ui::MessageText &) { return false; }); });
     };
     w->EditAvzUrlDConf->setText("https://docs.example/dc/conf.pdf");
     tickOrderWithAttachments();
@@ -780,8 +780,9 @@ TEST_F(DispatchTest, ChangedNoteAfterARecordedDeliverySendsOnlyWhatTheWarehouseL
         EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
         ASSERT_EQ(seam.confirmations().size(), 1);
         const QString q = seam.confirmations()[0];
-        EXPECT_TRUE(q.startsWith(QStringLiteral("Transmiterea documentului AVZ_C nr. %1 catre Crosspoint este "
-                                                "inregistrata (la ")
+        EXPECT_TRUE(q.startsWith(QStringLiteral("Se trimit catre Crosspoint doar pozitiile noi, intr-o comanda separata. "
+                                                "Trimiteti?\n\nTransmiterea documentului AVZ_C nr. %1 catre Crosspoint "
+                                                "este inregistrata (la ")
                                      .arg(c.nr)))
             << q.toStdString();
         for (const QString &part : c.asks)

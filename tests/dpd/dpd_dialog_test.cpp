@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -411,6 +412,71 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
     }
 }
 
+// A cut network can end a connection after the server committed and before the program heard
+// it. At each step of a shipment (its claim, the keeping of DPD's reply, its recording) the answer
+// of the step's commit is lost: the step reads its own row before it tells anything, the user
+// reads what is true, and the next press neither waits for a request that never left nor makes
+// a second shipment.
+TEST_F(DpdDialogTest, AStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnything)
+{
+    accounts();
+    struct Case
+    {
+        const char *step;
+        const char *lostOnceRowReads; // the first commit after which the row reads this loses its answer
+        int shipmentsAtFirstPress;
+        QString firstPressSays;
+        QString rows; // the document's claims after both presses (a press refused once claimed ends failed)
+    };
+    const Case cases[] = {
+        {"claim", "trimis", 0,
+         "Trimiterea catre DPD nu a putut fi inceputa in baza de date (server closed the connection unexpectedly); "
+         "nu s-a trimis nimic catre DPD. Apasati din nou butonul.",
+         "esuat,inregistrat"},
+        {"keep", "acceptat", 1, "", "inregistrat,esuat"},
+        {"record", "inregistrat", 1, "", "inregistrat,esuat"},
+    };
+    QString expected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        const QString nr = QStringLiteral("LC-%1").arg(QString::fromLatin1(c.step));
+        doc("FactCI", nr, "D-Client SRL");
+        const QString rowsSql = QStringLiteral("select string_agg(l.stare, ',' order by l.id) from lucru_extern l"
+                                               " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = '%1'")
+                                    .arg(nr);
+        bool lost = false;
+        data::Connection::setCommitAnswerLost([&] {
+            if (lost || !wqivtest::companyValue(rowsSql).split(',').contains(QString::fromLatin1(c.lostOnceRowReads)))
+                return false;
+            return lost = true;
+        });
+        const auto unhook = qScopeGuard([] { data::Connection::setCommitAnswerLost({}); });
+        const int before = fake->shipmentRequests();
+        show(keys({"FactCI " + nr}));
+        dialogs.clear();
+        EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }), c.firstPressSays);
+        EXPECT_TRUE(lost) << "the step's commit answer was lost";
+        EXPECT_EQ(dialogs.messages(), QStringList{}) << dialogs.messages().join('|').toStdString();
+        EXPECT_EQ(fake->shipmentRequests(), before + c.shipmentsAtFirstPress);
+
+        // the window shown again: nothing pending; a press sends only when nothing went
+        show(keys({"FactCI " + nr}));
+        EXPECT_EQ(dialogs.messages(), QStringList{}) << dialogs.messages().join('|').toStdString();
+        EXPECT_FALSE(dlg()->sending.hasPendingReply());
+        const QString second = failureOf([&] { dlg()->ButtonTrimiteAwbClick(); });
+        EXPECT_EQ(fake->shipmentRequests(), before + 1) << "one shipment at DPD";
+        if (c.shipmentsAtFirstPress == 1)
+            EXPECT_TRUE(second.startsWith("Documentul FactCI nr. " + nr + " are deja AWB-ul ")) << second.toStdString();
+        else
+            EXPECT_EQ(second, "");
+        const QString awb = wqivtest::companyValue("select max(awb) from awb where nr_doc = '" + nr + "'");
+        expected += (expected.isEmpty() ? "" : ",") + nr + ":" + awb + "|DPD|2505|Vanzari|2";
+        EXPECT_EQ(recorded(), expected);
+        EXPECT_EQ(wqivtest::companyValue(rowsSql), c.rows);
+        EXPECT_TRUE(journalFiles().isEmpty());
+    }
+}
+
 // A document may have one unfinished shipment whatever the courier: the Sameday dialog opened on a
 // document whose DPD shipment waits to be recorded says so, and its press records the DPD AWB.
 TEST_F(DpdDialogTest, AnotherCouriersDialogRecordsTheKeptShipmentInsteadOfCreatingOne)
@@ -511,7 +577,7 @@ TEST_F(DpdDialogTest, ASenderWhoseSessionEndedIsNotTakenForGoneWhileItsCallMayBe
                                               return QString();
                                           },
                                           [](const QString &r) { return r; },
-                                          [&](const QString &q) {
+                                          [&](const QString &q, const ui::MessageText &) {
                                               told = q;
                                               return false;
                                           }});

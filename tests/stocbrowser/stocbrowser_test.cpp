@@ -391,7 +391,7 @@ TEST_F(StocBrowserTest, WmsTransmiteRenewsItsClaimBeforeEveryRequestAndAfterItWa
         outside::Ledger other(con);
         otherSaw = wqivtest::failureOf([&] {
             other.settle(*other.pendingFor(outside::kWms, {{QDate(2024, 5, 6), "CmdWmsR", "SB-W9"}}),
-                         [](const QString &) { return false; });
+                         [](const QString &, const ui::MessageText &) { return false; });
         });
     };
     const QString msg = click([this] { w->TreeViewItemWmsTransmiteClick(); });
@@ -718,8 +718,10 @@ TEST_F(StocBrowserTest, WmsTransmiteAnAcceptedDeliveryIsKeptWhateverBecomesOfThe
     seam.answerConfirm(false);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
     ASSERT_EQ(seam.confirmations().size(), 1);
-    EXPECT_TRUE(seam.confirmations()[0].startsWith("Comanda de livrare CmdWmsR nr. SB-P1 este inregistrata; ce "
-                                                   "urmeaza priveste doar comanda de retur."))
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Crosspoint? "))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\nComanda de livrare CmdWmsR nr. SB-P1 este inregistrata; ce "
+                                                 "urmeaza priveste doar comanda de retur.\n\n"))
         << seam.confirmations()[0].toStdString();
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
@@ -817,8 +819,9 @@ TEST_F(StocBrowserTest, WmsTransmiteAfterTheDocumentChangedSendsWhatItNowNeedsAn
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     ASSERT_EQ(seam.confirmations().size(), 1);
-    EXPECT_TRUE(seam.confirmations()[0].startsWith("Transmiterea documentului CmdWmsR nr. SB-C1 catre Crosspoint este "
-                                                   "inregistrata (la "))
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Se trimit catre Crosspoint doar pozitiile noi, intr-o comanda "
+                                                   "separata. Trimiteti?\n\nTransmiterea documentului CmdWmsR nr. "
+                                                   "SB-C1 catre Crosspoint este inregistrata (la "))
         << seam.confirmations()[0].toStdString();
     EXPECT_TRUE(seam.confirmations()[0].contains("Pozitii noi de livrat:\n - pozitia 1: 10 buc SB Surub\n"
                                                  "Comanda de retur nu mai este necesara"))
@@ -942,7 +945,7 @@ TEST_F(StocBrowserTest, WmsTransmiteALineDeliveredThatNowComesBackGoesInTheRetur
     EXPECT_TRUE(seam.confirmations()[0].contains(
         "s-a schimbat.\nPozitii noi de returnat:\n - pozitia 2: 2 buc SB Surub\nPozitii pe care Crosspoint le are "
         "altfel decat documentul (nu se trimit din nou; modificati-le la Crosspoint):\n - pozitia 2: 2 buc SB Surub, "
-        "trimisa in comanda 2024-05-06CmdWmsRSB-C7(L), nu mai este de livrat\n"))
+        "trimisa in comanda 2024-05-06CmdWmsRSB-C7(L), nu mai este de livrat"))
         << seam.confirmations()[0].toStdString();
     EXPECT_EQ(wmsResources().count("PostLivrare"), 1);
     ASSERT_EQ(wmsResources().count("PostReceptie"), 1);
@@ -976,6 +979,10 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).contains("Nu se stie daca Crosspoint a creat"));
     wms->fail("PostLivrare", wmstest::Fault::None);
     EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub");
+    // a long state of the work to ask about: the question is shown whole and first all the same
+    companySql("update lucru_extern set utilizator = 'ion ' || repeat('x', 200) where stare = 'necunoscut'");
+    const QString question = "Trimiteti din nou catre Crosspoint? Raspundeti Da doar daca ati verificat ca Crosspoint "
+                             "nu are o comanda pentru aceste documente (altfel se creeaza inca una).\n\n";
 
     // a line added meanwhile; No to sending again sends nothing
     line("CmdWmsR", "SB-C6", "SB Saiba", -1, 1);
@@ -991,9 +998,10 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     ASSERT_EQ(seam.confirmations().size(), 2);
-    EXPECT_TRUE(seam.confirmations()[1].startsWith(
-        "Comenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea priveste doar comanda "
-        "de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\nTrimiteti din nou catre Crosspoint? "))
+    EXPECT_TRUE(seam.confirmations()[1].startsWith(question)) << seam.confirmations()[1].toStdString();
+    EXPECT_TRUE(seam.confirmations()[1].contains(
+        "\n\nComenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea priveste doar "
+        "comanda de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\n"))
         << seam.confirmations()[1].toStdString();
     EXPECT_EQ(wmsResources().count("PostLivrare"), 3);
     EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub, SB Saiba");

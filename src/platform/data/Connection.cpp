@@ -265,13 +265,54 @@ void Connection::begin()
     m_savepoints = 0;
 }
 
+namespace {
+std::function<bool()> &commitAnswerLost()
+{
+    static std::function<bool()> lose;
+    return lose;
+}
+} // namespace
+
+void Connection::setCommitAnswerLost(std::function<bool()> lose) { commitAnswerLost() = std::move(lose); }
+
+PgResult Connection::commitUnlessAnswerLost(const std::function<bool()> &lose)
+{
+    PGconn *conn = session();
+    if (!PQsendQuery(conn, "COMMIT"))
+        throw DataError(errorText(conn));
+    pollfd pfd{PQsocket(conn), POLLOUT, 0};
+    while (PQflush(conn) == 1)
+        poll(&pfd, 1, 1000);
+    pfd = {PQsocket(conn), POLLIN, 0};
+    poll(&pfd, 1, 30000); // the server's answer has arrived: the transaction stands
+    if (lose()) {
+        dropSession();
+        throw DataError(QStringLiteral("server closed the connection unexpectedly"));
+    }
+    PGresult *last = nullptr;
+    while (PGresult *r = PQgetResult(conn)) {
+        if (last)
+            PQclear(last);
+        last = r;
+    }
+    PgResult res(last, PQclear);
+    if (last && PQresultStatus(last) == PGRES_COMMAND_OK)
+        return res;
+    const QString msg = last ? resultErrorText(last) : errorText(conn);
+    const QString state = last ? QString::fromLatin1(PQresultErrorField(last, PG_DIAG_SQLSTATE)) : QString();
+    if (PQstatus(conn) != CONNECTION_OK)
+        dropSession();
+    throw DataError(msg.isEmpty() ? errorText(conn) : msg, state);
+}
+
 void Connection::commit()
 {
     if (!m_inTransaction)
         throw DataError(QStringLiteral("no transaction is open on this connection"));
     PgResult res;
     try {
-        res = exec("COMMIT");
+        const std::function<bool()> lose = commitAnswerLost();
+        res = lose ? commitUnlessAnswerLost(lose) : exec("COMMIT");
     } catch (...) {
         m_inTransaction = false;
         if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -83,6 +85,12 @@ public:
     void begin();
     void commit();
     void rollback();
+
+    // For tests: a network cut between the server's answer to a COMMIT and this program. `lose`
+    // is asked at every COMMIT once the server has answered it (the transaction stands) and
+    // before the answer is read; true drops the session unread, and commit() throws as for a
+    // connection lost. Empty (the default): every answer is read.
+    static void setCommitAnswerLost(std::function<bool()> lose);
     bool inTransaction() const { return m_inTransaction; }
 
     // Runs one statement (parameters $1..$n as text) and returns its result; a server
@@ -115,6 +123,7 @@ private:
     void dropSession();
     // A new physical connection with these session options, connected or failed.
     PGconn *connectWith(const QByteArray &options) const;
+    PgResult commitUnlessAnswerLost(const std::function<bool()> &lose);
 
     QString m_host = QStringLiteral("127.0.0.1");
     int m_port = 5432;

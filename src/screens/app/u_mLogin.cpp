@@ -292,8 +292,7 @@ void TmLogin::recordKeptReplies()
     try {
         if (dmAWB)
             dmAWB->takeRecordingNotes();
-        QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal(
-            [](const QString &question) { return ui::confirm(question); });
+        QStringList said = outside::Ledger(*dmCon->conQiv).recordJournal(outside::askUser);
         if (dmAWB)
             said << dmAWB->takeRecordingNotes(); // AWBs recorded on fewer lines than the courier was told of
         if (!said.isEmpty())

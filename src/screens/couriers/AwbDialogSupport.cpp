@@ -173,7 +173,7 @@ void AwbSending::reset()
 void AwbSending::run(data::Connection &con, const outside::Work &work, const Send &send, const AwbOf &awbOf)
 {
     outside::Ledger ledger(con);
-    const auto confirm = [](const QString &q) { return ui::confirm(q); };
+    const outside::Confirm confirm = outside::askUser;
     const QList<outside::DocKey> documents = work.documents.isEmpty() ? m_documents : work.documents;
     if (dmAWB)
         dmAWB->takeRecordingNotes(); // only this press's are told

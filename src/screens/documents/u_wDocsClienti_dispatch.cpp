@@ -243,7 +243,7 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
 
     // An order the warehouse accepted but that is not recorded is recorded now: nothing is sent.
     data::Connection *con = dmQiv_cl->PgSQLDocStocExternINS->connection();
-    const auto confirm = [](const QString &q) { return ui::confirm(q); };
+    const outside::Confirm confirm = outside::askUser;
     if (const auto kept = wmsOrder::recordKept(*con, dataDoc, tipDoc, nrDoc, confirm)) {
         setStatus(*kept);
         refreshAndReload(m, t.link);

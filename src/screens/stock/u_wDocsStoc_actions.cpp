@@ -381,8 +381,7 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     };
     wmsOrder::Press done;
     try {
-        done = wmsOrder::send(*con, service, k.dataDoc, k.tipDoc, k.nrDoc, prepare,
-                              [](const QString &q) { return ui::confirm(q); });
+        done = wmsOrder::send(*con, service, k.dataDoc, k.tipDoc, k.nrDoc, prepare, outside::askUser);
     } catch (const wmsOrder::NothingToSend &) {
         clearStatus();
         // nothing went to the warehouse: the document must not look sent

@@ -68,6 +68,15 @@ Press recordedOnly(const QString &text)
     return p;
 }
 
+// The ledger's question, asked with what this press adds said before its context: the question
+// stays whole and first.
+Confirm about(const Confirm &confirm, const QString &lead)
+{
+    return [confirm, lead](const QString &question, const ui::MessageText &context) {
+        return confirm && confirm(question, {lead + QStringLiteral("\n\n") + context.text, context.details});
+    };
+}
+
 QString recordedHead(const Recorded &r, const QString &tipDoc, const QString &nrDoc)
 {
     return QStringLiteral("Transmiterea documentului %1 catre %2 este inregistrata (la %3); de atunci documentul s-a "
@@ -108,11 +117,10 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
             throw ui::UserError(text + QStringLiteral("\nNu s-a trimis nimic."));
         }
         if (plan.beyondRecorded()) {
-            const QString q = recordedHead(rec, tipDoc, nrDoc) + changesText(plan, service) +
-                              QStringLiteral("\n\nSe trimit catre %1 doar pozitiile noi, intr-o comanda separata. "
+            const QString q = QStringLiteral("Se trimit catre %1 doar pozitiile noi, intr-o comanda separata. "
                                              "Trimiteti?")
                                   .arg(service);
-            if (!confirm || !confirm(q))
+            if (!confirm || !confirm(q, {recordedHead(rec, tipDoc, nrDoc) + changesText(plan, service), {}}))
                 throw ui::UserError(QStringLiteral("Nu s-a trimis nimic catre %1.").arg(service));
             if (!plan.changed.isEmpty())
                 note = QStringLiteral(" Pozitii pe care %1 le are altfel decat documentul, de modificat la %1: ")
@@ -165,12 +173,9 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
         // finds the first one there. The return left due says so already.
         Confirm question = ask;
         if (addition && !(part == Part::Return && returnDue))
-            question = [&ask, reference, tipDoc, nrDoc](const QString &q) {
-                return ask && ask(QStringLiteral("Comenzile inregistrate ale documentului %1 raman cum sunt; intrebarea "
-                                                 "priveste doar comanda %2, cu pozitiile adaugate dupa ele.\n\n")
-                                      .arg(orderName(tipDoc, nrDoc), reference) +
-                                  q);
-            };
+            question = about(ask, QStringLiteral("Comenzile inregistrate ale documentului %1 raman cum sunt; "
+                                                 "intrebarea priveste doar comanda %2, cu pozitiile adaugate dupa ele.")
+                                      .arg(orderName(tipDoc, nrDoc), reference));
         reached = false;
         mesaj.clear();
         return ledger.run(work(service, dataDoc, tipDoc, nrDoc, part, returnFollows, body, addition),
@@ -218,12 +223,8 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
     // the return alone: a receiving document's, or the one an earlier press left after its delivery
     Confirm ask = confirm;
     if (returnDue)
-        ask = [&](const QString &q) {
-            return confirm && confirm(QStringLiteral("Comanda %1 este inregistrata; ce urmeaza priveste doar comanda "
-                                                     "de retur.\n\n")
-                                          .arg(orderName(tipDoc, nrDoc, Part::Delivery)) +
-                                      q);
-        };
+        ask = about(confirm, QStringLiteral("Comanda %1 este inregistrata; ce urmeaza priveste doar comanda de retur.")
+                                 .arg(orderName(tipDoc, nrDoc, Part::Delivery)));
     const outside::Outcome o = run(Part::Return, plan.receipt, false, ask);
     if (!o.sent)
         return kept(o);

@@ -32,7 +32,7 @@ struct Press
     QString note;            // what differs from what the warehouse has, not sent
 };
 
-using Confirm = std::function<bool(const QString &question)>;
+using Confirm = outside::Confirm;
 
 // Records an order the warehouse accepted for the document but that is not recorded yet; what
 // the status line says then, nothing when there is none. Nothing is sent.
