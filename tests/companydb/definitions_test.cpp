@@ -55,9 +55,6 @@ std::map<QString, std::vector<Definition>> definitionsIn(const QString &folder)
 // the databases' folders defines each function once, and the company database runs that text.
 TEST(Definitions, EachServerFunctionIsDefinedOnceAndThatTextIsTheOneInForce)
 {
-    // defined twice until the states of outside work are kept in one table (the later text is
-    // the one in force, which is checked below all the same)
-    const QStringList stillTwice{QStringLiteral("o_lucru_extern_bu")};
     const struct
     {
         const char *folder;
@@ -74,12 +71,10 @@ TEST(Definitions, EachServerFunctionIsDefinedOnceAndThatTextIsTheOneInForce)
             EXPECT_GT(definitions.size(), size_t(50)) << "the files were not read";
         }
         for (const auto &[name, found] : definitions) {
-            if (!stillTwice.contains(name)) {
-                QStringList where;
-                for (const Definition &def : found)
-                    where << def.file;
-                EXPECT_EQ(found.size(), size_t(1)) << name.toStdString() << " is defined in " << where.join(u", ").toStdString();
-            }
+            QStringList where;
+            for (const Definition &def : found)
+                where << def.file;
+            EXPECT_EQ(found.size(), size_t(1)) << name.toStdString() << " is defined in " << where.join(u", ").toStdString();
             // the last text loaded is the one in force
             const QString inForce = dbs().queryValue(
                 d.db, QStringLiteral("select count(*) from pg_proc where proname = '%1' and prosrc = %2")
