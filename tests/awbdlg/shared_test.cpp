@@ -676,7 +676,8 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
                        and classid = %1) then
                 perform pg_terminate_backend(pg_backend_pid());
             end if;
-            for i in 1..500 loop
+            -- bounded only against a hang: a loaded machine may take seconds to get there
+            for i in 1..6000 loop
                 perform pg_stat_clear_snapshot();
                 exit when exists (select 1 from pg_locks where not granted and pid <> pg_backend_pid()
                                   and pid in (select pid from pg_stat_activity where datname = current_database()));
@@ -697,7 +698,7 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
             const QString locks = QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
                                                  " and classid = %1")
                                       .arg(outside::Ledger::kLockClass);
-            for (int i = 0; i < 500 && (journalFiles().isEmpty() || value(locks) != "0"); ++i)
+            for (int i = 0; i < 6000 && (journalFiles().isEmpty() || value(locks) != "0"); ++i)
                 QThread::msleep(10);
             data::Connection con;
             wqivtest::pointAtCompany(&con);
@@ -1143,8 +1144,9 @@ TEST_F(AwbSendingTest, ALateReplyToAClaimGivenUpIsToldSoWhenTheRowWasNotReached)
     EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
 }
 
-// A gateway's failure and a success reply that cannot be read leave the outcome unknown (the
-// next press asks first); a refusal (4xx, 503) does not.
+// A server status that does not say the request was not acted on (a gateway's, a proxy's, known or
+// not) and a success reply that cannot be read leave the outcome unknown (the next press asks
+// first); a refusal (4xx, 501, 503) does not.
 TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreNot)
 {
     failLines = false;
@@ -1163,7 +1165,12 @@ TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreN
         {"500", status(500), awbOf, "necunoscut"},
         {"502", status(502), awbOf, "necunoscut"},
         {"504", status(504), awbOf, "necunoscut"},
+        {"520", status(520), awbOf, "necunoscut"},
+        {"524", status(524), awbOf, "necunoscut"},
+        {"598", status(598), awbOf, "necunoscut"},
+        {"599", status(599), awbOf, "necunoscut"},
         {"503", status(503), awbOf, "esuat"},
+        {"501", status(501), awbOf, "esuat"},
         {"400", status(400), awbOf, "esuat"},
         {"200 not JSON", [] { return QStringLiteral("<html>ok</html>"); },
          [](const QString &reply) -> QString { throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply); },

@@ -203,6 +203,8 @@ TEST_F(DpdDialogTest, ALocalityTwiceInItsCountyIsAnnouncedAndOnlyTheListRowIsAcc
     wqivtest::companySql("update partener set adr_localitate = 'Nicaieri' where partener = 'Ion Pop (PF)'");
     show(keys({"AVZ_C A2"}));
     EXPECT_EQ(dialogs.messages(), QStringList{"Localitatea negasita"});
+    // the reference row as the other tests (and the next repeat) know it
+    wqivtest::companySql("update partener set adr_localitate = 'Floresti' where partener = 'Ion Pop (PF)'");
 }
 
 TEST_F(DpdDialogTest, TheLocalityIsFoundEvenWhenTheListIsFilteredOnSomethingElse)
@@ -239,12 +241,18 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
         {Fault::Body, 200, " {\"error\":{\"message\":\"x\"}}", "Eroare de la DPD=  {\"error\":{\"message\":\"x\"}}"},
         {Fault::Status, 403, "forbidden", "StatusCode=403"},
         {Fault::Status, 503, "", "Failed Here"},
-        // a success that says no shipment number, and a gateway's failure, may hide a shipment:
+        {Fault::Status, 501, "", "Failed Here"},
+        // a success that says no shipment number, and a server status that does not say it was
+        // not acted on (a gateway's or proxy's, known or not), may hide a shipment:
         // unknown, not refused, as is a call without a reply
         {Fault::NotJson, 0, {}, {}},
         {Fault::Status, 500, "", {}},
         {Fault::Status, 502, "", {}},
         {Fault::Status, 504, "", {}},
+        {Fault::Status, 520, "", {}},
+        {Fault::Status, 524, "", {}},
+        {Fault::Status, 598, "", {}},
+        {Fault::Status, 599, "", {}},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
