@@ -7,7 +7,8 @@
 // The first call of TestDatabases::instance() in a process clones the three templates into
 // databases named t<pid>_<random>_company / _qiv_mob / _qiv_gen; they are dropped when the
 // process exits. Every test of one binary therefore shares the same three databases: give rows
-// you insert names of their own, or clean up after yourself.
+// you insert names of their own, or clean up after yourself. Under --gtest_repeat each repeat
+// gets them afresh, its shared environments set up again on them, as a new process would.
 //
 //   #include "TestDatabases.h"
 //
@@ -48,6 +49,11 @@ public:
     // configured ("WQIV_PGPORT not set: run scripts/test") or the databases cannot be made;
     // inside a test body GoogleTest reports that as a failure with the message.
     static TestDatabases &instance();
+    // Whether instance() has made the databases (a test program that never asked has none).
+    static bool madeInThisProcess();
+    // Drops the databases and clones them afresh from the templates, under the same names: the
+    // start of every repeat after the first (--gtest_repeat), once the environments are down.
+    void renew();
 
     QString host() const { return m_host; }
     int port() const { return m_port; }
@@ -84,6 +90,7 @@ private:
     pg_conn *cachedConnection(const QString &db);
     void closeConnections();
     void dropDatabases();
+    void createDatabases();
 
     QString m_host;
     int m_port = 0;
