@@ -350,7 +350,9 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
         {"connection lost after the reply, the dialog shown again", "connection", "same"},
         {"connection lost after the reply, a restart reads the journal", "connection", "restart"},
     };
-    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    // another machine: its own data folder, whether the standard paths are in Qt's test mode (under
+    // HOME, which an earlier test may have switched on) or not (under XDG_DATA_HOME)
+    const QByteArray home = qgetenv("XDG_DATA_HOME"), userHome = qgetenv("HOME");
     int n = 0;
     QString expected;
     for (const Case &c : cases) {
@@ -377,8 +379,10 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
                   c.cut == "recording" ? "acceptat" : "trimis");
 
         QTemporaryDir otherHome;
-        if (c.retry == "otherUser")
+        if (c.retry == "otherUser") {
             qputenv("XDG_DATA_HOME", otherHome.path().toUtf8());
+            qputenv("HOME", otherHome.path().toUtf8());
+        }
         std::unique_ptr<TwAwbDpdTrimite> second;
         TwAwbDpdTrimite *retry = dlg();
         if (c.retry != "same") {
@@ -405,6 +409,7 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
             retry->ButtonTrimiteAwbClick();
         }
         qputenv("XDG_DATA_HOME", home);
+        qputenv("HOME", userHome);
         EXPECT_EQ(fake->shipmentRequests(), before + 1) << "one shipment at DPD";
         expected += (expected.isEmpty() ? "" : ",") + nr + ":" + awb + "|DPD|2505|Vanzari|2";
         EXPECT_EQ(recorded(), expected);
