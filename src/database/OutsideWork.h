@@ -8,7 +8,7 @@
 // call it holds the reply, and it is marked recorded in the same transaction as the recording of
 // that reply. Once claimed, the documents are checked again (setCheck): what another window
 // recorded meanwhile is refused, nothing sent. The states a claim goes through, and who moves it
-// from which to which, are listed once, in OutsideWork.cpp ("The life of a claim").
+// from which to which, are listed once, in OutsideWorkRow.cpp ("The life of a claim").
 //
 // A sender is gone only when it can no longer be calling. While the call runs, the sender's own
 // database session holds an advisory lock on the claim, and the row says until when (server
