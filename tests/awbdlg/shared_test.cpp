@@ -667,32 +667,35 @@ TEST_F(AwbSendingTest, AJournalEntryIsRecordedOnlyOnceItsSenderIsDone)
 TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
 {
     failLines = false;
-    sql(QStringLiteral(R"sql(
+    // Who does what is decided by the sessions, not by timing: the claim's own session ends as it
+    // goes to keep the reply; the sender's module session (marked "expeditor") then waits to keep
+    // it until the other instance's session (marked "altul") has recorded it.
+    const QString trigger = QStringLiteral(R"sql(
         create function t_zabava() returns trigger language plpgsql as $$
         begin
-            -- the claim's own session ends here; the sender then tries again on its module's,
-            -- which goes on once the other instance waits for the row
-            if exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
-                       and classid = %1) then
+            if current_setting('wqiv.rol', true) = 'expeditor' then
+                -- bounded only against a hang
+                for i in 1..6000 loop
+                    exit when exists (select 1 from lucru_extern where stare = 'inregistrat');
+                    perform pg_sleep(0.01);
+                end loop;
+            elsif coalesce(current_setting('wqiv.rol', true), '') <> 'altul'
+                  and exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
+                              and classid = %1) then
                 perform pg_terminate_backend(pg_backend_pid());
+                perform pg_sleep(10);
             end if;
-            -- bounded only against a hang: a loaded machine may take seconds to get there
-            for i in 1..6000 loop
-                perform pg_stat_clear_snapshot();
-                exit when exists (select 1 from pg_locks where not granted and pid <> pg_backend_pid()
-                                  and pid in (select pid from pg_stat_activity where datname = current_database()));
-                perform pg_sleep(0.01);
-            end loop;
-            return new;
+            return null;
         end $$;
-        create trigger t_zabava before update on lucru_extern for each row
-            when (old.stare = 'trimis' and new.stare is distinct from old.stare) execute function t_zabava();)sql")
-            .arg(outside::Ledger::kLockClass));
+        create trigger t_zabava before update on lucru_extern for each statement execute function t_zabava();)sql")
+                                .arg(outside::Ledger::kLockClass);
     QStringList said{QStringLiteral("not run")};
     std::thread start;
     courier = [&](outside::Call &call) {
         call.creating();
         sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        dmCon->conQiv->exec("select set_config('wqiv.rol', 'expeditor', false)");
+        sql(trigger);
         start = std::thread([&] {
             // a second instance starting: it reads the journal once the claim's lock is gone
             const QString locks = QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
@@ -702,6 +705,7 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
                 QThread::msleep(10);
             data::Connection con;
             wqivtest::pointAtCompany(&con);
+            con.exec("select set_config('wqiv.rol', 'altul', false)");
             recordingOn = &con;
             said = outside::Ledger(con).recordJournal();
         });
@@ -710,6 +714,7 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
     const QString mine = failureOf([&] { press(); });
     start.join();
     sql("drop trigger t_zabava on lucru_extern; drop function t_zabava()");
+    dmCon->conQiv->exec("reset wqiv.rol");
     EXPECT_EQ(said, QStringList{"AWB-ul 2001 de la FAN Courier a fost inregistrat (raspuns pastrat de la o trimitere "
                                 "anterioara)."});
     EXPECT_EQ(mine, "");

@@ -64,10 +64,9 @@ const QString kNeScazut = QStringLiteral("Documentul nu este scazut din stoc.");
 
 void createReference()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     companySql(QStringLiteral(R"SQL(
         INSERT INTO wms_serviciu (wms_serviciu) VALUES ('Crosspoint'), ('Zeta WMS') ON CONFLICT DO NOTHING;
         INSERT INTO emitent (emitent, operator_parola) VALUES ('ion', 'pw-ion') ON CONFLICT DO NOTHING;

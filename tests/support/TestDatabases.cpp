@@ -142,6 +142,16 @@ void TestDatabases::renew()
         dropDatabases();
     m_created = false;
     createDatabases();
+    ++m_generation;
+}
+
+bool firstUseOfDatabases(int &seededIn)
+{
+    const int now = TestDatabases::instance().generation();
+    if (seededIn == now)
+        return false;
+    seededIn = now;
+    return true;
 }
 
 namespace {

@@ -54,6 +54,8 @@ public:
     // Drops the databases and clones them afresh from the templates, under the same names: the
     // start of every repeat after the first (--gtest_repeat), once the environments are down.
     void renew();
+    // How many times the databases were renewed: 0 in the first repeat.
+    int generation() const { return m_generation; }
 
     QString host() const { return m_host; }
     int port() const { return m_port; }
@@ -101,9 +103,15 @@ private:
     QString m_genDb;
     long m_ownerPid = 0;
     bool m_created = false;
+    int m_generation = 0;
 
     std::mutex m_mutex;
     std::map<QString, pg_conn *> m_connections;
 };
+
+// For rows or tables a test program makes once, the first time a test needs them: true the first
+// time it is asked with `seededIn` on the databases as they are now (once per process, and once more
+// in each repeat, whose databases are fresh), which it then marks. Keep `seededIn` static, from -1.
+bool firstUseOfDatabases(int &seededIn);
 
 } // namespace wqivtest
