@@ -144,6 +144,13 @@ protected:
     {
         seam.onModal(aviz ? "wDialogAvizCrosspoint" : "wDialogFactCrosspoint", std::move(script));
     }
+    // The delivery note's checklist answered with the order alone ticked.
+    static int onlyOrder(QDialog *)
+    {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
+    }
     // The delivery note's checklist answered with the order, the AVIZ PDF and the DConf link ticked.
     void tickOrderWithAttachments()
     {
@@ -403,11 +410,6 @@ TEST_F(DispatchTest, AnAcceptedOrderWhoseRecordingFailedIsRecordedByTheNextPress
 TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
 {
     current(true, "D1");
-    auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
-    };
     data::Connection other;
     wqivtest::pointAtCompany(&other);
     // the other user's dispatch is under way: claimed, the warehouse has not answered yet
@@ -509,11 +511,6 @@ TEST_F(DispatchTest, AcceptedDeliveryIsKeptWhenTheReturnIsRefusedAndOnlyTheRetur
         " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
         " VALUES ('2025-04-15', 'AVZ_C', 'D10', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D10', 2, 'DSP Surub', -2, 1)"));
     current(true, "D10");
-    auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
-    };
     onChecklist(true, onlyOrder);
     wms->fail("PostReceptie", Fault::Refuse);
     const QStringList first = click(w->TreeViewItemMenuAvizWmsLivreaza);
@@ -570,11 +567,6 @@ TEST_F(DispatchTest, AReturnWithoutAnAnswerIsAskedAboutByNameBeforeTheLinesAdded
         " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
         " VALUES ('2025-04-15', 'AVZ_C', 'D15', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D15', 2, 'DSP Surub', -2, 1)"));
     current(true, "D15");
-    auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
-    };
     onChecklist(true, onlyOrder);
     wms->fail("PostReceptie", Fault::Status502);
     ASSERT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
@@ -791,11 +783,6 @@ TEST_F(DispatchTest, ChangedNoteAfterARecordedDeliverySendsOnlyWhatTheWarehouseL
          "Comanda de retur transmisa catre Crosspoint, raspuns=Receptia 2025-04-15AVZ_CD33(R) inregistrata;",
          " Pozitii pe care Crosspoint le are altfel decat documentul, de modificat la Crosspoint: pozitia 1: 10 buc "
          "DSP Surub, trimisa in comanda 2025-04-15AVZ_CD33(L), este acum 12 buc DSP Surub"},
-    };
-    const auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
     };
     // the orders sent from request `from` on, as "resource IdDocumentERP lines"
     const auto ordersFrom = [this](qsizetype from) {

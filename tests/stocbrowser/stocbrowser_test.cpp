@@ -174,6 +174,15 @@ protected:
         out.removeAll(QStringLiteral("Login"));
         return out;
     }
+    // The last order sent to `resource`: "<IdDocumentERP>: <the articles of its lines>".
+    QString lastOrder(const QString &resource = QStringLiteral("PostLivrare")) const
+    {
+        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf(resource)));
+        QStringList lines;
+        for (const QJsonValue &l : o.value("Linii").toArray())
+            lines << l.toObject().value("CodProdus").toString();
+        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
+    }
 
     wqivtest::FakeReportServer jas;
     std::unique_ptr<FakeWms> wms;
@@ -819,15 +828,8 @@ TEST_F(StocBrowserTest, WmsTransmiteAQuestionAboutAnUnknownOrderNamesItAndItsYes
     EXPECT_FALSE(seam.confirmations()[1].contains("de returnat")) << seam.confirmations()[1].toStdString();
     EXPECT_EQ(wms->resources().count("PostReceptie"), 2);
     EXPECT_EQ(wms->resources().count("PostLivrare"), 2);
-    const auto order = [this](const char *resource) {
-        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf(QString::fromLatin1(resource))));
-        QStringList lines;
-        for (const QJsonValue &l : o.value("Linii").toArray())
-            lines << l.toObject().value("CodProdus").toString();
-        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
-    };
-    EXPECT_EQ(order("PostReceptie"), "2024-05-06CmdWmsRSB-H1(R): SB Surub");
-    EXPECT_EQ(order("PostLivrare"), "2024-05-06CmdWmsRSB-H1(L2): SB Saiba");
+    EXPECT_EQ(lastOrder("PostReceptie"), "2024-05-06CmdWmsRSB-H1(R): SB Surub");
+    EXPECT_EQ(lastOrder("PostLivrare"), "2024-05-06CmdWmsRSB-H1(L2): SB Saiba");
     EXPECT_EQ(rows(), "PostLivrare CmdWmsR nr. SB-H1=inregistrat, PostReceptie CmdWmsR nr. SB-H1=renuntat, "
                       "PostReceptie CmdWmsR nr. SB-H1=inregistrat, PostLivrare CmdWmsR nr. SB-H1 (L2)=inregistrat");
     EXPECT_EQ(stored("select string_agg(id_erp, ' ' order by creat) from doc_stoc_extern_comanda"
@@ -1049,13 +1051,6 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     line("CmdWmsR", "SB-C6", "SB Piulita", -3, 1);
     current("CmdWmsR", "SB-C6");
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
-    const auto lastOrder = [this] {
-        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf("PostLivrare")));
-        QStringList lines;
-        for (const QJsonValue &l : o.value("Linii").toArray())
-            lines << l.toObject().value("CodProdus").toString();
-        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
-    };
 
     line("CmdWmsR", "SB-C6", "SB Surub", -2, 1);
     current("CmdWmsR", "SB-C6");
