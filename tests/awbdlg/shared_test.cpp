@@ -667,24 +667,26 @@ TEST_F(AwbSendingTest, AJournalEntryIsRecordedOnlyOnceItsSenderIsDone)
 TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
 {
     failLines = false;
-    // Who does what is decided by the sessions, not by timing: the claim's own session ends as it
-    // goes to keep the reply; the sender's module session (marked "expeditor") then waits to keep
-    // it until the other instance's session (marked "altul") has recorded it.
+    // Who does what is decided by the sessions, not by timing: the claim's own session (holding
+    // the claim's lock) ends as it goes to keep the reply; the other instance's session (marked
+    // "altul") goes on; any other, the sender's module session, waits to keep the reply until the
+    // other instance has recorded it.
     const QString trigger = QStringLiteral(R"sql(
         create function t_zabava() returns trigger language plpgsql as $$
         begin
-            if current_setting('wqiv.rol', true) = 'expeditor' then
-                -- bounded only against a hang
-                for i in 1..6000 loop
-                    exit when exists (select 1 from lucru_extern where stare = 'inregistrat');
-                    perform pg_sleep(0.01);
-                end loop;
-            elsif coalesce(current_setting('wqiv.rol', true), '') <> 'altul'
-                  and exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
-                              and classid = %1) then
+            if coalesce(current_setting('wqiv.rol', true), '') = 'altul' then
+                return null;
+            end if;
+            if exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
+                       and classid = %1) then
                 perform pg_terminate_backend(pg_backend_pid());
                 perform pg_sleep(10);
             end if;
+            -- bounded only against a hang
+            for i in 1..6000 loop
+                exit when exists (select 1 from lucru_extern where stare = 'inregistrat');
+                perform pg_sleep(0.01);
+            end loop;
             return null;
         end $$;
         create trigger t_zabava before update on lucru_extern for each statement execute function t_zabava();)sql")
@@ -694,7 +696,6 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
     courier = [&](outside::Call &call) {
         call.creating();
         sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
-        dmCon->conQiv->exec("select set_config('wqiv.rol', 'expeditor', false)");
         sql(trigger);
         start = std::thread([&] {
             // a second instance starting: it reads the journal once the claim's lock is gone
@@ -714,7 +715,6 @@ TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
     const QString mine = failureOf([&] { press(); });
     start.join();
     sql("drop trigger t_zabava on lucru_extern; drop function t_zabava()");
-    dmCon->conQiv->exec("reset wqiv.rol");
     EXPECT_EQ(said, QStringList{"AWB-ul 2001 de la FAN Courier a fost inregistrat (raspuns pastrat de la o trimitere "
                                 "anterioara)."});
     EXPECT_EQ(mine, "");
