@@ -115,6 +115,19 @@ QString orderId(const QString &body)
     return QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("IdDocumentERP")).toString();
 }
 
+// An order of the document claimed meanwhile (another window) other than `body`'s is settled by
+// its own press: the ledger's question would name `body`'s order and its Yes give up that one.
+void refuseAnotherOpenOrder(outside::Ledger &ledger, const QList<outside::DocKey> &docs, const QString &body)
+{
+    const auto p = ledger.pendingFor(outside::kWms, docs);
+    if (!p || p->state == outside::State::Accepted)
+        return;
+    const auto other = keptOrder(*p);
+    if (other && orderId(other->body) != orderId(body))
+        throw ui::UserError(QStringLiteral("Comanda %1: ").arg(other->name) + outside::Ledger::notice(*p) +
+                            QStringLiteral("\nNu s-a trimis nimic."));
+}
+
 // What the document needs now, planned against what the warehouse has: no order of it is open.
 Press sendPlanned(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
                   const QString &nrDoc, OrderPost &post, const Confirm &confirm)
@@ -178,14 +191,7 @@ Press sendPlanned(data::Connection &con, const QString &service, const QDate &da
         const QString suffix = Plan::suffixOf(body);
         const Part named = two ? part : Part::Whole;
         const QString reference = orderName(tipDoc, nrDoc, named) + (suffix.isEmpty() ? QString() : u' ' + suffix);
-        // An order of the document claimed meanwhile (another window) is settled by its own
-        // press: a question here would name this order and its Yes give up that one.
-        if (const auto p = ledger.pendingFor(outside::kWms, docs); p && p->state != outside::State::Accepted) {
-            const auto other = keptOrder(*p);
-            if (other && orderId(other->body) != orderId(body))
-                throw ui::UserError(QStringLiteral("Comanda %1: ").arg(other->name) + outside::Ledger::notice(*p) +
-                                    QStringLiteral("\nNu s-a trimis nimic."));
-        }
+        refuseAnotherOpenOrder(ledger, docs, body);
         // The warehouse has an order of a recorded document in any case: a question about this
         // order's pending work (whether the warehouse has it) names it, else a user who checks
         // finds the first one there. The return left due says so already.
@@ -277,6 +283,7 @@ Press sendAgain(data::Connection &con, const QString &service, const QDate &data
             .arg(kept.name);
     const Confirm ask = [&](const QString &q) { return confirm && confirm(head + q); };
     outside::Ledger ledger(con);
+    refuseAnotherOpenOrder(ledger, {{dataDoc, tipDoc, nrDoc}}, kept.body);
     const QString name = kept.name;
     post.start();
     const outside::Outcome o =
