@@ -90,10 +90,9 @@ bool endedWithoutReply(const std::exception &e)
 {
     if (dynamic_cast<const OutcomeUnknown *>(&e))
         return true;
-    // A gateway's failure (500, 502, 504) may come after the service took the request; a 4xx or
-    // a 503 (not taken in) is a refusal.
+    // a status is a refusal only when it says the request was not acted on
     if (const auto *h = dynamic_cast<const net::HttpStatusError *>(&e))
-        return h->status() == 500 || h->status() == 502 || h->status() == 504;
+        return !h->saysNotActedOn();
     const auto *n = dynamic_cast<const net::NetError *>(&e);
     return n && !n->nothingSent();
 }

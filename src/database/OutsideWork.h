@@ -313,8 +313,10 @@ private:
 };
 
 // Whether a failed call ended without the outside system's answer (time-out, connection lost):
-// what it did is unknown. An answer that refused (an HTTP status, an error in the reply) is not,
-// nor a request that never left (name not found, connection refused, TLS handshake failed).
+// what it did is unknown; so is an HTTP status that does not say the request was not acted on
+// (net::HttpStatusError::saysNotActedOn). An answer that refused (4xx, 501, 503, an error in the
+// reply) is not, nor a request that never left (name not found, connection refused, TLS handshake
+// failed).
 bool endedWithoutReply(const std::exception &e);
 
 } // namespace outside

@@ -257,6 +257,23 @@ QString recordedText(const QString &order, const QString &service)
     return QStringLiteral("Comanda %1, acceptata de %2, a fost inregistrata; nu s-a trimis nimic.").arg(order, service);
 }
 
+std::optional<KeptOrder> keptOrder(const outside::Pending &p)
+{
+    const QString body = p.context.value(kBody).toString();
+    const QString part = p.context.value(kPart).toString();
+    if (p.domain != outside::kWms || body.isEmpty())
+        return std::nullopt;
+    KeptOrder o;
+    o.part = part == partKey(Part::Return) ? Part::Return : part == partKey(Part::Delivery) ? Part::Delivery : Part::Whole;
+    o.returnFollows = p.context.value(kReturnFollows).toBool();
+    o.addition = p.context.value(kAddition).toBool();
+    o.body = body;
+    const Key k = keyOf(p.context);
+    const QString suffix = Plan::suffixOf(body);
+    o.name = orderName(k.tipDoc, k.nrDoc, o.part) + (suffix.isEmpty() ? QString() : u' ' + suffix);
+    return o;
+}
+
 outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
                    Part part, bool returnFollows, const QString &body, bool addition)
 {

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // A document's order to the outside warehouse, recorded in doc_stoc_extern once sent. Both the
 // client-documents dispatch and the stock-documents browser send one, through outside::Ledger.
 //
@@ -75,6 +77,17 @@ QString alreadySentText(const Recorded &r, const QString &tipDoc, const QString 
 outside::Work work(const QString &service, const QDate &dataDoc, const QString &tipDoc, const QString &nrDoc,
                    Part part = Part::Whole, bool returnFollows = false, const QString &body = {},
                    bool addition = false);
+// The order an open claim of the warehouse is about, as it was sent: what a Yes to sending it
+// again sends, under the same name. Nothing for a claim that did not keep its order's body.
+struct KeptOrder
+{
+    Part part = Part::Whole;
+    bool returnFollows = false;
+    bool addition = false;
+    QString body;
+    QString name; // "de retur CmdWmsR nr. X (R2)"
+};
+std::optional<KeptOrder> keptOrder(const outside::Pending &p);
 QString orderName(const QString &tipDoc, const QString &nrDoc);
 QString orderName(const QString &tipDoc, const QString &nrDoc, Part part);
 // What the status line says when a kept order was recorded instead of sent.

@@ -28,9 +28,8 @@ inline QApplication &application() { return wqivtest::application(); }
 inline wqivtest::TestDatabases &databases()
 {
     auto &dbs = wqivtest::TestDatabases::instance();
-    static bool seeded = false;
-    if (!seeded) {
-        seeded = true;
+    static int seeded = -1;
+    if (wqivtest::firstUseOfDatabases(seeded)) {
         wqivtest::registerCompany(QStringLiteral("ACME"));
         wqivtest::registerCompany(QStringLiteral("Inchisa"), false);
         wqivtest::companySql(QStringLiteral(R"(

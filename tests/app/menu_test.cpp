@@ -162,6 +162,9 @@ TEST_F(ShellTest, LoginThroughTheMainWindowThenCloseWritesOneOutRow)
         ++presses;
         return ui::ScriptedDialogs::UseDialogResult;
     });
+    // made when the menu first shows, not at start-up
+    EXPECT_TRUE(wMenuQIV->Documente->icon(0).isNull());
+    EXPECT_TRUE(wMenuQIV->LogCron->icon(0).isNull());
     wMenuQIV->show();
     wMenuQIV->Button1Click();
 
@@ -169,7 +172,7 @@ TEST_F(ShellTest, LoginThroughTheMainWindowThenCloseWritesOneOutRow)
     EXPECT_EQ(dialogs.errors(), QStringList{"User, Password eronate"});
     EXPECT_TRUE(wMenuQIV->Layout1->isHidden());
     EXPECT_FALSE(wMenuQIV->Layout2->isHidden());
-    // the menu shows its icons (made when it first shows, not at start-up)
+    // the menu shows its icons
     EXPECT_FALSE(wMenuQIV->Documente->icon(0).isNull());
     EXPECT_FALSE(wMenuQIV->LogCron->icon(0).isNull());
     EXPECT_EQ(wMenuQIV->LabelNumeFirma->text(), "ACME");

@@ -687,40 +687,46 @@ TEST_F(AwbSendingTest, AJournalEntryIsRecordedOnlyOnceItsSenderIsDone)
 TEST_F(AwbSendingTest, ASenderWhoseReplyWasRecordedFromItsJournalSaysSo)
 {
     failLines = false;
-    sql(QStringLiteral(R"sql(
+    // Who does what is decided by the sessions, not by timing: the claim's own session (holding
+    // the claim's lock) ends as it goes to keep the reply; the other instance's session (marked
+    // "altul") goes on; any other, the sender's module session, waits to keep the reply until the
+    // other instance has recorded it.
+    const QString trigger = QStringLiteral(R"sql(
         create function t_zabava() returns trigger language plpgsql as $$
         begin
-            -- the claim's own session ends here; the sender then tries again on its module's,
-            -- which goes on once the other instance waits for the row
+            if coalesce(current_setting('wqiv.rol', true), '') = 'altul' then
+                return null;
+            end if;
             if exists (select 1 from pg_locks where pid = pg_backend_pid() and locktype = 'advisory'
                        and classid = %1) then
                 perform pg_terminate_backend(pg_backend_pid());
+                perform pg_sleep(10);
             end if;
-            for i in 1..500 loop
-                perform pg_stat_clear_snapshot();
-                exit when exists (select 1 from pg_locks where not granted and pid <> pg_backend_pid()
-                                  and pid in (select pid from pg_stat_activity where datname = current_database()));
+            -- bounded only against a hang
+            for i in 1..6000 loop
+                exit when exists (select 1 from lucru_extern where stare = 'inregistrat');
                 perform pg_sleep(0.01);
             end loop;
-            return new;
+            return null;
         end $$;
-        create trigger t_zabava before update on lucru_extern for each row
-            when (old.stare = 'trimis' and new.stare is distinct from old.stare) execute function t_zabava();)sql")
-            .arg(outside::Ledger::kLockClass));
+        create trigger t_zabava before update on lucru_extern for each statement execute function t_zabava();)sql")
+                                .arg(outside::Ledger::kLockClass);
     QStringList said{QStringLiteral("not run")};
     std::thread start;
     courier = [&](outside::Call &call) {
         call.creating();
         sql("update lucru_extern set raspuns_pana = now() - interval '1 second'");
+        sql(trigger);
         start = std::thread([&] {
             // a second instance starting: it reads the journal once the claim's lock is gone
             const QString locks = QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
                                                  " and classid = %1")
                                       .arg(outside::Ledger::kLockClass);
-            for (int i = 0; i < 500 && (journalFiles().isEmpty() || value(locks) != "0"); ++i)
+            for (int i = 0; i < 6000 && (journalFiles().isEmpty() || value(locks) != "0"); ++i)
                 QThread::msleep(10);
             data::Connection con;
             wqivtest::pointAtCompany(&con);
+            con.exec("select set_config('wqiv.rol', 'altul', false)");
             recordingOn = &con;
             said = outside::Ledger(con).recordJournal();
         });
@@ -1219,8 +1225,9 @@ TEST_F(AwbSendingTest, ALateReplyToAClaimGivenUpIsToldSoWhenTheRowWasNotReached)
     EXPECT_EQ(journalFiles().size(), 1) << "the accepted reply is kept";
 }
 
-// A gateway's failure and a success reply that cannot be read leave the outcome unknown (the
-// next press asks first); a refusal (4xx, 503) does not.
+// A server status that does not say the request was not acted on (a gateway's, a proxy's, known or
+// not) and a success reply that cannot be read leave the outcome unknown (the next press asks
+// first); a refusal (4xx, 501, 503) does not.
 TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreNot)
 {
     failLines = false;
@@ -1239,7 +1246,12 @@ TEST_F(AwbSendingTest, GatewayFailuresAndUnreadableRepliesAreUnknownRefusalsAreN
         {"500", status(500), awbOf, "necunoscut"},
         {"502", status(502), awbOf, "necunoscut"},
         {"504", status(504), awbOf, "necunoscut"},
+        {"520", status(520), awbOf, "necunoscut"},
+        {"524", status(524), awbOf, "necunoscut"},
+        {"598", status(598), awbOf, "necunoscut"},
+        {"599", status(599), awbOf, "necunoscut"},
         {"503", status(503), awbOf, "esuat"},
+        {"501", status(501), awbOf, "esuat"},
         {"400", status(400), awbOf, "esuat"},
         {"200 not JSON", [] { return QStringLiteral("<html>ok</html>"); },
          [](const QString &reply) -> QString { throw awb::unreadableReply(QStringLiteral("FAN Courier"), reply); },

@@ -13,8 +13,8 @@ class CompanyDbTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static bool done = false;
-        if (done)
+        static int done = -1;
+        if (!wqivtest::firstUseOfDatabases(done))
             return;
         sql(QStringLiteral(R"sql(
             insert into wms_serviciu (wms_serviciu) values ('RT-WMS') on conflict do nothing;
@@ -23,7 +23,6 @@ protected:
             insert into partener (partener) values ('RT-Client SRL'), ('RT-Furnizor SRL');
             insert into emitent (emitent, operator_parola) values ('rt-user', 'x');
         )sql"));
-        done = true;
     }
 
     // A stockable article (19% VAT) named for the test.

@@ -40,6 +40,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -1204,6 +1205,55 @@ TEST(CostImport, AConnectionLostStopsTheImportNamingTheFirstRowNotRecorded)
     EXPECT_TRUE(msg.startsWith("Importul s-a oprit la randul 2 al fisierului: ")) << msg.toStdString();
     EXPECT_TRUE(msg.endsWith("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu toate; reluati importul."))
         << msg.toStdString();
+}
+
+// The connection lost midway, in a later statement of one session: the import stops naming the
+// first row of that statement; every row before it is recorded, that row is not.
+TEST(CostImport, AConnectionLostMidwayKeepsTheRowsBeforeTheNamedOneRecorded)
+{
+    RomanianLocale ro;
+    // one session's rows span more than one statement whichever way the AWBs split
+    const int rows = 2 * CourierInvoiceImport::kRowsPerStatement + 1000;
+    companySql(QStringLiteral("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc, data_awb)"
+                              " select 'MID-' || g, 'Fan Courier', '2025-03-01', 'AVZ_C', 'CST1', '2025-03-01'"
+                              " from generate_series(1, %1) g;"
+                              " create function t_taie() returns trigger language plpgsql as"
+                              " $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$;"
+                              " create trigger t_taie before update on awb for each row"
+                              " when (new.awb = 'MID-%1') execute function t_taie();")
+                   .arg(rows));
+    QByteArray xml = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        xml += "<row r=\"" + r + "\">" + inlineCell("A" + r, "05.03.2025") + inlineCell("B" + r, "MID-" + QByteArray::number(i))
+               + "<c r=\"E" + r + "\"><v>" + QByteArray::number(i) + "</v></c></row>";
+    }
+    CourierInvoiceImport import(QStringLiteral("Fan Courier"));
+    import.read(zipped(oneSheet(xml)));
+    const auto con = dmCon->conQiv->twin();
+    const QString msg = failureOf([&] { import.record(*con, [](qint64, qint64) {}); });
+    companySql(QStringLiteral("drop trigger t_taie on awb; drop function t_taie();"));
+
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Importul s-a oprit la randul (\\d+) al fisierului: "))
+                                          .match(msg);
+    ASSERT_TRUE(m.hasMatch()) << msg.toStdString();
+    EXPECT_TRUE(msg.endsWith("Randurile de dinaintea lui au fost inregistrate, de la el incolo nu toate; reluati importul."))
+        << msg.toStdString();
+    const int named = m.captured(1).toInt() - 1; // the sheet's row 1 is the header
+    EXPECT_GT(named, CourierInvoiceImport::kRowsPerStatement) << "lost midway, not at the start";
+    EXPECT_LT(named, rows);
+    EXPECT_EQ(companyValue(QStringLiteral("select count(*) from awb where awb like 'MID-%' and substr(awb, 5)::int < %1"
+                                          " and val_fara_tva is distinct from substr(awb, 5)::numeric")
+                               .arg(named)),
+              "0")
+        << "every row before the named one is recorded";
+    EXPECT_EQ(companyValue(QStringLiteral("select count(*) from awb where awb in ('MID-%1', 'MID-%2')"
+                                          " and val_fara_tva is null")
+                               .arg(named)
+                               .arg(rows)),
+              "2")
+        << "the named row and the one that ended the session are not";
+    companySql(QStringLiteral("delete from awb where awb like 'MID-%'"));
 }
 
 TEST(CostImport, CellWithANulIsRefusedForItsRowAlone)

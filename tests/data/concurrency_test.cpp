@@ -26,10 +26,9 @@ QString companyValue(const QString &sql)
 
 void createDocuments()
 {
-    static bool made = false;
-    if (made)
+    static int made = -1;
+    if (!wqivtest::firstUseOfDatabases(made))
         return;
-    made = true;
     companyExec(R"sql(
         create table t_cc_doc (data_doc date, tip_doc varchar(7), nr_doc varchar(15), partener text,
                                obs text, total numeric(15,2), primary key (data_doc, tip_doc, nr_doc));

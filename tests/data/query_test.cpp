@@ -18,10 +18,9 @@ namespace {
 // Orders with lines, a server-numbered key and a computed column, as documents have.
 void createDocTables()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     auto &dbs = wqivtest::TestDatabases::instance();
     dbs.exec(dbs.companyDb(), R"sql(
         create table t_hdr (

@@ -51,10 +51,9 @@ const QString kCod = QStringLiteral("CL-9");
 
 void createReference()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     companySql(QStringLiteral(R"SQL(
         INSERT INTO wms_serviciu (wms_serviciu) VALUES ('Crosspoint'), ('Zeta WMS') ON CONFLICT DO NOTHING;
         INSERT INTO emitent (emitent, operator_parola) VALUES ('ion', 'pw-ion') ON CONFLICT DO NOTHING;
@@ -144,6 +143,13 @@ protected:
     void onChecklist(bool aviz, std::function<int(QDialog *)> script)
     {
         seam.onModal(aviz ? "wDialogAvizCrosspoint" : "wDialogFactCrosspoint", std::move(script));
+    }
+    // The delivery note's checklist answered with the order alone ticked.
+    static int onlyOrder(QDialog *)
+    {
+        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
+            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
+        return int(ui::mrOk);
     }
     // The delivery note's checklist answered with the order, the AVIZ PDF and the DConf link ticked.
     void tickOrderWithAttachments()
@@ -404,11 +410,6 @@ TEST_F(DispatchTest, AnAcceptedOrderWhoseRecordingFailedIsRecordedByTheNextPress
 TEST_F(DispatchTest, OrderBeingSentOrSentByAnotherUserIsNotSentAgain)
 {
     current(true, "D1");
-    auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
-    };
     data::Connection other;
     wqivtest::pointAtCompany(&other);
     // the other user's dispatch is under way: claimed, the warehouse has not answered yet
@@ -510,11 +511,6 @@ TEST_F(DispatchTest, AcceptedDeliveryIsKeptWhenTheReturnIsRefusedAndOnlyTheRetur
         " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
         " VALUES ('2025-04-15', 'AVZ_C', 'D10', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D10', 2, 'DSP Surub', -2, 1)"));
     current(true, "D10");
-    auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
-    };
     onChecklist(true, onlyOrder);
     wms->fail("PostReceptie", Fault::Refuse);
     const QStringList first = click(w->TreeViewItemMenuAvizWmsLivreaza);
@@ -557,6 +553,69 @@ TEST_F(DispatchTest, AcceptedDeliveryIsKeptWhenTheReturnIsRefusedAndOnlyTheRetur
         << third[0].toStdString();
     EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
     EXPECT_EQ(wms->resources().count("PostReceptie"), 2);
+}
+
+// The delivery recorded, the return's answer lost, then a line to deliver added: the checklist and
+// the question name the return alone, and none of its lines is planned as new. No sends nothing;
+// Yes gives up exactly the return and sends it again as it was sent, then the added line goes in
+// an order of its own, after its own question.
+TEST_F(DispatchTest, AReturnWithoutAnAnswerIsAskedAboutByNameBeforeTheLinesAddedSince)
+{
+    companySql(QStringLiteral(
+        "INSERT INTO doc (data_doc, tip_doc, nr_doc, operator, magazie_sursa, partener, moneda)"
+        " VALUES ('2025-04-15', 'AVZ_C', 'D15', 'ion', 'DSP1', 'DSP Persoana', 'Lei');"
+        " INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+        " VALUES ('2025-04-15', 'AVZ_C', 'D15', 1, 'DSP Surub', 10, 1), ('2025-04-15', 'AVZ_C', 'D15', 2, 'DSP Surub', -2, 1)"));
+    current(true, "D15");
+    onChecklist(true, onlyOrder);
+    wms->fail("PostReceptie", Fault::Status502);
+    ASSERT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza).size(), 1);
+    wms->fail("PostReceptie", Fault::None);
+    companySql(QStringLiteral("INSERT INTO doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)"
+                              " VALUES ('2025-04-15', 'AVZ_C', 'D15', 3, 'DSP Surub', 4, 1)"));
+    current(true, "D15");
+    const auto rows = [] {
+        return companyValue("select string_agg(l.cerere || '=' || l.stare, ', ' order by l.id) from lucru_extern l"
+                            " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = 'D15'");
+    };
+    const QString aboutTheReturn =
+        "Comenzile inregistrate ale documentului AVZ_C nr. D15 raman cum sunt; intrebarea priveste doar comanda de "
+        "retur AVZ_C nr. D15, cu pozitiile cu care a fost trimisa";
+    onChecklist(true, [&](QDialog *d) {
+        EXPECT_EQ(wDialogAvizCrosspoint->LabelCmdL->text(),
+                  "Comanda de retur AVZ_C nr. D15 asteapta raspuns: se intreaba intai de ea");
+        return onlyOrder(d);
+    });
+    seam.answerConfirm(false);
+    const qsizetype before = sent().size();
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{"Nu s-a trimis nimic catre Crosspoint."});
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(sent().size(), before);
+    EXPECT_EQ(rows(), "PostLivrare AVZ_C nr. D15=inregistrat, PostReceptie AVZ_C nr. D15=necunoscut");
+
+    onChecklist(true, onlyOrder);
+    seam.answerConfirm(true); // the return, sent again
+    seam.answerConfirm(true); // the added line, in an order of its own
+    EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
+    ASSERT_EQ(seam.confirmations().size(), 2);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_FALSE(seam.confirmations()[1].contains("de returnat")) << seam.confirmations()[1].toStdString();
+    QStringList orders; // this press's, in the order they went
+    for (const QString &x : sent().mid(before))
+        if (x == QLatin1String("PostReceptie") || x == QLatin1String("PostLivrare"))
+            orders << x;
+    EXPECT_EQ(orders, (QStringList{"PostReceptie", "PostLivrare"}));
+    const QStringList r = wms->resources();
+    const QJsonObject ret = wms->json(int(r.lastIndexOf("PostReceptie")));
+    const QJsonObject add = wms->json(int(r.lastIndexOf("PostLivrare")));
+    EXPECT_EQ(ret.value("IdDocumentERP").toString(), "2025-04-15AVZ_CD15(R)");
+    EXPECT_EQ(ret.value("Linii").toArray().size(), 1);
+    EXPECT_EQ(add.value("IdDocumentERP").toString(), "2025-04-15AVZ_CD15(L2)");
+    EXPECT_EQ(add.value("Linii").toArray().size(), 1);
+    EXPECT_EQ(rows(), "PostLivrare AVZ_C nr. D15=inregistrat, PostReceptie AVZ_C nr. D15=renuntat, "
+                      "PostReceptie AVZ_C nr. D15=inregistrat, PostLivrare AVZ_C nr. D15 (L2)=inregistrat");
+    EXPECT_EQ(companyValue("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'D15'"), "false");
 }
 
 // A press's attachments travel with its order: a press that settles the order's pending work by
@@ -724,11 +783,6 @@ TEST_F(DispatchTest, ChangedNoteAfterARecordedDeliverySendsOnlyWhatTheWarehouseL
          "Comanda de retur transmisa catre Crosspoint, raspuns=Receptia 2025-04-15AVZ_CD33(R) inregistrata;",
          " Pozitii pe care Crosspoint le are altfel decat documentul, de modificat la Crosspoint: pozitia 1: 10 buc "
          "DSP Surub, trimisa in comanda 2025-04-15AVZ_CD33(L), este acum 12 buc DSP Surub"},
-    };
-    const auto onlyOrder = [](QDialog *) {
-        for (QCheckBox *b : wDialogAvizCrosspoint->findChildren<QCheckBox *>())
-            b->setChecked(b == wDialogAvizCrosspoint->CheckBoxCmdL);
-        return int(ui::mrOk);
     };
     // the orders sent from request `from` on, as "resource IdDocumentERP lines"
     const auto ordersFrom = [this](qsizetype from) {

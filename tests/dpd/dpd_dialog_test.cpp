@@ -204,6 +204,8 @@ TEST_F(DpdDialogTest, ALocalityTwiceInItsCountyIsAnnouncedAndOnlyTheListRowIsAcc
     wqivtest::companySql("update partener set adr_localitate = 'Nicaieri' where partener = 'Ion Pop (PF)'");
     show(keys({"AVZ_C A2"}));
     EXPECT_EQ(dialogs.messages(), QStringList{"Localitatea negasita"});
+    // the reference row as the other tests (and the next repeat) know it
+    wqivtest::companySql("update partener set adr_localitate = 'Floresti' where partener = 'Ion Pop (PF)'");
 }
 
 TEST_F(DpdDialogTest, TheLocalityIsFoundEvenWhenTheListIsFilteredOnSomethingElse)
@@ -240,12 +242,18 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
         {Fault::Body, 200, " {\"error\":{\"message\":\"x\"}}", "Eroare de la DPD=  {\"error\":{\"message\":\"x\"}}"},
         {Fault::Status, 403, "forbidden", "StatusCode=403"},
         {Fault::Status, 503, "", "Failed Here"},
-        // a success that says no shipment number, and a gateway's failure, may hide a shipment:
+        {Fault::Status, 501, "", "Failed Here"},
+        // a success that says no shipment number, and a server status that does not say it was
+        // not acted on (a gateway's or proxy's, known or not), may hide a shipment:
         // unknown, not refused, as is a call without a reply
         {Fault::NotJson, 0, {}, {}},
         {Fault::Status, 500, "", {}},
         {Fault::Status, 502, "", {}},
         {Fault::Status, 504, "", {}},
+        {Fault::Status, 520, "", {}},
+        {Fault::Status, 524, "", {}},
+        {Fault::Status, 598, "", {}},
+        {Fault::Status, 599, "", {}},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
@@ -343,7 +351,9 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
         {"connection lost after the reply, the dialog shown again", "connection", "same"},
         {"connection lost after the reply, a restart reads the journal", "connection", "restart"},
     };
-    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    // another machine: its own data folder, whether the standard paths are in Qt's test mode (under
+    // HOME, which an earlier test may have switched on) or not (under XDG_DATA_HOME)
+    const QByteArray home = qgetenv("XDG_DATA_HOME"), userHome = qgetenv("HOME");
     int n = 0;
     QString expected;
     for (const Case &c : cases) {
@@ -370,8 +380,10 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
                   c.cut == "recording" ? "acceptat" : "trimis");
 
         QTemporaryDir otherHome;
-        if (c.retry == "otherUser")
+        if (c.retry == "otherUser") {
             qputenv("XDG_DATA_HOME", otherHome.path().toUtf8());
+            qputenv("HOME", otherHome.path().toUtf8());
+        }
         std::unique_ptr<TwAwbDpdTrimite> second;
         TwAwbDpdTrimite *retry = dlg();
         if (c.retry != "same") {
@@ -398,6 +410,7 @@ TEST_F(DpdDialogTest, AShipmentDpdAcceptedIsSentOnceAndRecordedWhereverItIsTaken
             retry->ButtonTrimiteAwbClick();
         }
         qputenv("XDG_DATA_HOME", home);
+        qputenv("HOME", userHome);
         EXPECT_EQ(fake->shipmentRequests(), before + 1) << "one shipment at DPD";
         expected += (expected.isEmpty() ? "" : ",") + nr + ":" + awb + "|DPD|2505|Vanzari|2";
         EXPECT_EQ(recorded(), expected);

@@ -35,6 +35,9 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        // the data folder may be shared by every test of the program (Qt's test mode of the
+        // standard paths): nothing an earlier test (or repeat) left there is this one's
+        QDir(AppConfig::dataDir()).removeRecursively();
         fake = std::make_unique<FakeCouriers>();
         wqivtest::companySql(QStringLiteral("delete from firma_servicii_web; delete from awb_colete;"
                                             " delete from doc_poz; delete from awb; delete from doc;"));

@@ -6,6 +6,7 @@
 #include "screens/couriers/u_wAwbDpdTrimite.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
 #include "services/couriers/u_fmxProcAWB.h"
+#include "settings/AppConfig.h"
 
 #include "platform/data/Connection.h"
 
@@ -13,6 +14,7 @@
 #include "TestDatabases.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QThread>
 
@@ -77,6 +79,9 @@ void ShipmentDialogTest::SetUp()
 {
     ASSERT_TRUE(home.isValid());
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    // the data folder may be shared by every test of the program (Qt's test mode of the standard
+    // paths): a journal entry or label an earlier test (or repeat) left there is not this one's
+    QDir(AppConfig::dataDir()).removeRecursively();
     QLocale::setDefault(QLocale::c());
     fake = std::make_unique<FakeCouriers>();
     wqivtest::companySql(QStringLiteral("delete from firma_servicii_web; delete from awb_colete;"

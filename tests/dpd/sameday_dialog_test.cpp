@@ -257,6 +257,8 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
         // a gateway's failure and a "created" without the AWB number may hide a shipment:
         // unknown, not refused, as is a call without a reply
         {Fault::Status, 502, "", {}},
+        {Fault::Status, 520, "", {}},
+        {Fault::Status, 599, "", {}},
         {Fault::Body, 201, R"({"awbCost":3})", {}},
         {Fault::HangUp, 0, {}, {}},
     };

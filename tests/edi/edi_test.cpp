@@ -33,10 +33,9 @@ const QString kDaySql = QStringLiteral("current_date - 1");
 // Partners: E-FTP and E-SFTP send through the two providers; the others stop somewhere on the way.
 void createReference()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     companySql(QStringLiteral(R"SQL(
         delete from eu;
         insert into eu (eu, cod_cci, denumire) values ('EU', 'RO999', 'Firma Noastra');

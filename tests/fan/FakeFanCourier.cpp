@@ -255,6 +255,8 @@ QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
         return {};
     case Fault::Custom:
         return reply(200, "OK", "application/json", fault.second);
+    case Fault::Status:
+        return reply(fault.second.toInt(), "", "text/html", "<h1>" + fault.second + "</h1>");
     }
 
     if (r.method == "POST" && path == "/login") {

@@ -47,7 +47,7 @@ using wqivtest::FormPart;
 using wqivtest::parseMultipart;
 
 enum class Fault { None, Status400, Status401, Status404, Status500, Status502, Status503, Status504, NotJson, NoToken,
-                   HangUp, Custom };
+                   HangUp, Custom, Status };
 
 class FakeFanCourier
 {
@@ -59,7 +59,8 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QString baseUrl() const { return QStringLiteral("https://") + host(); }
 
-    // The next requests to `path` get the fault; Custom answers 200 with `body`.
+    // The next requests to `path` get the fault; Custom answers 200 with `body`, Status answers the
+    // status written in `body` ("520") with no reason phrase, as a gateway may.
     void fail(const QByteArray &path, Fault fault, const QByteArray &body = {});
     void addAwb(const QString &awb); // an AWB the courier knows (label, tracking, delete)
     QSet<QString> awbs() const;

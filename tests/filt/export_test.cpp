@@ -43,9 +43,8 @@ protected:
     {
         application();
         dir = wqivtest::freshTempDir();
-        static bool seeded = false;
-        if (!seeded) {
-            seeded = true;
+        static int seeded = -1;
+        if (wqivtest::firstUseOfDatabases(seeded)) {
             companySql(QString::fromUtf8(R"(
                 create table filt_export (id int primary key, nume text, cant numeric(15,3), pret double precision,
                                           activ boolean, data_doc date, data_log timestamp, obs text);
@@ -266,9 +265,8 @@ TEST_F(ExportTest, ClosedDatasetAndUnwritableFileAreReportedAndWriteNothing)
 // here since the list was read is written as posted.
 TEST_F(ExportTest, LargeAmountsAndInfiniteDatesAreWrittenAsTheServerHoldsThem)
 {
-    static bool seeded = false;
-    if (!seeded) {
-        seeded = true;
+    static int seeded = -1;
+    if (wqivtest::firstUseOfDatabases(seeded)) {
         companySql(QStringLiteral(R"(
             create table filt_export_sume (id int primary key, suma numeric, pret numeric(20,4), valabil date,
                                            marcat timestamp);
@@ -320,9 +318,8 @@ TEST_F(ExportTest, LargeAmountsAndInfiniteDatesAreWrittenAsTheServerHoldsThem)
 // the millisecond), times, bytes, a null of each, and a row edited here since it was read.
 TEST_F(ExportTest, CsvAndJsonAreWrittenByteForByte)
 {
-    static bool seeded = false;
-    if (!seeded) {
-        seeded = true;
+    static int seeded = -1;
+    if (wqivtest::firstUseOfDatabases(seeded)) {
         companySql(QString::fromUtf8(R"(
             create table filt_export_tot (id int primary key, mic smallint, mare bigint, nume text, cod varchar(10),
                                           suma numeric(24,4), bani money, pret double precision, real4 real,

@@ -12,9 +12,8 @@ protected:
     {
         application();
         wqivtest::isolateStandardPaths();
-        static bool seeded = false;
-        if (!seeded) {
-            seeded = true;
+        static int seeded = -1;
+        if (wqivtest::firstUseOfDatabases(seeded)) {
             companySql(R"(
                 delete from log_cron;
                 insert into log_cron (data_log, aplic, tip_mesaj, mesaj) values

@@ -41,10 +41,9 @@ QStringList lines(QPlainTextEdit *m)
 
 void createRows()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     companySql(QStringLiteral(R"SQL(
         UPDATE articol SET discontinued = true;
         INSERT INTO articol (articol, um, da_nu_stocabil, discontinued, da_nu_urm_lot) VALUES

@@ -41,14 +41,28 @@ TEST(Notifier, SendsAFreedesktopNotificationOverDBus)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-    ASSERT_TRUE(bus.waitForStarted(10000)) << "dbus-daemon not available";
-    ASSERT_TRUE(bus.waitForReadyRead(10000));
-    const QByteArray address = bus.readLine().trimmed();
-    ASSERT_FALSE(address.isEmpty());
-    // before anything in this process opens the session bus
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    // One bus for the process: the program opens its session bus once and keeps it, so a repeat of
+    // this test meets the bus of the first; it stops with the process.
+    static struct Bus
+    {
+        QProcess daemon;
+        QByteArray address;
+        ~Bus()
+        {
+            daemon.kill();
+            daemon.waitForFinished(5000);
+        }
+    } bus;
+    if (bus.address.isEmpty()) {
+        bus.daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        ASSERT_TRUE(bus.daemon.waitForStarted(10000)) << "dbus-daemon not available";
+        ASSERT_TRUE(bus.daemon.waitForReadyRead(10000));
+        bus.address = bus.daemon.readLine().trimmed();
+        ASSERT_FALSE(bus.address.isEmpty());
+        // before anything in this process opens the session bus
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    }
+    const QByteArray address = bus.address;
 
     int argc = 1;
     char name[] = "test_notifier";
@@ -84,8 +98,6 @@ TEST(Notifier, SendsAFreedesktopNotificationOverDBus)
         server.unregisterService("org.freedesktop.Notifications");
     }
     QDBusConnection::disconnectFromBus("fake-server");
-    bus.kill();
-    bus.waitForFinished(5000);
 }
 
 #include "notifier_test.moc"

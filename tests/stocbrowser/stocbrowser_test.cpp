@@ -64,10 +64,9 @@ const QString kNeScazut = QStringLiteral("Documentul nu este scazut din stoc.");
 
 void createReference()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     companySql(QStringLiteral(R"SQL(
         INSERT INTO wms_serviciu (wms_serviciu) VALUES ('Crosspoint'), ('Zeta WMS') ON CONFLICT DO NOTHING;
         INSERT INTO emitent (emitent, operator_parola) VALUES ('ion', 'pw-ion') ON CONFLICT DO NOTHING;
@@ -174,6 +173,15 @@ protected:
         QStringList out = wms->resources();
         out.removeAll(QStringLiteral("Login"));
         return out;
+    }
+    // The last order sent to `resource`: "<IdDocumentERP>: <the articles of its lines>".
+    QString lastOrder(const QString &resource = QStringLiteral("PostLivrare")) const
+    {
+        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf(resource)));
+        QStringList lines;
+        for (const QJsonValue &l : o.value("Linii").toArray())
+            lines << l.toObject().value("CodProdus").toString();
+        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
     }
 
     wqivtest::FakeReportServer jas;
@@ -569,6 +577,21 @@ TEST_F(StocBrowserTest, WmsTransmiteRefusalsAndWhatIsNotSent)
               "Serviciu WMS necunoscut = Zeta WMS  , la magazia sursa");
     EXPECT_TRUE(wms->resources().isEmpty());
 
+    // a document recorded as sent to another service is told so before its service is judged
+    doc("CmdWmsR", "SB-DSV1", "SBZ");
+    line("CmdWmsR", "SB-DSV1", "SB Surub", 1, 1);
+    companySql("insert into doc_stoc_extern (data_doc, tip_doc, nr_doc, firma_externalizare_stoc,"
+               " data_comanda_livrare, stare_cmd_wms) values ('2024-05-06', 'CmdWmsR', 'SB-DSV1', 'DSV',"
+               " '2024-05-07 09:15', 'transmis')");
+    current("CmdWmsR", "SB-DSV1");
+    w->setStatus(QStringLiteral("Printat"));
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }),
+              "Document deja trimis catre DSV: comanda CmdWmsR nr. SB-DSV1 a fost inregistrata la 07.05.2024 09:15 "
+              "(stare: transmis). Nu s-a trimis nimic.");
+    EXPECT_EQ(w->status(), "");
+    EXPECT_TRUE(wms->resources().isEmpty());
+    EXPECT_EQ(stored("select count(*) from lucru_extern_doc where nr_doc = 'SB-DSV1'"), "0") << "nothing claimed";
+
     current("CmdWmsR", "SB-W3"); // without partner: no partner post
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     EXPECT_EQ(wmsResources(), (QStringList{"PostProdus", "PostReceptie"}));
@@ -635,11 +658,16 @@ TEST_F(StocBrowserTest, WmsTransmiteReadsTheWarehousesAnswerToTheOrderTruly)
         {"HTTP 500", "PostReceptie", Fault::Status500, Unknown},
         {"HTTP 502", "PostReceptie", Fault::Status502, Unknown},
         {"HTTP 504", "PostReceptie", Fault::Status504, Unknown},
+        {"HTTP 520", "PostReceptie", Fault::Status520, Unknown},
+        {"HTTP 524", "PostReceptie", Fault::Status524, Unknown},
+        {"HTTP 598", "PostReceptie", Fault::Status598, Unknown},
+        {"HTTP 599", "PostReceptie", Fault::Status599, Unknown},
         {"connection dropped", "PostReceptie", Fault::HangUp, Unknown},
         {"HTTP 200 that is not JSON", "PostReceptie", Fault::NotJson, Unknown},
         {"JSON without succes", "PostReceptie", Fault::NoSuccesKey, Unknown},
         {"succes neither true nor false", "PostReceptie", Fault::SuccesUnclear, Unknown},
         {"HTTP 503", "PostReceptie", Fault::Status503, Refused},
+        {"HTTP 501", "PostReceptie", Fault::Status501, Refused},
         {"HTTP 404", "PostReceptie", Fault::Status404, Refused},
         {"succes false", "PostReceptie", Fault::Refuse, Refused},
         {"succes false without mesaj", "PostReceptie", Fault::RefusedWithoutMesaj, Refused},
@@ -720,8 +748,9 @@ TEST_F(StocBrowserTest, WmsTransmiteAnAcceptedDeliveryIsKeptWhateverBecomesOfThe
     ASSERT_EQ(seam.confirmations().size(), 1);
     EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Crosspoint? "))
         << seam.confirmations()[0].toStdString();
-    EXPECT_TRUE(seam.confirmations()[0].contains("\n\nComanda de livrare CmdWmsR nr. SB-P1 este inregistrata; ce "
-                                                 "urmeaza priveste doar comanda de retur.\n\n"))
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\nComenzile inregistrate ale documentului CmdWmsR nr. SB-P1 raman "
+                                                 "cum sunt; intrebarea priveste doar comanda de retur CmdWmsR nr. "
+                                                 "SB-P1, cu pozitiile cu care a fost trimisa"))
         << seam.confirmations()[0].toStdString();
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
@@ -753,6 +782,67 @@ TEST_F(StocBrowserTest, WmsTransmiteAnAcceptedDeliveryIsKeptWhateverBecomesOfThe
     EXPECT_TRUE(seam.confirmations().isEmpty());
     EXPECT_EQ(wmsResources().mid(before), (QStringList{"PostProdus", "PostProdus", "PostReceptie"}));
     EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-P2'"), "false");
+}
+
+// A document with a return (+10) and a delivery (-3): the delivery is recorded, the return's answer
+// lost. A leaving line added since waits for the return: the next press asks only about the
+// return, naming it, and lists none of its lines as new; No sends nothing. Yes gives up exactly
+// the return and sends it again as it was sent, then the new line goes in an order of its own,
+// after its own question.
+TEST_F(StocBrowserTest, WmsTransmiteAQuestionAboutAnUnknownOrderNamesItAndItsYesSendsOnlyIt)
+{
+    useWms();
+    doc("CmdWmsR", "SB-H1", "SBX", "NULL");
+    line("CmdWmsR", "SB-H1", "SB Surub", 10, 1);   // coming back: the return (R)
+    line("CmdWmsR", "SB-H1", "SB Piulita", -3, 1); // leaving: the delivery (L)
+    current("CmdWmsR", "SB-H1");
+    wms->fail("PostReceptie", wmstest::Fault::HangUp);
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).contains("Nu se stie daca Crosspoint a creat"));
+    wms->fail("PostReceptie", wmstest::Fault::None);
+    const auto rows = [] {
+        return stored("select string_agg(l.cerere || '=' || l.stare, ', ' order by l.id) from lucru_extern l"
+                      " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = 'SB-H1'");
+    };
+    EXPECT_EQ(rows(), "PostLivrare CmdWmsR nr. SB-H1=inregistrat, PostReceptie CmdWmsR nr. SB-H1=necunoscut");
+
+    line("CmdWmsR", "SB-H1", "SB Saiba", -1, 1); // leaving, added since
+    current("CmdWmsR", "SB-H1");
+    const QString aboutTheReturn =
+        "Comenzile inregistrate ale documentului CmdWmsR nr. SB-H1 raman cum sunt; intrebarea priveste doar comanda "
+        "de retur CmdWmsR nr. SB-H1, cu pozitiile cu care a fost trimisa: ele asteapta raspunsul ei si nu se trimit "
+        "in alta comanda.\n\nTrimiteti din nou catre Crosspoint? ";
+    seam.answerConfirm(false);
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_FALSE(seam.confirmations()[0].contains("Pozitii noi")) << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
+    EXPECT_EQ(wms->resources().count("PostReceptie"), 1);
+    EXPECT_EQ(rows(), "PostLivrare CmdWmsR nr. SB-H1=inregistrat, PostReceptie CmdWmsR nr. SB-H1=necunoscut");
+
+    seam.answerConfirm(true); // the return: sent again
+    seam.answerConfirm(true); // the line added since: sent, in an order of its own
+    EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
+    ASSERT_EQ(seam.confirmations().size(), 2);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[1].contains("Pozitii noi de livrat:\n - pozitia 3: 1 buc SB Saiba"))
+        << seam.confirmations()[1].toStdString();
+    EXPECT_FALSE(seam.confirmations()[1].contains("de returnat")) << seam.confirmations()[1].toStdString();
+    EXPECT_EQ(wms->resources().count("PostReceptie"), 2);
+    EXPECT_EQ(wms->resources().count("PostLivrare"), 2);
+    EXPECT_EQ(lastOrder("PostReceptie"), "2024-05-06CmdWmsRSB-H1(R): SB Surub");
+    EXPECT_EQ(lastOrder("PostLivrare"), "2024-05-06CmdWmsRSB-H1(L2): SB Saiba");
+    EXPECT_EQ(rows(), "PostLivrare CmdWmsR nr. SB-H1=inregistrat, PostReceptie CmdWmsR nr. SB-H1=renuntat, "
+                      "PostReceptie CmdWmsR nr. SB-H1=inregistrat, PostLivrare CmdWmsR nr. SB-H1 (L2)=inregistrat");
+    EXPECT_EQ(stored("select string_agg(id_erp, ' ' order by creat) from doc_stoc_extern_comanda"
+                     " where nr_doc = 'SB-H1'"),
+              "2024-05-06CmdWmsRSB-H1(L) 2024-05-06CmdWmsRSB-H1(R) 2024-05-06CmdWmsRSB-H1(L2)");
+    EXPECT_EQ(stored("select retur_netransmis::text from doc_stoc_extern where nr_doc = 'SB-H1'"), "false");
+    EXPECT_TRUE(w->status().startsWith("Comanda de retur transmisa catre Crosspoint, raspuns=Receptia "
+                                       "2024-05-06CmdWmsRSB-H1(R) inregistrata;"))
+        << w->status().toStdString();
+    EXPECT_TRUE(w->status().contains("Comanda de livrare CmdWmsR nr. SB-H1 (L2) transmisa catre Crosspoint"))
+        << w->status().toStdString();
 }
 
 // The delivery was accepted but its recording failed, so the return was not tried: the next
@@ -955,8 +1045,8 @@ TEST_F(StocBrowserTest, WmsTransmiteALineDeliveredThatNowComesBackGoesInTheRetur
 }
 
 // Follow-up orders one after the other: one that ends without an answer is sent again only after a
-// yes, under the same name, with what the document lacks by then; the next one is "(L3)" and holds
-// only the line added since. Every line reaches the warehouse once.
+// yes about it, under the same name and with the lines it was sent with; a line added meanwhile
+// goes after it, in "(L3)", after its own question. Every line reaches the warehouse once.
 TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineOnce)
 {
     useWms();
@@ -964,13 +1054,6 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     line("CmdWmsR", "SB-C6", "SB Piulita", -3, 1);
     current("CmdWmsR", "SB-C6");
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
-    const auto lastOrder = [this] {
-        const QJsonObject o = wms->json(int(wms->resources().lastIndexOf("PostLivrare")));
-        QStringList lines;
-        for (const QJsonValue &l : o.value("Linii").toArray())
-            lines << l.toObject().value("CodProdus").toString();
-        return o.value("IdDocumentERP").toString() + ": " + lines.join(", ");
-    };
 
     line("CmdWmsR", "SB-C6", "SB Surub", -2, 1);
     current("CmdWmsR", "SB-C6");
@@ -984,39 +1067,50 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     const QString question = "Trimiteti din nou catre Crosspoint? Raspundeti Da doar daca ati verificat ca Crosspoint "
                              "nu are o comanda pentru aceste documente (altfel se creeaza inca una).\n\n";
 
-    // a line added meanwhile; No to sending again sends nothing
+    // a line added meanwhile; the question is about (L2) alone, and No sends nothing. The
+    // warehouse has an order for the document (L) in any case: the question says which one it is
+    // about, or a user who checks finds one there and can never answer yes truly.
     line("CmdWmsR", "SB-C6", "SB Saiba", -1, 1);
     current("CmdWmsR", "SB-C6");
+    const QString aboutL2 = "Comenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea "
+                            "priveste doar comanda de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile cu care a fost "
+                            "trimisa: ele asteapta raspunsul ei si nu se trimit in alta comanda.\n\n";
     seam.answerConfirm(false);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
+    ASSERT_EQ(seam.confirmations().size(), 1);
+    EXPECT_TRUE(seam.confirmations()[0].startsWith(question)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\n" + aboutL2)) << seam.confirmations()[0].toStdString();
     EXPECT_EQ(wmsResources().count("PostLivrare"), 2);
 
-    // yes to both questions (the changes, then whether it is at the warehouse): sent again as (L2).
-    // The warehouse has an order for the document (L) in any case: the question says which one it
-    // is about, or a user who checks finds one there and can never answer yes truly.
+    // yes to both questions: (L2) sent again as it was, then the added line in (L3)
     seam.answerConfirm(true);
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     ASSERT_EQ(seam.confirmations().size(), 2);
-    EXPECT_TRUE(seam.confirmations()[1].startsWith(question)) << seam.confirmations()[1].toStdString();
-    EXPECT_TRUE(seam.confirmations()[1].contains(
-        "\n\nComenzile inregistrate ale documentului CmdWmsR nr. SB-C6 raman cum sunt; intrebarea priveste doar "
-        "comanda de livrare CmdWmsR nr. SB-C6 (L2), cu pozitiile adaugate dupa ele.\n\n"))
+    EXPECT_TRUE(seam.confirmations()[0].startsWith(question)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\n" + aboutL2)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[1].contains("Pozitii noi de livrat:\n - pozitia 3: 1 buc SB Saiba"))
         << seam.confirmations()[1].toStdString();
-    EXPECT_EQ(wmsResources().count("PostLivrare"), 3);
-    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L2): SB Surub, SB Saiba");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
+    const QStringList all = wms->resources();
+    const qsizetype l3 = all.lastIndexOf("PostLivrare");
+    const QJsonObject l2 = wms->json(int(all.lastIndexOf("PostLivrare", l3 - 1)));
+    EXPECT_EQ(l2.value("IdDocumentERP").toString(), "2024-05-06CmdWmsRSB-C6(L2)");
+    EXPECT_EQ(l2.value("Linii").toArray().size(), 1) << "as it was sent";
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L3): SB Saiba");
 
     line("CmdWmsR", "SB-C6", "SB Surub", -7, 1);
     current("CmdWmsR", "SB-C6");
     seam.answerConfirm(true);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
-    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
-    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L3): SB Surub");
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 5);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C6(L4): SB Surub");
     EXPECT_EQ(stored("select string_agg(id_erp || '=' || jsonb_array_length(linii), ' ' order by creat)"
                      " from doc_stoc_extern_comanda where nr_doc = 'SB-C6'"),
-              "2024-05-06CmdWmsRSB-C6(L)=1 2024-05-06CmdWmsRSB-C6(L2)=2 2024-05-06CmdWmsRSB-C6(L3)=1");
+              "2024-05-06CmdWmsRSB-C6(L)=1 2024-05-06CmdWmsRSB-C6(L2)=1 2024-05-06CmdWmsRSB-C6(L3)=1 "
+              "2024-05-06CmdWmsRSB-C6(L4)=1");
     EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).startsWith("Document deja trimis catre Crosspoint"));
-    EXPECT_EQ(wmsResources().count("PostLivrare"), 4);
+    EXPECT_EQ(wmsResources().count("PostLivrare"), 5);
 }
 
 // An order that adds lines to a recorded transmission, accepted by the warehouse after "WMS -

@@ -1,5 +1,14 @@
 #include "database/u_dmCon.h"
+#include "forms/u_mFilterDs.h"
+#include "forms/u_wExportDataSet.h"
+#include "screens/app/u_mArticolCauta.h"
 #include "screens/app/u_mLogin.h"
+#include "screens/documents/u_wScadStocOf.h"
+#include "screens/documents/u_wStocComercial.h"
+#include "screens/documents/u_wVeziScadereStoc.h"
+#include "screens/documents/u_wVizualizareScanari.h"
+#include "screens/stock/u_wDocCmdWmsR.h"
+#include "services/wms/u_fmxProcWmsCrosspoint.h"
 #include "settings/AppConfig.h"
 #include "settings/OutsideCalls.h"
 
@@ -191,6 +200,10 @@ void SharedInstancesEnvironment::SetUp()
 void SharedInstancesEnvironment::TearDown()
 {
     instances.destroyAll();
+    // what the program makes on first use, outside the instances: it goes with them, so that a
+    // repeat of the tests (a new application) makes it afresh
+    destroy(mFilterDs, wExportDataSet, mArticolCauta, wScadStocOf, wVeziScadereStoc, wStocComercial,
+            wVizualizareScanari, wDocCmdWmsR, fmxProcWmsCrosspoint);
     if (m_appName)
         destroyApplication();
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -59,13 +61,20 @@ QString TestDatabases::foreignSchemaSql(const QString &user)
            + ".o_awb_text_numar(ptext text) returns double precision language sql immutable as 'select 0::float8'";
 }
 
+namespace {
+bool g_made = false;
+}
+
 TestDatabases &TestDatabases::instance()
 {
     // A function-local static: a failed construction (no cluster) is retried, and reported, by
     // every test that asks.
     static TestDatabases databases;
+    g_made = true;
     return databases;
 }
+
+bool TestDatabases::madeInThisProcess() { return g_made; }
 
 TestDatabases::TestDatabases()
 {
@@ -87,7 +96,11 @@ TestDatabases::TestDatabases()
     m_companyDb = prefix + "_company";
     m_mobDb = prefix + "_qiv_mob";
     m_genDb = prefix + "_qiv_gen";
+    createDatabases();
+}
 
+void TestDatabases::createDatabases()
+{
     pg_conn *admin = connect("postgres");
     const std::vector<std::pair<QString, QString>> clones = {
         {m_companyDb, "tpl_company"}, {m_mobDb, "tpl_qiv_mob"}, {m_genDb, "tpl_qiv_gen"}};
@@ -140,6 +153,51 @@ TestDatabases::TestDatabases()
     PQfinish(admin);
     m_created = true;
 }
+
+void TestDatabases::renew()
+{
+    closeConnections();
+    if (m_created)
+        dropDatabases();
+    m_created = false;
+    createDatabases();
+    ++m_generation;
+}
+
+bool firstUseOfDatabases(int &seededIn)
+{
+    const int now = TestDatabases::instance().generation();
+    if (seededIn == now)
+        return false;
+    seededIn = now;
+    return true;
+}
+
+namespace {
+
+// Under --gtest_repeat every repeat starts as the first one did: the shared environments are set
+// up again (their reference rows, their instances) on databases cloned afresh from the templates,
+// so that no row of an earlier repeat meets a test that expects a fresh database.
+class FreshDatabasesEachRepeat : public ::testing::EmptyTestEventListener
+{
+    // here, not where the listener is added: GoogleTest's own flags may be initialised after that
+    void OnTestProgramStart(const ::testing::UnitTest &) override
+    {
+        GTEST_FLAG_SET(recreate_environments_when_repeating, true);
+    }
+    void OnTestIterationStart(const ::testing::UnitTest &, int iteration) override
+    {
+        if (iteration > 0 && TestDatabases::madeInThisProcess())
+            TestDatabases::instance().renew();
+    }
+};
+
+const bool g_freshEachRepeat = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDatabasesEachRepeat);
+    return true;
+}();
+
+} // namespace
 
 TestDatabases::~TestDatabases()
 {

@@ -7,7 +7,8 @@
 // The first call of TestDatabases::instance() in a process clones the three templates into
 // databases named t<pid>_<random>_company / _qiv_mob / _qiv_gen; they are dropped when the
 // process exits. Every test of one binary therefore shares the same three databases: give rows
-// you insert names of their own, or clean up after yourself.
+// you insert names of their own, or clean up after yourself. Under --gtest_repeat each repeat
+// gets them afresh, its shared environments set up again on them, as a new process would.
 //
 //   #include "TestDatabases.h"
 //
@@ -51,6 +52,13 @@ public:
     // configured ("WQIV_PGPORT not set: run scripts/test") or the databases cannot be made;
     // inside a test body GoogleTest reports that as a failure with the message.
     static TestDatabases &instance();
+    // Whether instance() has made the databases (a test program that never asked has none).
+    static bool madeInThisProcess();
+    // Drops the databases and clones them afresh from the templates, under the same names: the
+    // start of every repeat after the first (--gtest_repeat), once the environments are down.
+    void renew();
+    // How many times the databases were renewed: 0 in the first repeat.
+    int generation() const { return m_generation; }
 
     QString host() const { return m_host; }
     int port() const { return m_port; }
@@ -89,6 +97,7 @@ private:
     pg_conn *cachedConnection(const QString &db);
     void closeConnections();
     void dropDatabases();
+    void createDatabases();
 
     QString m_host;
     int m_port = 0;
@@ -99,9 +108,15 @@ private:
     QString m_genDb;
     long m_ownerPid = 0;
     bool m_created = false;
+    int m_generation = 0;
 
     std::mutex m_mutex;
     std::map<QString, pg_conn *> m_connections;
 };
+
+// For rows or tables a test program makes once, the first time a test needs them: true the first
+// time it is asked with `seededIn` on the databases as they are now (once per process, and once more
+// in each repeat, whose databases are fresh), which it then marks. Keep `seededIn` static, from -1.
+bool firstUseOfDatabases(int &seededIn);
 
 } // namespace wqivtest

@@ -322,7 +322,11 @@ TEST(BusyCall, AQuitAskedDuringACallWaitsForTheCallAndTheBoxOfItsOutcome)
         quitAsked = true;
         QCoreApplication::quit();
     });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(3); }); // the test must not hang
+    // the test must not hang; owned here, so that it cannot end a later repeat's loop
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    hang.start(10000);
 
     EXPECT_EQ(QApplication::exec(), 0) << "quit once the box was closed";
     EXPECT_TRUE(callOver);

@@ -96,6 +96,18 @@ QByteArray FakeWms::handle(const nettest::FakeRequest &r)
         return nettest::httpResponse(502, "Bad Gateway", "text/html", "<html><body>502 Bad Gateway</body></html>");
     case Fault::Status504:
         return nettest::httpResponse(504, "Gateway Timeout", "text/html", "");
+    case Fault::Status520:
+    case Fault::Status524:
+    case Fault::Status598:
+    case Fault::Status599: {
+        const int status = fault == Fault::Status520   ? 520
+                           : fault == Fault::Status524 ? 524
+                           : fault == Fault::Status598 ? 598
+                                                       : 599;
+        return nettest::httpResponse(status, "", "text/html", "<html><body>" + QByteArray::number(status) + "</body></html>");
+    }
+    case Fault::Status501:
+        return nettest::httpResponse(501, "Not Implemented", "text/plain", "metoda neimplementata");
     case Fault::SuccesUnclear:
         return nettest::httpResponse(200, "OK", "application/json", "{\"succes\":\"partial\",\"mesaj\":\"vezi\"}");
     case Fault::AcceptedWithoutMesaj:

@@ -25,10 +25,9 @@ inline const QString kCod = QStringLiteral("CL-3PL-07");
 // Partners, articles, a WMS warehouse and documents of the tests; made once per process.
 inline void createReference()
 {
-    static bool done = false;
-    if (done)
+    static int done = -1;
+    if (!wqivtest::firstUseOfDatabases(done))
         return;
-    done = true;
     companySql(QStringLiteral(R"SQL(
         INSERT INTO partener (partener, cod_fiscal, da_nu_persoana_juridica, adr_cod_iso_tara, adr_judet,
                               adr_localitate, adr_adresa, telefon, email_adr)

@@ -61,6 +61,11 @@ public:
 
     int status() const { return m_status; }
     QByteArray statusText() const { return m_statusText; }
+    // Whether the status says the server did not act on the request: a 4xx, 501 (not
+    // implemented) or 503 (not taken in). Any other, known or not (500, a gateway's or proxy's
+    // 502, 504, 520, 524, 598, 599, ...), may come after the request was passed on and acted on.
+    static bool saysNotActedOn(int status) { return (status >= 400 && status < 500) || status == 501 || status == 503; }
+    bool saysNotActedOn() const { return saysNotActedOn(m_status); }
     QByteArray body() const { return m_body; }
 
 private:

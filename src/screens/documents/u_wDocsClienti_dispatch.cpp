@@ -261,8 +261,13 @@ void TwDocsClienti::wmsLivreaza(bool aviz)
     // recorded while its return was refused, or the document changed since.
     const wmsOrder::Plan plan = wmsOrder::plan(con, dataDoc, tipDoc, nrDoc);
     const bool cmdSent = plan.recorded.exists && !plan.hasWork();
+    // an order whose outcome is unknown is asked about first, alone: its lines are no new ones
+    std::optional<wmsOrder::KeptOrder> waiting;
+    if (const auto p = outside::Ledger(*con).pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}}))
+        waiting = wmsOrder::keptOrder(*p);
     const QString cmdNote =
-        plan.returnOnly() ? QStringLiteral("Comanda de livrare a fost transmisa; se transmite doar comanda de retur")
+        waiting ? QStringLiteral("Comanda %1 asteapta raspuns: se intreaba intai de ea").arg(waiting->name)
+        : plan.returnOnly() ? QStringLiteral("Comanda de livrare a fost transmisa; se transmite doar comanda de retur")
         : plan.recorded.exists && !cmdSent
             ? QStringLiteral("Documentul s-a schimbat dupa transmitere; se transmit doar pozitiile noi")
             : QString();

@@ -339,6 +339,8 @@ void TwDocsStoc::TreeViewItemWmsTransmiteClick()
     data::Connection *con = dmQiv_stoc->PgSQLDocStocExternINS->connection();
     if (service != kCrosspoint) {
         clearStatus();
+        // a document already sent (to another service, say) is told so before the service is judged
+        wmsOrder::requireNotSent(con, k.dataDoc, k.tipDoc, k.nrDoc);
         throw ui::UserError(QStringLiteral("Serviciu WMS necunoscut = ") + service +
                             QStringLiteral("  , la magazia sursa"));
     }

@@ -445,7 +445,9 @@ FanCsvAwb fanCsvImportAwb(const QString &reply)
         throw ui::UserError(reply.trimmed());
     QStringList made, tarife, refused;
     bool unreadable = false;
-    for (const QString &line : reply.split(u'\n')) {
+    // a line ends at LF, CRLF or a lone CR alike (the blank piece between CR and LF is skipped)
+    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+    for (const QString &line : reply.split(lineEnd)) {
         if (line.trimmed().isEmpty())
             continue;
         const QStringList f = csvFields(line.trimmed());

@@ -5,6 +5,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/data/DisplayFormat.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 
 namespace wmsOrder {
@@ -68,6 +70,40 @@ Press recordedOnly(const QString &text)
     return p;
 }
 
+// The ledger's send of one order: what the orders need first (partner, articles; once a press),
+// then the order itself. Every request renews the claim first.
+struct OrderPost
+{
+    const std::function<void()> &prepare;
+    bool prepared = false;
+    bool reached = false; // the order itself went out to the warehouse
+    QString mesaj;
+
+    // before each order's turn: nothing of it went yet
+    void start()
+    {
+        reached = false;
+        mesaj.clear();
+    }
+    QString operator()(outside::Call &call, Part part, const QString &body)
+    {
+        fmxProcWmsCrosspoint->beforeRequest = [&call] { call.renew(); };
+        const auto unhook = qScopeGuard([] { fmxProcWmsCrosspoint->beforeRequest = {}; });
+        if (!prepared) {
+            try {
+                prepare();
+            } catch (const std::exception &e) {
+                // nothing of the order went out
+                throw ui::UserError(ui::errorText(e), ui::errorDetails(e));
+            }
+            prepared = true;
+        }
+        call.creating(); // from here on what happens to the order may be unknown
+        reached = true;
+        return fmxProcWmsCrosspoint->PostComanda(part == Part::Return, body, mesaj);
+    }
+};
+
 // The ledger's question, asked with what this press adds said before its context: the question
 // stays whole and first.
 Confirm about(const Confirm &confirm, const QString &lead)
@@ -84,13 +120,28 @@ QString recordedHead(const Recorded &r, const QString &tipDoc, const QString &nr
         .arg(orderName(tipDoc, nrDoc), r.firma, r.sentAt.toString(data::shortDateFormat() + QStringLiteral(" HH:mm")));
 }
 
-} // namespace
-
-Press send(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
-           const QString &nrDoc, const std::function<void()> &prepare, const Confirm &confirm)
+QString orderId(const QString &body)
 {
-    if (auto text = recordKept(con, dataDoc, tipDoc, nrDoc, confirm))
-        return recordedOnly(*text);
+    return QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("IdDocumentERP")).toString();
+}
+
+// An order of the document claimed meanwhile (another window) other than `body`'s is settled by
+// its own press: the ledger's question would name `body`'s order and its Yes give up that one.
+void refuseAnotherOpenOrder(outside::Ledger &ledger, const QList<outside::DocKey> &docs, const QString &body)
+{
+    const auto p = ledger.pendingFor(outside::kWms, docs);
+    if (!p || p->state == outside::State::Accepted)
+        return;
+    const auto other = keptOrder(*p);
+    if (other && orderId(other->body) != orderId(body))
+        throw ui::UserError(QStringLiteral("Comanda %1: ").arg(other->name) + outside::Ledger::notice(*p) +
+                            QStringLiteral("\nNu s-a trimis nimic."));
+}
+
+// What the document needs now, planned against what the warehouse has: no order of it is open.
+Press sendPlanned(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
+                  const QString &nrDoc, OrderPost &post, const Confirm &confirm)
+{
     const Plan plan = wmsOrder::plan(&con, dataDoc, tipDoc, nrDoc);
     const Recorded &rec = plan.recorded;
     const bool returnDue = rec.returnDue;
@@ -144,30 +195,12 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
 
     outside::Ledger ledger(con);
     const QList<outside::DocKey> docs{{dataDoc, tipDoc, nrDoc}};
-    bool prepared = false;
-    bool reached = false; // the order itself went out to the warehouse
-    QString mesaj;
+    QString &mesaj = post.mesaj;
     const auto run = [&](Part part, const QString &body, bool returnFollows, const Confirm &ask) {
         const QString suffix = Plan::suffixOf(body);
         const Part named = two ? part : Part::Whole;
         const QString reference = orderName(tipDoc, nrDoc, named) + (suffix.isEmpty() ? QString() : u' ' + suffix);
-        const auto post = [&](outside::Call &call) -> QString {
-            // every request (partner, articles, login, attachments, the order) renews the claim first
-            fmxProcWmsCrosspoint->beforeRequest = [&call] { call.renew(); };
-            const auto unhook = qScopeGuard([] { fmxProcWmsCrosspoint->beforeRequest = {}; });
-            if (!prepared) {
-                try {
-                    prepare();
-                } catch (const std::exception &e) {
-                    // nothing of the order went out
-                    throw ui::UserError(ui::errorText(e), ui::errorDetails(e));
-                }
-                prepared = true;
-            }
-            call.creating(); // from here on what happens to the order may be unknown
-            reached = true;
-            return fmxProcWmsCrosspoint->PostComanda(part == Part::Return, body, mesaj);
-        };
+        refuseAnotherOpenOrder(ledger, docs, body);
         // The warehouse has an order of a recorded document in any case: a question about this
         // order's pending work (whether the warehouse has it) names it, else a user who checks
         // finds the first one there. The return left due says so already.
@@ -176,10 +209,10 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
             question = about(ask, QStringLiteral("Comenzile inregistrate ale documentului %1 raman cum sunt; "
                                                  "intrebarea priveste doar comanda %2, cu pozitiile adaugate dupa ele.")
                                       .arg(orderName(tipDoc, nrDoc), reference));
-        reached = false;
-        mesaj.clear();
+        post.start();
         return ledger.run(work(service, dataDoc, tipDoc, nrDoc, part, returnFollows, body, addition),
-                          {post, [reference](const QString &) { return reference; }, question});
+                          {[&post, part, &body](outside::Call &call) { return post(call, part, body); },
+                           [reference](const QString &) { return reference; }, question});
     };
     const auto kept = [&](const outside::Outcome &o) {
         return recordedOnly(keptText(con, dataDoc, tipDoc, nrDoc, o.reference, service));
@@ -209,7 +242,7 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
                 pending = ledger.pendingFor(outside::kWms, docs).has_value();
             } catch (const std::exception &) {
             }
-            if (reached && !pending)
+            if (post.reached && !pending)
                 throw ui::UserError(head + QStringLiteral("\nComanda de retur nu a fost acceptata: %1\n"
                                                           "Apasati din nou butonul pentru a trimite doar comanda "
                                                           "de retur.")
@@ -234,6 +267,74 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
         press.sentName = QStringLiteral("Comanda ") + o.reference;
     press.replies = mesaj;
     return press;
+}
+
+// An order of the document whose outcome is unknown is its own work: the question names it, and a
+// Yes gives up that order and sends it again, as it was sent. What the document needs besides goes
+// after it, each with its own question.
+Press sendAgain(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
+                const QString &nrDoc, const KeptOrder &kept, OrderPost &post, const Confirm &confirm)
+{
+    const bool recordedBefore = recorded(&con, dataDoc, tipDoc, nrDoc).exists;
+    const QString head =
+        (recordedBefore ? QStringLiteral("Comenzile inregistrate ale documentului %1 raman cum sunt; intrebarea")
+                              .arg(orderName(tipDoc, nrDoc))
+                        : QStringLiteral("Intrebarea")) +
+        QStringLiteral(" priveste doar comanda %1, cu pozitiile cu care a fost trimisa: ele asteapta raspunsul ei si nu "
+                       "se trimit in alta comanda.")
+            .arg(kept.name);
+    const Confirm ask = about(confirm, head);
+    outside::Ledger ledger(con);
+    refuseAnotherOpenOrder(ledger, {{dataDoc, tipDoc, nrDoc}}, kept.body);
+    const QString name = kept.name;
+    post.start();
+    const outside::Outcome o =
+        ledger.run(work(service, dataDoc, tipDoc, nrDoc, kept.part, kept.returnFollows, kept.body, kept.addition),
+                   {[&](outside::Call &call) { return post(call, kept.part, kept.body); },
+                    [name](const QString &) { return name; }, ask});
+    if (!o.sent)
+        return recordedOnly(keptText(con, dataDoc, tipDoc, nrDoc, o.reference, service));
+    Press press;
+    press.sent = true;
+    press.replies = post.mesaj;
+    // named as the press that first sent it named it
+    if (kept.addition)
+        press.sentName = QStringLiteral("Comanda ") + kept.name;
+    else
+        press.returnOnly = kept.part == Part::Return && recordedBefore;
+    if (!plan(&con, dataDoc, tipDoc, nrDoc).hasWork())
+        return press;
+    try {
+        press.note = u' ' + statusText(sendPlanned(con, service, dataDoc, tipDoc, nrDoc, post, confirm), service,
+                                       QStringLiteral("Comanda"));
+        return press;
+    } catch (const NothingToSend &) {
+        return press;
+    } catch (const std::exception &e) {
+        throw ui::UserError(QStringLiteral("Comanda %1 a fost acceptata de %2 si inregistrata.\nCelelalte pozitii ale "
+                                           "documentului: %3")
+                                .arg(kept.name, service, ui::errorText(e)),
+                            ui::errorDetails(e));
+    }
+}
+
+} // namespace
+
+Press send(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,
+           const QString &nrDoc, const std::function<void()> &prepare, const Confirm &confirm)
+{
+    if (auto text = recordKept(con, dataDoc, tipDoc, nrDoc, confirm))
+        return recordedOnly(*text);
+    OrderPost post{prepare};
+    // The document has one open order at most (its claim): while its outcome is unknown, nothing
+    // else is planned, so that its lines are never taken for new ones.
+    if (const auto p = outside::Ledger(con).pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}})) {
+        if (p->state == outside::State::Sending && p->sender != outside::Sender::Gone)
+            throw ui::UserError(outside::Ledger::notice(*p));
+        if (const auto kept = keptOrder(*p))
+            return sendAgain(con, service, dataDoc, tipDoc, nrDoc, *kept, post, confirm);
+    }
+    return sendPlanned(con, service, dataDoc, tipDoc, nrDoc, post, confirm);
 }
 
 QString statusText(const Press &press, const QString &service, const QString &sentWhat)

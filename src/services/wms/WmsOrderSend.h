@@ -44,7 +44,9 @@ std::optional<QString> recordKept(data::Connection &con, const QDate &dataDoc, c
 // becomes of the return, and the next press sends only the return. A document changed since its
 // orders were recorded sends, after the user's yes, only the lines the warehouse does not have
 // (an order of its own, "(L2)"), and says what the warehouse has otherwise; a return it no longer
-// has is no longer due. `prepare` sends what the
+// has is no longer due. An order whose outcome is unknown comes first and alone: the question
+// names it, a Yes gives it up and sends it again as it was sent (its lines wait for its answer and
+// are never planned as new), and only then what the document needs besides. `prepare` sends what the
 // orders need first (partner, articles): it runs once, after the first claim, and its failure is
 // a refusal (no order went out). Throws NothingToSend when there is nothing for the warehouse.
 Press send(data::Connection &con, const QString &service, const QDate &dataDoc, const QString &tipDoc,

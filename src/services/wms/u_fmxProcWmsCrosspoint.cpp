@@ -153,8 +153,8 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
                                            .arg(reply.status)
                                            .arg(QString::fromUtf8(reply.statusText), shortText(reply.body))
                                            .trimmed());
-        // An order's server error goes to the ledger as the status it is, which tells a gateway's
-        // (500, 502, 504: it may have passed the order on first) from a refusal (503).
+        // An order's server error goes to the ledger as the status it is, which tells one that may
+        // come after the order was passed on (500, a gateway's) from a refusal (501, 503).
         if (m.creates)
             throw net::HttpStatusError(reply.status, reply.statusText, reply.body,
                                        ui::quoteServer(m.sendFailed, reply.body).text);

@@ -61,8 +61,9 @@ public:
     // Logs in and sends one order body; the reply as received, its "mesaj" in pMesaj (a note when
     // an accepted reply has none). A refusal, or a failure before the order left, throws a
     // ui::UserError or a net::NetError that says nothing was sent; a server error throws the
-    // net::HttpStatusError it is (outside::Ledger tells a gateway's 500, 502, 504 from a refusal);
-    // an accepted status whose reply cannot be read throws outside::OutcomeUnknown.
+    // net::HttpStatusError it is (outside::Ledger tells a status that may come after the order was
+    // passed on from a refusal); an accepted status whose reply cannot be read throws
+    // outside::OutcomeUnknown.
     QString PostComanda(bool pReceptie, const QString &pBody, QString &pMesaj);
     void PostDocument(const QString &pIdDocERP, const QString &pMetodaAsociata, const QString &pDocB64,
                       const QString &pExtensie, const QString &pTipDoc, const QString &pNrDoc);
