@@ -590,7 +590,9 @@ TEST_F(DispatchTest, AReturnWithoutAnAnswerIsAskedAboutByNameBeforeTheLinesAdded
     const qsizetype before = sent().size();
     EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList{"Nu s-a trimis nimic catre Crosspoint."});
     ASSERT_EQ(seam.confirmations().size(), 1);
-    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Crosspoint? "))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\n" + aboutTheReturn)) << seam.confirmations()[0].toStdString();
     EXPECT_EQ(sent().size(), before);
     EXPECT_EQ(rows(), "PostLivrare AVZ_C nr. D15=inregistrat, PostReceptie AVZ_C nr. D15=necunoscut");
 
@@ -599,7 +601,9 @@ TEST_F(DispatchTest, AReturnWithoutAnAnswerIsAskedAboutByNameBeforeTheLinesAdded
     seam.answerConfirm(true); // the added line, in an order of its own
     EXPECT_EQ(click(w->TreeViewItemMenuAvizWmsLivreaza), QStringList());
     ASSERT_EQ(seam.confirmations().size(), 2);
-    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Crosspoint? "))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\n" + aboutTheReturn)) << seam.confirmations()[0].toStdString();
     EXPECT_FALSE(seam.confirmations()[1].contains("de returnat")) << seam.confirmations()[1].toStdString();
     QStringList orders; // this press's, in the order they went
     for (const QString &x : sent().mid(before))

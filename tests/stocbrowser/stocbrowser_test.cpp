@@ -810,11 +810,13 @@ TEST_F(StocBrowserTest, WmsTransmiteAQuestionAboutAnUnknownOrderNamesItAndItsYes
     const QString aboutTheReturn =
         "Comenzile inregistrate ale documentului CmdWmsR nr. SB-H1 raman cum sunt; intrebarea priveste doar comanda "
         "de retur CmdWmsR nr. SB-H1, cu pozitiile cu care a fost trimisa: ele asteapta raspunsul ei si nu se trimit "
-        "in alta comanda.\n\nTrimiteti din nou catre Crosspoint? ";
+        "in alta comanda.";
     seam.answerConfirm(false);
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "Nu s-a trimis nimic catre Crosspoint.");
     ASSERT_EQ(seam.confirmations().size(), 1);
-    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Crosspoint? "))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\n" + aboutTheReturn)) << seam.confirmations()[0].toStdString();
     EXPECT_FALSE(seam.confirmations()[0].contains("Pozitii noi")) << seam.confirmations()[0].toStdString();
     EXPECT_EQ(wms->resources().count("PostLivrare"), 1);
     EXPECT_EQ(wms->resources().count("PostReceptie"), 1);
@@ -824,7 +826,9 @@ TEST_F(StocBrowserTest, WmsTransmiteAQuestionAboutAnUnknownOrderNamesItAndItsYes
     seam.answerConfirm(true); // the line added since: sent, in an order of its own
     EXPECT_EQ(click([this] { w->TreeViewItemWmsTransmiteClick(); }), "");
     ASSERT_EQ(seam.confirmations().size(), 2);
-    EXPECT_TRUE(seam.confirmations()[0].startsWith(aboutTheReturn)) << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].startsWith("Trimiteti din nou catre Crosspoint? "))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("\n\n" + aboutTheReturn)) << seam.confirmations()[0].toStdString();
     EXPECT_TRUE(seam.confirmations()[1].contains("Pozitii noi de livrat:\n - pozitia 3: 1 buc SB Saiba"))
         << seam.confirmations()[1].toStdString();
     EXPECT_FALSE(seam.confirmations()[1].contains("de returnat")) << seam.confirmations()[1].toStdString();
