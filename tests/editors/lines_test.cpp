@@ -2,6 +2,7 @@
 
 #include "EditorsTestSupport.h"
 
+#include <QRegularExpression>
 #include <QLabel>
 
 using namespace edtest;
@@ -385,8 +386,10 @@ TEST_F(LinesPanels, LineEditorRefusesWhatTheColumnCannotHoldAndSaysTheServersRef
         const char *serverSays;
     };
     const ServerCase server[] = {
-        {"", "7", "Campul \"Cantitate\" trebuie completat.", "null value in column \"cant\""},
-        {"999999999999", "9999999999999", "Valoare in afara domeniului permis.", "numeric field overflow"},
+        // the server's own words, in English or as a server set to German messages writes them
+        {"", "7", "Campul \"Cantitate\" trebuie completat.", "null value in column \"cant\"|NULL-Wert in Spalte »cant«"},
+        {"999999999999", "9999999999999", "Valoare in afara domeniului permis.",
+         "numeric field overflow|Feldüberlauf bei Typ »numeric«"},
     };
     for (const ServerCase &c : server) {
         SCOPED_TRACE(c.said);
@@ -395,7 +398,7 @@ TEST_F(LinesPanels, LineEditorRefusesWhatTheColumnCannotHoldAndSaysTheServersRef
         type(ed->EditPret, QString::fromLatin1(c.pret));
         EXPECT_FALSE(ed->BindNavigator1->click(ui::Navigator::Post));
         ASSERT_EQ(seam.errors(), QStringList{QString::fromUtf8(c.said)});
-        EXPECT_TRUE(seam.errorDetails().value(0).contains(QString::fromLatin1(c.serverSays)))
+        EXPECT_TRUE(seam.errorDetails().value(0).contains(QRegularExpression(QString::fromUtf8(c.serverSays))))
             << seam.errorDetails().value(0).toStdString();
         EXPECT_EQ(storedLines(QStringLiteral("E-R1")), stored);
         ASSERT_TRUE(ed->BindNavigator1->click(ui::Navigator::Cancel));
