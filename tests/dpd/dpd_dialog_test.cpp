@@ -254,10 +254,14 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
         {Fault::Status, 524, "", {}},
         {Fault::Status, 598, "", {}},
         {Fault::Status, 599, "", {}},
+        // a redirect the client does not follow says nothing of what was done either
+        {Fault::Status, 303, "", {}},
+        {Fault::Status, 307, "", {}},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.constData());
+        SCOPED_TRACE(c.status);
         wqivtest::companySql("update lucru_extern set stare = 'renuntat' where stare = 'necunoscut'");
         show(keys({"FactCI F5"}));
         fake->fail("/shipment", c.fault, c.status, c.body);
@@ -268,6 +272,10 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
             EXPECT_TRUE(msg.contains("\nNu se stie daca DPD a creat AWB-ul. Verificati la DPD")) << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
+        if (c.fault == Fault::Status && c.status < 400)
+            EXPECT_TRUE(msg.startsWith(QStringLiteral("DPD a raspuns cu un cod (HTTP %1 Failed Here) care nu spune "
+                                                      "daca cererea a fost indeplinita.").arg(c.status)))
+                << msg.toStdString();
         EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
                   c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");

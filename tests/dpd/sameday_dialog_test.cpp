@@ -239,7 +239,7 @@ TEST_F(SamedayDialogTest, TheWritesChecksComeInOrderAndStopBeforeAnythingIsSent)
     EXPECT_EQ(dlg()->NumberBoxNrColete->text(), "1");
 }
 
-TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
+TEST_F(SamedayDialogTest, ASuccessNamingTheAwbIsAShipmentAndOnlyAClientErrorIsARefusal)
 {
     accounts();
     doc("FactCI", "F7", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
@@ -251,7 +251,6 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
         QString message; // empty: any
     };
     const Case cases[] = {
-        {Fault::Body, 200, R"({"awbNumber":"1SDX"})", "Error Message, StatusCode = 200"},
         {Fault::Status, 400, R"({"code":400})", "Error Message, StatusCode = 400"},
         {Fault::Status, 503, "", "Failed Here"},
         // a gateway's failure and a "created" without the AWB number may hide a shipment:
@@ -259,6 +258,9 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
         {Fault::Status, 502, "", {}},
         {Fault::Status, 520, "", {}},
         {Fault::Status, 599, "", {}},
+        // a redirect the client does not follow says nothing of what was done either
+        {Fault::Status, 303, "", {}},
+        {Fault::Status, 302, "", {}},
         {Fault::Body, 201, R"({"awbCost":3})", {}},
         {Fault::HangUp, 0, {}, {}},
     };
@@ -273,6 +275,10 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
                 << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
+        if (c.fault == Fault::Status && c.status < 400)
+            EXPECT_TRUE(msg.startsWith(QStringLiteral("SameDay a raspuns cu un cod (HTTP %1 Failed Here) care nu "
+                                                      "spune daca cererea a fost indeplinita.").arg(c.status)))
+                << msg.toStdString();
         EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
                   c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");
@@ -285,6 +291,16 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
     const int before = fake->shipmentRequests();
     EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }), "Eroare token, StatusCode = 401");
     EXPECT_EQ(fake->shipmentRequests(), before);
+
+    // any success naming the AWB is a shipment made, recorded once
+    fake->fail("/api/authenticate", Fault::None);
+    doc("FactCI", "F8", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"FactCI F8"}));
+    fake->fail("/api/awb", Fault::Body, 200, R"({"awbNumber":"1SDX"})");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }), "");
+    EXPECT_EQ(fake->shipmentRequests(), before + 1);
+    EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"), "inregistrat");
+    EXPECT_TRUE(recorded().startsWith("F8:1SDX|SameDay|")) << recorded().toStdString();
 }
 
 // A login that failed (a gateway's error, a hang-up) sent no shipment: the write failed, never

@@ -18,6 +18,7 @@
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 #include "settings/AppConfig.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Expander.h"
@@ -27,6 +28,7 @@
 #include "../net/FakeHttpServer.h"
 #include "../wms/FakeWms.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include "AppFixture.h"
 #include "FakeReportServer.h"
@@ -485,6 +487,62 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
     }
 }
 
+// A cut network may end the connection after the server committed a step and before the program
+// heard it: the step reads its own row before it tells anything. A claim that never reached the
+// warehouse ends failed and the next press sends without asking; an order kept or recorded is
+// recorded once, and nothing says it was given up or not recorded.
+TEST_F(StocBrowserTest, WmsTransmiteAStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnything)
+{
+    useWms();
+    struct Case
+    {
+        const char *step;
+        const char *lostOnceRowReads; // the first commit after which the row reads this loses its answer
+        int ordersAtFirstPress;
+    };
+    const Case cases[] = {{"claim", "trimis", 0}, {"keep", "acceptat", 1}, {"record", "inregistrat", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        const QString nr = QStringLiteral("SB-LC-%1").arg(QString::fromLatin1(c.step));
+        doc("CmdWmsR", nr, "SBX");
+        line("CmdWmsR", nr, "SB Surub", 10, 1);
+        current("CmdWmsR", nr);
+        const QString rowsSql = QStringLiteral("select string_agg(l.stare, ',' order by l.id) from lucru_extern l"
+                                               " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = '%1'")
+                                    .arg(nr);
+        bool lost = false;
+        data::Connection::setCommitAnswerLost([&] {
+            if (lost || !stored(rowsSql).split(',').contains(QString::fromLatin1(c.lostOnceRowReads)))
+                return false;
+            return lost = true;
+        });
+        auto unhook = qScopeGuard([] { data::Connection::setCommitAnswerLost({}); });
+        const qsizetype before = wms->resources().count("PostReceptie");
+        const QString first = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        unhook.dismiss();
+        data::Connection::setCommitAnswerLost({});
+        EXPECT_TRUE(lost) << "the step's commit answer was lost";
+        EXPECT_EQ(wms->resources().count("PostReceptie") - before, c.ordersAtFirstPress);
+        for (const char *false_ : {"renuntat", "nu a fost inregistrat", "Nu se stie", "poate veni"})
+            EXPECT_FALSE(first.contains(QLatin1String(false_))) << first.toStdString();
+        EXPECT_TRUE(seam.confirmations().isEmpty());
+
+        const QString second = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        EXPECT_TRUE(seam.confirmations().isEmpty()) << "nothing is unknown";
+        EXPECT_EQ(wms->resources().count("PostReceptie") - before, 1) << "one order at the warehouse";
+        if (c.ordersAtFirstPress == 1)
+            EXPECT_TRUE(second.startsWith("Document deja trimis catre Crosspoint")) << second.toStdString();
+        else
+            EXPECT_EQ(second, "");
+        EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = '" + nr + "'"), "1");
+        const QString rows = stored(rowsSql);
+        EXPECT_EQ(rows.count("inregistrat"), 1) << rows.toStdString();
+        EXPECT_FALSE(rows.contains("necunoscut") || rows.contains("acceptat") || rows.contains("trimis"))
+            << rows.toStdString();
+        EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty());
+    }
+}
+
 // The warehouse hung up on the order: nobody knows whether it has it. The next press asks the
 // user to check there first; only a Yes sends it again.
 TEST_F(StocBrowserTest, WmsTransmiteAnOrderWithoutAnAnswerIsSentAgainOnlyAfterTheUserChecked)
@@ -662,6 +720,7 @@ TEST_F(StocBrowserTest, WmsTransmiteReadsTheWarehousesAnswerToTheOrderTruly)
         {"HTTP 524", "PostReceptie", Fault::Status524, Unknown},
         {"HTTP 598", "PostReceptie", Fault::Status598, Unknown},
         {"HTTP 599", "PostReceptie", Fault::Status599, Unknown},
+        {"HTTP 303 not followed", "PostReceptie", Fault::Status303, Unknown},
         {"connection dropped", "PostReceptie", Fault::HangUp, Unknown},
         {"HTTP 200 that is not JSON", "PostReceptie", Fault::NotJson, Unknown},
         {"JSON without succes", "PostReceptie", Fault::NoSuccesKey, Unknown},
