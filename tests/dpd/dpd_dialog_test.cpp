@@ -11,6 +11,7 @@
 #include "platform/ui/DateEdit.h"
 
 #include "DpdTestSupport.h"
+#include "LostCommitAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -462,21 +462,13 @@ TEST_F(DpdDialogTest, AStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnythi
         SCOPED_TRACE(c.step);
         const QString nr = QStringLiteral("LC-%1").arg(QString::fromLatin1(c.step));
         doc("FactCI", nr, "D-Client SRL");
-        const QString rowsSql = QStringLiteral("select string_agg(l.stare, ',' order by l.id) from lucru_extern l"
-                                               " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = '%1'")
-                                    .arg(nr);
-        bool lost = false;
-        data::Connection::setCommitAnswerLost([&] {
-            if (lost || !wqivtest::companyValue(rowsSql).split(',').contains(QString::fromLatin1(c.lostOnceRowReads)))
-                return false;
-            return lost = true;
-        });
-        const auto unhook = qScopeGuard([] { data::Connection::setCommitAnswerLost({}); });
+        const QString rowsSql = wqivtest::claimStatesSql(nr);
+        const wqivtest::LostCommitAnswer cut(rowsSql, QString::fromLatin1(c.lostOnceRowReads));
         const int before = fake->shipmentRequests();
         show(keys({"FactCI " + nr}));
         dialogs.clear();
         EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }), c.firstPressSays);
-        EXPECT_TRUE(lost) << "the step's commit answer was lost";
+        EXPECT_TRUE(cut.lost()) << "the step's commit answer was lost";
         EXPECT_EQ(dialogs.messages(), QStringList{}) << dialogs.messages().join('|').toStdString();
         EXPECT_EQ(fake->shipmentRequests(), before + c.shipmentsAtFirstPress);
 

@@ -18,7 +18,6 @@
 #include "services/wms/u_fmxProcWmsCrosspoint.h"
 #include "settings/AppConfig.h"
 
-#include "platform/data/Connection.h"
 #include "platform/data/MemTable.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Expander.h"
@@ -28,10 +27,10 @@
 #include "../net/FakeHttpServer.h"
 #include "../wms/FakeWms.h"
 
-#include <QScopeGuard>
 #include <QThread>
 #include "AppFixture.h"
 #include "FakeReportServer.h"
+#include "LostCommitAnswer.h"
 #include "QtPrinters.h"
 #include "TestPaths.h"
 
@@ -494,35 +493,21 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
 TEST_F(StocBrowserTest, WmsTransmiteAStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnything)
 {
     useWms();
-    struct Case
-    {
-        const char *step;
-        const char *lostOnceRowReads; // the first commit after which the row reads this loses its answer
-        int ordersAtFirstPress;
-    };
-    const Case cases[] = {{"claim", "trimis", 0}, {"keep", "acceptat", 1}, {"record", "inregistrat", 1}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.step);
-        const QString nr = QStringLiteral("SB-LC-%1").arg(QString::fromLatin1(c.step));
+    // the commit that claims, keeps the reply, records it: the first after which a row reads this
+    for (const QString lostAt : {"trimis", "acceptat", "inregistrat"}) {
+        SCOPED_TRACE(lostAt.toStdString());
+        const int ordersAtFirstPress = lostAt == "trimis" ? 0 : 1;
+        const QString nr = "SB-LC-" + lostAt.left(4);
         doc("CmdWmsR", nr, "SBX");
         line("CmdWmsR", nr, "SB Surub", 10, 1);
         current("CmdWmsR", nr);
-        const QString rowsSql = QStringLiteral("select string_agg(l.stare, ',' order by l.id) from lucru_extern l"
-                                               " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = '%1'")
-                                    .arg(nr);
-        bool lost = false;
-        data::Connection::setCommitAnswerLost([&] {
-            if (lost || !stored(rowsSql).split(',').contains(QString::fromLatin1(c.lostOnceRowReads)))
-                return false;
-            return lost = true;
-        });
-        auto unhook = qScopeGuard([] { data::Connection::setCommitAnswerLost({}); });
+        const QString rowsSql = wqivtest::claimStatesSql(nr);
+        wqivtest::LostCommitAnswer cut(rowsSql, lostAt);
         const qsizetype before = wms->resources().count("PostReceptie");
         const QString first = click([this] { w->TreeViewItemWmsTransmiteClick(); });
-        unhook.dismiss();
-        data::Connection::setCommitAnswerLost({});
-        EXPECT_TRUE(lost) << "the step's commit answer was lost";
-        EXPECT_EQ(wms->resources().count("PostReceptie") - before, c.ordersAtFirstPress);
+        cut.stop();
+        EXPECT_TRUE(cut.lost()) << "the step's commit answer was lost";
+        EXPECT_EQ(wms->resources().count("PostReceptie") - before, ordersAtFirstPress);
         for (const char *false_ : {"renuntat", "nu a fost inregistrat", "Nu se stie", "poate veni"})
             EXPECT_FALSE(first.contains(QLatin1String(false_))) << first.toStdString();
         EXPECT_TRUE(seam.confirmations().isEmpty());
@@ -530,7 +515,7 @@ TEST_F(StocBrowserTest, WmsTransmiteAStepThatDidNotHearItsCommitReadsItsRowBefor
         const QString second = click([this] { w->TreeViewItemWmsTransmiteClick(); });
         EXPECT_TRUE(seam.confirmations().isEmpty()) << "nothing is unknown";
         EXPECT_EQ(wms->resources().count("PostReceptie") - before, 1) << "one order at the warehouse";
-        if (c.ordersAtFirstPress == 1)
+        if (ordersAtFirstPress == 1)
             EXPECT_TRUE(second.startsWith("Document deja trimis catre Crosspoint")) << second.toStdString();
         else
             EXPECT_EQ(second, "");
