@@ -306,8 +306,11 @@ QString unknown(const Work &work, const std::exception &e)
     // stay behind "Detalii".
     QString what = ui::errorText(e);
     if (const auto *h = dynamic_cast<const net::HttpStatusError *>(&e))
-        what = QStringLiteral("%1 a raspuns cu o eroare a serverului (HTTP %2 %3), care poate veni dupa ce "
-                              "cererea a fost primita.")
+        what = QString::fromLatin1(h->status() >= 500
+                                  ? "%1 a raspuns cu o eroare a serverului (HTTP %2 %3), care poate veni dupa ce "
+                                    "cererea a fost primita."
+                                  : "%1 a raspuns cu un cod (HTTP %2 %3) care nu spune daca cererea a fost "
+                                    "indeplinita.")
                    .arg(work.service)
                    .arg(h->status())
                    .arg(QString::fromUtf8(h->statusText()))

@@ -11,6 +11,7 @@
 #include "platform/ui/DateEdit.h"
 
 #include "DpdTestSupport.h"
+#include "LostCommitAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -254,10 +254,14 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
         {Fault::Status, 524, "", {}},
         {Fault::Status, 598, "", {}},
         {Fault::Status, 599, "", {}},
+        // a redirect the client does not follow says nothing of what was done either
+        {Fault::Status, 303, "", {}},
+        {Fault::Status, 307, "", {}},
         {Fault::HangUp, 0, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.constData());
+        SCOPED_TRACE(c.status);
         wqivtest::companySql("update lucru_extern set stare = 'renuntat' where stare = 'necunoscut'");
         show(keys({"FactCI F5"}));
         fake->fail("/shipment", c.fault, c.status, c.body);
@@ -268,6 +272,10 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
             EXPECT_TRUE(msg.contains("\nNu se stie daca DPD a creat AWB-ul. Verificati la DPD")) << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
+        if (c.fault == Fault::Status && c.status < 400)
+            EXPECT_TRUE(msg.startsWith(QStringLiteral("DPD a raspuns cu un cod (HTTP %1 Failed Here) care nu spune "
+                                                      "daca cererea a fost indeplinita.").arg(c.status)))
+                << msg.toStdString();
         EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
                   c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");
@@ -454,21 +462,13 @@ TEST_F(DpdDialogTest, AStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnythi
         SCOPED_TRACE(c.step);
         const QString nr = QStringLiteral("LC-%1").arg(QString::fromLatin1(c.step));
         doc("FactCI", nr, "D-Client SRL");
-        const QString rowsSql = QStringLiteral("select string_agg(l.stare, ',' order by l.id) from lucru_extern l"
-                                               " join lucru_extern_doc d on d.id_lucru = l.id where d.nr_doc = '%1'")
-                                    .arg(nr);
-        bool lost = false;
-        data::Connection::setCommitAnswerLost([&] {
-            if (lost || !wqivtest::companyValue(rowsSql).split(',').contains(QString::fromLatin1(c.lostOnceRowReads)))
-                return false;
-            return lost = true;
-        });
-        const auto unhook = qScopeGuard([] { data::Connection::setCommitAnswerLost({}); });
+        const QString rowsSql = wqivtest::claimStatesSql(nr);
+        const wqivtest::LostCommitAnswer cut(rowsSql, QString::fromLatin1(c.lostOnceRowReads));
         const int before = fake->shipmentRequests();
         show(keys({"FactCI " + nr}));
         dialogs.clear();
         EXPECT_EQ(failureOf([&] { dlg()->ButtonTrimiteAwbClick(); }), c.firstPressSays);
-        EXPECT_TRUE(lost) << "the step's commit answer was lost";
+        EXPECT_TRUE(cut.lost()) << "the step's commit answer was lost";
         EXPECT_EQ(dialogs.messages(), QStringList{}) << dialogs.messages().join('|').toStdString();
         EXPECT_EQ(fake->shipmentRequests(), before + c.shipmentsAtFirstPress);
 

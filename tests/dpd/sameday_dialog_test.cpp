@@ -1,14 +1,17 @@
 // The Sameday shipment dialog against the fake Sameday service, the test company database and
 // the reference database's Sameday localities.
 
+#include "database/OutsideWork.h"
 #include "screens/couriers/AwbDialogSupport.h"
 #include "screens/couriers/u_wAwbSamedayTrimite.h"
 #include "services/couriers/u_fmxProcAWB.h"
 
 #include "DpdTestSupport.h"
+#include "LostCommitAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -239,7 +242,7 @@ TEST_F(SamedayDialogTest, TheWritesChecksComeInOrderAndStopBeforeAnythingIsSent)
     EXPECT_EQ(dlg()->NumberBoxNrColete->text(), "1");
 }
 
-TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
+TEST_F(SamedayDialogTest, ASuccessNamingTheAwbIsAShipmentAndOnlyAClientErrorIsARefusal)
 {
     accounts();
     doc("FactCI", "F7", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
@@ -251,7 +254,6 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
         QString message; // empty: any
     };
     const Case cases[] = {
-        {Fault::Body, 200, R"({"awbNumber":"1SDX"})", "Error Message, StatusCode = 200"},
         {Fault::Status, 400, R"({"code":400})", "Error Message, StatusCode = 400"},
         {Fault::Status, 503, "", "Failed Here"},
         // a gateway's failure and a "created" without the AWB number may hide a shipment:
@@ -259,6 +261,9 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
         {Fault::Status, 502, "", {}},
         {Fault::Status, 520, "", {}},
         {Fault::Status, 599, "", {}},
+        // a redirect the client does not follow says nothing of what was done either
+        {Fault::Status, 303, "", {}},
+        {Fault::Status, 302, "", {}},
         {Fault::Body, 201, R"({"awbCost":3})", {}},
         {Fault::HangUp, 0, {}, {}},
     };
@@ -273,6 +278,10 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
                 << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
+        if (c.fault == Fault::Status && c.status < 400)
+            EXPECT_TRUE(msg.startsWith(QStringLiteral("SameDay a raspuns cu un cod (HTTP %1 Failed Here) care nu "
+                                                      "spune daca cererea a fost indeplinita.").arg(c.status)))
+                << msg.toStdString();
         EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
                   c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");
@@ -285,6 +294,56 @@ TEST_F(SamedayDialogTest, OnlyA201IsAShipment)
     const int before = fake->shipmentRequests();
     EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }), "Eroare token, StatusCode = 401");
     EXPECT_EQ(fake->shipmentRequests(), before);
+
+    // any success naming the AWB is a shipment made, recorded once
+    fake->fail("/api/authenticate", Fault::None);
+    doc("FactCI", "F8", "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+    show(keys({"FactCI F8"}));
+    fake->fail("/api/awb", Fault::Body, 200, R"({"awbNumber":"1SDX"})");
+    EXPECT_EQ(failureOf([&] { dlg()->ButtonScrieAwbClick(); }), "");
+    EXPECT_EQ(fake->shipmentRequests(), before + 1);
+    EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"), "inregistrat");
+    EXPECT_TRUE(recorded().startsWith("F8:1SDX|SameDay|")) << recorded().toStdString();
+}
+
+// A commit's answer lost at the claim, at keeping the reply or at recording it: the step reads its
+// row before it tells anything. One shipment at Sameday, recorded once; nothing says it was given
+// up, not recorded, or may still come.
+TEST_F(SamedayDialogTest, AStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnything)
+{
+    accounts();
+    for (const QString lostAt : {"trimis", "acceptat", "inregistrat"}) {
+        SCOPED_TRACE(lostAt.toStdString());
+        const int atFirstPress = lostAt == "trimis" ? 0 : 1;
+        const QString nr = "SLC-" + lostAt.left(4);
+        doc("FactCI", nr, "D-Client SRL", {}, "Cluj", "Cluj-Napoca");
+        const QString rowsSql = wqivtest::claimStatesSql(nr);
+        wqivtest::LostCommitAnswer cut(rowsSql, lostAt);
+        const int before = fake->shipmentRequests();
+        show(keys({"FactCI " + nr}));
+        dialogs.clear();
+        const QString first = failureOf([&] { dlg()->ButtonScrieAwbClick(); });
+        cut.stop();
+        EXPECT_TRUE(cut.lost()) << "the step's commit answer was lost";
+        EXPECT_EQ(fake->shipmentRequests(), before + atFirstPress);
+        for (const char *false_ : {"renuntat", "nu a fost inregistrat", "Nu se stie", "poate veni"})
+            EXPECT_FALSE(first.contains(QLatin1String(false_))) << first.toStdString();
+
+        show(keys({"FactCI " + nr}));
+        const QString second = failureOf([&] { dlg()->ButtonScrieAwbClick(); });
+        EXPECT_TRUE(dialogs.confirmations().isEmpty()) << "nothing is unknown";
+        EXPECT_EQ(fake->shipmentRequests(), before + 1) << "one shipment at Sameday";
+        if (atFirstPress == 1)
+            EXPECT_TRUE(second.startsWith("Documentul FactCI nr. " + nr + " are deja AWB-ul ")) << second.toStdString();
+        else
+            EXPECT_EQ(second, "");
+        EXPECT_EQ(wqivtest::companyValue("select count(*) from awb where nr_doc = '" + nr + "'"), "1");
+        const QString rows = wqivtest::companyValue(rowsSql);
+        EXPECT_EQ(rows.count("inregistrat"), 1) << rows.toStdString();
+        EXPECT_FALSE(rows.contains("necunoscut") || rows.contains("acceptat") || rows.contains("trimis"))
+            << rows.toStdString();
+        EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 // A login that failed (a gateway's error, a hang-up) sent no shipment: the write failed, never

@@ -931,6 +931,12 @@ TEST_F(FanDialogTest, HiddenWritersTellRefusalsFromUnknownOutcomesAndReadEveryLi
         {"v2: 504", false, Fault::Status504, {}, Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 504"},
         {"v2: 520", false, Fault::Status, "520", Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 520)"},
         {"v2: 599", false, Fault::Status, "599", Unknown, "Fan Courier a raspuns cu o eroare a serverului (HTTP 599)"},
+        // a redirect the client does not follow says nothing of what was done either
+        {"v2: 303", false, Fault::Status, "303", Unknown,
+         "Fan Courier a raspuns cu un cod (HTTP 303) care nu spune daca cererea a fost indeplinita."},
+        {"v2: 302", false, Fault::Status, "302", Unknown,
+         "Fan Courier a raspuns cu un cod (HTTP 302) care nu spune daca cererea a fost indeplinita."},
+        {"csv: 303", true, Fault::Status, "303", Unknown, "FAN Courier a raspuns fara numarul AWB"},
         {"v2: 503", false, Fault::Status503, {}, Refused, {}},
         {"v2: 501", false, Fault::Status, "501", Refused, {}},
         {"v2: 400", false, Fault::Status400, {}, Refused, "StatusCode = 400, content = {"},

@@ -30,6 +30,7 @@
 #include <QThread>
 #include "AppFixture.h"
 #include "FakeReportServer.h"
+#include "LostCommitAnswer.h"
 #include "QtPrinters.h"
 #include "TestPaths.h"
 
@@ -485,6 +486,48 @@ TEST_F(StocBrowserTest, WmsTransmiteAnOrderTheWarehouseAcceptedIsRecordedOnceAft
     }
 }
 
+// A cut network may end the connection after the server committed a step and before the program
+// heard it: the step reads its own row before it tells anything. A claim that never reached the
+// warehouse ends failed and the next press sends without asking; an order kept or recorded is
+// recorded once, and nothing says it was given up or not recorded.
+TEST_F(StocBrowserTest, WmsTransmiteAStepThatDidNotHearItsCommitReadsItsRowBeforeTellingAnything)
+{
+    useWms();
+    // the commit that claims, keeps the reply, records it: the first after which a row reads this
+    for (const QString lostAt : {"trimis", "acceptat", "inregistrat"}) {
+        SCOPED_TRACE(lostAt.toStdString());
+        const int ordersAtFirstPress = lostAt == "trimis" ? 0 : 1;
+        const QString nr = "SB-LC-" + lostAt.left(4);
+        doc("CmdWmsR", nr, "SBX");
+        line("CmdWmsR", nr, "SB Surub", 10, 1);
+        current("CmdWmsR", nr);
+        const QString rowsSql = wqivtest::claimStatesSql(nr);
+        wqivtest::LostCommitAnswer cut(rowsSql, lostAt);
+        const qsizetype before = wms->resources().count("PostReceptie");
+        const QString first = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        cut.stop();
+        EXPECT_TRUE(cut.lost()) << "the step's commit answer was lost";
+        EXPECT_EQ(wms->resources().count("PostReceptie") - before, ordersAtFirstPress);
+        for (const char *false_ : {"renuntat", "nu a fost inregistrat", "Nu se stie", "poate veni"})
+            EXPECT_FALSE(first.contains(QLatin1String(false_))) << first.toStdString();
+        EXPECT_TRUE(seam.confirmations().isEmpty());
+
+        const QString second = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+        EXPECT_TRUE(seam.confirmations().isEmpty()) << "nothing is unknown";
+        EXPECT_EQ(wms->resources().count("PostReceptie") - before, 1) << "one order at the warehouse";
+        if (ordersAtFirstPress == 1)
+            EXPECT_TRUE(second.startsWith("Document deja trimis catre Crosspoint")) << second.toStdString();
+        else
+            EXPECT_EQ(second, "");
+        EXPECT_EQ(stored("select count(*) from doc_stoc_extern where nr_doc = '" + nr + "'"), "1");
+        const QString rows = stored(rowsSql);
+        EXPECT_EQ(rows.count("inregistrat"), 1) << rows.toStdString();
+        EXPECT_FALSE(rows.contains("necunoscut") || rows.contains("acceptat") || rows.contains("trimis"))
+            << rows.toStdString();
+        EXPECT_TRUE(QDir(outside::Ledger::journalDir()).entryList(QDir::Files).isEmpty());
+    }
+}
+
 // The warehouse hung up on the order: nobody knows whether it has it. The next press asks the
 // user to check there first; only a Yes sends it again.
 TEST_F(StocBrowserTest, WmsTransmiteAnOrderWithoutAnAnswerIsSentAgainOnlyAfterTheUserChecked)
@@ -662,6 +705,7 @@ TEST_F(StocBrowserTest, WmsTransmiteReadsTheWarehousesAnswerToTheOrderTruly)
         {"HTTP 524", "PostReceptie", Fault::Status524, Unknown},
         {"HTTP 598", "PostReceptie", Fault::Status598, Unknown},
         {"HTTP 599", "PostReceptie", Fault::Status599, Unknown},
+        {"HTTP 303 not followed", "PostReceptie", Fault::Status303, Unknown},
         {"connection dropped", "PostReceptie", Fault::HangUp, Unknown},
         {"HTTP 200 that is not JSON", "PostReceptie", Fault::NotJson, Unknown},
         {"JSON without succes", "PostReceptie", Fault::NoSuccesKey, Unknown},

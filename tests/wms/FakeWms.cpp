@@ -106,6 +106,8 @@ QByteArray FakeWms::handle(const nettest::FakeRequest &r)
                                                        : 599;
         return nettest::httpResponse(status, "", "text/html", "<html><body>" + QByteArray::number(status) + "</body></html>");
     }
+    case Fault::Status303:
+        return nettest::httpResponse(303, "See Other", "text/html", "");
     case Fault::Status501:
         return nettest::httpResponse(501, "Not Implemented", "text/plain", "metoda neimplementata");
     case Fault::SuccesUnclear:

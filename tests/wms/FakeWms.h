@@ -28,6 +28,7 @@ enum class Fault
     None, Refuse, Status404, Status503, NotJson, HangUp, Slow, NoSuccesKey,
     Status500, Status502, Status504, // a gateway failing on the way back
     Status520, Status524, Status598, Status599, // a proxy's or gateway's own, no reason phrase
+    Status303, // a redirect without a place to go
     Status501,                       // not implemented: not acted on
     SuccesUnclear,                   // "succes" neither true nor false
     AcceptedWithoutMesaj,            // {"succes": true} and nothing else

@@ -412,4 +412,11 @@ void Http::throwIfStatusAtLeast(const HttpReply &reply, int limit)
         throw HttpStatusError(reply.status, reply.statusText, reply.body);
 }
 
+void Http::throwUnlessSuccessOrClientError(const HttpReply &reply)
+{
+    const int hundreds = reply.status / 100;
+    if (hundreds != 2 && hundreds != 4)
+        throw HttpStatusError(reply.status, reply.statusText, reply.body);
+}
+
 } // namespace net

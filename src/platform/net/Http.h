@@ -95,6 +95,10 @@ public:
 
     // Throws HttpStatusError (message: the status text) when reply.status >= limit.
     static void throwIfStatusAtLeast(const HttpReply &reply, int limit);
+    // For a request that creates something: throws HttpStatusError on any status that is neither
+    // a success (2xx) nor a client error (4xx), so that a 1xx or 3xx left as final, or any 5xx,
+    // reaches the caller as the status it is (which tells a refusal from an unknown outcome).
+    static void throwUnlessSuccessOrClientError(const HttpReply &reply);
 };
 
 } // namespace net

@@ -257,9 +257,10 @@ void TwAwbDpdTrimite::ButtonTrimiteAwbClick()
         [this](outside::Call &call) {
             call.creating(); // the one request creates the shipment
             const net::HttpReply reply = net::Http::get(m_shipmentUrl, {}, courierOptions(QStringLiteral("DPD")));
-            // The REST client fails by itself on 500 or more, with the server's status text.
-            net::Http::throwIfStatusAtLeast(reply, 500);
-            if (reply.status != 200)
+            // Only a client error is a refusal here; any other status but a success (a redirect
+            // not followed, a server's or gateway's) goes on as the status it is.
+            net::Http::throwUnlessSuccessOrClientError(reply);
+            if (!reply.isSuccess())
                 throw ui::UserError(QStringLiteral("StatusCode=") + QString::number(reply.status));
             if (dpd::isRefusal(reply.body))
                 throw ui::UserError(ui::quoteServer(QStringLiteral("Eroare de la DPD= "), reply.body));

@@ -317,9 +317,11 @@ void TwAwbSamedayTrimite::ButtonScrieAwbClick()
                 net::Http::post(fmxProcAWB->vBaseUrlSameDay + QStringLiteral("/api/awb"),
                                 {{"X-AUTH-TOKEN", fmxProcAWB->vTokenSameDay.toUtf8()}}, m_form,
                                 courierOptions(QStringLiteral("Sameday")));
-            // The REST client fails by itself on 500 or more, with the server's status text.
-            net::Http::throwIfStatusAtLeast(reply, 500);
-            if (reply.status != 201)
+            // Only a client error is a refusal here; any other status but a success (a redirect
+            // not followed, a server's or gateway's) goes on as the status it is, and any success
+            // is read for the AWB it names.
+            net::Http::throwUnlessSuccessOrClientError(reply);
+            if (!reply.isSuccess())
                 throw ui::UserError(QStringLiteral("Error Message, StatusCode = ") + QString::number(reply.status));
             return reply.text();
         },

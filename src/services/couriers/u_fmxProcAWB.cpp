@@ -501,9 +501,10 @@ QString TfmxProcAWB::fncFanCourierScrieAWB_V2(const QString &pClientID, const QS
     const net::HttpReply reply = net::Http::post(pURL + QStringLiteral("/intern-awb"), bearer(),
                                                  fanAwbBody(pClientID, f, localitate), "application/json",
                                                  fanOptions());
-    // the ledger's one list of gateway statuses tells an unknown outcome from a refusal
-    net::Http::throwIfStatusAtLeast(reply, 500);
-    if (reply.status < 200 || reply.status > 299)
+    // the ledger's one list of statuses tells an unknown outcome (a redirect not followed, a
+    // gateway's) from a refusal; only a client error is refused here
+    net::Http::throwUnlessSuccessOrClientError(reply);
+    if (!reply.isSuccess())
         throw ui::UserError(ui::quoteServer(QStringLiteral("StatusCode = ") + QString::number(reply.status) +
                                                 QStringLiteral(", content = "),
                                             reply.body));

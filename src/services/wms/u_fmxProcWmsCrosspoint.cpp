@@ -145,7 +145,10 @@ QJsonObject TfmxProcWmsCrosspoint::send(const QString &resource, const QByteArra
         // transport error, since the warehouse may have taken what it did not answer
         throw net::NetError(m.sendFailed + e.message(), e.detail(), e.curlCode()).markNothingSent(e.nothingSent());
     }
-    if (reply.status >= 500) {
+    // An order's status that is neither a success nor a client error (a redirect not followed,
+    // an interim one left as final) says as little of what was done as a server error.
+    const bool unclearForAnOrder = m.creates && reply.status / 100 != 2 && reply.status / 100 != 4;
+    if (reply.status >= 500 || unclearForAnOrder) {
         if (m.sendFailed.isEmpty())
             throw net::HttpStatusError(reply.status, reply.statusText, reply.body,
                                        QStringLiteral("POST %1: HTTP %2 %3 %4")
