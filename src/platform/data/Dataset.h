@@ -206,7 +206,8 @@ public:
     bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
 
     // --- ordering (MemTable index; a Query keeps its SQL order unless set)
-    // "a;b": by a, then b; a name ending in ":D" orders that field descending ("a:D;b").
+    // "a;b": by a, then b; a name ending in ":D" orders that field descending ("a:D;b"). Text
+    // that reads as an amount or a dd.MM.yyyy day orders by its value, before other text.
     void setIndexFieldNames(const QString &names);
     QString indexFieldNames() const { return m_indexFieldNames; }
 
