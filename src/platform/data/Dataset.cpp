@@ -926,6 +926,12 @@ void Dataset::setFilterCaseInsensitive(bool on)
         reshow();
 }
 
+int Dataset::rowOfRecord(int record) const
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), record);
+    return record >= 0 && it != m_view.end() ? int(it - m_view.begin()) : -1;
+}
+
 void Dataset::setIndexFieldNames(const QString &names)
 {
     m_indexFieldNames = names;

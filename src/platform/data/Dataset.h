@@ -162,6 +162,10 @@ public:
     int recordCount() const { return int(m_view.size()); }
     bool isEmpty() const { return m_view.empty(); }
     int recNo() const { return m_current + 1; } // 1-based; 0 when empty
+    // The record shown at a visible row (0-based), and the visible row of a record: the same
+    // record found again after a post or a new order moved it (-1: none).
+    int recordAt(int row) const { return row >= 0 && row < int(m_view.size()) ? m_view[size_t(row)] : -1; }
+    int rowOfRecord(int record) const;
     void setRecNo(int recNo);
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
