@@ -1426,7 +1426,8 @@ TEST(CostImport, AHeadingClickOrdersAmountsByValueAndDaysByTheCalendar)
     {
         QByteArray day, value;
     } rows[] = {{"02.04.2025", "10,5"}, {"03.03.2025", "9"}, {"01.12.2024", "125.5"},
-                {"15.01.2025", "-3"},   {"fara data", "abc"}, {"28.02.2025", "9,75"}};
+                {"15.01.2025", "-3"},   {"fara data", "abc"}, {"28.02.2025", "9,75"},
+                {"01.01.2025", "1.234,5"}, {"05.01.2025", "2000"}};
     QByteArray xml = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
     for (int i = 0; i < int(std::size(rows)); ++i) {
         const QByteArray r = QByteArray::number(i + 2);
@@ -1435,9 +1436,9 @@ TEST(CostImport, AHeadingClickOrdersAmountsByValueAndDaysByTheCalendar)
     }
     imported(zipped(oneSheet(xml)));
     auto *list = w->mtJsonFactFan;
-    ASSERT_EQ(wqivtest::shown(list, "Rand"), (QStringList{"2", "3", "4", "5", "6", "7"}));
+    ASSERT_EQ(wqivtest::shown(list, "Rand"), (QStringList{"2", "3", "4", "5", "6", "7", "8", "9"}));
 
-    const QStringList byValue{"-3", "9", "9,75", "10,5", "125.5", "abc"};
+    const QStringList byValue{"-3", "9", "9,75", "10,5", "125.5", "1.234,5", "2000", "abc"};
     clickHeading(w->Grid1, "Valoare");
     EXPECT_EQ(wqivtest::shown(list, "Valoare"), byValue);
     clickHeading(w->Grid1, "Valoare");
@@ -1446,7 +1447,7 @@ TEST(CostImport, AHeadingClickOrdersAmountsByValueAndDaysByTheCalendar)
     EXPECT_EQ(wqivtest::shown(list, "Valoare"), reversed);
     clickHeading(w->Grid1, "Data");
     EXPECT_EQ(wqivtest::shown(list, "Data"),
-              (QStringList{"01.12.2024", "15.01.2025", "28.02.2025", "03.03.2025", "02.04.2025", "fara data"}));
+              (QStringList{"01.12.2024", "01.01.2025", "05.01.2025", "15.01.2025", "28.02.2025", "03.03.2025", "02.04.2025", "fara data"}));
     resetInvoices();
 }
 

@@ -19,7 +19,7 @@ std::vector<Dataset *> &registry()
     return datasets;
 }
 
-// How a text orders: one that reads whole as an amount ("9", "10,5", "-3.25") by its value, one
+// How a text orders: one that reads whole as an amount ("9", "10,5", "-3.25", "1.234,5") by its value, one
 // that reads as a day (dd.MM.yyyy) by the calendar, as a list read from a sheet is read; amounts
 // come before days and days before other text, so that the order stays one order.
 struct TextOrder
@@ -37,6 +37,10 @@ TextOrder textOrder(const QString &text)
         return o;
     bool ok = false;
     QString dotted = t;
+    // "1.234,5" and "1,234.5": the last mark is the decimal one, the other groups thousands
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}([.,])\\d{3}(?:\\1\\d{3})*(?!\\1)[.,]\\d+$"));
+    if (const auto m = grouped.match(t); m.hasMatch())
+        dotted.remove(m.captured(1).at(0));
     dotted.replace(u',', u'.');
     const double v = QLocale::c().toDouble(dotted, &ok);
     if (ok && std::isfinite(v) && !t.contains(u'e', Qt::CaseInsensitive)) {
