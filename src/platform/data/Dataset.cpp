@@ -39,8 +39,10 @@ TextOrder textOrder(const QString &text)
     QString dotted = t;
     // "1.234,5" and "1,234.5": the last mark is the decimal one, the other groups thousands
     static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}([.,])\\d{3}(?:\\1\\d{3})*(?!\\1)[.,]\\d+$"));
-    if (const auto m = grouped.match(t); m.hasMatch())
-        dotted.remove(m.captured(1).at(0));
+    if (t.contains(u'.') && t.contains(u',')) {
+        if (const auto m = grouped.match(t); m.hasMatch())
+            dotted.remove(m.captured(1).at(0));
+    }
     dotted.replace(u',', u'.');
     const double v = QLocale::c().toDouble(dotted, &ok);
     if (ok && std::isfinite(v) && !t.contains(u'e', Qt::CaseInsensitive)) {
