@@ -20,6 +20,7 @@
 #include "AppFixture.h"
 #include "ChildBudget.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
@@ -1410,6 +1411,43 @@ TEST(CostImport, RefusedRowsAreCountedNamedByTheirWorkbookRowAndFoundByTheirHead
     clickHeading(w->Grid1, "AWB");
     imported(path);
     EXPECT_EQ(wqivtest::shown(list, "Rand"), fileOrder);
+    resetInvoices();
+}
+
+// A click on "Valoare" or "Data" orders the rows as the user reads them, whatever their text:
+// amounts by value ("9" before "10,5"), days by the calendar (dd.MM.yyyy is not in day order as
+// text); a text that reads as neither goes after them.
+TEST(CostImport, AHeadingClickOrdersAmountsByValueAndDaysByTheCalendar)
+{
+    RomanianLocale ro;
+    resetInvoices();
+    auto *w = shownImportWindow();
+    const struct
+    {
+        QByteArray day, value;
+    } rows[] = {{"02.04.2025", "10,5"}, {"03.03.2025", "9"}, {"01.12.2024", "125.5"},
+                {"15.01.2025", "-3"},   {"fara data", "abc"}, {"28.02.2025", "9,75"},
+                {"01.01.2025", "1.234,5"}, {"05.01.2025", "2000"}};
+    QByteArray xml = headerRow({"Data", "AWB", "Expeditor", "Destinatar", "Valoare"});
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const QByteArray r = QByteArray::number(i + 2);
+        xml += "<row r=\"" + r + "\">" + inlineCell("A" + r, rows[i].day) + inlineCell("B" + r, "SORT-" + r)
+               + inlineCell("E" + r, rows[i].value) + "</row>";
+    }
+    imported(zipped(oneSheet(xml)));
+    auto *list = w->mtJsonFactFan;
+    ASSERT_EQ(wqivtest::shown(list, "Rand"), (QStringList{"2", "3", "4", "5", "6", "7", "8", "9"}));
+
+    const QStringList byValue{"-3", "9", "9,75", "10,5", "125.5", "1.234,5", "2000", "abc"};
+    clickHeading(w->Grid1, "Valoare");
+    EXPECT_EQ(wqivtest::shown(list, "Valoare"), byValue);
+    clickHeading(w->Grid1, "Valoare");
+    QStringList reversed = byValue;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(wqivtest::shown(list, "Valoare"), reversed);
+    clickHeading(w->Grid1, "Data");
+    EXPECT_EQ(wqivtest::shown(list, "Data"),
+              (QStringList{"01.12.2024", "01.01.2025", "05.01.2025", "15.01.2025", "28.02.2025", "03.03.2025", "02.04.2025", "fara data"}));
     resetInvoices();
 }
 

@@ -451,6 +451,35 @@ TEST(Connection, SessionsKeepTheirMeaningWhateverTheRoleSets)
     }
 }
 
+// A role or a database an administrator made read-only (or a standby server) still lets the
+// program read; a write is refused in Romanian, saying why, with the server's text behind
+// "Detalii".
+TEST(Connection, AWriteOnAReadOnlyDatabaseIsRefusedSayingWhy)
+{
+    auto &dbs = wqivtest::TestDatabases::instance();
+    const QString roleInDb = QStringLiteral("alter role current_user in database \"%1\" ").arg(dbs.companyDb());
+    dbs.exec(dbs.companyDb(), roleInDb + "set default_transaction_read_only = on");
+    // the reset is itself a write: a transaction of its own says so
+    const CompanySqlOnExit reset{"begin read write; " + roleInDb + "reset all; commit"};
+
+    auto conn = companyConnection();
+    Sql read(conn.get());
+    read.setSQL("select count(*) as n from awb");
+    EXPECT_NO_THROW(read.execute());
+    Sql write(conn.get());
+    write.setSQL("delete from awb where false");
+    try {
+        write.execute();
+        FAIL() << "a read-only session wrote";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), "Baza de date primeste acum doar citiri (utilizatorul, baza de date sau serverul sunt "
+                               "numai pentru citire); nu s-a modificat nimic.");
+        EXPECT_EQ(e.sqlState(), "25006");
+        // the server's text, in whatever language it writes, names the statement refused
+        EXPECT_TRUE(e.details().contains("DELETE")) << e.details().toStdString();
+    }
+}
+
 // A server older than the program's settings is refused when it connects, naming its version.
 // Only PostgreSQL 15 runs here, so the check is tried on the version numbers it reads.
 TEST(Connection, AnOlderServerIsRefusedNamingItsVersion)

@@ -377,3 +377,49 @@ TEST(WhenPolished, ActionsRunOnceInTheirOrderWhenTheWidgetIsFirstPolished)
     ui::whenPolished(&w, [&] { ran << "late"; });
     EXPECT_EQ(ran, (QStringList{"style", "after", "late"}));
 }
+
+// In a grid ordered by a heading, a value typed that moves its row elsewhere in the order does
+// not change where the arrow keys go: Down goes to the row shown below the edited one, and what
+// is typed next goes into that row.
+TEST(Grid, AnEditThatMovesItsRowInTheOrderLeavesDownOnTheRowShownBelow)
+{
+    const std::vector<QVariantList> rows{{1, "B-2"}, {2, "a-1"}, {3, "C-3"}, {4, "b-1"}};
+    auto t = makeTable({{"nr", FieldType::Integer}, {"awb", FieldType::String}}, rows);
+    data::DatasetModel model(t.get());
+    model.setColumns({{"nr", {}, {}, false, 40}, {"awb", {}, {}, false, 80}});
+    ui::Grid grid;
+    grid.setDatasetModel(&model);
+    grid.resize(400, 300);
+    grid.show();
+    pump();
+    clickHeading(grid, 1);
+    ASSERT_EQ(column(model, 1), (QStringList{"a-1", "b-1", "B-2", "C-3"}));
+
+    const auto typeInto = [&](int row, const QString &text) {
+        const QModelIndex at = model.index(row, 1);
+        grid.setCurrentIndex(at);
+        grid.setFocus();
+        grid.edit(at);
+        pump();
+        auto *box = grid.findChild<QLineEdit *>();
+        ASSERT_NE(box, nullptr);
+        box->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        pump();
+    };
+    const auto down = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &key);
+        pump();
+    };
+    typeInto(0, "Z-9"); // a-1 goes to the end once written
+    down();
+    EXPECT_EQ(t->fieldByName("nr").asInteger(), 4) << "b-1, the row shown below, is current";
+    EXPECT_EQ(grid.currentIndex().siblingAtColumn(0).data().toString(), "4");
+    EXPECT_EQ(column(model, 1), (QStringList{"b-1", "B-2", "C-3", "Z-9"}));
+    typeInto(grid.currentIndex().row(), "b-3"); // one row down once written
+    down();
+    EXPECT_EQ(t->fieldByName("nr").asInteger(), 1) << "B-2, the row shown below, is current";
+    EXPECT_EQ(column(model, 0), (QStringList{"1", "4", "3", "2"}));
+}

@@ -253,6 +253,12 @@ PgResult Connection::exec(const QByteArray &sql, const PgParams &params)
         dropSession();
         m_inTransaction = inTx;
     }
+    // an administrator's read-only role or database, or a standby server: no fault of the
+    // statement, and nothing the server's wording tells a user
+    if (state == QLatin1String("25006"))
+        throw DataError(QStringLiteral("Baza de date primeste acum doar citiri (utilizatorul, baza de date sau serverul "
+                                       "sunt numai pentru citire); nu s-a modificat nimic."),
+                        state, diagnostics, msg);
     throw DataError(msg, state, diagnostics);
 }
 

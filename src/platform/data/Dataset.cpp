@@ -3,9 +3,11 @@
 
 #include "platform/data/FilterExpression.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace data {
@@ -15,6 +17,55 @@ std::vector<Dataset *> &registry()
 {
     static std::vector<Dataset *> datasets;
     return datasets;
+}
+
+// How a text orders: one that reads whole as an amount ("9", "10,5", "-3.25", "1.234,5") by its value, one
+// that reads as a day (dd.MM.yyyy) by the calendar, as a list read from a sheet is read; amounts
+// come before days and days before other text, so that the order stays one order.
+struct TextOrder
+{
+    enum Kind { Amount, Day, Other } kind = Other;
+    double amount = 0;
+    qint64 day = 0;
+};
+
+TextOrder textOrder(const QString &text)
+{
+    TextOrder o;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return o;
+    bool ok = false;
+    QString dotted = t;
+    // "1.234,5" and "1,234.5": the last mark is the decimal one, the other groups thousands
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}([.,])\\d{3}(?:\\1\\d{3})*(?!\\1)[.,]\\d+$"));
+    if (t.contains(u'.') && t.contains(u',')) {
+        if (const auto m = grouped.match(t); m.hasMatch())
+            dotted.remove(m.captured(1).at(0));
+    }
+    dotted.replace(u',', u'.');
+    const double v = QLocale::c().toDouble(dotted, &ok);
+    if (ok && std::isfinite(v) && !t.contains(u'e', Qt::CaseInsensitive)) {
+        o.kind = TextOrder::Amount;
+        o.amount = v;
+        return o;
+    }
+    if (const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy")); d.isValid()) {
+        o.kind = TextOrder::Day;
+        o.day = d.toJulianDay();
+    }
+    return o;
+}
+
+int compareTextOrders(const TextOrder &a, const TextOrder &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == TextOrder::Amount && a.amount != b.amount)
+        return a.amount < b.amount ? -1 : 1;
+    if (a.kind == TextOrder::Day && a.day != b.day)
+        return a.day < b.day ? -1 : 1;
+    return 0;
 }
 } // namespace
 
@@ -383,8 +434,18 @@ void Dataset::rebuildView(int keepRecord)
                 m_view.push_back(int(i));
     }
     if (!m_indexColumns.empty()) {
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-            for (const auto &[c, descending] : m_indexColumns) {
+        // what each visible row's texts read as, once per row rather than once per comparison
+        std::vector<std::vector<TextOrder>> textOrders(m_indexColumns.size());
+        for (size_t k = 0; k < m_indexColumns.size(); ++k) {
+            if (field(m_indexColumns[k].first).type() != FieldType::String)
+                continue;
+            textOrders[k].resize(m_rows.size());
+            for (int r : m_view)
+                textOrders[k][size_t(r)] = textOrder(recordValue(m_rows[size_t(r)], m_indexColumns[k].first).toString());
+        }
+        std::stable_sort(m_view.begin(), m_view.end(), [this, &textOrders](int a, int b) {
+            for (size_t k = 0; k < m_indexColumns.size(); ++k) {
+                const auto &[c, descending] = m_indexColumns[k];
                 const QVariant va = recordValue(m_rows[size_t(a)], c), vb = recordValue(m_rows[size_t(b)], c);
                 const bool na = va.isNull(), nb = vb.isNull();
                 if (na != nb)
@@ -392,8 +453,11 @@ void Dataset::rebuildView(int keepRecord)
                 if (na)
                     continue;
                 int cmp;
-                if (va.typeId() == QMetaType::QString)
-                    cmp = va.toString().compare(vb.toString(), Qt::CaseInsensitive);
+                if (va.typeId() == QMetaType::QString) {
+                    cmp = textOrders[k].empty() ? 0 : compareTextOrders(textOrders[k][size_t(a)], textOrders[k][size_t(b)]);
+                    if (cmp == 0)
+                        cmp = va.toString().compare(vb.toString(), Qt::CaseInsensitive);
+                }
                 else {
                     const auto ord = QVariant::compare(va, vb);
                     cmp = ord == QPartialOrdering::Less ? -1 : ord == QPartialOrdering::Greater ? 1 : 0;
@@ -866,6 +930,12 @@ void Dataset::setFilterCaseInsensitive(bool on)
     m_filterCaseInsensitive = on;
     if (m_filtered)
         reshow();
+}
+
+int Dataset::rowOfRecord(int record) const
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), record);
+    return record >= 0 && it != m_view.end() ? int(it - m_view.begin()) : -1;
 }
 
 void Dataset::setIndexFieldNames(const QString &names)

@@ -162,6 +162,10 @@ public:
     int recordCount() const { return int(m_view.size()); }
     bool isEmpty() const { return m_view.empty(); }
     int recNo() const { return m_current + 1; } // 1-based; 0 when empty
+    // The record shown at a visible row (0-based), and the visible row of a record: the same
+    // record found again after a post or a new order moved it (-1: none).
+    int recordAt(int row) const { return row >= 0 && row < int(m_view.size()) ? m_view[size_t(row)] : -1; }
+    int rowOfRecord(int record) const;
     void setRecNo(int recNo);
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
@@ -206,7 +210,8 @@ public:
     bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
 
     // --- ordering (MemTable index; a Query keeps its SQL order unless set)
-    // "a;b": by a, then b; a name ending in ":D" orders that field descending ("a:D;b").
+    // "a;b": by a, then b; a name ending in ":D" orders that field descending ("a:D;b"). Text
+    // that reads as an amount or a dd.MM.yyyy day orders by its value, before other text.
     void setIndexFieldNames(const QString &names);
     QString indexFieldNames() const { return m_indexFieldNames; }
 

@@ -184,8 +184,18 @@ void Grid::rowSelected(const QModelIndex &current, const QModelIndex &)
     if (m_syncing || !m_model || !current.isValid())
         return;
     runGuarded([&] {
-        if (data::FieldLink::commitPending(m_model->dataset())) // a refused box keeps the row
-            m_model->setCurrentRow(current.row());
+        data::Dataset *dataset = m_model->dataset();
+        if (!data::FieldLink::commitPending(dataset)) // a refused box keeps the row
+            return;
+        int row = current.row();
+        // the row left is written first: where an order moves it, the row the user went to is
+        // the one that was shown there
+        if (dataset && dataset->state() == data::DatasetState::Edit) {
+            const int record = dataset->recordAt(row);
+            dataset->post();
+            row = dataset->rowOfRecord(record);
+        }
+        m_model->setCurrentRow(row);
     });
     // the dataset may have refused to move (a post failed): show where it is
     if (m_model->currentRow() != current.row())

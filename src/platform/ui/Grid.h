@@ -23,6 +23,8 @@ namespace ui {
 // the whole text as its tooltip. A click on a heading orders the rows by that column (its
 // dataset's index), a second click on it the other way round; the order is the grid's until its
 // list closes, when the dataset's own order comes back. A grid of total rows keeps its order.
+// Moving off an edited row writes it first; the row moved to is the one shown there before the
+// order placed the written row elsewhere.
 class Grid : public QTableView
 {
     Q_OBJECT
