@@ -68,7 +68,11 @@ long childPeakKb(const std::function<void()> &body)
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        body();
+        try {
+            body();
+        } catch (...) {
+            _exit(1); // never back into the figures the parent runs
+        }
         _exit(0);
     }
     int status = 0;
