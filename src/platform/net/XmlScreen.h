@@ -13,9 +13,10 @@
 //   opened (depth, namespaces and attributes in scope), a DTD (reported before the content can
 //   reference any entity of it);
 // - before the parser is handed the text (XmlScreen), only what it pays before it reports: the
-//   attributes of one start tag, the length of one comment, CDATA section or instruction, and a
-//   DTD (whose own declarations it may expand entities into before reporting it). The screen
-//   follows these as the parser reads them and refuses any construct it does not follow so (any
+//   attributes of one start tag, the length of one comment, CDATA section or instruction, a DTD
+//   (whose own declarations it may expand entities into before reporting it), and what the XML
+//   declaration holds (a namespace declared there stays in scope, reported with no element). The
+//   screen follows these as the parser reads them and refuses any construct it does not follow so (any
 //   "<!" but a comment or a CDATA section, "--" inside a comment), never passing one.
 //
 //   net::ScreenedXmlReader xml({.attributes = 64, .depth = 256, .namespaces = 64, .namespaceChars = 8192});
