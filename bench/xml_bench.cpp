@@ -9,7 +9,12 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <functional>
 #include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,58 @@ WQIV_FIGURE("xml-long-comment")
 WQIV_FIGURE("xml-long-cdata")
 {
     figureOfReplies("xml-long-cdata", env, "<![CDATA[", "]]>");
+}
+
+namespace {
+
+// The peak resident size of a child process running `body` (fork: nothing the parent holds is freed
+// for it, so the figures compare only through the same start).
+long childPeakKb(const std::function<void()> &body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        try {
+            body();
+        } catch (...) {
+            _exit(1); // never back into the figures the parent runs
+        }
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the measuring child failed");
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// The memory of reading a SOAP reply of 64 MiB (the largest taken) holding one text, against that of
+// holding the reply alone. Read whole, the reply is kept as the parser's UTF-8 and its UTF-16, as the
+// text token and as the element's text: some 450 MiB beyond the reply.
+WQIV_FIGURE("soap-reply-memory")
+{
+    const qsizetype size = env.smoke ? 4096 : 64 * 1024 * 1024 - 256;
+    const auto make = [&] {
+        const QByteArray empty = reply({});
+        const qsizetype at = empty.indexOf("</r>");
+        QByteArray text;
+        text.reserve(size);
+        text.append(empty.left(at)).append(size - empty.size(), 'c').append(empty.mid(at));
+        return text;
+    };
+    const long ours = childPeakKb([&] {
+        const QByteArray text = make();
+        net::SoapClient::parseReply(text);
+    });
+    const long reference = childPeakKb([&] {
+        const QByteArray text = make();
+        if (text.isEmpty())
+            std::abort();
+    });
+    bench::reportUnit("soap-reply-memory", double(ours), double(reference), "KB");
 }
 
 // A worksheet holding one CDATA cell of 16 MiB against one holding a text cell of 16 MiB, both

@@ -603,6 +603,16 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
     QByteArray cellAttributes;
     for (int i = 0; i < 60'000; ++i)
         cellAttributes += " a" + QByteArray::number(i) + "=\"\"";
+    // The parser reads the XML declaration's values as quoted and keeps a namespace declared in it in
+    // scope for the whole part, reported with no element: a "?>" inside a value ended the declaration
+    // for the screening only, and each prefixed element was then looked up among the 100,000
+    // declarations behind it (seconds for each thousand elements)
+    QByteArray declarationNamespaces = R"(<?xml version="1.0" xmlns:q="?>" xmlns:p="urn:p")";
+    for (int i = 0; i < 100'000; ++i)
+        declarationNamespaces += " xmlns:d" + QByteArray::number(i) + "=\"u\"";
+    Parts namespacedDeclaration =
+        oneSheet("<row r=\"1\">" + inlineCell("A1", "X") + "</row>" + QByteArray("<p:e/>").repeated(100'000));
+    namespacedDeclaration["xl/worksheets/sheet1.xml"].replace(kDecl, declarationNamespaces + "?>");
     const QString longToken = part("xl/worksheets/sheet1.xml", "are un comentariu, o sectiune CDATA sau o instructiune de "
                                                                "peste 65536 de caractere; nu se citeste.");
     const QByteArray sixteenMB(16 * 1024 * 1024, 'c');
@@ -700,7 +710,13 @@ TEST(Workbook, ExpandingWorkbooksAreRefusedOrReadWithinABudget)
         {"64 of them", zipped(declaring(64)), R"([{"X":"Y"}])"},
         {"a declaration padded past 256 bytes naming EBCDIC", zipped(declared("IBM037")),
          part("xl/worksheets/sheet1.xml", "are o declaratie XML care nu poate fi citita (numeste o codificare "
-                                          "necunoscuta sau alta decat cea in care este scrisa); nu se citeste.")},
+                                          "necunoscuta sau alta decat cea in care este scrisa, sau are alte atribute "
+                                          "decat version, encoding si standalone); nu se citeste.")},
+        {"an XML declaration holding 100,000 namespace declarations behind a quoted \"?>\", then 100,000 elements",
+         zipped(namespacedDeclaration, 0),
+         part("xl/worksheets/sheet1.xml", "are o declaratie XML care nu poate fi citita (numeste o codificare "
+                                          "necunoscuta sau alta decat cea in care este scrisa, sau are alte atribute "
+                                          "decat version, encoding si standalone); nu se citeste.")},
         {"a declaration padded past 256 bytes naming ISO-8859-2", zipped(declared("ISO-8859-2")), R"([{"X":"Ş"}])"},
         {"the namespaces and prefixed attributes an office suite writes", zipped(officeSuiteSheet()),
          R"([{"X":"2"}])"},

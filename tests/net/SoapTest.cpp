@@ -247,7 +247,11 @@ TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
     const QString doctype = refused.arg("raspunsul contine o declaratie DOCTYPE, pe care programul nu o accepta");
     const QString tooMany = refused.arg("un element al raspunsului are mai mult de 64 de atribute");
     const QString unreadable = refused.arg("raspunsul are o declaratie XML care nu poate fi citita (numeste o "
-                                           "codificare necunoscuta sau alta decat cea in care este scrisa)");
+                                           "codificare necunoscuta sau alta decat cea in care este scrisa, sau are "
+                                           "alte atribute decat version, encoding si standalone)");
+    QByteArray declarationNamespaces;
+    for (int i = 0; i < 200000; ++i)
+        declarationNamespaces += " xmlns:d" + QByteArray::number(i) + "='u'";
     const QString namespacesInScope =
         refused.arg("un element al raspunsului are in vigoare mai mult de 64 de declaratii de spatii de nume");
     const QString uriChars = refused.arg("declaratiile de spatii de nume in vigoare pentru un element al raspunsului "
@@ -323,6 +327,15 @@ TEST(SoapTest, HostileRepliesAreRefusedWithinABudget)
         {"a comment opened as <!--> hiding 100 levels of 50 namespace declarations",
          envelope(trick + "<p:r xmlns:p=\"urn:p\">" + levels50 + "x" + QByteArray("</p:l>").repeated(100) + "</p:r>"),
          namespacesInScope},
+        // The parser reads the XML declaration's values as quoted, and keeps a namespace declared in it
+        // in scope for the whole reply, reported with no element: a "?>" inside a value ended the
+        // declaration for the screening only, and every unprefixed element was then looked up among
+        // the 200,000 declarations behind it (minutes of CPU)
+        {"an XML declaration holding 200,000 namespace declarations behind a quoted \"?>\", then 90,000 elements",
+         "<?xml version='1.0' xmlns:q='?>'" + declarationNamespaces + "?>" + bare("<r>" + QByteArray("<e/>").repeated(90000) + "</r>").toUtf8(),
+         unreadable},
+        {"an XML declaration declaring a prefix", "<?xml version='1.0' xmlns:p='urn:p'?>" + bare("<p:r>x</p:r>").toUtf8(),
+         unreadable},
         {"\"<!\" markup other than a comment or a CDATA section", envelope("<r><!ELEMENT r ANY>x</r>"), markup},
         {"\"--\" inside a comment", envelope("<r><!-- a -- b -->x</r>"), markup},
         // the parser, handed a reply a piece at a time, read a comment or CDATA section still open

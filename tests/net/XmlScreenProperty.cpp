@@ -99,6 +99,11 @@ Result check(const QString &text, qsizetype piece, const net::XmlBounds &bounds)
                 token = reader.reader().tokenType();
             }
             result.violation = measure(reader.reader(), bounds, open, refused);
+            // a namespace the XML declaration declares is in scope for the whole text, reported with
+            // no element
+            if (token == QXmlStreamReader::StartDocument && !refused
+                && text.left(reader.reader().characterOffset()).contains(QLatin1String("xmlns")))
+                result.violation = "a namespace declared in the XML declaration read";
             if (!result.violation.empty() || refused) {
                 result.outcome = Outcome::TokenRefused;
                 return result;

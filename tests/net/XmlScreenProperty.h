@@ -8,7 +8,8 @@
 // parser reads it), no element with more attributes than the bound, no comment, CDATA section or
 // instruction longer than its bound (the parser pays for these before it reports them), and no
 // element opened past the bounds of depth and namespaces in scope (the reader refuses it as it is
-// reported). The bounds are small, so that short inputs reach them.
+// reported), and no namespace declared in the XML declaration (the parser keeps it in scope to the
+// end, reported with no element). The bounds are small, so that short inputs reach them.
 
 #include "platform/net/XmlScreen.h"
 

@@ -38,6 +38,9 @@ public:
         QString text;
         if (pick(3) == 0)
             text += QStringLiteral("<?xml version=\"1.0\"?>");
+        else if (pick(3) == 0) // a declaration built of fragments too
+            text += QStringLiteral("<?xml version='1.0'") + QString::fromLatin1(fragments[pick(fragments.size())])
+                  + QString::fromLatin1(fragments[pick(fragments.size())]) + QStringLiteral("?>");
         text += QStringLiteral("<r>");
         const int count = 1 + int(pick(24));
         for (int i = 0; i < count; ++i)
@@ -128,6 +131,12 @@ TEST(XmlScreenTest, CommentsCDataAndInstructionsEndWhereTheParserEndsThem)
         {"<r><?p " + forty.substr(2) + "?></r>", Outcome::Read},
         {"<r><?p " + fortyOne.substr(2) + "?></r>", Outcome::ScreenRefused},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", Outcome::Read},
+        // the XML declaration's values are quoted as a start tag's are, and it holds no more than
+        // version, encoding and standalone (a namespace declared in it stays in scope unreported)
+        {"<?xml version='1.0' xmlns:p=\"?>\" xmlns:q='urn:q'?><r/>", Outcome::ScreenRefused},
+        {"<?xml version='1.0' xmlns:p='urn:p'?><p:r/>", Outcome::ScreenRefused},
+        {"<?xml\tversion='1.0'\nstandalone = 'yes' ?><r/>", Outcome::Read},
+        {"<?xml-p x='?>'?><r/>", Outcome::ParserError},
     };
     for (const auto &c : cases)
         for (const qsizetype piece : {0, 1, 5}) {

@@ -82,8 +82,10 @@ private:
         break;
     }
     refuse(QStringLiteral("raspunsul are o declaratie XML care nu poate fi citita (numeste o codificare "
-                          "necunoscuta sau alta decat cea in care este scrisa)"),
-           QStringLiteral("the reply's XML declaration cannot be read in the encoding it names"));
+                          "necunoscuta sau alta decat cea in care este scrisa, sau are alte atribute decat version, "
+                          "encoding si standalone)"),
+           QStringLiteral("the reply's XML declaration cannot be read in the encoding it names, or holds more "
+                          "than version, encoding and standalone"));
 }
 
 // The reply's text as the screen (net::XmlScreen) read it, handed to the parser whole: the parser

@@ -3,8 +3,19 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+
 
 namespace net {
+
+namespace {
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+} // namespace
 
 // The characters of a comment, CDATA section or instruction, its `closer` ("--", "]]>", "?>") counted
 // among them: one of at most tokenChars characters passes, however it ends.
@@ -17,8 +28,10 @@ void XmlScreen::longToken(int closer)
 // What the parser reads as one construct, the screen reads as the same: a comment from "<!--" to the
 // first "--" after it (which must close it), a CDATA section from "<![CDATA[" to the first "]]>"
 // after it, an instruction from "<?" to the first "?>" after it, a start tag to the first ">" outside
-// its quoted values. Character and entity references never become markup: without a DTD the parser
-// reads what they stand for as text.
+// its quoted values. The XML declaration ("<?xml" and a space) the parser reads as a start tag, its
+// values quoted, and keeps a namespace declared in it in scope unreported: it may hold version,
+// encoding and standalone only. Character and entity references never become markup: without a
+// DTD the parser reads what they stand for as text.
 void XmlScreen::scan(QStringView text)
 {
     static constexpr char16_t cdata[] = u"[CDATA[";
@@ -35,11 +48,13 @@ void XmlScreen::scan(QStringView text)
             if (c == u'!') {
                 m_state = Bang;
             } else if (c == u'?') {
+                m_target = 0;
                 m_state = Instruction;
             } else if (c == u'/') {
                 m_state = EndTag;
             } else {
                 m_attributes = 0;
+                m_declaration = false;
                 m_state = Tag;
             }
             break;
@@ -69,17 +84,27 @@ void XmlScreen::scan(QStringView text)
             }
             break;
         case Tag:
+            if (m_declaration)
+                longToken(2);
             if (c == u'"' || c == u'\'') {
                 m_quote = c;
                 m_state = Quoted;
             } else if (c == u'=') {
-                if (++m_attributes > m_bounds.attributes)
+                if (m_declaration)
+                    pseudoAttribute();
+                else if (++m_attributes > m_bounds.attributes)
                     throw Refused::Attributes;
             } else if (c == u'>') {
                 m_state = Text;
+            } else if (m_declaration && !isSpace(c)) {
+                if (m_name.size() == 10) // longer than "standalone"
+                    throw Refused::Declaration;
+                m_name += QChar(c);
             }
             break;
         case Quoted:
+            if (m_declaration)
+                longToken(2);
             if (c == m_quote)
                 m_state = Tag;
             break;
@@ -106,12 +131,36 @@ void XmlScreen::scan(QStringView text)
             break;
         case Instruction:
             longToken(2);
+            if (m_target >= 0) { // still on the target
+                static constexpr char16_t xml[] = u"xml";
+                if (m_target < 3 && c == xml[m_target]) {
+                    ++m_target;
+                } else if (m_target == 3 && isSpace(c)) {
+                    m_attributes = 0;
+                    m_name.clear();
+                    m_declaration = true;
+                    m_state = Tag;
+                    break;
+                } else {
+                    m_target = -1;
+                }
+            }
             if (c == u'>' && m_run > 0)
                 m_state = Text;
             m_run = c == u'?' ? 1 : 0;
             break;
         }
     }
+}
+
+// The name before an "=" of the XML declaration: the parser takes any other for an attribute, and
+// one named xmlns for a namespace declaration in scope to the end.
+void XmlScreen::pseudoAttribute()
+{
+    static const QString names[] = {QStringLiteral("version"), QStringLiteral("encoding"), QStringLiteral("standalone")};
+    if (++m_attributes > 3 || std::find(std::begin(names), std::end(names), m_name) == std::end(names))
+        throw Refused::Declaration;
+    m_name.clear();
 }
 
 void XmlTokenBounds::check(const QXmlStreamReader &reader)

@@ -13,9 +13,10 @@
 //   opened (depth, namespaces and attributes in scope), a DTD (reported before the content can
 //   reference any entity of it);
 // - before the parser is handed the text (XmlScreen), only what it pays before it reports: the
-//   attributes of one start tag, the length of one comment, CDATA section or instruction, and a
-//   DTD (whose own declarations it may expand entities into before reporting it). The screen
-//   follows these as the parser reads them and refuses any construct it does not follow so (any
+//   attributes of one start tag, the length of one comment, CDATA section or instruction, a DTD
+//   (whose own declarations it may expand entities into before reporting it), and what the XML
+//   declaration holds (a namespace declared there stays in scope, reported with no element). The
+//   screen follows these as the parser reads them and refuses any construct it does not follow so (any
 //   "<!" but a comment or a CDATA section, "--" inside a comment), never passing one.
 //
 //   net::ScreenedXmlReader xml({.attributes = 64, .depth = 256, .namespaces = 64, .namespaceChars = 8192});
@@ -48,7 +49,8 @@ class XmlScreen
 public:
     // Markup: a "<!" construct other than a comment or a CDATA section, or "--" inside a comment;
     // Namespaces: too many declarations in scope; NamespaceChars: too long together; TokenLength: a
-    // comment, CDATA section or instruction longer than its bound.
+    // comment, CDATA section or instruction longer than its bound; Declaration: an XML declaration
+    // holding more than version, encoding and standalone (or one xmlDecoderFor cannot read).
     enum class Refused { Doctype, Markup, Attributes, Depth, Namespaces, NamespaceChars, TokenLength, Declaration };
 
     explicit XmlScreen(const XmlBounds &bounds) : m_bounds(bounds) {}
@@ -58,12 +60,16 @@ public:
 private:
     enum State { Text, Open, Bang, BangDash, CDataOpen, Tag, Quoted, EndTag, Comment, CommentEnd, CData, Instruction };
     void longToken(int closer);
+    void pseudoAttribute();
 
     XmlBounds m_bounds;
     State m_state = Text;
     char16_t m_quote = 0;
     int m_run = 0;          // of the closer's characters just read ("--", "]]", "?"); of "[CDATA[" when opening
     int m_attributes = 0;   // of the start tag being read
+    int m_target = -1;      // characters of "xml" an instruction's target began with; -1: another
+    bool m_declaration = false; // the start tag being read is the XML declaration
+    QString m_name;         // of the XML declaration's pseudo-attribute being read
     qsizetype m_length = 0; // characters read of the comment, CDATA section or instruction
 };
 

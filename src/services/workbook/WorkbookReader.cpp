@@ -216,7 +216,8 @@ private:
             break;
         }
         throw WorkbookError(part + QStringLiteral("are o declaratie XML care nu poate fi citita (numeste o codificare "
-                                                  "necunoscuta sau alta decat cea in care este scrisa); nu se citeste."));
+                                                  "necunoscuta sau alta decat cea in care este scrisa, sau are alte "
+                                                  "atribute decat version, encoding si standalone); nu se citeste."));
     }
 
     [[noreturn]] void tooLarge() const
