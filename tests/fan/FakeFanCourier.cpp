@@ -255,8 +255,12 @@ QByteArray FakeFanCourier::answer(const Request &r, bool &hangUp)
         return {};
     case Fault::Custom:
         return reply(200, "OK", "application/json", fault.second);
-    case Fault::Status:
-        return reply(fault.second.toInt(), "", "text/html", "<h1>" + fault.second + "</h1>");
+    case Fault::Status: { // "303", or "303 BODY" for a page of that status with a body of its own
+        const qsizetype space = fault.second.indexOf(' ');
+        if (space < 0)
+            return reply(fault.second.toInt(), "", "text/html", "<h1>" + fault.second + "</h1>");
+        return reply(fault.second.left(space).toInt(), "", "text/plain", fault.second.mid(space + 1));
+    }
     }
 
     if (r.method == "POST" && path == "/login") {

@@ -396,7 +396,12 @@ QString TfmxProcAWB::fncFanCourierScrieAWB(const QString &pClientID, const QStri
     form.addField(QStringLiteral("client_id"), pClientID);
     form.addField(QStringLiteral("user_pass"), pUserPass);
     form.addFile(QStringLiteral("fisier"), fileName, csv, "text/csv");
-    return checked(net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form, fanOptions())).text();
+    const net::HttpReply reply =
+        net::Http::post(pURL + QStringLiteral("/import_awb_integrat.php"), {}, form, fanOptions());
+    // a redirect not followed says nothing of what was done, whatever its page reads as: the
+    // ledger's one list of statuses tells it unknown; only a success is the import's answer
+    net::Http::throwUnlessSuccessOrClientError(reply);
+    return checked(reply).text();
 }
 
 namespace {
