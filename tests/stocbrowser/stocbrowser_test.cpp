@@ -1161,6 +1161,65 @@ TEST_F(StocBrowserTest, WmsTransmiteFollowUpOrdersAfterAnUnknownOneSendEachLineO
     EXPECT_EQ(wmsResources().count("PostLivrare"), 5);
 }
 
+// Another window's (L2), its outcome unknown, claimed after this press planned its own (L2) from
+// the document as it changed since: the same id, other lines. The press is refused naming that
+// order; no question offers to give it up and send this press's lines in its place.
+TEST_F(StocBrowserTest, WmsTransmiteAnOrderOfTheSameIdWithOtherLinesClaimedMeanwhileIsNotGivenUp)
+{
+    useWms();
+    doc("CmdWmsR", "SB-C9", "SBX", "NULL");
+    line("CmdWmsR", "SB-C9", "SB Surub", 10, 1);   // received: the return
+    line("CmdWmsR", "SB-C9", "SB Piulita", -3, 1); // leaving: the delivery
+    current("CmdWmsR", "SB-C9");
+    wms->fail("PostReceptie", wmstest::Fault::Refuse);
+    EXPECT_FALSE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).isEmpty());
+    wms->fail("PostReceptie", wmstest::Fault::None);
+
+    // the other window's (L2): 1 buc SB Saiba, its outcome unknown
+    line("CmdWmsR", "SB-C9", "SB Saiba", -1, 1);
+    current("CmdWmsR", "SB-C9");
+    seam.answerConfirm(true);
+    wms->fail("PostLivrare", wmstest::Fault::HangUp);
+    EXPECT_TRUE(click([this] { w->TreeViewItemWmsTransmiteClick(); }).contains("Nu se stie daca Crosspoint a creat"));
+    wms->fail("PostLivrare", wmstest::Fault::None);
+    EXPECT_EQ(lastOrder(), "2024-05-06CmdWmsRSB-C9(L2): SB Saiba");
+    const QString id = stored("select l.id from lucru_extern l join lucru_extern_doc d on d.id_lucru = l.id"
+                              " where d.nr_doc = 'SB-C9' and l.stare = 'necunoscut'");
+    ASSERT_FALSE(id.isEmpty());
+    const QString claimRow = "select concat_ws(' ', stare, cerere, context) from lucru_extern where id = " + id;
+    const QString otherClaim = stored(claimRow);
+    EXPECT_TRUE(otherClaim.startsWith("necunoscut PostLivrare CmdWmsR nr. SB-C9 (L2) ")) << otherClaim.toStdString();
+
+    // This window looks while that claim is not there yet, and the document has changed: its (L2) is
+    // 2 buc SB Saiba, and its return no longer needed. The claim appears as this press clears the
+    // return it planned without (after planning, before claiming).
+    companySql("update lucru_extern set stare = 'esuat' where id = " + id);
+    companySql("update doc_poz set cant = -2 where nr_doc = 'SB-C9' and articol = 'SB Saiba'");
+    companySql("delete from doc_poz where nr_doc = 'SB-C9' and articol = 'SB Surub'");
+    current("CmdWmsR", "SB-C9");
+    companySql(QStringLiteral(R"SQL(
+        create function t_alta_fereastra_l2() returns trigger language plpgsql as
+        $$ begin update lucru_extern set stare = 'necunoscut' where id = %1; return new; end $$;
+        create trigger t_alta_fereastra_l2 after update on doc_stoc_extern
+            for each row when (new.nr_doc = 'SB-C9') execute function t_alta_fereastra_l2();)SQL")
+                   .arg(id));
+    const qsizetype sent = wmsResources().count("PostLivrare");
+    seam.answerConfirm(true); // the new lines, in an order of their own
+    seam.answerConfirm(true); // would give up the other window's (L2), were it asked
+    const QString refused = click([this] { w->TreeViewItemWmsTransmiteClick(); });
+    companySql("drop trigger t_alta_fereastra_l2 on doc_stoc_extern; drop function t_alta_fereastra_l2();");
+    EXPECT_TRUE(refused.startsWith("Comanda de livrare CmdWmsR nr. SB-C9 (L2): ")) << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("\nNu s-a trimis nimic.")) << refused.toStdString();
+    ASSERT_EQ(seam.confirmations().size(), 1) << seam.confirmations().join("\n---\n").toStdString();
+    EXPECT_TRUE(seam.confirmations()[0].contains("Pozitii noi de livrat:\n - pozitia 3: 2 buc SB Saiba"))
+        << seam.confirmations()[0].toStdString();
+    EXPECT_EQ(wmsResources().count("PostLivrare"), sent);
+    EXPECT_EQ(stored(claimRow), otherClaim);
+    EXPECT_EQ(stored("select string_agg(id_erp, ' ' order by id_erp) from doc_stoc_extern_comanda"
+                     " where nr_doc = 'SB-C9'"),
+              "2024-05-06CmdWmsRSB-C9(L)");
+}
+
 // An order that adds lines to a recorded transmission, accepted by the warehouse after "WMS -
 // anuleaza" forgot that transmission (in another window, during the call): there is nothing left
 // to add it to. It is not taken as recorded (the next press would send the whole document again,

@@ -120,20 +120,19 @@ QString recordedHead(const Recorded &r, const QString &tipDoc, const QString &nr
         .arg(orderName(tipDoc, nrDoc), r.firma, r.sentAt.toString(data::shortDateFormat() + QStringLiteral(" HH:mm")));
 }
 
-QString orderId(const QString &body)
-{
-    return QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("IdDocumentERP")).toString();
-}
+QJsonObject orderOf(const QString &body) { return QJsonDocument::fromJson(body.toUtf8()).object(); }
 
-// An order of the document claimed meanwhile (another window) other than `body`'s is settled by
-// its own press: the ledger's question would name `body`'s order and its Yes give up that one.
+// An order of the document claimed meanwhile (another window) other than `body` is settled by its
+// own press: the ledger's question would name it while its Yes gives it up and sends `body`. Under
+// the same id its lines may differ (the document changed between the two presses): the whole order
+// is compared.
 void refuseAnotherOpenOrder(outside::Ledger &ledger, const QList<outside::DocKey> &docs, const QString &body)
 {
     const auto p = ledger.pendingFor(outside::kWms, docs);
     if (!p || p->state == outside::State::Accepted)
         return;
     const auto other = keptOrder(*p);
-    if (other && orderId(other->body) != orderId(body))
+    if (other && orderOf(other->body) != orderOf(body))
         throw ui::UserError(QStringLiteral("Comanda %1: ").arg(other->name) + outside::Ledger::notice(*p) +
                             QStringLiteral("\nNu s-a trimis nimic."));
 }
