@@ -272,10 +272,11 @@ TEST_F(DpdDialogTest, RepliesOtherThanAShipmentAreRefusedAndRecordNothing)
             EXPECT_TRUE(msg.contains("\nNu se stie daca DPD a creat AWB-ul. Verificati la DPD")) << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
-        if (c.fault == Fault::Status && c.status < 400)
+        if (c.fault == Fault::Status && c.status < 400) {
             EXPECT_TRUE(msg.startsWith(QStringLiteral("DPD a raspuns cu un cod (HTTP %1 Failed Here) care nu spune "
                                                       "daca cererea a fost indeplinita.").arg(c.status)))
                 << msg.toStdString();
+        }
         EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
                   c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");

@@ -278,10 +278,11 @@ TEST_F(SamedayDialogTest, ASuccessNamingTheAwbIsAShipmentAndOnlyAClientErrorIsAR
                 << msg.toStdString();
         else
             EXPECT_EQ(msg, c.message);
-        if (c.fault == Fault::Status && c.status < 400)
+        if (c.fault == Fault::Status && c.status < 400) {
             EXPECT_TRUE(msg.startsWith(QStringLiteral("SameDay a raspuns cu un cod (HTTP %1 Failed Here) care nu "
                                                       "spune daca cererea a fost indeplinita.").arg(c.status)))
                 << msg.toStdString();
+        }
         EXPECT_EQ(wqivtest::companyValue("select stare from lucru_extern order by id desc limit 1"),
                   c.message.isEmpty() ? "necunoscut" : "esuat");
         EXPECT_EQ(recorded(), "-");

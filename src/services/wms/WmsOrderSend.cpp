@@ -74,6 +74,8 @@ Press recordedOnly(const QString &text)
 // then the order itself. Every request renews the claim first.
 struct OrderPost
 {
+    explicit OrderPost(const std::function<void()> &prepare) : prepare(prepare) {}
+
     const std::function<void()> &prepare;
     bool prepared = false;
     bool reached = false; // the order itself went out to the warehouse
@@ -324,7 +326,7 @@ Press send(data::Connection &con, const QString &service, const QDate &dataDoc, 
 {
     if (auto text = recordKept(con, dataDoc, tipDoc, nrDoc, confirm))
         return recordedOnly(*text);
-    OrderPost post{prepare};
+    OrderPost post(prepare);
     // The document has one open order at most (its claim): while its outcome is unknown, nothing
     // else is planned, so that its lines are never taken for new ones.
     if (const auto p = outside::Ledger(con).pendingFor(outside::kWms, {{dataDoc, tipDoc, nrDoc}})) {
